@@ -1,0 +1,35 @@
+// The system clock on POSIX: local time from the real-time clock, sleep with nanosleep.
+#include "platform/os/Clock.h"
+#include "platform/rtl/DateTime.h"
+
+#include <cerrno>
+#include <ctime>
+
+namespace {
+
+class TPosixClock final : public TClock {
+public:
+    TDateTime Now() override {
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        tm local{};
+        const time_t secs = ts.tv_sec;
+        localtime_r(&secs, &local);
+        const double days = DateSerial(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+        const double ms = ((local.tm_hour * 60.0 + local.tm_min) * 60.0 + local.tm_sec) * 1000.0 +
+                          static_cast<double>(ts.tv_nsec / 1000000);
+        return days + ms / 86400000.0;
+    }
+    void Sleep(uint32_t Milliseconds) override {
+        timespec req{static_cast<time_t>(Milliseconds / 1000), static_cast<long>(Milliseconds % 1000) * 1000000L};
+        while (nanosleep(&req, &req) != 0 && errno == EINTR) {
+        }
+    }
+};
+
+}  // namespace
+
+TClock& SystemClock() {
+    static TPosixClock clock;  // trivially destructible in effect: no state
+    return clock;
+}

@@ -1,0 +1,166 @@
+// The buffered writer and reader over the per-platform file calls.
+#include "platform/os/FileSystem.h"
+
+#include "platform/rtl/Exceptions.h"
+
+#include <cstring>
+
+namespace {
+[[noreturn]] void RaiseInOut(int code) { throw EInOutError(InOutErrorText(code)); }
+}  // namespace
+
+String InOutErrorText(int Code) {
+    switch (Code) {
+    case 2: return u"File not found";
+    case 3: return u"Invalid filename";
+    case 4: return u"Too many open files";
+    case 5: return u"File access denied";
+    case 100: return u"Read beyond end of file";
+    case 101: return u"Disk full";
+    case 103: return u"File not open";
+    default: return u"I/O error " + IntToStr(Code);
+    }
+}
+
+TFileWriter::~TFileWriter() {
+    if (FHandle) {
+        int err = 0;
+        FileSystemImpl::Close(FHandle, err);
+        FHandle = nullptr;
+    }
+}
+
+void TFileWriter::Open(const String& FileName, TMode Mode, size_t BufferSize) {
+    if (FHandle) Close();
+    int err = 0;
+    FHandle = FileSystemImpl::Open(FileName, true, Mode == TMode::Create, err);
+    if (!FHandle) RaiseInOut(err);
+    FName = FileName;
+    FCapacity = BufferSize == 0 ? 1 : BufferSize;
+    FBuffer.clear();
+    FBuffer.reserve(FCapacity);
+}
+
+void TFileWriter::WriteThrough(const char* Data, size_t Size) {
+    int err = 0;
+    if (!FileSystemImpl::Write(FHandle, Data, Size, err)) RaiseInOut(err);
+}
+
+void TFileWriter::Write(std::string_view Bytes) {
+    if (!FHandle) RaiseInOut(103);
+    if (FBuffer.size() + Bytes.size() <= FCapacity) {
+        FBuffer.append(Bytes);
+        return;
+    }
+    Flush();
+    if (Bytes.size() >= FCapacity) {
+        WriteThrough(Bytes.data(), Bytes.size());
+    } else {
+        FBuffer.append(Bytes);
+    }
+}
+
+void TFileWriter::Flush() {
+    if (!FHandle) RaiseInOut(103);
+    if (FBuffer.empty()) return;
+    // The buffer is emptied first: a refused write is not written twice by a later flush.
+    std::string pending;
+    pending.swap(FBuffer);
+    FBuffer.reserve(FCapacity);
+    WriteThrough(pending.data(), pending.size());
+}
+
+void TFileWriter::Close() {
+    if (!FHandle) RaiseInOut(103);
+    THandle* h = FHandle;
+    FHandle = nullptr;
+    int writeErr = 0, closeErr = 0;
+    const bool written = FBuffer.empty() || FileSystemImpl::Write(h, FBuffer.data(), FBuffer.size(), writeErr);
+    FBuffer.clear();
+    const bool closed = FileSystemImpl::Close(h, closeErr);
+    if (!written) RaiseInOut(writeErr);
+    if (!closed) RaiseInOut(closeErr);
+}
+
+TFileReader::~TFileReader() {
+    if (FHandle) {
+        int err = 0;
+        FileSystemImpl::Close(FHandle, err);
+    }
+}
+
+void TFileReader::Open(const String& FileName) {
+    Close();
+    int err = 0;
+    FHandle = FileSystemImpl::Open(FileName, false, false, err);
+    if (!FHandle) RaiseInOut(err);
+    FBuffer.clear();
+    FPos = 0;
+    FEof = false;
+}
+
+bool TFileReader::Fill() {
+    if (FEof) return false;
+    FBuffer.erase(0, FPos);
+    FPos = 0;
+    const size_t old = FBuffer.size();
+    FBuffer.resize(old + 65536);
+    int err = 0;
+    const long long n = FileSystemImpl::Read(FHandle, FBuffer.data() + old, 65536, err);
+    if (n < 0) {
+        FBuffer.resize(old);
+        RaiseInOut(err);
+    }
+    FBuffer.resize(old + static_cast<size_t>(n));
+    if (n == 0) FEof = true;
+    return n > 0;
+}
+
+size_t TFileReader::Read(char* Data, size_t Size) {
+    if (!FHandle) RaiseInOut(103);
+    if (FPos >= FBuffer.size() && !Fill()) return 0;
+    const size_t n = std::min(Size, FBuffer.size() - FPos);
+    std::memcpy(Data, FBuffer.data() + FPos, n);
+    FPos += n;
+    return n;
+}
+
+bool TFileReader::ReadLine(std::string& Line) {
+    if (!FHandle) RaiseInOut(103);
+    Line.clear();
+    for (;;) {
+        const size_t lf = FBuffer.find('\n', FPos);
+        if (lf != std::string::npos) {
+            size_t end = lf;
+            if (end > FPos && FBuffer[end - 1] == '\r') --end;
+            Line.assign(FBuffer, FPos, end - FPos);
+            FPos = lf + 1;
+            return true;
+        }
+        if (!Fill()) {
+            if (FPos >= FBuffer.size()) return false;
+            Line.assign(FBuffer, FPos, std::string::npos);
+            if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+            FPos = FBuffer.size();
+            return true;
+        }
+    }
+}
+
+void TFileReader::Close() {
+    if (FHandle) {
+        int err = 0;
+        FileSystemImpl::Close(FHandle, err);
+        FHandle = nullptr;
+    }
+}
+
+std::string ReadFileBytes(const String& FileName) {
+    TFileReader r;
+    r.Open(FileName);
+    std::string out;
+    char buf[65536];
+    size_t n;
+    while ((n = r.Read(buf, sizeof buf)) > 0) out.append(buf, n);
+    return out;
+}

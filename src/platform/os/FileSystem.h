@@ -1,0 +1,91 @@
+// Files and folders. Paths are the library's texts; on POSIX they reach the system as UTF-8 and a "\"
+// in them is a separator, so the library's "folder\name" paths work on both systems. Failures raise
+// EInOutError with the run-time library's texts ("File not found", "File access denied", ...).
+#pragma once
+
+#include "platform/rtl/String.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+bool FileExists(const String& FileName);
+bool DirectoryExists(const String& Dir);
+// Creates Dir with every missing parent; false when that fails. An empty name raises EInOutError.
+bool ForceDirectories(const String& Dir);
+bool CreateDir(const String& Dir);
+bool DeleteFile(const String& FileName);
+bool RenameFile(const String& OldName, const String& NewName);
+// The text of an I/O error code as the run-time library words it (2 "File not found", 5 "File access
+// denied", ...; other codes "I/O error n").
+String InOutErrorText(int Code);
+
+// A file written through a buffer of its own: bytes reach the file when the buffer fills, on Flush and
+// on Close. Not copyable; the destructor closes without raising.
+class TFileWriter {
+public:
+    enum class TMode { Create, Append };
+    static constexpr size_t DefaultBufferSize = 4096;
+
+    TFileWriter() = default;
+    ~TFileWriter();
+    TFileWriter(const TFileWriter&) = delete;
+    TFileWriter& operator=(const TFileWriter&) = delete;
+
+    // Create replaces a file of that name; Append creates a missing file. Raises EInOutError.
+    void Open(const String& FileName, TMode Mode, size_t BufferSize = DefaultBufferSize);
+    bool IsOpen() const { return FHandle != nullptr; }
+    void Write(std::string_view Bytes);
+    void Flush();
+    // Writes out what is buffered and closes; raises when the system refuses, the file is closed anyway.
+    void Close();
+    const String& FileName() const { return FName; }
+
+    struct THandle;  // the system's file, per platform
+
+private:
+    void WriteThrough(const char* Data, size_t Size);
+
+    THandle* FHandle = nullptr;
+    String FName;
+    std::string FBuffer;
+    size_t FCapacity = DefaultBufferSize;
+};
+
+// Reads a file's bytes through a buffer, whole or line by line (lines end with LF or CR LF).
+class TFileReader {
+public:
+    TFileReader() = default;
+    ~TFileReader();
+    TFileReader(const TFileReader&) = delete;
+    TFileReader& operator=(const TFileReader&) = delete;
+
+    void Open(const String& FileName);  // raises EInOutError
+    bool IsOpen() const { return FHandle != nullptr; }
+    // Reads up to Size bytes; 0 at the end.
+    size_t Read(char* Data, size_t Size);
+    // The next line without its end; false at the end of the file.
+    bool ReadLine(std::string& Line);
+    void Close();
+
+private:
+    bool Fill();
+
+    TFileWriter::THandle* FHandle = nullptr;
+    std::string FBuffer;
+    size_t FPos = 0;
+    bool FEof = false;
+};
+
+// The whole content of a file (raises EInOutError).
+std::string ReadFileBytes(const String& FileName);
+
+// Low-level calls of the per-platform part.
+namespace FileSystemImpl {
+TFileWriter::THandle* Open(const String& FileName, bool Write, bool Truncate, int& Error);
+bool Write(TFileWriter::THandle* H, const char* Data, size_t Size, int& Error);
+// Bytes read, or -1 with Error set.
+long long Read(TFileWriter::THandle* H, char* Data, size_t Size, int& Error);
+bool Close(TFileWriter::THandle* H, int& Error);
+}  // namespace FileSystemImpl

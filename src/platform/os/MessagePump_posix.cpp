@@ -1,0 +1,2 @@
+// No window messages on POSIX.
+void ProcessSystemMessages() {}

@@ -1,0 +1,38 @@
+// Dates and times as the run-time library keeps them: a double counting days since 1899-12-30, the
+// fraction being the time of day. Encoding, decoding and FormatDateTime.
+#pragma once
+
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/String.h"
+
+#include <cstdint>
+
+using TDateTime = double;
+
+// Whole day number of a date (proleptic Gregorian), without checks; the clocks use it.
+double DateSerial(int Year, int Month, int Day);
+
+bool IsLeapYear(int Year);
+int DaysInMonth(int Year, int Month);
+
+bool TryEncodeDate(int Year, int Month, int Day, TDateTime& Result);
+bool TryEncodeTime(int Hour, int Min, int Sec, int MSec, TDateTime& Result);
+TDateTime EncodeDate(int Year, int Month, int Day);               // raises EConvertError
+TDateTime EncodeTime(int Hour, int Min, int Sec, int MSec);       // raises EConvertError
+void DecodeDate(TDateTime Date, int& Year, int& Month, int& Day);
+void DecodeTime(TDateTime Time, int& Hour, int& Min, int& Sec, int& MSec);
+// 1 for Sunday .. 7 for Saturday.
+int DayOfWeek(TDateTime Date);
+
+// The clock's local date and time (platform/os/Clock.h), its date part and its time part.
+TDateTime Now();
+TDateTime Date();
+TDateTime Time();
+
+// Formats with the run-time library's tokens: y yy yyyy, m mm mmm mmmm, d dd ddd dddd ddddd dddddd, h hh,
+// n nn, s ss, z zzz, t tt, c, am/pm a/p ampm, "/" and ":" for the separators, quoted literals. An m or
+// mm that follows an hour token is minutes.
+String FormatDateTime(StringView Format, TDateTime DateTime, const TFormatSettings& Settings);
+String FormatDateTime(StringView Format, TDateTime DateTime);
+String DateToStr(TDateTime Date);
+String TimeToStr(TDateTime Time);

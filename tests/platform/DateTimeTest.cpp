@@ -1,0 +1,62 @@
+// TDateTime encoding and FormatDateTime's tokens.
+#include "platform/os/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DateTimeTest, EncodesDaysSince18991230) {
+    EXPECT_EQ(EncodeDate(1899, 12, 30), 0.0);
+    EXPECT_EQ(EncodeDate(1900, 1, 1), 2.0);
+    EXPECT_EQ(EncodeDate(2014, 12, 31), 42004.0);
+    EXPECT_EQ(EncodeDate(1800, 1, 1), -36522.0);
+    EXPECT_THROW(EncodeDate(2015, 2, 29), EConvertError);
+    EXPECT_THROW(EncodeTime(24, 0, 0, 0), EConvertError);
+    int y, m, d;
+    DecodeDate(EncodeDate(2000, 2, 29), y, m, d);
+    EXPECT_EQ((y * 10000 + m * 100 + d), 20000229);
+    int h, n, s, ms;
+    DecodeTime(EncodeDate(2014, 1, 2) + EncodeTime(17, 5, 3, 9), h, n, s, ms);
+    EXPECT_EQ((((h * 100 + n) * 100 + s) * 1000 + ms), 170503009);
+    EXPECT_EQ(DayOfWeek(EncodeDate(2014, 12, 31)), 4);  // a Wednesday
+}
+
+TEST(DateTimeTest, FormatsTheTokensTheExportsUse) {
+    const TFormatSettings fs;
+    const TDateTime t = EncodeDate(2014, 12, 31) + EncodeTime(7, 5, 3, 9);
+    struct Case {
+        const char16_t* pattern;
+        const char16_t* text;
+    } cases[] = {
+        {u"yyyymmddhhnnsszzz", u"20141231070503009"},
+        {u"yyyymmdd", u"20141231"},
+        {u"yy dd mm", u"14 31 12"},
+        {u"hh:nn:ss", u"07:05:03"},
+        {u"h:mm", u"7:05"},  // minutes after the hour
+        {u"d/m/y", u"31-12-14"},
+        {u"ddd dddd mmm mmmm", u"Wed Wednesday Dec December"},
+        {u"hh:nn am/pm", u"07:05 am"},
+        {u"h ampm", u"7 AM"},
+        {u"\"at\" hh 'h'", u"at 07 h"},
+        {u"z zzz", u"9 009"},
+        {u"tt", u"07:05:03"},
+        {u"c", u"31-12-14 07:05:03"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatDateTime(c.pattern, t, fs), c.text) << U8(c.pattern);
+    EXPECT_EQ(FormatDateTime(u"h:nn ampm", EncodeTime(13, 0, 0, 0), fs), u"1:00 PM");
+    EXPECT_EQ(FormatDateTime(u"c", EncodeDate(2014, 12, 31), fs), u"31-12-14");
+}
+
+TEST(DateTimeTest, NowReadsTheClockInPlace) {
+    TManualClock clock(EncodeDate(2020, 5, 6) + EncodeTime(23, 59, 59, 500));
+    TClockScope scope(clock);
+    EXPECT_EQ(FormatDateTime(u"yyyymmddhhnnsszzz", Now()), u"20200506235959500");
+    EXPECT_EQ(Clock().TimeOfDayMs(), 86399500u);
+    clock.Sleep(600);
+    EXPECT_EQ(Date(), EncodeDate(2020, 5, 7));
+    EXPECT_EQ(clock.SleptMs(), 600u);
+}
+
+}  // namespace
