@@ -1,5 +1,6 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Variant.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ struct Case {
 
 }  // namespace
 
+// With the plain system-wide settings of the Linux build.
 TEST(Format, DirectivesGiveTheRunTimeLibrarysText) {
     const Case cases[] = {
         {u"%d", {-5}, u"-5"},
@@ -63,9 +65,9 @@ TEST(Format, DirectivesGiveTheRunTimeLibrarysText) {
         {u"%.0n", {1234567.5}, u"1,234,568"},
         {u"%n", {-1234.5}, u"-1,234.50"},
         {u"%n", {12.0}, u"12.00"},
-        {u"%m", {Currency::FromRaw(12345000)}, u"$1,234.50"},
-        {u"%m", {-1234.5}, u"($1,234.50)"},
-        {u"%.0m", {Currency::FromRaw(12345000)}, u"$1,235"},
+        {u"%m", {Currency::FromRaw(12345000)}, u"1,234.50$"},
+        {u"%m", {-1234.5}, u"-1,234.50$"},
+        {u"%.0m", {Currency::FromRaw(12345000)}, u"1,235$"},
         {u"%s", {u"abc"}, u"abc"},
         {u"%.2s", {u"abc"}, u"ab"},
         {u"%5s|", {u"ab"}, u"   ab|"},
@@ -102,7 +104,7 @@ TEST(Format, MismatchedOrMissingArgumentsRaiseNamingThePattern) {
 }
 
 TEST(Format, SettingsGiveSeparatorsAndCurrencyLayout) {
-    TFormatNumberSettings s;
+    TFormatSettings s;
     s.DecimalSeparator = u',';
     s.ThousandSeparator = u'.';
     s.CurrencyString = u"kr";
@@ -115,7 +117,7 @@ TEST(Format, SettingsGiveSeparatorsAndCurrencyLayout) {
 }
 
 TEST(Format, ValueListOwnsItsTexts) {
-    TConstArray args;
+    TVarRecArray args;
     {
         String t = u"temporary";
         args.push_back(t);

@@ -119,3 +119,17 @@ TEST(Variant, ArraysAreValuesIndexedFromZero) {
     EXPECT_THROW(Variant(1).ArrayHighBound(), EVariantError);
     EXPECT_THROW(a.AsInteger(), EVariantTypeCastError);
 }
+
+TEST(Variant, TextFormsFollowTheSystemWideSettings) {
+    const TFormatSettings saved = FormatSettings;
+    FormatSettings.DecimalSeparator = u',';
+    EXPECT_EQ(VarToStr(2.5), u"2,5");
+    EXPECT_EQ(VarToStr(Currency::FromRaw(25000)), u"2,5");
+    EXPECT_DOUBLE_EQ(Variant(u"1,25").AsDouble(), 1.25);
+    EXPECT_THROW(Variant(u"1.25").AsDouble(), EVariantTypeCastError);
+    FormatSettings = saved;
+    const TDateTime d = EncodeDate(2020, 1, 2);
+    EXPECT_EQ(VarToStr(Variant::FromDateTime(d)), FormatDateTime(u"c", d));
+    EXPECT_EQ(VarToStr(Variant::FromDateTime(d + EncodeTime(3, 4, 5, 0))), FormatDateTime(u"c", d + EncodeTime(3, 4, 5, 0)));
+    EXPECT_EQ(Variant::FromDateTime(d).AsInteger(), 43832);
+}

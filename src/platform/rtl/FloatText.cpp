@@ -137,6 +137,3 @@ String DecimalToExponent(const TDecimalDigits& Source, int Precision, Char Decim
     return r + u"E" + ExponentText(exponent, true, ExponentDigits);
 }
 
-String FloatToTextGeneral(double Value, Char DecimalSeparator) {
-    return DecimalToGeneral(DoubleToDecimal(Value), 15, DecimalSeparator);
-}

@@ -1,7 +1,6 @@
 // Decimal text of binary floating-point numbers with the run-time library's rules: a value is first
 // taken to 15 significant digits, then rounded at the requested place with halves away from zero, so
-// 2.675 shows as "2.68" with two decimals. Used by Format, the variant conversions and the number
-// formatting routines.
+// 2.675 shows as "2.68" with two decimals. Format's number directives rest on it.
 #pragma once
 
 #include "platform/rtl/Currency.h"
@@ -31,5 +30,3 @@ String DecimalToGeneral(const TDecimalDigits& D, int Precision, Char DecimalSepa
 // exponent digits.
 String DecimalToExponent(const TDecimalDigits& D, int Precision, Char DecimalSeparator, int ExponentDigits = 3);
 
-// The general form with 15 digits: the text the library shows for a floating-point value.
-String FloatToTextGeneral(double Value, Char DecimalSeparator = u'.');

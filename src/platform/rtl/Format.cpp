@@ -3,6 +3,8 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FloatText.h"
+#include "platform/rtl/Variant.h"
+#include "platform/text/AnsiCodePage.h"
 
 #include <cstdint>
 
@@ -10,7 +12,7 @@ namespace {
 
 class TFormatter {
 public:
-    TFormatter(StringView Pattern, const TVarRec* Args, size_t Count, const TFormatNumberSettings& Settings)
+    TFormatter(StringView Pattern, const TVarRec* Args, size_t Count, const TFormatSettings& Settings)
         : FPattern(Pattern), FArgs(Args), FCount(Count), FSettings(Settings) {}
 
     String Run() {
@@ -53,7 +55,7 @@ private:
             ++i;
             const TVarRec& a = NextArg();
             if (a.VType != vtInteger) Invalid();
-            return a.VInteger;
+            return static_cast<int>(a.VInt);
         }
         if (i >= FPattern.size() || FPattern[i] < u'0' || FPattern[i] > u'9') return -1;
         int64_t v = 0;
@@ -110,8 +112,8 @@ private:
 
     TDecimalDigits FloatArg() {
         const TVarRec& a = NextArg();
-        if (a.VType == vtExtended) return DoubleToDecimal(a.VExtended);
-        if (a.VType == vtCurrency) return CurrencyToDecimal(Currency::FromRaw(a.VInt64));
+        if (a.VType == vtExtended) return DoubleToDecimal(static_cast<double>(a.VExtended));
+        if (a.VType == vtCurrency) return CurrencyToDecimal(Currency::FromRaw(a.VInt));
         Invalid();
     }
 
@@ -120,8 +122,7 @@ private:
         case u'd': case u'D': {
             const TVarRec& a = NextArg();
             int64_t v;
-            if (a.VType == vtInteger) v = a.VInteger;
-            else if (a.VType == vtInt64) v = a.VInt64;
+            if (a.VType == vtInteger || a.VType == vtInt64) v = a.VInt;
             else Invalid();
             const uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
             String digits = WithMinDigits(UnsignedText(mag), prec);
@@ -129,14 +130,14 @@ private:
         }
         case u'u': case u'U': {
             const TVarRec& a = NextArg();
-            if (a.VType == vtInteger) return WithMinDigits(UnsignedText(static_cast<uint32_t>(a.VInteger)), prec);
-            if (a.VType == vtInt64) return WithMinDigits(UnsignedText(static_cast<uint64_t>(a.VInt64)), prec);
+            if (a.VType == vtInteger) return WithMinDigits(UnsignedText(static_cast<uint32_t>(a.VInt)), prec);
+            if (a.VType == vtInt64) return WithMinDigits(UnsignedText(static_cast<uint64_t>(a.VInt)), prec);
             Invalid();
         }
         case u'x': case u'X': {
             const TVarRec& a = NextArg();
-            if (a.VType == vtInteger) return IntToHex(static_cast<uint32_t>(a.VInteger), prec);
-            if (a.VType == vtInt64) return IntToHex(static_cast<uint64_t>(a.VInt64), prec);
+            if (a.VType == vtInteger) return IntToHex(static_cast<uint32_t>(a.VInt), prec);
+            if (a.VType == vtInt64) return IntToHex(static_cast<uint64_t>(a.VInt), prec);
             Invalid();
         }
         case u'e': case u'E':
@@ -158,10 +159,17 @@ private:
         case u's': case u'S': {
             const TVarRec& a = NextArg();
             String s;
-            if (a.VType == vtUnicodeString) s = a.VUnicodeString;
-            else if (a.VType == vtWideChar) s = String(1, a.VWideChar);
-            else if (a.VType == vtVariant) s = a.VVariant.AsString();
-            else Invalid();
+            switch (a.VType) {
+            case vtUnicodeString: case vtWideString: case vtPWideChar: case vtString: s = a.VText; break;
+            case vtAnsiString: case vtPChar: s = AnsiToString(a.VAnsi); break;
+            case vtWideChar: s = String(1, static_cast<Char>(a.VInt)); break;
+            case vtChar: s = AnsiToString(std::string(1, static_cast<char>(a.VInt))); break;
+            case vtVariant:
+                if (!a.VVariant) Invalid();
+                s = a.VVariant->AsString();
+                break;
+            default: Invalid();
+            }
             if (prec >= 0 && prec < Length(s)) s.resize(static_cast<size_t>(prec));
             return s;
         }
@@ -216,20 +224,28 @@ private:
     StringView FPattern;
     const TVarRec* FArgs;
     size_t FCount;
-    const TFormatNumberSettings& FSettings;
+    const TFormatSettings& FSettings;
     int FNext = 0;
 };
 
 }  // namespace
 
-String Format(StringView Pattern, const TVarRec* Args, size_t Count, const TFormatNumberSettings& Settings) {
+String Format(StringView Pattern, const TVarRec* Args, size_t Count, const TFormatSettings& Settings) {
     return TFormatter(Pattern, Args, Count, Settings).Run();
 }
 
 String Format(StringView Pattern, std::initializer_list<TVarRec> Args) {
-    return Format(Pattern, Args.begin(), Args.size(), TFormatNumberSettings{});
+    return Format(Pattern, Args.begin(), Args.size(), FormatSettings);
 }
 
-String Format(StringView Pattern, const TConstArray& Args) {
-    return Format(Pattern, Args.data(), Args.size(), TFormatNumberSettings{});
+String Format(StringView Pattern, const TVarRecArray& Args) {
+    return Format(Pattern, Args.data(), Args.size(), FormatSettings);
+}
+
+String Format(StringView Pattern, std::initializer_list<TVarRec> Args, const TFormatSettings& Settings) {
+    return Format(Pattern, Args.begin(), Args.size(), Settings);
+}
+
+String Format(StringView Pattern, const TVarRecArray& Args, const TFormatSettings& Settings) {
+    return Format(Pattern, Args.data(), Args.size(), Settings);
 }

@@ -3,9 +3,11 @@
 // and variants. Observers pass objects this way, the structured log keeps copies of parameter values.
 #pragma once
 
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtl/String.h"
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +32,27 @@ struct TVarRec {
     TClass VClass = nullptr;          // vtClass
     std::shared_ptr<const Variant> VVariant;   // vtVariant
     std::shared_ptr<void> VInterface;          // vtInterface: the reference it holds
+
+    TVarRec() = default;
+    // Implicit forms, so that a value list reads {Name, 5, 2.5}: 32-bit and smaller integers are
+    // vtInteger, wider or unsigned 32-bit ones vtInt64.
+    template <std::integral T>
+        requires(!std::same_as<T, bool> && !std::same_as<T, char16_t> && !std::same_as<T, char>)
+    TVarRec(T V) : VType(sizeof(T) < 4 || (sizeof(T) == 4 && std::is_signed_v<T>) ? vtInteger : vtInt64),
+                   VInt(static_cast<int64_t>(V)) {}
+    TVarRec(bool V) : VType(vtBoolean), VInt(V ? 1 : 0) {}
+    TVarRec(Char V) : VType(vtWideChar), VInt(V) {}
+    TVarRec(double V) : VType(vtExtended), VExtended(V) {}
+    TVarRec(long double V) : VType(vtExtended), VExtended(V) {}
+    TVarRec(Currency V) : VType(vtCurrency), VInt(V.Value) {}
+    TVarRec(String V) : VType(vtUnicodeString), VText(std::move(V)) {}
+    TVarRec(StringView V) : VType(vtUnicodeString), VText(V) {}
+    TVarRec(const char16_t* V) : VType(vtUnicodeString), VText(V != nullptr ? V : u"") {}
+    TVarRec(const void* V) : VType(vtPointer), VPointer(V) {}
+    TVarRec(std::nullptr_t) : VType(vtPointer) {}
+    TVarRec(TObject* V) : VType(vtObject), VObject(V) {}
+    TVarRec(TClass V) : VType(vtClass), VClass(V) {}
+    TVarRec(const Variant& V);   // a copy of V (Variant.cpp)
 
     static TVarRec Int(int32_t V) { TVarRec R; R.VType = vtInteger; R.VInt = V; return R; }
     static TVarRec Int64(int64_t V) { TVarRec R; R.VType = vtInt64; R.VInt = V; return R; }

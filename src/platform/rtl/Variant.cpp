@@ -1,7 +1,10 @@
 // Variant conversions and comparisons.
 #include "platform/rtl/Variant.h"
 
-#include "platform/rtl/FloatText.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FloatFormat.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/VarRec.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -27,8 +30,10 @@ bool RoundToInt64(double D, int64_t& Out) {
     return true;
 }
 
-// A decimal number: optional blanks, sign, digits with one '.', an optional exponent.
+// A decimal number in the system-wide settings: optional blanks, sign, digits with the decimal
+// separator, an optional exponent.
 bool TryTextToDouble(StringView S, double& Out) {
+    const Char sep = FormatSettings.DecimalSeparator;
     std::string a;
     size_t i = 0, n = S.size();
     while (i < n && S[i] == u' ') ++i;
@@ -36,7 +41,11 @@ bool TryTextToDouble(StringView S, double& Out) {
     if (i >= n) return false;
     for (; i < n; ++i) {
         const Char c = S[i];
-        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'+' || c == u'-' || c == u'e' || c == u'E')) return false;
+        if (c == sep) {
+            a.push_back('.');
+            continue;
+        }
+        if (!((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'e' || c == u'E')) return false;
         a.push_back(static_cast<char>(c));
     }
     char* end = nullptr;
@@ -52,8 +61,8 @@ bool TryTextToBool(StringView S, bool& Out) {
     return false;
 }
 
-// Until a calendar unit gives the library's date-time text, a date shows as its day number.
-String DateToText(TDateTime D) { return FloatToTextGeneral(D); }
+// The date, and the time when it is not midnight, in the system-wide settings.
+String DateToText(TDateTime D) { return FormatDateTime(u"c", D); }
 
 }  // namespace
 
@@ -194,9 +203,9 @@ String Variant::AsString() const {
     switch (FType) {
     case varEmpty: return String();
     case varBoolean: return FInt != 0 ? u"True" : u"False";
-    case varDouble: return FloatToTextGeneral(FDouble);
+    case varDouble: return FloatToStr(FDouble);
     case varDate: return DateToText(FDouble);
-    case varCurrency: return CurrToStr(Currency::FromRaw(FInt));
+    case varCurrency: return CurrToStr(Currency::FromRaw(FInt), FormatSettings.DecimalSeparator);
     case varUString: return FStr;
     default:
         if (IsIntegerKind(FType)) return IntToStr(FInt);
@@ -261,6 +270,8 @@ int CompareVariants(const Variant& A, const Variant& B) {
 
 bool operator==(const Variant& A, const Variant& B) { return CompareVariants(A, B) == 0; }
 bool operator<(const Variant& A, const Variant& B) { return CompareVariants(A, B) < 0; }
+
+TVarRec::TVarRec(const Variant& V) : VType(vtVariant), VVariant(std::make_shared<const Variant>(V)) {}
 
 String VarToStr(const Variant& V) { return V.IsNull() ? String() : V.AsString(); }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/rtl/Currency.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/String.h"
 
@@ -13,9 +14,6 @@
 #include <initializer_list>
 #include <memory>
 #include <vector>
-
-// Days since 1899-12-30, the time of day as the fraction.
-using TDateTime = double;
 
 using TVarType = uint16_t;
 constexpr TVarType varEmpty = 0x0000;
