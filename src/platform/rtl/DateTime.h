@@ -36,3 +36,22 @@ String FormatDateTime(StringView Format, TDateTime DateTime, const TFormatSettin
 String FormatDateTime(StringView Format, TDateTime DateTime);
 String DateToStr(TDateTime Date);
 String TimeToStr(TDateTime Time);
+
+// Reading dates and times as the run-time library does. A date is two or three numbers joined by the
+// date separator, in the order of the short date pattern (day-month-year, month-day-year or
+// year-month-day); with two numbers the year is the current one. A year of one or two digits is put in
+// the hundred years that ends TwoDigitYearCenturyWindow years after the current year. A time is hours,
+// optionally minutes and seconds joined by the time separator and milliseconds after a point, then
+// optionally the AM or PM text. A date and time is a date, a blank and a time, or either alone. Blanks
+// around the text are ignored; anything else that does not fit fails.
+bool TryStrToDate(StringView S, TDateTime& Value, const TFormatSettings& Settings);
+bool TryStrToTime(StringView S, TDateTime& Value, const TFormatSettings& Settings);
+bool TryStrToDateTime(StringView S, TDateTime& Value, const TFormatSettings& Settings);
+// The same raising EConvertError.
+TDateTime StrToDate(StringView S, const TFormatSettings& Settings);
+TDateTime StrToTime(StringView S, const TFormatSettings& Settings);
+TDateTime StrToDateTime(StringView S, const TFormatSettings& Settings);
+// The same with the system-wide settings.
+TDateTime StrToDate(StringView S);
+TDateTime StrToTime(StringView S);
+TDateTime StrToDateTime(StringView S);
