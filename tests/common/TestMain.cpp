@@ -1,7 +1,16 @@
-// Test programs start the library as the module's load does and shut it down at the end.
+// Test programs start the library as the module's load does and shut it down at the end. The shut-down
+// waits (the export unit's unload delay) run on a manual clock, so no test program sleeps.
+#include "export/Startup.h"
+#include "platform/os/Clock.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    Startup::Initialize();
+    const int result = RUN_ALL_TESTS();
+    TManualClock shutdownClock(0.5);
+    TClockScope scope(shutdownClock);
+    Startup::Finalize();
+    return result;
 }

@@ -1,0 +1,187 @@
+// The voucher file and the module state of the KVO export.
+#include "export/KVOCompact.h"
+
+#include "foundation/FileLog.h"
+#include "foundation/SystemTL.h"
+#include "platform/os/FileSystem.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ExtendedMath.h"
+#include "platform/rtl/FloatFormat.h"
+
+#include <cmath>
+#include <exception>
+
+namespace KVOCompact {
+
+namespace {
+
+int64_t RunningTotal = 0;
+TDifferencePosting* DifferencePosting = nullptr;
+
+constexpr int VoucherLineDelayMs = 750;
+constexpr int UnloadDelayMs = 125;
+
+}  // namespace
+
+int64_t GetRunningTotal() { return RunningTotal; }
+void SetRunningTotal(int64_t Value) { RunningTotal = Value; }
+
+TDifferencePosting* SetDifferencePosting(TDifferencePosting* Posting) {
+    TDifferencePosting* previous = DifferencePosting;
+    DifferencePosting = Posting;
+    return previous;
+}
+
+String CurrentExceptionMessage() {
+    try {
+        throw;
+    } catch (const Exception& e) {
+        return e.Message();
+    } catch (const std::exception& e) {
+        return Utf8ToString(e.what());
+    } catch (...) {
+        return u"Unknown exception";
+    }
+}
+
+void LogFailure(const char16_t* Text, const String& Message) noexcept {
+    try {
+        WriteLog(u"Error : " + String(Text) + u" - " + Message);
+    } catch (...) {
+    }
+}
+
+String ExportFileName(const TKVORecord& Record, const String& Suffix) {
+    return Record.GetExportFolder() + u"\\" + FormatDateTime(u"yyyymmdd", Record.GetExportDate()) + Suffix;
+}
+
+String BookKeepingFileName(const TKVORecord& Record) {
+    return ExportFileName(Record, u" Redovisning fr\u00e5n Velmora till KVO.Txt");
+}
+
+void CreateExportFile(const TKVORecord& Record, const String& FileName, uint8_t* FileState) {
+    const String folder = Record.GetExportFolder();
+    // A folder that cannot be made shows in the file's own failure below.
+    if (!Trim(folder).empty()) ForceDirectories(folder);
+    auto writer = std::make_unique<TFileWriter>();
+    writer->Open(FileName, TFileWriter::TMode::Create);
+    OpenFiles::Attach(FileState, std::move(writer));
+}
+
+void CloseExportFile(uint8_t* FileState) {
+    std::unique_ptr<TFileWriter> writer = OpenFiles::Detach(FileState);
+    writer->Close();
+}
+
+String FormatAmount(const TKVORecord& Record, int64_t Amount) {
+    const String formatted = FormatFloat(u"0.00", static_cast<double>(Amount) / 10000.0);
+    return ReplaceDecimalSeparator(formatted, FormatSettings.DecimalSeparator, Record.GetDecimalSeparator());
+}
+
+double GetRate(const TBookKeepingRecord& Record, int Index) {
+    if (Index < 0 || Index > 5) return 0.0;
+    return Record.GetRates(Index);
+}
+
+String ReplaceDecimalSeparator(const String& Text, Char From, Char To) {
+    String out = Text;
+    for (Char& c : out)
+        if (c == From) c = To;
+    return out;
+}
+
+int64_t RoundVoucherAmount(int64_t Amount) {
+    // Every step is an extended operation rounded to nearest, ties to even. The decimal tie of an
+    // amount ending in 50 is decided by the binary value of x * 100, as the books have always had it.
+    TExtendedPrecisionScope precision;
+    volatile long double x = static_cast<long double>(Amount) / 10000.0L;
+    volatile long double y = std::nearbyintl(x * 100.0L);
+    volatile long double z = y * 0.01L;
+    return std::llrintl(z * 10000.0L);
+}
+
+Char GetDecSep(Char C) { return C == u',' ? u'.' : u','; }
+
+bool SetBookKeepingVars(void** PRecord) {
+    return Guarded(Texts::SetBookKeepingVars, [&] {
+        if (!PRecord) throw EAccessViolation(u"Access violation: the record pointer is nil");
+        TBookKeepingRecord rec(*PRecord);
+        rec.SetFieldTerminator(u"; ");
+        RunningTotal = 0;
+    });
+}
+
+bool OpenBookKeepingFile(void* Record) {
+    return Guarded(Texts::OpenBookKeepingFile, [&] {
+        TBookKeepingRecord rec(Record);
+        CreateExportFile(rec, BookKeepingFileName(rec), rec.BookKeepingFile());
+    });
+}
+
+bool WriteBookKeepingHeader(void* Record) {
+    return Guarded(Texts::WriteBookKeepingHeader, [&] {
+        TBookKeepingRecord rec(Record);
+        WriteText(rec.BookKeepingFile(), u"@VOUCHER\r\n");
+    });
+}
+
+bool WriteBookKeepingLine(void* Record) {
+    return Guarded(Texts::WriteBookKeepingLine, [&] {
+        TBookKeepingRecord rec(Record);
+        Delay(VoucherLineDelayMs);
+        const uint8_t* file = rec.BookKeepingFile();
+        const String term = rec.GetFieldTerminator();
+        auto field = [&](const String& text) { WriteText(file, text + term); };
+
+        field(FormatDateTime(u"yyyymmddhhnnsszzz", Now()));
+        field(u"1");
+        field(FormatDateTime(u"yyyymmdd", rec.GetVoucherDate()));
+        field(FormatDateTime(u"yyyymmdd", Now()));
+        field(u"#000");
+        field(u"#000");
+        field(Copy(rec.GetAccountText(), 1, 30));
+
+        int64_t amount = rec.GetAmount();
+        if (rec.GetAddSecondAmount()) amount = static_cast<int64_t>(static_cast<uint64_t>(amount) +
+                                                                    static_cast<uint64_t>(rec.GetSecondAmount()));
+        const int64_t rounded = RoundVoucherAmount(amount);
+        RunningTotal = static_cast<int64_t>(static_cast<uint64_t>(RunningTotal) + static_cast<uint64_t>(rounded));
+
+        field(FormatAmount(rec, rounded));
+        field(u"0.00");
+        field(Copy(rec.GetExportAccountNumber(), 1, 6));
+        field(Copy(rec.GetExportDepartment(), 1, 10));
+        field(Copy(rec.GetCode(), 1, 10));
+        field(FloatToStr(GetRate(rec, rec.GetRateIndex())));
+        WriteText(file, u"VelmoraAut" + term + u"\r\n");
+    });
+}
+
+bool WriteBookKeepingFooter(void** PRecord) {
+    return Guarded(Texts::WriteBookKeepingFooter, [&] {
+        if (RunningTotal == 0) return;
+        if (!DifferencePosting)
+            throw EVelmoraException(u"KVOCompact", u"WriteBookKeepingFooter",
+                                    u"no rounding-difference posting is available for a running total of " +
+                                        IntToStr(RunningTotal));
+        if (DifferencePosting->PrepareDifferenceLine(PRecord, RunningTotal) && PRecord)
+            WriteBookKeepingLine(*PRecord);
+    });
+}
+
+bool CloseBookKeepingFile(void* Record) {
+    return Guarded(Texts::CloseBookKeepingFile, [&] {
+        TBookKeepingRecord rec(Record);
+        CloseExportFile(rec.BookKeepingFile());
+    });
+}
+
+void Initialization() {}
+
+void Finalization() {
+    Delay(UnloadDelayMs);
+    OpenFiles::Clear();
+    DifferencePosting = nullptr;
+}
+
+}  // namespace KVOCompact

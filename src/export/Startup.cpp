@@ -1,0 +1,73 @@
+// The start-up list. New units take their place here in the order of the layers: foundation, database,
+// catalog, database components, domain, and the export unit last.
+#include "export/Startup.h"
+
+#include "export/KVOCompact.h"
+#include "foundation/FileLog.h"
+
+#include <cstdio>
+
+namespace Startup {
+
+namespace {
+
+const TUnitStep UnitSteps[] = {
+    // Foundation
+    {"FileLog", nullptr, nullptr},
+    // Export (last)
+    {"KVOCompact", &KVOCompact::Initialization, &KVOCompact::Finalization},
+};
+
+size_t Started = 0;  // steps whose Initialization has run
+bool Initialized = false;
+
+void Report(const char* unit, const char* phase) noexcept {
+    try {
+        const String msg = u"Error : " + Utf8ToString(phase) + u" of " + Utf8ToString(unit) + u" failed - " +
+                           KVOCompact::CurrentExceptionMessage();
+        std::fprintf(stderr, "%s\n", U8(msg).c_str());
+        WriteLog(msg);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+const TUnitStep* Steps(size_t& Count) {
+    Count = sizeof UnitSteps / sizeof UnitSteps[0];
+    return UnitSteps;
+}
+
+void Initialize() noexcept {
+    if (Initialized) return;
+    Initialized = true;
+    size_t n = 0;
+    const TUnitStep* steps = Steps(n);
+    for (Started = 0; Started < n; ++Started) {
+        const TUnitStep& s = steps[Started];
+        try {
+            if (s.Initialization) s.Initialization();
+        } catch (...) {
+            Report(s.Name, "Initialization");
+        }
+    }
+}
+
+void Finalize() noexcept {
+    if (!Initialized) return;
+    size_t n = 0;
+    const TUnitStep* steps = Steps(n);
+    while (Started > 0) {
+        const TUnitStep& s = steps[--Started];
+        try {
+            if (s.Finalization) s.Finalization();
+        } catch (...) {
+            Report(s.Name, "Finalization");
+        }
+    }
+    Initialized = false;
+}
+
+bool IsInitialized() { return Initialized; }
+
+}  // namespace Startup
