@@ -3,8 +3,22 @@
 #pragma once
 
 #include "foundation/BaseCL.h"
+#include "platform/rtl/CharSet.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/String.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Raised by the base64 operations.
+VELMORA_EXCEPTION(EMimeError, Exception)
+
+using TMimeBytes = std::vector<uint8_t>;
+using PMimeBytes = const TMimeBytes*;
 
 class TString : public TBaseCL {
     VELMORA_CLASS(TString, TBaseCL)
@@ -31,4 +45,32 @@ public:
     static TDateTime ToDateTime(const String& ADate);
     // -1 for an empty or unreadable text.
     static TDateTime ToTime(const String& ADate);
+
+    // Checks of typed input and encodings for other systems (StringValidators.cpp, StringCreditCard.cpp,
+    // StringEncoders.cpp).
+    // False when the name holds a double quote or one of * / : < > ? \ |.
+    static bool ValidFileName(const String& AFileName);
+    // Every character a member of AValidChars; true for the empty text.
+    static bool ValidateString(const String& AStr, const TSysCharSet& AValidChars);
+    static bool ValidEmailAddress(const String& emailAddress);
+    // A card number well formed for its type; MessageText the type's name, or why not.
+    static bool ValidCreditCard(const String& CardNumber, String& MessageText);
+    // Exactly Len digits.
+    static bool ValidEANNumber(const String& EAN, int Len);
+    // AValue has AValidLength digits, or more whose leading extras are zeros (any digits when
+    // ForceStripPrefixChars); then AValue becomes its last AValidLength digits.
+    static bool ValidateEAN(String& AValue, int AValidLength, bool ForceStripPrefixChars);
+    // The pieces that are whole numbers of 0 or more, joined by Separator.
+    static String ValidNumberCSV(const String& Value, Char Separator);
+    // A text made safe as a literal inside an SQL LIKE pattern.
+    static String EscapeString(const String& AStr);
+    // A text encoded for a URL query parameter.
+    static String ConvertParam(const String& AParam);
+    // The codes of the GSM 7-bit default alphabet, one byte a character.
+    static std::string ConvertTo7Bit(const String& AText);
+    // Base64 of the first ASize bytes of *P; raises EMimeError.
+    static String MIMEEncode(PMimeBytes P, int ASize);
+    // The bytes of a base64 text in a new stream positioned at its start; ADiscard receives the number
+    // of padding bytes at its end. Raises EMimeError on a text that is no base64.
+    static std::unique_ptr<TMemoryStream> MIMEDeCode(const String& ACode, int& ADiscard);
 };
