@@ -1,0 +1,167 @@
+// The in-memory description of database tables that table-bound queries build their SQL from:
+// TAttribute (a column, look-up or relation of a table, with the value and filter settings one query
+// gives it), TTableDef (a table: an owning list of attributes) and TDatabaseDef (a database: an
+// owning list of table definitions, searched by name). The catalog holds one definition per table;
+// every query works on a private copy, so per-query settings never leak between queries.
+#pragma once
+
+#include "platform/db/FieldTypes.h"
+#include "platform/rtl/EnumSet.h"
+#include "platform/rtl/ObjectList.h"
+#include "platform/rtl/String.h"
+#include "platform/rtl/Variant.h"
+
+#include <memory>
+
+class TComponent;
+class TStringList;
+
+// A reference to a component that the holder does not own. It follows the component's free
+// notification, so it reads as none once the component is freed and can never dangle.
+class TComponentLink {
+public:
+    TComponentLink();
+    ~TComponentLink();
+    TComponentLink(const TComponentLink&) = delete;
+    TComponentLink& operator=(const TComponentLink&) = delete;
+
+    TComponentLink& operator=(TComponent* AComponent);
+    TComponent* Get() const;
+    operator TComponent*() const { return Get(); }
+    TComponent* operator->() const { return Get(); }
+
+private:
+    class TWatcher;
+    std::unique_ptr<TWatcher> FWatcher;   // made on the first link
+};
+
+// The NULL rule of an attribute in a WHERE clause.
+enum TNullInWhere : std::uint8_t { niwNone, niwOR, niwNAND, niwAND, niwNOR };
+
+enum TOperatorInWhere : std::uint8_t {
+    oiwEquals,
+    oiwNotEquals,
+    oiwGreaterThan,
+    oiwLessThan,
+    oiwLIKE,
+    oiwIN,
+    oiwNotIN,
+};
+
+// The comparison of an attribute: usually [oiwEquals]; [oiwGreaterThan, oiwEquals] is greater-or-equal.
+using TOperatorInWhereSet = TEnumSet<TOperatorInWhere, oiwNotIN>;
+static_assert(sizeof(TOperatorInWhereSet) == 1, "an operator set is one byte");
+
+class TAttribute : public TObject {
+    VELMORA_CLASS(TAttribute, TObject)
+public:
+    TAttribute();
+    ~TAttribute() override;
+    TAttribute(const TAttribute&) = delete;
+    TAttribute& operator=(const TAttribute&) = delete;
+
+    // Copies the description (not the per-query settings, which it resets, nor the value list,
+    // the prefix or the synchronisation flag, which it leaves alone).
+    void Assign(const TAttribute& AAttribute);
+    // Resets value, NULL rule and operator; AFullClear also the sort number.
+    void Clear(bool AFullClear);
+
+    bool Original = false;   // declared by the table itself, not copied in or looked up
+    String FieldName;
+    TFieldType DataType = ftUnknown;
+    int FieldSize = 0;
+    bool Required = false;
+    bool Visible = false;
+    bool KeyField = false;
+    int SortNumber = 0;   // position in ORDER BY by absolute value; negative for descending
+    int GroupNumber = 0;
+    // Per query: a condition value on a closed query, or a value to write; Null when none is set.
+    Variant FieldValue;
+    std::unique_ptr<TStringList> FieldValues;   // per query: its entries' integers form an IN list
+    TNullInWhere FieldNull = niwNone;
+    TOperatorInWhereSet FieldOperator;
+    String FieldNamePrefix;   // per query: names the column as prefix.name when set
+    String KeyNames;          // look-ups and relations: this table's columns, ";" between them
+    String FKeyNames;         // the other table's matching columns, paired by position
+    String FTableName;        // the other table; "virtuel" for a look-up made by AddLookup
+    String ResultField;       // look-ups: the other table's column that the look-up returns
+    TComponentLink BasicTab;   // the data set serving a look-up or relation; not owned
+    bool IsSpecial = false;   // IsCurrency and Precision apply to the data-set field
+    bool IsCurrency = false;
+    int Precision = -1;       // negative: the field's precision is left alone
+    bool Syncronized = false;
+};
+
+class TTableDef : public TObjectList<TAttribute> {
+    VELMORA_CLASS(TTableDef, TObject)
+public:
+    explicit TTableDef(bool AOwnsObjects = true) : TObjectList<TAttribute>(AOwnsObjects) {}
+
+    const String& GetTableName() const { return FTableName; }
+    void SetTableName(const String& Value) { FTableName = Value; }
+
+    // The KeyField attributes' names in list order, ";" between them.
+    String GetKeyFieldNames() const;
+    void ClearValues(bool AFullClear);
+    void ClearPrefixes();
+    void Convert(TAttribute* AAttribute, TFieldType AFieldType, int AFieldSize);
+    void PrefixAllAttr(const String& APrefix);
+
+    // Every Add answers the list position of the attribute that now carries the name. A name that
+    // is already held adds nothing: the existing attribute is updated as each overload says.
+    int Add(const String& AFieldName, TFieldType ADataType, int ASize, bool ARequired, bool AVisible,
+            bool AKeyField, int ASortNumber, int AGroupNumber, const String& AKeyNames,
+            const String& AFKeyNames, const String& AFTableName, const String& AResultField);
+    int Add(const String& AFieldName, bool AIsCurrency, int APrecision, TFieldType ADataType, int ASize,
+            bool ARequired, bool AVisible, bool AKeyField, int ASortNumber, int AGroupNumber,
+            const String& AKeyNames, const String& AFKeyNames, const String& AFTableName,
+            const String& AResultField);
+    int Add(const String& AFieldName, const Variant& AValue);
+    int Add(const String& AFieldName, const TStringList& AValues);
+    int Add(const TAttribute& AAttribute, const String& NewFieldName);
+
+    // Removes (and frees) the first attribute of that name; its former position, or -1.
+    int DeleteAttribute(const String& AFieldName);
+    // The position of the first attribute of that name (letter case ignored), or -1.
+    int Exist(const String& AFieldName) const;
+    // "<table> params: " and one "name=value;" line per attribute that has a value or value list.
+    String GetAssignedFieldValues() const;
+
+    // The attribute of that name; raises when the definition has none.
+    TAttribute* GetItem(const String& AFieldName) const;
+    const Variant& GetValues(const String& AFieldName) const;
+    void SetValues(const String& AFieldName, const Variant& Value);
+    const Variant& GetValuesIdx(int Index) const;
+    void SetValuesIdx(int Index, const Variant& Value);
+    TNullInWhere GetNullExt(const String& AFieldName) const;
+    void SetNullExt(const String& AFieldName, TNullInWhere Value);
+    TOperatorInWhereSet GetOperatorExt(const String& AFieldName) const;
+    void SetOperatorExt(const String& AFieldName, TOperatorInWhereSet Value);
+
+protected:
+    String FTableName;
+
+private:
+    int Append(std::unique_ptr<TAttribute> AAttribute);
+};
+
+class TDatabaseDef : public TObjectList<TTableDef> {
+    VELMORA_CLASS(TDatabaseDef, TObject)
+public:
+    explicit TDatabaseDef(bool AOwnsObjects = true) : TObjectList<TTableDef>(AOwnsObjects) {}
+
+    const String& GetDatabaseName() const { return FDatabaseName; }
+    void SetDatabaseName(const String& Value) { FDatabaseName = Value; }
+
+    // The first definition whose table name matches (letter case ignored), or none: a name that
+    // the database does not define answers nullptr, and callers that follow it report that.
+    TTableDef* GetTableByName(const String& ATableName) const;
+
+private:
+    String FDatabaseName;
+};
+
+// The catalog through which queries resolve look-ups and relations by table name. The catalog sets
+// it at start-up and clears it at shut-down; none while no catalog is loaded. Not owned.
+TDatabaseDef* GetCatalogDatabaseDef();
+void SetCatalogDatabaseDef(TDatabaseDef* ADatabaseDef);
