@@ -2,6 +2,7 @@
 // catalog, database components, domain, and the export unit last.
 #include "export/Startup.h"
 
+#include "catalog/VelmoraFX.h"
 #include "export/KVOCompact.h"
 #include "foundation/FileLog.h"
 
@@ -14,6 +15,8 @@ namespace {
 const TUnitStep UnitSteps[] = {
     // Foundation
     {"FileLog", nullptr, nullptr},
+    // Catalog
+    {"VelmoraFX", &VelmoraFX::Initialization, &VelmoraFX::Finalization},
     // Export (last)
     {"KVOCompact", &KVOCompact::Initialization, &KVOCompact::Finalization},
 };

@@ -425,18 +425,23 @@ TEST_F(Catalog, TenRelationsNameTablesTheCatalogLacks) {
 }
 
 TEST(VelmoraFXUnit, StartUpMakesAndRegistersTheCatalogAndShutDownFreesIt) {
-    if (VelmoraDef != nullptr) GTEST_SKIP() << "the program's start-up owns the catalog";
-    VelmoraFX::Initialization();
+    // The program's start-up has made the catalog.
     ASSERT_NE(VelmoraDef, nullptr);
     EXPECT_EQ(GetCatalogDatabaseDef(), VelmoraDef);
+    EXPECT_EQ(VelmoraDef->Count(), 317);
     TVelmoraDef* first = VelmoraDef;
     VelmoraFX::Initialization();   // a second start-up keeps the one catalog
     EXPECT_EQ(VelmoraDef, first);
-    EXPECT_EQ(VelmoraDef->Count(), 317);
+
     VelmoraFX::Finalization();
     EXPECT_EQ(VelmoraDef, nullptr);
     EXPECT_EQ(GetCatalogDatabaseDef(), nullptr);
     VelmoraFX::Finalization();   // nothing left to free
+
+    VelmoraFX::Initialization();
+    ASSERT_NE(VelmoraDef, nullptr);
+    EXPECT_EQ(GetCatalogDatabaseDef(), VelmoraDef);
+    EXPECT_EQ(VelmoraDef->Customer()->ADDRESS1(), u"ADDRESS1");
 }
 
 }   // namespace
