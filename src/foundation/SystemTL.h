@@ -1,10 +1,13 @@
-// The product's own exceptions. A message begins with the raising class and method:
-// "TA.Run: n=5".
+// The product's own exceptions, and the enumerations and records that the whole library shares.
+// An exception message begins with the raising class and method: "TA.Run: n=5".
 #pragma once
 
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Set.h"
 #include "platform/rtl/VarRec.h"
 
+#include <cstdint>
 #include <initializer_list>
 
 class EVelmoraException : public Exception {
@@ -37,4 +40,83 @@ class EBrokenConnectionException : public EVelmoraException {
     VELMORA_CLASS(EBrokenConnectionException, EVelmoraException)
 public:
     using EVelmoraException::EVelmoraException;
+};
+
+enum TSortOrder { sortNone, sortAscending, sortDescending };
+
+enum TCentralOfficeType {
+    cotNone, cotChainQuery, cotChainDirect, cotCentralNoLink, cotCentralDirect, cotInternetCentral,
+    cotInternetDirect, cotMPMS
+};
+
+enum TAccessLevel { alReadOnly, alReadWrite, alNoAccess };
+
+enum TProgramPart {
+    ppMarketing, ppReception, ppCashier, ppImport, ppHotelSetup, ppManagement, ppAll, ppComponent, ppReports,
+    ppInterface, ppSelector, ppWebUpdate, ppNightAudit, ppSQLMonitor, ppUnknown, ppPDA, ppNightAuditStub
+};
+inline constexpr int ProgramPartCount = ppNightAuditStub + 1;
+
+enum TCompareOption { coCaseInsensitive, coRemoveInvalidChars, coByChar };
+using TCompareOptionSet = TSet<TCompareOption, 3>;
+
+enum TDot {
+    dotFree, dotDeparture, dotTentative, dotWaitinglist, dotProvisional, dotDayroom, dotConfirmed, dotGuaranteed,
+    dotInhouse, dotOutOfOrder, dotMarking, dotLinkedHall, dotOutOfHouse, dotMarkingOOO, dotOutForService,
+    dotNotSalable
+};
+
+enum TIdentityType {
+    idtAllotment, idtBill, idtCancellation, idtHall, idtHallTable, idtHallType, idtCustomer, idtFolio,
+    idtGlobalTransaction, idtInvoice, idtPacket, idtPacketItem, idtStaff, idtProduct, idtProductWareLink,
+    idtAddress, idtReservation, idtRoomline, idtRoom, idtSMSImport, idtYield, idtSideHouse, idtGiftCertificate,
+    idtCashBoxReportPrint, idtCreditCard, idtCourseCertificate, idtCampaignCode, idtProjectCode, idtTextMessage,
+    idtOTARequestor, idtNotes, idtOTALog, idtOTAAlias, idtHallStatusType, idtWareGroup, idtCashBoxReportPrintCopy,
+    idtCashBoxXReportPrint
+};
+inline constexpr int IdentityTypeCount = idtCashBoxXReportPrint + 1;
+using TIdentityTypeSet = TSet<TIdentityType, IdentityTypeCount>;
+
+enum TFileUpdateMethod { fumSkip, fumReplace, fumAddReplace };
+
+enum TInstallPackageFileAttr { ipfaExe, ipfaPlg, ipfaService, ipfaZip, ipfaDll, ipfaConfig, ipfaBat };
+inline constexpr int InstallPackageFileAttrCount = ipfaBat + 1;
+
+enum TDbObjectType { otFunction, otView, otProcedure, otTrigger };
+using TDbObjectTypeSet = TSet<TDbObjectType, 4>;
+
+// One column of a list or search grid.
+struct TColumnProperty {
+    String Field;       // the column's key: "Velmora.Customer.FirstName", "MemField_Note1"
+    String FieldName;   // the database column's name, filled at start-up from the schema catalog
+    String Caption;     // the column title, a resource text
+    int32_t Width = 0;  // display width in pixels
+    TSortOrder SortOrder = sortNone;
+    bool LockedWidth = false;
+    bool LookUp = false;
+    String LookUpForreignKey;
+};
+
+// The outcome of a bulk delete.
+struct TDeleteInfo {
+    int32_t Deleted = 0;
+    int32_t TotalRowsAffected = 0;
+    TDateTime TimeSpent = 0;
+};
+
+// A file version: major, minor, release, build.
+struct TVersionNumber {
+    uint16_t V1 = 0;
+    uint16_t V2 = 0;
+    uint16_t V3 = 0;
+    uint16_t V4 = 0;
+    String Comments;
+    String SubVersionRevision;
+};
+
+struct TInstallPackageFileRecord {
+    String Dir;
+    String Name;
+    TInstallPackageFileAttr Attr = ipfaExe;
+    TFileUpdateMethod Method = fumSkip;
 };

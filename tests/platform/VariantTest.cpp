@@ -133,3 +133,10 @@ TEST(Variant, TextFormsFollowTheSystemWideSettings) {
     EXPECT_EQ(VarToStr(Variant::FromDateTime(d + EncodeTime(3, 4, 5, 0))), FormatDateTime(u"c", d + EncodeTime(3, 4, 5, 0)));
     EXPECT_EQ(Variant::FromDateTime(d).AsInteger(), 43832);
 }
+
+TEST(Variant, TextToDateTimeReadsTheSettingsForm) {
+    const TDateTime d = EncodeDate(2020, 1, 2) + EncodeTime(3, 4, 5, 0);
+    const String text = FormatDateTime(u"c", d);
+    EXPECT_NEAR(Variant(text).AsDateTime(), d, 1e-9) << U8(text);
+    EXPECT_THROW(Variant(u"no date").AsDateTime(), EVariantTypeCastError);
+}

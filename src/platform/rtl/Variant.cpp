@@ -216,8 +216,9 @@ String Variant::AsString() const {
 TDateTime Variant::AsDateTime() const {
     switch (FType) {
     case varUString: {
-        double d;
-        if (!TryTextToDouble(FStr, d)) CastError(varDate);
+        // A date-time text in the system-wide settings, else a day number.
+        TDateTime d;
+        if (!TryStrToDateTime(FStr, d, FormatSettings) && !TryTextToDouble(FStr, d)) CastError(varDate);
         return d;
     }
     case varNull: CastError(varDate);
