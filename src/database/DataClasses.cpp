@@ -229,6 +229,16 @@ int TTableDef::Add(const TAttribute& AAttribute, const String& NewFieldName) {
     return Append(std::move(a));
 }
 
+TAttribute* TTableDef::AddLookupField(const String& AFieldName, TComponent* LookupDataSet, TFieldType AResultType,
+                                      int AResultSize, const String& AKeyFieldNames,
+                                      const String& ALookupKeyFieldNames, const String& ALookupResultFieldName) {
+    TAttribute* a = Items(Add(AFieldName, AResultType, AResultSize, false, true, false, 0, 0, AKeyFieldNames,
+                              ALookupKeyFieldNames, u"virtuel", ALookupResultFieldName));
+    a->BasicTab = LookupDataSet;
+    a->Original = false;
+    return a;
+}
+
 int TTableDef::DeleteAttribute(const String& AFieldName) {
     const int found = Exist(AFieldName);
     if (found >= 0) Delete(found);

@@ -120,6 +120,21 @@ public:
     int Add(const String& AFieldName, const TStringList& AValues);
     int Add(const TAttribute& AAttribute, const String& NewFieldName);
 
+    // A visible look-up of ALookupResultFieldName in LookupDataSet (not owned), which also serves it;
+    // the result column gives type and size. LookupDataSet is any data set whose FieldByName gives
+    // that column (by reference or pointer) and raises the data set's own error when it lacks it.
+    template <class TLookupDataSet>
+    TAttribute* AddLookup(const String& AFieldName, TLookupDataSet* LookupDataSet, const String& AKeyFieldNames,
+                          const String& ALookupKeyFieldNames, const String& ALookupResultFieldName) {
+        const auto& field = Deref(LookupDataSet->FieldByName(ALookupResultFieldName));
+        return AddLookupField(AFieldName, LookupDataSet, field.GetDataType(), field.GetSize(), AKeyFieldNames,
+                              ALookupKeyFieldNames, ALookupResultFieldName);
+    }
+    // The look-up once the result column's type and size are known.
+    TAttribute* AddLookupField(const String& AFieldName, TComponent* LookupDataSet, TFieldType AResultType,
+                               int AResultSize, const String& AKeyFieldNames, const String& ALookupKeyFieldNames,
+                               const String& ALookupResultFieldName);
+
     // Removes (and frees) the first attribute of that name; its former position, or -1.
     int DeleteAttribute(const String& AFieldName);
     // The position of the first attribute of that name (letter case ignored), or -1.
@@ -142,6 +157,11 @@ protected:
     String FTableName;
 
 private:
+    template <class T>
+    static const T& Deref(const T& Field) { return Field; }
+    template <class T>
+    static const T& Deref(const T* Field) { return *Field; }
+
     int Append(std::unique_ptr<TAttribute> AAttribute);
 };
 

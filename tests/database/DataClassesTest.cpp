@@ -378,6 +378,41 @@ TEST(TTableDefTest, AssignedFieldValuesListValuesAndValueLists) {
               u"Customer params: CustomerNumber=5;\r\nName=Smith;\r\nNumbers=1,2;\r\n");
 }
 
+// The least a look-up data set offers: its columns by name, raising for a missing one.
+struct LookupField {
+    TFieldType Type;
+    int Size;
+    TFieldType GetDataType() const { return Type; }
+    int GetSize() const { return Size; }
+};
+struct LookupDataSet : TComponent {
+    LookupDataSet() : TComponent(nullptr) {}
+    const LookupField& FieldByName(const String& Name) const {
+        if (SameText(Name, u"CountryName")) return Country;
+        throw EDatabaseError(u"Field '" + Name + u"' not found");
+    }
+    LookupField Country{ftString, 30};
+};
+
+TEST(TTableDefTest, AddLookupMakesAVisibleForeignAttributeServedByTheDataSet) {
+    CustomerDef def;
+    LookupDataSet countries;
+    TAttribute* a = def.AddLookup(u"COUNTRIES", &countries, u"CountryNumber", u"CountryNumber", u"CountryName");
+    ASSERT_EQ(def.Items(4), a);
+    EXPECT_FALSE(a->Original);
+    EXPECT_TRUE(a->Visible);
+    EXPECT_FALSE(a->Required || a->KeyField);
+    EXPECT_EQ(a->DataType, ftString);
+    EXPECT_EQ(a->FieldSize, 30);
+    EXPECT_EQ(a->FTableName, u"virtuel");
+    EXPECT_EQ(a->ResultField, u"CountryName");
+    EXPECT_EQ(a->KeyNames, u"CountryNumber");
+    EXPECT_EQ(a->BasicTab.Get(), &countries);
+
+    EXPECT_THROW(def.AddLookup(u"X", &countries, u"A", u"B", u"Missing"), EDatabaseError);
+    EXPECT_EQ(def.Count(), 5);
+}
+
 TEST(TDatabaseDefTest, TableByNameIgnoresCaseAndAnswersNoneForAnUnknownTable) {
     TDatabaseDef db;
     auto departments = std::make_unique<TTableDef>();
