@@ -40,8 +40,10 @@ void TCollectionItem::Changed(bool AllItems) {
 }
 
 TCollection::TCollection(TClass ItemClass) : FItemClass(ItemClass) {
-    if (FItemClass == nullptr || !FItemClass->InheritsFrom(TCollectionItem::StaticClass()) || FItemClass->Factory == nullptr)
-        throw EInvalidOperation(u"TCollection: the item class must be a creatable collection item class");
+    // An item class without a factory is allowed for collections whose items are made by their callers
+    // (Add then raises).
+    if (FItemClass == nullptr || !FItemClass->InheritsFrom(TCollectionItem::StaticClass()))
+        throw EInvalidOperation(u"TCollection: the item class must be a collection item class");
 }
 
 TCollection::~TCollection() {
