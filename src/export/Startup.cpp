@@ -4,7 +4,12 @@
 
 #include "catalog/VelmoraFX.h"
 #include "export/KVOCompact.h"
+#include "foundation/CardKL.h"
+#include "foundation/CustomerKL.h"
+#include "foundation/DateTimeKL.h"
 #include "foundation/FileLog.h"
+#include "foundation/ReportKL.h"
+#include "foundation/SystemKL.h"
 
 #include <cstdio>
 
@@ -15,8 +20,13 @@ namespace {
 const TUnitStep UnitSteps[] = {
     // Foundation
     {"FileLog", nullptr, nullptr},
-    // Catalog
+    {"CardKL", &CardKL::Initialization, &CardKL::Finalization},
+    {"DateTimeKL", &DateTimeKL::Initialization, &DateTimeKL::Finalization},
+    {"SystemKL", &SystemKL::Initialization, &SystemKL::Finalization},
+    {"ReportKL", &ReportKL::Initialization, &ReportKL::Finalization},
+    // Catalog, and the customer constants that copy column names from it
     {"VelmoraFX", &VelmoraFX::Initialization, &VelmoraFX::Finalization},
+    {"CustomerKL", &CustomerKL::Initialization, &CustomerKL::Finalization},
     // Export (last)
     {"KVOCompact", &KVOCompact::Initialization, &KVOCompact::Finalization},
 };

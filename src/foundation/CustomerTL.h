@@ -1,23 +1,23 @@
 // Customer types: kinds of customer, searchable fields, links, mail addresses.
 #pragma once
 
-#include "platform/rtl/Set.h"
+#include "platform/rtl/EnumSet.h"
 #include "platform/rtl/String.h"
 
 enum TChosenType {
     ctDummy, ctGuest, ctCompany, ctAgency, ctCompanyCorp, ctAgencyCorp, ctAgent, ctSalesChannel, ctContactPerson,
     ctNotDefined
 };
-using TChosenTypeSet = TSet<TChosenType, ctNotDefined + 1>;
+using TChosenTypeSet = TEnumSet<TChosenType, ctNotDefined>;
 
 enum TCustomerFieldType {
     cftAll, cftCustomerNumber, cftFullName, cftPhoneNumber, cftFaxNumber, cftEmail, cftFirstName, cftLastName,
     cftCustomerType, cftTitle, cftCellPhoneNumber
 };
-using TCustomerFieldTypeSet = TSet<TCustomerFieldType, cftCellPhoneNumber + 1>;
+using TCustomerFieldTypeSet = TEnumSet<TCustomerFieldType, cftCellPhoneNumber>;
 
 enum TCustomerSelectOption { csoExcludeDeleted };
-using TCustomerSelectOptionSet = TSet<TCustomerSelectOption, 1>;
+using TCustomerSelectOptionSet = TEnumSet<TCustomerSelectOption, csoExcludeDeleted>;
 
 enum TCustomerLinkType { clCustomerLink, clContactPerson };
 

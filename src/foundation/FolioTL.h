@@ -1,7 +1,7 @@
 // Folio types.
 #pragma once
 
-#include "platform/rtl/Set.h"
+#include "platform/rtl/EnumSet.h"
 
 enum TFolioType { ftNotDefined, ftSales, ftInvoice, ftRoom, ftHall, ftTable, ftMain };
-using TFolioTypeSet = TSet<TFolioType, ftMain + 1>;
+using TFolioTypeSet = TEnumSet<TFolioType, ftMain>;

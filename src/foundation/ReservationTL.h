@@ -1,13 +1,13 @@
 // Reservation types: states and kinds of a reservation.
 #pragma once
 
-#include "platform/rtl/Set.h"
+#include "platform/rtl/EnumSet.h"
 
 enum TReservationStatus {
     rsConfirmed, rsProvisional, rsGuaranteed, rsWaitinglist, rsTentative, rsInhouse, rsOutOfHouse, rsCancelled,
     rsNoShow
 };
-using TReservationStatusSet = TSet<TReservationStatus, rsNoShow + 1>;
+using TReservationStatusSet = TEnumSet<TReservationStatus, rsNoShow>;
 
 enum TReservationType { rtSingle, rtGroup, rtWalkIn, rtConference, rtMeeting, rtDayRoom, rtOther1, rtOther2, rtNone };
-using TReservationTypeSet = TSet<TReservationType, rtNone + 1>;
+using TReservationTypeSet = TEnumSet<TReservationType, rtNone>;

@@ -4,7 +4,7 @@
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Set.h"
+#include "platform/rtl/EnumSet.h"
 #include "platform/rtl/VarRec.h"
 
 #include <cstdint>
@@ -58,7 +58,7 @@ enum TProgramPart {
 inline constexpr int ProgramPartCount = ppNightAuditStub + 1;
 
 enum TCompareOption { coCaseInsensitive, coRemoveInvalidChars, coByChar };
-using TCompareOptionSet = TSet<TCompareOption, 3>;
+using TCompareOptionSet = TEnumSet<TCompareOption, coByChar>;
 
 enum TDot {
     dotFree, dotDeparture, dotTentative, dotWaitinglist, dotProvisional, dotDayroom, dotConfirmed, dotGuaranteed,
@@ -75,7 +75,7 @@ enum TIdentityType {
     idtCashBoxXReportPrint
 };
 inline constexpr int IdentityTypeCount = idtCashBoxXReportPrint + 1;
-using TIdentityTypeSet = TSet<TIdentityType, IdentityTypeCount>;
+using TIdentityTypeSet = TEnumSet<TIdentityType, idtCashBoxXReportPrint>;
 
 enum TFileUpdateMethod { fumSkip, fumReplace, fumAddReplace };
 
@@ -83,7 +83,7 @@ enum TInstallPackageFileAttr { ipfaExe, ipfaPlg, ipfaService, ipfaZip, ipfaDll, 
 inline constexpr int InstallPackageFileAttrCount = ipfaBat + 1;
 
 enum TDbObjectType { otFunction, otView, otProcedure, otTrigger };
-using TDbObjectTypeSet = TSet<TDbObjectType, 4>;
+using TDbObjectTypeSet = TEnumSet<TDbObjectType, otTrigger>;
 
 // One column of a list or search grid.
 struct TColumnProperty {
