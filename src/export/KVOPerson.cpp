@@ -1,9 +1,9 @@
 // The person line: 41 fields, the customer's name in the customer constants' default layout.
 #include "export/KVOCompact.h"
+#include "foundation/CustomerKL.h"
+#include "foundation/StringCL.h"
 
 namespace KVOCompact {
-
-String FormatPersonName(const String& FirstName, const String& LastName);  // KVOPersonName.cpp
 
 bool WriteCustomerLine(void* Record) {
     return Guarded(Texts::WriteCustomerLine, [&] {
@@ -12,7 +12,7 @@ bool WriteCustomerLine(void* Record) {
         String fields[41];
         fields[0] = Copy(rec.GetCustomerNumber(), 1, 10);
         fields[2] = u"1";
-        fields[4] = Copy(FormatPersonName(rec.GetFirstName(), rec.GetLastName()), 1, 30);
+        fields[4] = Copy(TString::FormatFullName(DefaultNameFormat, rec.GetFirstName(), rec.GetLastName(), String()), 1, 30);
         fields[5] = Copy(rec.GetPersonText6(), 1, 30);
         fields[6] = Copy(rec.GetPersonText7(), 1, 30);
         fields[7] = Copy(rec.GetPersonText8(), 1, 30);
