@@ -33,5 +33,13 @@ struct Currency {
     friend constexpr auto operator<=>(Currency A, Currency B) = default;
 };
 
+struct TFormatSettings;
+
+// Reads a currency value strictly: blanks around, an optional sign, digits with at most one decimal
+// separator of Settings (no thousands separators), an optional exponent "E[sign]digits"; more than
+// four decimals round half to even. Anything else, or a value outside the range, fails.
+bool TryStrToCurr(StringView S, Currency& Value, const TFormatSettings& Settings);
+Currency StrToCurr(StringView S, const TFormatSettings& Settings);   // raises EConvertError
+
 // Shortest fixed form with up to four decimals ("12.5", "-3", "0.0001"), with the given separator.
 String CurrToStr(Currency Value, Char DecimalSeparator = u'.');

@@ -36,6 +36,9 @@ struct TFormatSettings {
 
     // The run-time library's settings for a plain locale: the values above.
     static TFormatSettings Invariant() { return TFormatSettings(); }
+    // Fixed settings of the Danish locale (locale id 1030): decimal comma, thousands point,
+    // day-month-year with "-".
+    static TFormatSettings Danish();
     // The settings of the user's locale (Windows); the plain settings elsewhere.
     static TFormatSettings System();
 };
