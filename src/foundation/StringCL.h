@@ -4,6 +4,7 @@
 
 #include "foundation/BaseCL.h"
 #include "platform/rtl/CharSet.h"
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
@@ -73,4 +74,31 @@ public:
     // The bytes of a base64 text in a new stream positioned at its start; ADiscard receives the number
     // of padding bytes at its end. Raises EMimeError on a text that is no base64.
     static std::unique_ptr<TMemoryStream> MIMEDeCode(const String& ACode, int& ADiscard);
+
+    // Numbers to texts and back (StringNumbers.cpp).
+    // A currency amount from typed text: only "-", the digits and the decimal separator are kept, read
+    // with the current settings, then with the Danish ones; ADefault when neither reads it.
+    static Currency ToCurrDef(const String& AString, Currency ADefault);
+    static Currency ToCurr(const String& AString);
+    // An amount followed by a currency code ("100,00 DKK"); nothing changes for a blank text.
+    static void ExtractCurrencyNumberAndCurrencyCode(const String& AStr, Currency& ACurrencyValue,
+                                                     String& ACurrencyCode);
+    // Decimal text padded on the left with "0" to ADigits characters (in front of a minus sign).
+    static String FormatNumber(int ANumber, int ADigits);
+    static String FormatReferenceNumber(int ANumber);
+    static String FormatGuestNumber(int ANumber);
+    // Reference number, then AChar and the guest number, or four blanks when AFullLength.
+    static String FormatCompleteNumber(int AReferenceNumber, int AGuestNumber, bool AFullLength, Char AChar);
+    // At least NumDigit digits, the minus sign before the zeros.
+    static String LeadingZeros(int NumDigit, int Value);
+    static String ZQIntToStrNoZero(int I);
+    // Digits 0 to 9 only; true for the empty text.
+    static bool IsNumeric(const String& AStr);
+    // Keeps backspace, "," and the digits; any other key becomes NUL.
+    static void NumKeyCommaOnly(Char& Key);
+    // Random digits 0 to 8, and random letters and digits; not meant for secrets.
+    static String RandomNumbers(int ALength);
+    static String RandomString(int ALength);
+    // The first 16 hexadecimal digits of a new GUID; the empty text when none can be made.
+    static String GetGlobalUniqueIdentifier();
 };
