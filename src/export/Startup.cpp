@@ -8,8 +8,12 @@
 #include "foundation/CustomerKL.h"
 #include "foundation/DateTimeKL.h"
 #include "foundation/FileLog.h"
+#include "foundation/FileLogEntries.h"
+#include "foundation/Poolable.h"
 #include "foundation/ReportKL.h"
 #include "foundation/SystemKL.h"
+#include "foundation/UnitController.h"
+#include "foundation/VelmoraBroadcaster.h"
 
 #include <cstdio>
 
@@ -18,12 +22,18 @@ namespace Startup {
 namespace {
 
 const TUnitStep UnitSteps[] = {
-    // Foundation
-    {"FileLog", nullptr, nullptr},
+    // Foundation. The pool shuts down after the broadcaster (so that its destruction sends nothing) and
+    // after every unit that holds pooled objects; only the constant tables and the unit controller's lock
+    // go after it.
+    {"UnitController", &UnitController::TUnitController::Initialization, &UnitController::TUnitController::Finalization},
     {"CardKL", &CardKL::Initialization, &CardKL::Finalization},
     {"DateTimeKL", &DateTimeKL::Initialization, &DateTimeKL::Finalization},
     {"SystemKL", &SystemKL::Initialization, &SystemKL::Finalization},
     {"ReportKL", &ReportKL::Initialization, &ReportKL::Finalization},
+    {"FileLog", &FileLog::TUnitController::Initialization, &FileLog::TUnitController::Finalization},
+    {"Poolable", &Poolable::TUnitController::Initialization, &Poolable::TUnitController::Finalization},
+    {"VelmoraBroadcaster", &VelmoraBroadcaster::TUnitController::Initialization,
+     &VelmoraBroadcaster::TUnitController::Finalization},
     // Catalog, and the customer constants that copy column names from it
     {"VelmoraFX", &VelmoraFX::Initialization, &VelmoraFX::Finalization},
     {"CustomerKL", &CustomerKL::Initialization, &CustomerKL::Finalization},

@@ -59,9 +59,6 @@ uint32_t TerminalSessionId();
 String TerminalClientName();
 
 bool IsDebuggerPresent();
-// Bits per pixel of the display; 0 without one.
-int DisplayColorDepth();
-
 // The system's message for an error code of the operating system, and the calling thread's last one.
 String SystemErrorMessage(uint32_t Code);
 uint32_t LastError();

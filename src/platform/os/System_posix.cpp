@@ -106,8 +106,6 @@ bool IsDebuggerPresent() {
     return false;
 }
 
-int DisplayColorDepth() { return 0; }
-
 String SystemErrorMessage(uint32_t Code) { return Utf8ToString(std::strerror(static_cast<int>(Code))); }
 uint32_t LastError() { return static_cast<uint32_t>(errno); }
 

@@ -128,14 +128,6 @@ String TerminalClientName() {
 
 bool IsDebuggerPresent() { return ::IsDebuggerPresent() != 0; }
 
-int DisplayColorDepth() {
-    HDC Dc = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
-    if (!Dc) return 0;
-    const int Bits = GetDeviceCaps(Dc, BITSPIXEL);
-    DeleteDC(Dc);
-    return Bits;
-}
-
 String SystemErrorMessage(uint32_t Code) {
     wchar_t* Buf = nullptr;
     const DWORD N = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |

@@ -1,0 +1,19 @@
+// The unit controller's own state: the unit-wide lock.
+#include "foundation/UnitController.h"
+
+namespace UnitController {
+namespace {
+std::mutex* GLock = nullptr;
+}  // namespace
+
+std::mutex* CriticalSection() { return GLock; }
+
+void TUnitController::Initialization() {
+    if (GLock == nullptr) GLock = new std::mutex();
+}
+
+void TUnitController::Finalization() {
+    delete GLock;
+    GLock = nullptr;
+}
+}  // namespace UnitController
