@@ -1,0 +1,90 @@
+// The data-access platform: one small interface that every database backend fills (the embedded
+// SQLite database, SQL Server through ODBC), after the backends of a thin database access library.
+// A session opens with Name=Value parameters, runs texts with positional parameters and returns
+// result sets and the rows affected; errors carry what the recovery logic above needs.
+#pragma once
+
+#include "platform/db/FieldTypes.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Variant.h"
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// Name=Value connection parameters in their order.
+using TDbParams = std::vector<std::pair<String, String>>;
+
+// The value of Name (compared without letter case), or Default.
+String DbParam(const TDbParams& Params, StringView Name, const String& Default = String());
+
+// A parameter list as one text with every Password value masked, for messages and logs.
+String DbParamsText(const TDbParams& Params);
+
+struct TDbColumn {
+    String Name;
+    TFieldType DataType = ftUnknown;
+    int Size = 0;       // characters of a text, bytes of a binary column; 0 when not fixed
+    int Precision = 0;  // digits of a decimal
+    int Scale = 0;      // decimals of a decimal
+};
+
+using TDbRow = std::vector<Variant>;
+
+struct TDbResultSet {
+    std::vector<TDbColumn> Columns;
+    std::vector<TDbRow> Rows;
+};
+
+struct TDbResult {
+    std::vector<TDbResultSet> Sets;  // one per statement of the batch that returned columns
+    int64_t RowsAffected = 0;        // rows that the INSERT, UPDATE and DELETE statements touched
+};
+
+// A failed database call. The message is the server's (or driver's) full text; NativeCode and
+// SqlState say what failed; ConnectionLost tells that the session no longer answers.
+class EDbError : public EDatabaseError {
+    VELMORA_CLASS(EDbError, EDatabaseError)
+public:
+    EDbError(String Msg, int ANativeCode, String ASqlState, bool AConnectionLost)
+        : EDatabaseError(std::move(Msg)), NativeCode(ANativeCode), SqlState(std::move(ASqlState)),
+          ConnectionLost(AConnectionLost) {}
+    int NativeCode;
+    String SqlState;
+    bool ConnectionLost;
+};
+
+class TDbBackend {
+public:
+    virtual ~TDbBackend() = default;
+
+    virtual String BackendName() const = 0;
+    virtual void Open(const TDbParams& Params) = 0;
+    // Closes the session; an open transaction is rolled back. Never raises.
+    virtual void Close() noexcept = 0;
+    virtual bool Connected() const = 0;
+    // Whether the session still answers the server (false when closed).
+    virtual bool IsAlive() = 0;
+
+    // Runs a text. Parameter markers are "?" or ":name", bound in order of occurrence to Params.
+    virtual TDbResult Execute(StringView Sql, const std::vector<Variant>& Params = {}) = 0;
+
+    virtual void StartTransaction() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    virtual bool InTransaction() = 0;
+
+    // The server's number of this session (0 when unknown).
+    virtual int64_t SessionId() = 0;
+    // The text of the last statement sent.
+    virtual String LastStatement() const = 0;
+};
+
+using TDbBackendFactory = std::function<std::unique_ptr<TDbBackend>()>;
+
+// Backends by name ("SQLite", "ODBC"; letter case does not count). Each backend registers itself
+// through its registration function, which CreateDbBackend calls on first use; tests add wrappers.
+void RegisterDbBackend(const String& Name, TDbBackendFactory Factory);
+std::unique_ptr<TDbBackend> CreateDbBackend(StringView Name);
+bool DbBackendExists(StringView Name);

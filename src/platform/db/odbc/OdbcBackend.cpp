@@ -1,0 +1,458 @@
+// The ODBC backend (see OdbcBackend.h). Texts go to the driver as UTF-16 (SQLWCHAR).
+#include "platform/db/odbc/OdbcBackend.h"
+
+#include "platform/db/SqlLexer.h"
+#include "platform/rtl/DateTime.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cmath>
+#include <cstring>
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "ODBC wide characters are UTF-16 code units");
+
+namespace {
+
+SQLWCHAR* W(String& s) { return reinterpret_cast<SQLWCHAR*>(s.data()); }
+
+bool IsLostState(const String& State) {
+    return State == u"08S01" || State == u"08003" || State == u"08007" || State == u"08001" || State == u"HYT01";
+}
+
+struct TDiag {
+    String Message;
+    String State;
+    int Native = 0;
+    bool Lost = false;
+};
+
+// Every diagnostic record of a handle, joined by line ends; the first one's state and code.
+TDiag Diagnostics(SQLSMALLINT Type, SQLHANDLE Handle) {
+    TDiag d;
+    for (SQLSMALLINT rec = 1;; ++rec) {
+        SQLWCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLWCHAR text[1024];
+        SQLSMALLINT len = 0;
+        const SQLRETURN rc = SQLGetDiagRecW(Type, Handle, rec, state, &native, text, 1024, &len);
+        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) break;
+        const String st(reinterpret_cast<const char16_t*>(state), 5);
+        const String msg(reinterpret_cast<const char16_t*>(text), std::min<int>(len, 1023));
+        if (rec == 1) {
+            d.State = st;
+            d.Native = native;
+        }
+        if (IsLostState(st)) d.Lost = true;
+        if (!d.Message.empty()) d.Message += u"\r\n";
+        d.Message += msg;
+    }
+    if (d.Message.empty()) d.Message = u"The ODBC call failed without a diagnostic.";
+    return d;
+}
+
+[[noreturn]] void Raise(SQLSMALLINT Type, SQLHANDLE Handle) {
+    TDiag d = Diagnostics(Type, Handle);
+    throw EDbError(std::move(d.Message), d.Native, std::move(d.State), d.Lost);
+}
+
+void Check(SQLRETURN Rc, SQLSMALLINT Type, SQLHANDLE Handle) {
+    if (Rc == SQL_SUCCESS || Rc == SQL_SUCCESS_WITH_INFO || Rc == SQL_NO_DATA) return;
+    Raise(Type, Handle);
+}
+
+// A value that could be read as more than one value goes in braces, a closing brace doubled, so the
+// driver reads it whole; plain values stay as they are (not every driver strips braces).
+String Escape(const String& V) {
+    bool plain = !V.empty() && V.front() != u' ' && V.back() != u' ';
+    for (Char c : V)
+        if (c == u';' || c == u'{' || c == u'}' || c == u'=' || c == u'\'' || c == u'"') plain = false;
+    if (plain) return V;
+    String out = u"{";
+    for (Char c : V) {
+        out += c;
+        if (c == u'}') out += u'}';
+    }
+    return out + u"}";
+}
+
+TFieldType OdbcFieldType(SQLSMALLINT Type, SQLULEN Size, SQLSMALLINT Digits) {
+    switch (Type) {
+        case SQL_CHAR:
+        case SQL_VARCHAR:
+        case SQL_WCHAR:
+        case SQL_WVARCHAR: return Size == 0 || Size > 8000 ? ftMemo : ftString;
+        case SQL_LONGVARCHAR:
+        case SQL_WLONGVARCHAR: return ftMemo;
+        case SQL_SMALLINT: return ftSmallint;
+        case SQL_TINYINT: return ftByte;
+        case SQL_INTEGER: return ftInteger;
+        case SQL_BIGINT: return ftLargeint;
+        case SQL_BIT: return ftBoolean;
+        case SQL_REAL:
+        case SQL_FLOAT:
+        case SQL_DOUBLE: return ftFloat;
+        case SQL_DECIMAL:
+        case SQL_NUMERIC: return Digits <= 4 && Size <= 19 ? ftBCD : ftFMTBcd;
+        case SQL_TYPE_DATE: return ftDate;
+        case SQL_TYPE_TIME: return ftTime;
+        case SQL_TYPE_TIMESTAMP:
+        case SQL_DATETIME: return ftDateTime;
+        case SQL_BINARY: return ftBytes;
+        case SQL_VARBINARY: return ftVarBytes;
+        case SQL_LONGVARBINARY: return ftBlob;
+        case SQL_GUID: return ftGuid;
+        default: return ftString;
+    }
+}
+
+// Reads a text or binary column in pieces; false for NULL.
+bool ReadLong(SQLHSTMT St, SQLUSMALLINT Col, SQLSMALLINT CType, String& Out) {
+    Out.clear();
+    char buf[8192];
+    for (;;) {
+        SQLLEN ind = 0;
+        const SQLRETURN rc = SQLGetData(St, Col, CType, buf, sizeof buf, &ind);
+        if (rc == SQL_NO_DATA) return true;
+        Check(rc, SQL_HANDLE_STMT, St);
+        if (ind == SQL_NULL_DATA) return false;
+        const size_t terminator = CType == SQL_C_WCHAR ? 2 : 0;
+        size_t got = (ind == SQL_NO_TOTAL || static_cast<size_t>(ind) > sizeof buf - terminator) ? sizeof buf - terminator
+                                                                                                   : static_cast<size_t>(ind);
+        if (CType == SQL_C_WCHAR) {
+            got -= got % 2;
+            Out.append(reinterpret_cast<const char16_t*>(buf), got / 2);
+        } else {
+            for (size_t i = 0; i < got; ++i) Out.push_back(static_cast<unsigned char>(buf[i]));
+        }
+        if (rc == SQL_SUCCESS) return true;
+    }
+}
+
+Variant ReadValue(SQLHSTMT St, SQLUSMALLINT Col, TFieldType Type, SQLSMALLINT Scale) {
+    SQLLEN ind = 0;
+    switch (Type) {
+        case ftSmallint:
+        case ftByte:
+        case ftInteger:
+        case ftLargeint:
+        case ftBoolean: {
+            SQLBIGINT v = 0;
+            Check(SQLGetData(St, Col, SQL_C_SBIGINT, &v, 0, &ind), SQL_HANDLE_STMT, St);
+            if (ind == SQL_NULL_DATA) return Null();
+            if (Type == ftBoolean) return Variant(v != 0);
+            if (Type == ftSmallint) return Variant::FromInteger(v, varSmallint);
+            if (Type == ftByte) return Variant::FromInteger(v, varByte);
+            if (Type == ftInteger) return Variant(static_cast<int>(v));
+            return Variant(static_cast<int64_t>(v));
+        }
+        case ftFloat: {
+            double v = 0;
+            Check(SQLGetData(St, Col, SQL_C_DOUBLE, &v, 0, &ind), SQL_HANDLE_STMT, St);
+            if (ind == SQL_NULL_DATA) return Null();
+            return Variant(v);
+        }
+        case ftBCD:
+        case ftFMTBcd: {
+            // As text, so the decimal digits arrive exactly.
+            String s;
+            if (!ReadLong(St, Col, SQL_C_WCHAR, s)) return Null();
+            if (Type == ftBCD) {
+                // Exact ten-thousandths from the digits.
+                int64_t units = 0, frac = 0;
+                int fracDigits = 0;
+                bool neg = false, point = false;
+                for (Char c : s) {
+                    if (c == u'-') neg = true;
+                    else if (c == u'.' || c == u',') point = true;
+                    else if (c >= u'0' && c <= u'9') {
+                        if (!point) units = units * 10 + (c - u'0');
+                        else if (fracDigits < 4) {
+                            frac = frac * 10 + (c - u'0');
+                            ++fracDigits;
+                        }
+                    }
+                }
+                while (fracDigits++ < 4) frac *= 10;
+                const int64_t raw = units * Currency::Scale + frac;
+                return Variant(Currency::FromRaw(neg ? -raw : raw));
+            }
+            return Variant(std::stod(U8(s)));
+        }
+        case ftDate:
+        case ftTime:
+        case ftDateTime: {
+            SQL_TIMESTAMP_STRUCT ts{};
+            Check(SQLGetData(St, Col, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind), SQL_HANDLE_STMT, St);
+            if (ind == SQL_NULL_DATA) return Null();
+            TDateTime date = 0, time = 0;
+            if (ts.year != 0 && !TryEncodeDate(ts.year, ts.month, ts.day, date)) date = 0;
+            TryEncodeTime(ts.hour, ts.minute, ts.second, static_cast<int>(ts.fraction / 1000000), time);
+            return Variant::FromDateTime(date + time);
+        }
+        case ftBytes:
+        case ftVarBytes:
+        case ftBlob: {
+            String s;
+            if (!ReadLong(St, Col, SQL_C_BINARY, s)) return Null();
+            return Variant(std::move(s));
+        }
+        default: {
+            String s;
+            if (!ReadLong(St, Col, SQL_C_WCHAR, s)) return Null();
+            return Variant(std::move(s));
+        }
+    }
+    (void)Scale;
+}
+
+// The bound form of one parameter; lives until the statement has run.
+struct TBound {
+    SQLBIGINT Int = 0;
+    double Dbl = 0;
+    SQL_TIMESTAMP_STRUCT Ts{};
+    String Text;
+    SQLLEN Ind = 0;
+};
+
+void Bind(SQLHSTMT St, SQLUSMALLINT Index, const Variant& V, TBound& B) {
+    SQLRETURN rc;
+    switch (V.VarType()) {
+        case varEmpty:
+        case varNull:
+            B.Ind = SQL_NULL_DATA;
+            rc = SQLBindParameter(St, Index, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1, 0, nullptr, 0, &B.Ind);
+            break;
+        case varDouble:
+            B.Dbl = V.AsDouble();
+            rc = SQLBindParameter(St, Index, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &B.Dbl, 0, nullptr);
+            break;
+        case varCurrency:
+            B.Text = CurrToStr(V.AsCurrency());
+            B.Ind = static_cast<SQLLEN>(B.Text.size() * 2);
+            rc = SQLBindParameter(St, Index, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_DECIMAL, 19, 4, B.Text.data(), B.Ind, &B.Ind);
+            break;
+        case varDate: {
+            const double v = V.AsDateTime();
+            const double day = std::floor(v);
+            int y, m, d, h, n, s, z;
+            DecodeDate(day, y, m, d);
+            DecodeTime(v - day, h, n, s, z);
+            B.Ts = {static_cast<SQLSMALLINT>(y), static_cast<SQLUSMALLINT>(m), static_cast<SQLUSMALLINT>(d),
+                    static_cast<SQLUSMALLINT>(h), static_cast<SQLUSMALLINT>(n), static_cast<SQLUSMALLINT>(s),
+                    static_cast<SQLUINTEGER>(z) * 1000000u};
+            rc = SQLBindParameter(St, Index, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3, &B.Ts, 0, nullptr);
+            break;
+        }
+        case varUString:
+            B.Text = V.AsString();
+            B.Ind = static_cast<SQLLEN>(B.Text.size() * 2);
+            rc = SQLBindParameter(St, Index, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                                  B.Text.empty() ? 1 : B.Text.size(), 0, B.Text.data(), B.Ind, &B.Ind);
+            break;
+        default:
+            if (!V.IsOrdinal())
+                throw EDbError(u"A parameter of type " + VarTypeAsText(V.VarType()) + u" cannot be sent to the database.", 0,
+                               u"07006", false);
+            B.Int = V.AsInt64();
+            if (V.VarType() == varBoolean) B.Int = V.AsBoolean() ? 1 : 0;
+            rc = SQLBindParameter(St, Index, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, &B.Int, 0, nullptr);
+            break;
+    }
+    Check(rc, SQL_HANDLE_STMT, St);
+}
+
+struct TStmt {
+    SQLHSTMT H = SQL_NULL_HSTMT;
+    ~TStmt() {
+        if (H) SQLFreeHandle(SQL_HANDLE_STMT, H);
+    }
+};
+
+}  // namespace
+
+TOdbcBackend::TOdbcBackend() = default;
+TOdbcBackend::~TOdbcBackend() { Close(); }
+
+String TOdbcBackend::ConnectionString(const TDbParams& Params) {
+    struct Key {
+        const char16_t* Param;
+        const char16_t* Odbc;
+    };
+    static const Key keys[] = {{u"DSN", u"DSN"},          {u"OdbcDriver", u"DRIVER"}, {u"HostName", u"SERVER"},
+                               {u"Database", u"DATABASE"}, {u"User_Name", u"UID"},   {u"Password", u"PWD"}};
+    String out;
+    for (const auto& k : keys) {
+        const String v = DbParam(Params, k.Param);
+        if (v.empty()) continue;
+        if (!out.empty()) out += u';';
+        out += String(k.Odbc) + u"=" + Escape(v);
+    }
+    return out;
+}
+
+String TOdbcBackend::PositionalSql(StringView Sql) {
+    String out;
+    for (const auto& t : TokenizeSql(Sql)) out += t.Kind == TSqlTokenKind::Param ? String(u"?") : t.Text;
+    return out;
+}
+
+void TOdbcBackend::RequireOpen() const {
+    if (!FDbc) throw EDbError(u"The session is not connected.", 0, u"08003", true);
+}
+
+void TOdbcBackend::Open(const TDbParams& Params) {
+    Close();
+    SQLHENV env = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+        throw EDbError(u"The ODBC driver manager cannot be started.", 0, u"HY001", false);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
+        TDiag d = Diagnostics(SQL_HANDLE_ENV, env);
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+        throw EDbError(d.Message, d.Native, d.State, false);
+    }
+    String cs = ConnectionString(Params);
+    SQLWCHAR outText[1024];
+    SQLSMALLINT outLen = 0;
+    const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, W(cs), static_cast<SQLSMALLINT>(cs.size()), outText, 1024, &outLen,
+                                           SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc)) {
+        TDiag d = Diagnostics(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+        throw EDbError(d.Message, d.Native, d.State, false);
+    }
+    FEnv = env;
+    FDbc = dbc;
+    FInTransaction = false;
+    FLost = false;
+    FSpid = 0;
+}
+
+void TOdbcBackend::Close() noexcept {
+    if (FDbc) {
+        if (FInTransaction) SQLEndTran(SQL_HANDLE_DBC, FDbc, SQL_ROLLBACK);
+        SQLDisconnect(FDbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, FDbc);
+        FDbc = nullptr;
+    }
+    if (FEnv) {
+        SQLFreeHandle(SQL_HANDLE_ENV, FEnv);
+        FEnv = nullptr;
+    }
+    FInTransaction = false;
+    FSpid = 0;
+}
+
+bool TOdbcBackend::IsAlive() {
+    if (!FDbc || FLost) return false;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    if (SQL_SUCCEEDED(SQLGetConnectAttr(FDbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE) return false;
+    return true;
+}
+
+TDbResult TOdbcBackend::Execute(StringView Sql, const std::vector<Variant>& Params) {
+    RequireOpen();
+    FLastStatement = String(Sql);
+    String text = PositionalSql(Sql);
+    TStmt st;
+    Check(SQLAllocHandle(SQL_HANDLE_STMT, FDbc, &st.H), SQL_HANDLE_DBC, FDbc);
+    std::vector<TBound> bound(Params.size());
+    for (size_t i = 0; i < Params.size(); ++i) Bind(st.H, static_cast<SQLUSMALLINT>(i + 1), Params[i], bound[i]);
+    TDbResult result;
+    try {
+        SQLRETURN rc = SQLExecDirectW(st.H, W(text), static_cast<SQLINTEGER>(text.size()));
+        if (rc == SQL_NO_DATA) rc = SQL_SUCCESS;
+        Check(rc, SQL_HANDLE_STMT, st.H);
+        // Every result of the batch is read, so no result is left pending on the connection.
+        for (;;) {
+            SQLSMALLINT cols = 0;
+            Check(SQLNumResultCols(st.H, &cols), SQL_HANDLE_STMT, st.H);
+            if (cols > 0) {
+                TDbResultSet set;
+                std::vector<SQLSMALLINT> scales(cols);
+                for (SQLUSMALLINT c = 1; c <= cols; ++c) {
+                    SQLWCHAR name[256];
+                    SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
+                    SQLULEN size = 0;
+                    Check(SQLDescribeColW(st.H, c, name, 256, &nameLen, &type, &size, &digits, &nullable), SQL_HANDLE_STMT, st.H);
+                    TDbColumn col;
+                    col.Name.assign(reinterpret_cast<const char16_t*>(name), std::min<int>(nameLen, 255));
+                    col.DataType = OdbcFieldType(type, size, digits);
+                    if (col.DataType == ftBCD || col.DataType == ftFMTBcd) {
+                        col.Precision = static_cast<int>(size);
+                        col.Scale = digits;
+                    } else if (col.DataType == ftString || col.DataType == ftBytes || col.DataType == ftVarBytes) {
+                        col.Size = static_cast<int>(size);
+                    }
+                    scales[c - 1] = digits;
+                    set.Columns.push_back(std::move(col));
+                }
+                while ((rc = SQLFetch(st.H)) != SQL_NO_DATA) {
+                    Check(rc, SQL_HANDLE_STMT, st.H);
+                    TDbRow row;
+                    row.reserve(cols);
+                    for (SQLUSMALLINT c = 1; c <= cols; ++c)
+                        row.push_back(ReadValue(st.H, c, set.Columns[c - 1].DataType, scales[c - 1]));
+                    set.Rows.push_back(std::move(row));
+                }
+                result.Sets.push_back(std::move(set));
+            } else {
+                SQLLEN count = 0;
+                if (SQL_SUCCEEDED(SQLRowCount(st.H, &count)) && count > 0) result.RowsAffected += count;
+            }
+            rc = SQLMoreResults(st.H);
+            if (rc == SQL_NO_DATA) break;
+            Check(rc, SQL_HANDLE_STMT, st.H);
+        }
+    } catch (const EDbError& e) {
+        if (e.ConnectionLost) FLost = true;
+        throw;
+    }
+    return result;
+}
+
+void TOdbcBackend::StartTransaction() {
+    RequireOpen();
+    if (FInTransaction) return;
+    Check(SQLSetConnectAttrW(FDbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0), SQL_HANDLE_DBC, FDbc);
+    FInTransaction = true;
+}
+
+void TOdbcBackend::EndTransaction(bool Commit) {
+    RequireOpen();
+    if (!FInTransaction)
+        throw EDbError(Commit ? u"The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."
+                              : u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.",
+                       Commit ? 3902 : 3903, u"25000", false);
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, FDbc, Commit ? SQL_COMMIT : SQL_ROLLBACK);
+    TDiag failure;
+    const bool failed = !SQL_SUCCEEDED(rc);
+    if (failed) failure = Diagnostics(SQL_HANDLE_DBC, FDbc);
+    // Back to autocommit in every case, so no later write stays in an open transaction.
+    FInTransaction = false;
+    SQLSetConnectAttrW(FDbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    if (failed) {
+        if (failure.Lost) FLost = true;
+        throw EDbError(failure.Message, failure.Native, failure.State, failure.Lost);
+    }
+}
+
+void TOdbcBackend::Commit() { EndTransaction(true); }
+void TOdbcBackend::Rollback() { EndTransaction(false); }
+
+int64_t TOdbcBackend::SessionId() {
+    if (FSpid != 0 || !FDbc) return FSpid;
+    try {
+        const TDbResult r = Execute(u"SELECT @@SPID");
+        if (!r.Sets.empty() && !r.Sets[0].Rows.empty() && !r.Sets[0].Rows[0][0].IsNull()) FSpid = r.Sets[0].Rows[0][0].AsInt64();
+    } catch (const EDbError&) {
+        FSpid = 0;
+    }
+    return FSpid;
+}

@@ -1,0 +1,45 @@
+// SQL Server (or any ODBC source) through ODBC: unixODBC on Linux, odbc32 on Windows.
+//
+// Parameters: "OdbcDriver" (the driver's name), "HostName" (Server), "Database", "User_Name" (UID),
+// "Password" (PWD), "DSN"; every value is escaped, so no value can add keywords. Statement texts may
+// carry ":name" markers (outside quotes, brackets and comments), sent as "?".
+#pragma once
+
+#include "platform/db/DbBackend.h"
+
+class TOdbcBackend : public TDbBackend {
+public:
+    TOdbcBackend();
+    ~TOdbcBackend() override;
+    TOdbcBackend(const TOdbcBackend&) = delete;
+    TOdbcBackend& operator=(const TOdbcBackend&) = delete;
+
+    String BackendName() const override { return u"ODBC"; }
+    void Open(const TDbParams& Params) override;
+    void Close() noexcept override;
+    bool Connected() const override { return FDbc != nullptr; }
+    bool IsAlive() override;
+    TDbResult Execute(StringView Sql, const std::vector<Variant>& Params = {}) override;
+    void StartTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+    bool InTransaction() override { return FInTransaction; }
+    int64_t SessionId() override;
+    String LastStatement() const override { return FLastStatement; }
+
+    // The ODBC connection string for a parameter list (Password shown as given; callers mask it).
+    static String ConnectionString(const TDbParams& Params);
+    // A text with ":name" markers turned into "?".
+    static String PositionalSql(StringView Sql);
+
+private:
+    void EndTransaction(bool Commit);
+    void RequireOpen() const;
+
+    void* FEnv = nullptr;
+    void* FDbc = nullptr;
+    bool FInTransaction = false;
+    bool FLost = false;
+    int64_t FSpid = 0;
+    String FLastStatement;
+};

@@ -1,0 +1,68 @@
+// The embedded database backend: the hotel database in one SQLite file, several sessions on it in
+// write-ahead-log mode (readers never wait for writers). Every text goes through the T-SQL
+// translator; the comparison rules of the hotel database on SQL Server (letter case and trailing
+// blanks do not count, T-SQL LIKE) are installed on each session.
+//
+// Parameters: "Database" the file; "Create" "1" makes a missing file (otherwise opening a missing
+// file fails). Other parameters (HostName, User_Name, Password) are accepted and not used.
+#pragma once
+
+#include "platform/db/DbBackend.h"
+
+#include <map>
+
+struct sqlite3;
+struct TTsqlStep;
+
+class TSqliteBackend : public TDbBackend {
+public:
+    TSqliteBackend() = default;
+    ~TSqliteBackend() override;
+    TSqliteBackend(const TSqliteBackend&) = delete;
+    TSqliteBackend& operator=(const TSqliteBackend&) = delete;
+
+    String BackendName() const override { return u"SQLite"; }
+    void Open(const TDbParams& Params) override;
+    void Close() noexcept override;
+    bool Connected() const override { return FDb != nullptr; }
+    bool IsAlive() override { return FDb != nullptr; }
+    TDbResult Execute(StringView Sql, const std::vector<Variant>& Params = {}) override;
+    void StartTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+    bool InTransaction() override { return FTranCount > 0; }
+    int64_t SessionId() override { return FSpid; }
+    String LastStatement() const override { return FLastStatement; }
+
+    // The lock time-out in force (-1: wait for ever), as SET LOCK_TIMEOUT left it.
+    int LockTimeout() const { return FLockTimeout; }
+
+    // The session's values that the T-SQL server variables read.
+    int TranCount() const { return FTranCount; }
+    int XactState() const;
+    int64_t LastRowCount() const { return FLastRowCount; }
+    int LastError() const { return FLastError; }
+    sqlite3* Handle() const { return FDb; }
+
+private:
+    struct TBatch;
+    void RunSteps(const std::vector<TTsqlStep>& Steps, TBatch& Batch);
+    void RunStep(const TTsqlStep& Step, TBatch& Batch);
+    // Runs one SQLite statement; the rows go to Into when given.
+    void RunSql(const String& Sql, TBatch& Batch, TDbResultSet* Into, bool CountChanges);
+    Variant FirstValue(const String& Sql, TBatch& Batch, std::vector<Variant>* Row = nullptr);
+    void Exec(const char* Sql);
+    void SetLockTimeout(int Ms);
+    void RegisterFunctions();
+    void RequireOpen() const;
+    [[noreturn]] void Fail(int Rc) const;
+
+    sqlite3* FDb = nullptr;
+    int64_t FSpid = 0;
+    int FTranCount = 0;
+    int FLockTimeout = -1;
+    int64_t FLastRowCount = 0;
+    int FLastError = 0;
+    bool FNoCount = false;
+    String FLastStatement;
+};

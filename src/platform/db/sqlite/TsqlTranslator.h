@@ -1,0 +1,70 @@
+// The embedded database speaks SQLite; the library speaks SQL Server's T-SQL. This unit turns a T-SQL
+// batch into a plan the SQLite backend runs: plain SQLite statements, and steps the backend carries
+// out itself (transactions, SET options, variables, IF, procedure calls). It works on tokens, so
+// comments, quoted texts and bracketed names are never rewritten, and each rewrite is one small
+// function. A construct it cannot serve raises ETsqlUnsupported naming that construct; nothing is
+// dropped without an equivalent.
+#pragma once
+
+#include "platform/db/SqlLexer.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <cstdint>
+#include <vector>
+
+VELMORA_EXCEPTION(ETsqlUnsupported, EDatabaseError)
+
+enum class TTsqlStepKind {
+    Sql,             // Sql: one SQLite statement; its ?N markers are the batch's parameters N
+    Assign,          // Sql: "SELECT e1, e2 ..." whose first row goes into the variables Names
+    Declare,         // Names: the variables declared (all start as NULL)
+    If,              // Sql: a SELECT giving 1 or 0; Then / Else
+    Block,           // Then: the statements of BEGIN ... END
+    BeginTran,       // BEGIN TRAN[SACTION]: @@trancount rises by one
+    CommitTran,      // COMMIT [TRAN]: @@trancount falls by one, the work is committed at zero
+    RollbackTran,    // ROLLBACK [TRAN] [Name]: all, or back to the savepoint Names[0]
+    SaveTran,        // SAVE TRAN[SACTION] Names[0]
+    SetLockTimeout,  // SET LOCK_TIMEOUT Number (-1: wait for ever)
+    SetIsolation,    // SET TRANSACTION ISOLATION LEVEL Names[0] (READ UNCOMMITTED / READ COMMITTED)
+    SetNoCount,      // SET NOCOUNT Number (1 on, 0 off)
+    InputBuffer,     // DBCC INPUTBUFFER: Sql is "SELECT <session number>"
+    Exec,            // EXEC Names[0]: Sql is "SELECT <arguments>" (empty without arguments); Names[1..] the
+                     // argument names ("" for a positional one)
+};
+
+struct TTsqlStep {
+    TTsqlStepKind Kind = TTsqlStepKind::Sql;
+    String Sql;
+    std::vector<String> Names;
+    int64_t Number = 0;
+    std::vector<TTsqlStep> Then;
+    std::vector<TTsqlStep> Else;
+};
+
+struct TTsqlPlan {
+    std::vector<TTsqlStep> Steps;
+    int ParamCount = 0;  // parameter markers in the batch, numbered 1.. in order of occurrence
+};
+
+// The SQL functions that the translated statements call; the backend registers them on every
+// connection.
+namespace TsqlFunctions {
+inline constexpr const char16_t* Spid = u"tsql_spid";
+inline constexpr const char16_t* TranCount = u"tsql_trancount";
+inline constexpr const char16_t* Identity = u"tsql_identity";
+inline constexpr const char16_t* RowCount = u"tsql_rowcount";
+inline constexpr const char16_t* Error = u"tsql_error";
+inline constexpr const char16_t* Version = u"tsql_version";
+inline constexpr const char16_t* XactState = u"tsql_xact_state";
+inline constexpr const char16_t* Plus = u"tsql_plus";
+}  // namespace TsqlFunctions
+
+// The collation of every text column of the embedded database: letter case and trailing blanks
+// do not count, as in the hotel database on SQL Server.
+inline constexpr const char16_t* TsqlCollation = u"TSQL";
+
+TTsqlPlan TranslateTsql(StringView Batch);
+
+// The translation of one statement or expression alone (the rewrites without the batch structure);
+// parameters are numbered from FirstParam.
+String TranslateTsqlStatement(StringView Statement, int FirstParam = 1);

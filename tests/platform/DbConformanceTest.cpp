@@ -1,0 +1,252 @@
+// One suite for every database backend: types, NULLs, parameters, result sets, rows affected,
+// transactions and errors. Lanes: the embedded database; ODBC through unixODBC and the SQLite ODBC
+// driver (registered in a private odbcinst.ini); SQL Server when VELMORA_TEST_MSSQL holds an ODBC
+// connection string's parameters (Name=Value;... with OdbcDriver, HostName, Database, User_Name,
+// Password).
+#include "platform/db/DbBackend.h"
+#include "platform/rtl/DateTime.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TLane {
+    const char* Name;
+    bool MultipleResultSets;  // a batch of two SELECTs gives two sets
+    bool FullDiagnostics;     // decimals described with scale, constraint errors with SQLSTATE 23xxx
+};
+
+fs::path TempDir() {
+    static const fs::path dir = [] {
+        fs::path d = fs::temp_directory_path() / ("velmora-conformance-" + std::to_string(::getpid()));
+        fs::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+// The SQLite ODBC driver, registered for this process only.
+bool RegisterSqliteOdbcDriver() {
+    const char* const candidates[] = {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so", "/usr/lib/odbc/libsqlite3odbc.so",
+                                      "/usr/local/lib/libsqlite3odbc.so"};
+    for (const char* c : candidates) {
+        if (!fs::exists(c)) continue;
+        std::ofstream(TempDir() / "odbcinst.ini") << "[VelmoraTestSQLite3]\nDriver=" << c << "\n";
+        std::ofstream(TempDir() / "odbc.ini") << "";
+        ::setenv("ODBCSYSINI", TempDir().c_str(), 1);
+        ::setenv("ODBCINI", (TempDir() / "odbc.ini").c_str(), 1);
+        return true;
+    }
+    return false;
+}
+
+TDbParams ParseParams(const std::string& Text) {
+    TDbParams out;
+    const String s = Utf8ToString(Text);
+    size_t start = 0;
+    while (start <= s.size()) {
+        size_t end = s.find(u';', start);
+        if (end == String::npos) end = s.size();
+        const String pair = s.substr(start, end - start);
+        const size_t eq = pair.find(u'=');
+        if (eq != String::npos) out.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
+        start = end + 1;
+    }
+    return out;
+}
+
+class DbConformance : public ::testing::TestWithParam<TLane> {
+protected:
+    void SetUp() override {
+        const std::string lane = GetParam().Name;
+        static int counter = 0;
+        const String file = Utf8ToString((TempDir() / ("conf" + std::to_string(++counter) + ".db")).string());
+        if (lane == "sqlite") {
+            Db = CreateDbBackend(u"SQLite");
+            Params = {{u"Database", file}, {u"Create", u"1"}};
+        } else if (lane == "odbc-sqlite") {
+            if (!RegisterSqliteOdbcDriver()) GTEST_FAIL() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
+            Db = CreateDbBackend(u"ODBC");
+            Params = {{u"OdbcDriver", u"VelmoraTestSQLite3"}, {u"Database", file}};
+        } else {
+            const char* cs = std::getenv("VELMORA_TEST_MSSQL");
+            if (!cs || !*cs) GTEST_SKIP() << "SQL Server lane skipped: VELMORA_TEST_MSSQL is not set";
+            Db = CreateDbBackend(u"ODBC");
+            Params = ParseParams(cs);
+        }
+        Db->Open(Params);
+        Db->Execute(u"DROP TABLE IF EXISTS conf_t");
+        Db->Execute(
+            u"CREATE TABLE conf_t (id int NOT NULL PRIMARY KEY, name varchar(40) NULL, amount decimal(19,4) NULL, "
+            u"ratio float NULL, born datetime NULL, flag bit NULL)");
+    }
+    void TearDown() override {
+        if (Db && Db->Connected()) {
+            if (Db->InTransaction()) Db->Rollback();
+            Db->Execute(u"DROP TABLE conf_t");
+            Db->Close();
+        }
+    }
+
+    int64_t Count() {
+        const TDbResult r = Db->Execute(u"SELECT COUNT(*) FROM conf_t");
+        return r.Sets.at(0).Rows.at(0).at(0).AsInt64();
+    }
+
+    std::unique_ptr<TDbBackend> Db;
+    TDbParams Params;
+};
+
+TEST_P(DbConformance, TypesRoundTripThroughParameters) {
+    TDateTime born;
+    ASSERT_TRUE(TryEncodeDate(1984, 2, 29, born));
+    born += EncodeTime(13, 45, 7, 250);
+    const auto r = Db->Execute(u"INSERT INTO conf_t (id, name, amount, ratio, born, flag) VALUES (?, ?, ?, ?, ?, ?)",
+                               {Variant(1), Variant(u"Müller"), Variant(Currency::FromRaw(123456789)), Variant(0.25),
+                                Variant::FromDateTime(born), Variant(true)});
+    EXPECT_EQ(r.RowsAffected, 1);
+    const auto sel = Db->Execute(u"SELECT id, name, amount, ratio, born, flag FROM conf_t");
+    ASSERT_EQ(sel.Sets.size(), 1u);
+    const auto& set = sel.Sets[0];
+    ASSERT_EQ(set.Columns.size(), 6u);
+    EXPECT_EQ(set.Columns[0].Name, u"id");
+    EXPECT_EQ(set.Columns[0].DataType, ftInteger);
+    EXPECT_EQ(set.Columns[1].DataType, ftString);
+    EXPECT_EQ(set.Columns[1].Size, 40);
+    if (GetParam().FullDiagnostics) {
+        EXPECT_EQ(set.Columns[2].DataType, ftFMTBcd);
+        EXPECT_EQ(set.Columns[2].Precision, 19);
+        EXPECT_EQ(set.Columns[2].Scale, 4);
+    }
+    EXPECT_EQ(set.Columns[3].DataType, ftFloat);
+    EXPECT_EQ(set.Columns[4].DataType, ftDateTime);
+    ASSERT_EQ(set.Rows.size(), 1u);
+    const auto& row = set.Rows[0];
+    EXPECT_EQ(row[0].AsInteger(), 1);
+    EXPECT_EQ(row[1].AsString(), u"Müller");
+    EXPECT_EQ(row[2].AsCurrency().Value, 123456789);
+    EXPECT_DOUBLE_EQ(row[3].AsDouble(), 0.25);
+    EXPECT_NEAR(row[4].AsDateTime(), born, 1.0 / 86400000);
+    EXPECT_TRUE(row[5].AsBoolean());
+}
+
+TEST_P(DbConformance, NullsAreKeptApartFromEmptyValues) {
+    Db->Execute(u"INSERT INTO conf_t (id, name, amount, ratio, born, flag) VALUES (?, ?, ?, ?, ?, ?)",
+                {Variant(1), Null(), Null(), Null(), Null(), Null()});
+    Db->Execute(u"INSERT INTO conf_t (id, name) VALUES (?, ?)", {Variant(2), Variant(u"")});
+    const auto set = Db->Execute(u"SELECT name, amount, ratio, born, flag FROM conf_t ORDER BY id").Sets.at(0);
+    for (const auto& v : set.Rows[0]) EXPECT_TRUE(v.IsNull());
+    EXPECT_FALSE(set.Rows[1][0].IsNull());
+    EXPECT_EQ(set.Rows[1][0].AsString(), u"");
+    EXPECT_EQ(Db->Execute(u"SELECT id FROM conf_t WHERE name IS NULL").Sets.at(0).Rows.size(), 1u);
+}
+
+TEST_P(DbConformance, NamedParametersBindInOrderOfOccurrence) {
+    Db->Execute(u"INSERT INTO conf_t (id, name) VALUES (:id, :name)", {Variant(7), Variant(u"a ':x' b")});
+    // A marker inside a quoted text, a bracketed name or a comment is no parameter.
+    const auto set = Db->Execute(u"SELECT name /* :not */ FROM conf_t WHERE id = :id AND name <> ':id' AND id < :limit",
+                                 {Variant(7), Variant(100)})
+                         .Sets.at(0);
+    ASSERT_EQ(set.Rows.size(), 1u);
+    EXPECT_EQ(set.Rows[0][0].AsString(), u"a ':x' b");
+}
+
+TEST_P(DbConformance, RowsAffectedCountsTheWrittenRows) {
+    for (int i = 1; i <= 3; ++i) Db->Execute(u"INSERT INTO conf_t (id, ratio) VALUES (?, ?)", {Variant(i), Variant(i * 1.0)});
+    EXPECT_EQ(Db->Execute(u"UPDATE conf_t SET name = 'x' WHERE id >= 2").RowsAffected, 2);
+    EXPECT_EQ(Db->Execute(u"DELETE FROM conf_t WHERE id = 99").RowsAffected, 0);
+    EXPECT_EQ(Db->Execute(u"SELECT * FROM conf_t").RowsAffected, 0);
+    EXPECT_EQ(Db->Execute(u"DELETE FROM conf_t").RowsAffected, 3);
+}
+
+TEST_P(DbConformance, SeveralResultSetsComeInOrder) {
+    if (!GetParam().MultipleResultSets) GTEST_SKIP() << "this driver runs one statement per call";
+    Db->Execute(u"INSERT INTO conf_t (id, name) VALUES (1, 'one')");
+    const auto r = Db->Execute(u"SELECT id FROM conf_t; SELECT name, id FROM conf_t");
+    ASSERT_EQ(r.Sets.size(), 2u);
+    EXPECT_EQ(r.Sets[0].Columns.size(), 1u);
+    EXPECT_EQ(r.Sets[1].Columns[0].Name, u"name");
+    EXPECT_EQ(r.Sets[1].Rows.at(0)[0].AsString(), u"one");
+}
+
+TEST_P(DbConformance, ColumnsOfAnEmptyResultAreDescribed) {
+    const auto r = Db->Execute(u"SELECT id, name FROM conf_t WHERE 1 = 0");
+    ASSERT_EQ(r.Sets.size(), 1u);
+    EXPECT_EQ(r.Sets[0].Columns.size(), 2u);
+    EXPECT_TRUE(r.Sets[0].Rows.empty());
+}
+
+TEST_P(DbConformance, TransactionsCommitAndRollBack) {
+    EXPECT_FALSE(Db->InTransaction());
+    Db->StartTransaction();
+    EXPECT_TRUE(Db->InTransaction());
+    Db->Execute(u"INSERT INTO conf_t (id) VALUES (1)");
+    Db->Rollback();
+    EXPECT_FALSE(Db->InTransaction());
+    EXPECT_EQ(Count(), 0);
+
+    Db->StartTransaction();
+    Db->Execute(u"INSERT INTO conf_t (id) VALUES (2)");
+    Db->Commit();
+    EXPECT_EQ(Count(), 1);
+    // After the commit the session writes outside a transaction again: a second session sees it.
+    Db->Execute(u"INSERT INTO conf_t (id) VALUES (3)");
+    auto other = CreateDbBackend(Db->BackendName());
+    other->Open(Params);
+    EXPECT_EQ(other->Execute(u"SELECT COUNT(*) FROM conf_t").Sets.at(0).Rows.at(0).at(0).AsInt64(), 2);
+    other->Close();
+    EXPECT_THROW(Db->Commit(), EDbError);
+}
+
+TEST_P(DbConformance, ErrorsCarryTheMessageAndLeaveTheSessionUsable) {
+    try {
+        Db->Execute(u"SELECT * FROM conf_missing");
+        FAIL() << "no error";
+    } catch (const EDbError& e) {
+        EXPECT_NE(Pos(u"conf_missing", e.Message()), 0) << U8(e.Message());
+        EXPECT_FALSE(e.SqlState.empty());
+        EXPECT_FALSE(e.ConnectionLost);
+    }
+    Db->Execute(u"INSERT INTO conf_t (id) VALUES (1)");
+    try {
+        Db->Execute(u"INSERT INTO conf_t (id) VALUES (1)");
+        FAIL() << "no error";
+    } catch (const EDbError& e) {
+        if (GetParam().FullDiagnostics) EXPECT_EQ(Copy(e.SqlState, 1, 2), u"23") << U8(e.SqlState) << " " << U8(e.Message());
+        EXPECT_NE(Pos(u"conf_t", e.Message()), 0) << U8(e.Message());
+    }
+    EXPECT_TRUE(Db->IsAlive());
+    EXPECT_EQ(Count(), 1);
+}
+
+TEST_P(DbConformance, AClosedSessionIsNotAliveAndRefusesWork) {
+    Db->Close();
+    EXPECT_FALSE(Db->Connected());
+    EXPECT_FALSE(Db->IsAlive());
+    try {
+        Db->Execute(u"SELECT 1");
+        FAIL() << "no error";
+    } catch (const EDbError& e) {
+        EXPECT_TRUE(e.ConnectionLost);
+    }
+    Db->Open(Params);
+    EXPECT_TRUE(Db->IsAlive());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DbConformance,
+                         ::testing::Values(TLane{"sqlite", true, true}, TLane{"odbc-sqlite", false, false},
+                                           TLane{"mssql", true, true}),
+                         [](const auto& info) {
+                             std::string n = info.param.Name;
+                             for (auto& c : n)
+                                 if (c == '-') c = '_';
+                             return n;
+                         });
+
+}  // namespace

@@ -1,0 +1,166 @@
+// The embedded database's own behaviour beyond the conformance suite: SQL Server's comparison rules,
+// lock time-outs worded as the server words them, savepoint batches, server variables, stand-ins.
+#include "platform/db/sqlite/SqliteBackend.h"
+#include "platform/db/sqlite/SqliteServerObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SqliteBackend : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int n = 0;
+        File = fs::temp_directory_path() / ("velmora-sqlite-" + std::to_string(::getpid()) + "-" + std::to_string(++n) + ".db");
+        Params = {{u"Database", Utf8ToString(File.string())}, {u"Create", u"1"}};
+        A.Open(Params);
+        A.Execute(u"CREATE TABLE dbo.Customer (CustomerNumber int NOT NULL PRIMARY KEY, Name1 varchar(40) NULL, Amount money NULL)");
+        A.Execute(u"INSERT INTO dbo.Customer WITH (ROWLOCK) (CustomerNumber, Name1) VALUES (1, 'Müller'), (2, 'meier  '), (3, NULL)");
+    }
+    void TearDown() override {
+        A.Close();
+        B.Close();
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(File.string() + suffix);
+    }
+    Variant One(StringView Sql, const std::vector<Variant>& P = {}) { return A.Execute(Sql, P).Sets.at(0).Rows.at(0).at(0); }
+
+    fs::path File;
+    TDbParams Params;
+    TSqliteBackend A, B;
+};
+
+TEST_F(SqliteBackend, TextsCompareWithoutLetterCaseOrTrailingBlanks) {
+    EXPECT_EQ(One(u"SELECT COUNT(*) FROM Customer WHERE Name1 = 'MÜLLER'").AsInteger(), 1);
+    EXPECT_EQ(One(u"SELECT CustomerNumber FROM Customer WHERE Name1 = 'Meier'").AsInteger(), 2);
+    EXPECT_EQ(One(u"SELECT Name1 FROM Customer ORDER BY Name1 DESC").AsString(), u"Müller");
+}
+
+TEST_F(SqliteBackend, LikeFollowsTsqlPatterns) {
+    const struct {
+        const char16_t* Pattern;
+        int Matches;
+    } cases[] = {{u"m%", 2}, {u"_eier%", 1}, {u"[mx]ü%", 1}, {u"[^m]%", 0}, {u"[a-m]eier%", 1}, {u"%LL%", 1}, {u"%", 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(One(u"SELECT COUNT(*) FROM Customer WHERE Name1 LIKE :p", {Variant(c.Pattern)}).AsInteger(), c.Matches)
+            << U8(c.Pattern);
+    EXPECT_EQ(One(u"SELECT CASE WHEN '5%' LIKE '5!%' ESCAPE '!' THEN 1 ELSE 0 END").AsInteger(), 1);
+}
+
+TEST_F(SqliteBackend, PlusJoinsTextsAndAddsNumbers) {
+    EXPECT_EQ(One(u"SELECT Name1 + ', ' + 'x' FROM Customer WHERE CustomerNumber = 1").AsString(), u"Müller, x");
+    EXPECT_EQ(One(u"SELECT CustomerNumber + 1 FROM Customer WHERE CustomerNumber = 1").AsInteger(), 2);
+    EXPECT_TRUE(One(u"SELECT Name1 + 'x' FROM Customer WHERE CustomerNumber = 3").IsNull());
+    EXPECT_EQ(One(u"SELECT '1' + 2").AsInteger(), 3);
+    EXPECT_THROW(One(u"SELECT 'abc' + 2"), EDbError);
+}
+
+TEST_F(SqliteBackend, ABusyDatabaseAfterTheLockTimeOutReadsAsOnTheServer) {
+    B.Open(Params);
+    A.StartTransaction();
+    A.Execute(u"UPDATE Customer SET Name1 = 'x' WHERE CustomerNumber = 1");
+    // Readers never wait.
+    EXPECT_EQ(B.Execute(u"SELECT Name1 FROM dbo.Customer WITH (NOLOCK) WHERE CustomerNumber = 1").Sets[0].Rows[0][0].AsString(), u"Müller");
+    B.Execute(u"SET LOCK_TIMEOUT 0");
+    EXPECT_EQ(B.LockTimeout(), 0);
+    try {
+        B.Execute(u"UPDATE Customer SET Name1 = 'y' WHERE CustomerNumber = 2");
+        FAIL() << "no error";
+    } catch (const EDbError& e) {
+        EXPECT_EQ(e.Message(), u"Lock request time out period exceeded.");
+        EXPECT_EQ(e.NativeCode, 1222);
+    }
+    EXPECT_EQ(B.Execute(u"SELECT @@ERROR").Sets[0].Rows[0][0].AsInteger(), 1222);
+    EXPECT_EQ(B.Execute(u"SELECT @@ERROR").Sets[0].Rows[0][0].AsInteger(), 0);
+    A.Commit();
+    EXPECT_EQ(B.Execute(u"UPDATE Customer SET Name1 = 'y' WHERE CustomerNumber = 2").RowsAffected, 1);
+    B.Execute(u"SET LOCK_TIMEOUT -1");
+    EXPECT_EQ(B.LockTimeout(), -1);
+}
+
+TEST_F(SqliteBackend, SavepointBatchesOfTheNestedTransaction) {
+    const String save = u"/*TVDbxNestedTransaction.BeginTran*/IF (SELECT @@trancount) >= 1 Save Transaction Level0";
+    const String rollback =
+        u"/* TVDbxNestedTransaction.Rollback*/\rDECLARE @Version varchar(255), @Pos int\rSELECT @Version = @@version\r"
+        u"SET @Pos = CHARINDEX('2000', @Version)\rIF @Pos = 0\rBEGIN\r"
+        u"  IF (@@trancount >= 1) AND (XACT_STATE() <> -1) ROLLBACK TRANSACTION Level0\rEND\rELSE\r"
+        u"  IF @@trancount >= 1 ROLLBACK TRANSACTION Level0";
+    A.Execute(save);  // outside a transaction: nothing to save, no error
+    A.StartTransaction();
+    EXPECT_EQ(One(u"SELECT @@trancount").AsInteger(), 1);
+    EXPECT_EQ(One(u"SELECT XACT_STATE()").AsInteger(), 1);
+    A.Execute(u"UPDATE Customer SET Name1 = 'before' WHERE CustomerNumber = 1");
+    A.Execute(save);
+    A.Execute(u"UPDATE Customer SET Name1 = 'after' WHERE CustomerNumber = 1");
+    A.Execute(rollback);
+    EXPECT_TRUE(A.InTransaction());
+    EXPECT_EQ(One(u"SELECT Name1 FROM Customer WHERE CustomerNumber = 1").AsString(), u"before");
+    A.Commit();
+    EXPECT_EQ(One(u"SELECT @@trancount").AsInteger(), 0);
+    EXPECT_THROW(A.Execute(u"SAVE TRANSACTION Level0"), EDbError);
+}
+
+TEST_F(SqliteBackend, ServerVariablesAndTheLastStatementOfASession) {
+    B.Open(Params);
+    EXPECT_NE(A.SessionId(), B.SessionId());
+    EXPECT_EQ(One(u"SELECT @@spid").AsInt64(), A.SessionId());
+    EXPECT_TRUE(B.Execute(u"SELECT @@Identity").Sets[0].Rows[0][0].IsNull());
+    A.Execute(u"CREATE TABLE Log (LogNumber INTEGER PRIMARY KEY, Text varchar(10))");
+    A.Execute(u"INSERT INTO Log (Text) VALUES ('a'), ('b')");
+    EXPECT_EQ(One(u"SELECT @@Identity").AsInteger(), 2);
+    A.Execute(u"UPDATE Customer SET Amount = 1 WHERE CustomerNumber < 3");
+    EXPECT_EQ(One(u"SELECT @@rowcount").AsInteger(), 2);
+    EXPECT_EQ(Pos(u"2000", One(u"SELECT @@version").AsString()), 0);
+
+    B.Execute(u"/*X.Y*/ SELECT 1");
+    const auto r = A.Execute(u"/*DataComponents.GetLastSQL*/DBCC INPUTBUFFER (" + IntToStr(B.SessionId()) + u")");
+    EXPECT_EQ(r.Sets.at(0).Columns.at(2).Name, u"EventInfo");
+    EXPECT_EQ(r.Sets[0].Rows.at(0).at(2).AsString(), u"/*X.Y*/ SELECT 1");
+    EXPECT_THROW(A.Execute(u"DBCC INPUTBUFFER (9999)"), EDbError);
+}
+
+TEST_F(SqliteBackend, DatesAndTheServerClock) {
+    const Variant now = One(u"/*TSQLQuery.GetServerDateTime*/ SELECT getdate()");
+    EXPECT_EQ(now.VarType(), varDate);
+    EXPECT_GT(now.AsDateTime(), 40000.0);
+    EXPECT_EQ(One(u"SELECT CONVERT(varchar(10), CONVERT(datetime, '20260215', 112), 104)").AsString(), u"15.02.2026");
+}
+
+TEST_F(SqliteBackend, StandInsServeServerObjects) {
+    RegisterSqliteFunction(u"fnTestDouble", 1, [](const std::vector<Variant>& a) { return Variant(a[0].AsInt64() * 2); });
+    RegisterSqliteProcedure(u"spTestCount", [](TDbBackend& s, const std::vector<TSqliteProcArg>& a) {
+        EXPECT_EQ(a.at(0).Name, u"Min");
+        return s.Execute(u"SELECT COUNT(*) AS N FROM Customer WHERE CustomerNumber >= ?", {a[0].Value});
+    });
+    B.Open(Params);  // functions join the sessions opened after their registration
+    EXPECT_EQ(B.Execute(u"SELECT dbo.fnTestDouble(21)").Sets[0].Rows[0][0].AsInteger(), 42);
+    const auto r = B.Execute(u"EXEC dbo.spTestCount @Min = :m", {Variant(2)});
+    EXPECT_EQ(r.Sets.at(0).Rows.at(0).at(0).AsInteger(), 2);
+    try {
+        B.Execute(u"EXEC spMissing");
+        FAIL();
+    } catch (const EDbError& e) {
+        EXPECT_NE(Pos(u"spMissing", e.Message()), 0);
+    }
+}
+
+TEST_F(SqliteBackend, WhatItCannotServeFailsNamingIt) {
+    try {
+        A.Execute(u"SELECT spid FROM master..sysprocesses WITH (NOLOCK) WHERE blocked <> 0");
+        FAIL();
+    } catch (const EDbError& e) {
+        EXPECT_NE(Pos(u"master..sysprocesses", e.Message()), 0) << U8(e.Message());
+    }
+    EXPECT_THROW(A.Execute(u"SELECT * FROM Customer WHERE CustomerNumber = ?"), EDbError);  // no value given
+}
+
+TEST_F(SqliteBackend, AMissingFileIsNotCreatedUnlessAsked) {
+    TSqliteBackend c;
+    EXPECT_THROW(c.Open({{u"Database", Utf8ToString((File.string() + ".missing"))}}), EDbError);
+    EXPECT_FALSE(fs::exists(File.string() + ".missing"));
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include "platform/db/sqlite/TsqlTranslator.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case {
+    const char16_t* TSql;
+    const char16_t* Sqlite;
+};
+
+// One row per rewrite (and per form of it); the texts are the library's own statement shapes.
+const Case kStatements[] = {
+    // tokens kept whole, comments dropped
+    {u"/*TSQLQuery.SetSPID*/SELECT 'a -- b', [x y] FROM t", u"SELECT 'a -- b', [x y] FROM t"},
+    {u"SELECT 'it''s /* no */ comment' -- trailing", u"SELECT 'it''s /* no */ comment'"},
+    {u"SELECT N'Zürich'", u"SELECT 'Zürich'"},
+    // parameters numbered by occurrence
+    {u"SELECT * FROM T WHERE A = :A AND B = ':B' AND C = :A", u"SELECT * FROM T WHERE A = ?1 AND B = ':B' AND C = ?2"},
+    {u"SELECT * FROM T WHERE A = ?", u"SELECT * FROM T WHERE A = ?1"},
+    // schema prefix
+    {u"SELECT * FROM dbo.Customer", u"SELECT * FROM Customer"},
+    {u"SELECT dbo.Customer.Email FROM [dbo].[Customer]", u"SELECT Customer.Email FROM [Customer]"},
+    // table hints
+    {u"/*TCustomerFX.CreateSQL*/ SELECT * FROM dbo.Customer WITH (NOLOCK) ", u"SELECT * FROM Customer"},
+    {u"SELECT * FROM dbo.Accounts WITH (UPDLOCK,ROWLOCK) WHERE A=1", u"SELECT * FROM Accounts WHERE A = 1"},
+    {u"SELECT * FROM T WITH (READPAST,READCOMMITTED,UPDLOCK,ROWLOCK) ", u"SELECT * FROM T"},
+    {u"SELECT * FROM T (NOLOCK) JOIN U ( NOLOCK ) ON T.A=U.A", u"SELECT * FROM T JOIN U ON T.A = U.A"},
+    {u"INSERT INTO dbo.T WITH (ROWLOCK) (B,A) VALUES (:B,:A)", u"INSERT INTO T (B, A) VALUES (?1, ?2)"},
+    {u"/*X.ExecSQLBuild*/ DELETE FROM dbo.T WITH (ROWLOCK) WHERE A=:A", u"DELETE FROM T WHERE A = ?1"},
+    // DELETE without FROM
+    {u"DELETE PersonnelLogInfo WHERE SPID = 5", u"DELETE FROM PersonnelLogInfo WHERE SPID = 5"},
+    // OPTION (FAST n)
+    {u"SELECT * FROM T\r\nORDER BY A\r\nOPTION (FAST 10)", u"SELECT * FROM T ORDER BY A"},
+    // TOP
+    {u"SELECT TOP 1 A FROM T ORDER BY A", u"SELECT A FROM T ORDER BY A LIMIT 1"},
+    {u"SELECT DISTINCT TOP (5) A FROM T", u"SELECT DISTINCT A FROM T LIMIT (5)"},
+    {u"SELECT A FROM T WHERE B IN (SELECT TOP 2 B FROM U) AND C=1", u"SELECT A FROM T WHERE B IN (SELECT B FROM U LIMIT 2) AND C = 1"},
+    // functions
+    {u"SELECT ISNULL(A, 0) FROM T WHERE IsNull(T.E, :E) = :E", u"SELECT IFNULL(A, 0) FROM T WHERE IFNULL(T.E, ?1) = ?2"},
+    {u"/*TSQLQuery.GetServerDateTime*/ SELECT getdate()", u"SELECT strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')"},
+    {u"SELECT SPACE(3)", u"SELECT printf('%*s', 3, '')"},
+    {u"SELECT CHARINDEX('2000', @V)", u"SELECT instr(@V, '2000')"},
+    {u"SELECT LEN(A) FROM T", u"SELECT length(rtrim(A, ' ')) FROM T"},
+    // server variables
+    {u"SELECT @@spid", u"SELECT tsql_spid()"},
+    {u"SELECT @@TRANCOUNT, @@Identity, @@rowcount, @@ERROR, @@version", u"SELECT tsql_trancount(), tsql_identity(), tsql_rowcount(), tsql_error(), tsql_version()"},
+    {u"SELECT XACT_STATE()", u"SELECT tsql_xact_state()"},
+    // CONVERT and CAST
+    {u"SELECT CONVERT(varchar(10), D, 104) FROM T", u"SELECT substr(strftime('%d.%m.%Y', D), 1, 10) FROM T"},
+    {u"SELECT CONVERT(varchar, D, 112)", u"SELECT strftime('%Y%m%d', D)"},
+    {u"SELECT CONVERT(int, '12')", u"SELECT CAST('12' AS INTEGER)"},
+    {u"SELECT CONVERT(datetime, '20260102', 112)",
+     u"SELECT strftime('%Y-%m-%d %H:%M:%f', (substr('20260102', 1, 4) || '-' || substr('20260102', 5, 2) || '-' || substr('20260102', 7, 2)))"},
+    {u"SELECT CAST(A AS varchar(5)) FROM T", u"SELECT substr(CAST(A AS TEXT), 1, 5) FROM T"},
+    {u"SELECT CAST(A AS decimal(19,4))", u"SELECT CAST(A AS NUMERIC)"},
+    {u"SELECT CAST(CAST(A AS int) AS varchar)", u"SELECT CAST(CAST(A AS INTEGER) AS TEXT)"},
+    // + becomes the T-SQL addition, which joins texts
+    {u"SELECT 'a' + B + 'c' FROM T", u"SELECT tsql_plus(tsql_plus('a', B), 'c') FROM T"},
+    {u"SELECT A + 1 AS X, B - 2 * C + D y FROM T", u"SELECT tsql_plus(A, 1) AS X, tsql_plus(B - 2 * C, D) y FROM T"},
+    {u"SELECT -A + B", u"SELECT tsql_plus(- A, B)"},
+    {u"SELECT UPPER(A + B) FROM T WHERE X = Y + 1", u"SELECT UPPER(tsql_plus(A, B)) FROM T WHERE X = tsql_plus(Y, 1)"},
+    {u"SELECT CASE WHEN A = 1 THEN B + C ELSE D END FROM T", u"SELECT CASE WHEN A = 1 THEN tsql_plus(B, C) ELSE D END FROM T"},
+    {u"SELECT T.A + ' ' + T.B FROM T", u"SELECT tsql_plus(tsql_plus(T.A, ' '), T.B) FROM T"},
+    {u"UPDATE T SET A = A + 1 WHERE B = 2", u"UPDATE T SET A = tsql_plus(A, 1) WHERE B = 2"},
+    {u"SELECT A - 1 FROM T", u"SELECT A - 1 FROM T"},
+    // new tables compare texts as the hotel database does
+    {u"CREATE TABLE dbo.T (A int NOT NULL, B varchar(40) NULL, C text, D char(2) COLLATE NOCASE)",
+     u"CREATE TABLE T (A int NOT NULL, B varchar(40) COLLATE TSQL NULL, C text COLLATE TSQL, D char(2) COLLATE NOCASE)"},
+};
+
+TEST(TsqlTranslator, RewritesEachConstructOfTheTable) {
+    for (const auto& c : kStatements) {
+        const auto plan = TranslateTsql(c.TSql);
+        ASSERT_EQ(plan.Steps.size(), 1u) << U8(c.TSql);
+        EXPECT_EQ(plan.Steps[0].Kind, TTsqlStepKind::Sql) << U8(c.TSql);
+        EXPECT_EQ(U8(plan.Steps[0].Sql), U8(c.Sqlite)) << U8(c.TSql);
+    }
+}
+
+// Constructs that the embedded database cannot serve fail naming them.
+TEST(TsqlTranslator, RefusesWhatItCannotServeNamingTheConstruct) {
+    const struct {
+        const char16_t* TSql;
+        const char16_t* Named;
+    } cases[] = {
+        {u"SELECT spid FROM master..sysprocesses WITH (NOLOCK)", u"master..sysprocesses"},
+        {u"SELECT name FROM master.dbo.sysdatabases", u"master..sysdatabases"},
+        {u"SELECT * FROM T WITH (TABLOCKX)", u"TABLOCKX"},
+        {u"SELECT * FROM T OPTION (MAXDOP 1)", u"MAXDOP 1"},
+        {u"SELECT @@servername", u"@@servername"},
+        {u"SELECT TOP 10 PERCENT A FROM T", u"PERCENT"},
+        {u"SET XACT_ABORT ON", u"SET XACT_ABORT ON"},
+        {u"SET TRANSACTION ISOLATION LEVEL SERIALIZABLE", u"SERIALIZABLE"},
+        {u"SELECT CONVERT(varchar, D, 999)", u"style 999"},
+        {u"WHILE 1 = 1 SELECT 1", u"WHILE"},
+        {u"DBCC CHECKDB", u"DBCC CHECKDB"},
+    };
+    for (const auto& c : cases) {
+        try {
+            TranslateTsql(c.TSql);
+            ADD_FAILURE() << "accepted: " << U8(c.TSql);
+        } catch (const ETsqlUnsupported& e) {
+            EXPECT_NE(Pos(c.Named, e.Message()), 0) << U8(e.Message());
+        }
+    }
+}
+
+TEST(TsqlTranslator, SessionOptionsBecomeBackendSteps) {
+    auto plan = TranslateTsql(u"/*TVSQLConnection.SetConnectionDefaults*/SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED");
+    ASSERT_EQ(plan.Steps.size(), 1u);
+    EXPECT_EQ(plan.Steps[0].Kind, TTsqlStepKind::SetIsolation);
+    EXPECT_EQ(plan.Steps[0].Names[0], u"READ UNCOMMITTED");
+
+    plan = TranslateTsql(u"/*TVSQLConnection.SetConnectionDefaults*/SET LOCK_TIMEOUT 2000");
+    ASSERT_EQ(plan.Steps[0].Kind, TTsqlStepKind::SetLockTimeout);
+    EXPECT_EQ(plan.Steps[0].Number, 2000);
+    EXPECT_EQ(TranslateTsql(u"SET LOCK_TIMEOUT -1").Steps[0].Number, -1);
+    EXPECT_EQ(TranslateTsql(u"SET NOCOUNT ON").Steps[0].Kind, TTsqlStepKind::SetNoCount);
+}
+
+TEST(TsqlTranslator, SavepointBatchIsAConditionalSave) {
+    const auto plan = TranslateTsql(u"/*TVDbxNestedTransaction.BeginTran*/IF (SELECT @@trancount) >= 1 Save Transaction Level0");
+    ASSERT_EQ(plan.Steps.size(), 1u);
+    const auto& s = plan.Steps[0];
+    EXPECT_EQ(s.Kind, TTsqlStepKind::If);
+    EXPECT_EQ(s.Sql, u"SELECT CASE WHEN (SELECT tsql_trancount()) >= 1 THEN 1 ELSE 0 END");
+    ASSERT_EQ(s.Then.size(), 1u);
+    EXPECT_EQ(s.Then[0].Kind, TTsqlStepKind::SaveTran);
+    EXPECT_EQ(s.Then[0].Names[0], u"Level0");
+    EXPECT_TRUE(s.Else.empty());
+}
+
+TEST(TsqlTranslator, RollbackBatchKeepsItsStructure) {
+    const String batch =
+        u"/* TVDbxNestedTransaction.Rollback*/\rDECLARE @Version varchar(255), @Pos int\rSELECT @Version = @@version\r"
+        u"SET @Pos = CHARINDEX('2000', @Version)\rIF @Pos = 0\rBEGIN\r"
+        u"  IF (@@trancount >= 1) AND (XACT_STATE() <> -1) ROLLBACK TRANSACTION Level1\rEND\rELSE\r"
+        u"  IF @@trancount >= 1 ROLLBACK TRANSACTION Level1";
+    const auto plan = TranslateTsql(batch);
+    ASSERT_EQ(plan.Steps.size(), 4u);
+    EXPECT_EQ(plan.Steps[0].Kind, TTsqlStepKind::Declare);
+    EXPECT_EQ(plan.Steps[0].Names, (std::vector<String>{u"@Version", u"@Pos"}));
+    EXPECT_EQ(plan.Steps[1].Kind, TTsqlStepKind::Assign);
+    EXPECT_EQ(plan.Steps[1].Sql, u"SELECT tsql_version()");
+    EXPECT_EQ(plan.Steps[2].Sql, u"SELECT instr(@Version, '2000')");
+    const auto& cond = plan.Steps[3];
+    EXPECT_EQ(cond.Kind, TTsqlStepKind::If);
+    ASSERT_EQ(cond.Then.size(), 1u);
+    EXPECT_EQ(cond.Then[0].Kind, TTsqlStepKind::Block);
+    EXPECT_EQ(cond.Then[0].Then[0].Sql, u"SELECT CASE WHEN (tsql_trancount() >= 1) AND (tsql_xact_state() <> - 1) THEN 1 ELSE 0 END");
+    EXPECT_EQ(cond.Then[0].Then[0].Then[0].Kind, TTsqlStepKind::RollbackTran);
+    EXPECT_EQ(cond.Then[0].Then[0].Then[0].Names[0], u"Level1");
+    ASSERT_EQ(cond.Else.size(), 1u);
+    EXPECT_EQ(cond.Else[0].Then[0].Kind, TTsqlStepKind::RollbackTran);
+}
+
+TEST(TsqlTranslator, SplitsBatchesAtStatementKeywords) {
+    const auto plan = TranslateTsql(
+        u"INSERT INTO T (A) SELECT A FROM U WHERE B = :B\nUPDATE T SET A = 1 WHERE A IN (SELECT A FROM U)\n"
+        u"SELECT A FROM T UNION ALL SELECT A FROM U; BEGIN TRAN COMMIT TRAN");
+    ASSERT_EQ(plan.Steps.size(), 5u);
+    EXPECT_EQ(plan.Steps[0].Sql, u"INSERT INTO T (A) SELECT A FROM U WHERE B = ?1");
+    EXPECT_EQ(plan.Steps[1].Sql, u"UPDATE T SET A = 1 WHERE A IN (SELECT A FROM U)");
+    EXPECT_EQ(plan.Steps[2].Sql, u"SELECT A FROM T UNION ALL SELECT A FROM U");
+    EXPECT_EQ(plan.Steps[3].Kind, TTsqlStepKind::BeginTran);
+    EXPECT_EQ(plan.Steps[4].Kind, TTsqlStepKind::CommitTran);
+    EXPECT_EQ(plan.ParamCount, 1);
+}
+
+TEST(TsqlTranslator, DbccInputBufferAndExec) {
+    auto plan = TranslateTsql(u"/*DataComponents.GetLastSQL*/DBCC INPUTBUFFER (57)");
+    ASSERT_EQ(plan.Steps[0].Kind, TTsqlStepKind::InputBuffer);
+    EXPECT_EQ(plan.Steps[0].Sql, u"SELECT 57");
+
+    plan = TranslateTsql(u"EXEC dbo.spNext :Kind, @Count = 2");
+    ASSERT_EQ(plan.Steps[0].Kind, TTsqlStepKind::Exec);
+    EXPECT_EQ(plan.Steps[0].Names, (std::vector<String>{u"spNext", u"", u"Count"}));
+    EXPECT_EQ(plan.Steps[0].Sql, u"SELECT ?1, 2");
+}
+
+}  // namespace
