@@ -1,0 +1,189 @@
+// The query component in place of the platform's: statement lines, ":name" parameters (found
+// outside quotes, brackets and comments; one parameter per name, bound at each of its places),
+// values kept by name when the text changes, prepare, open, forward reading, ExecSQL with the rows
+// affected.
+#pragma once
+
+#include "platform/db/DbBackend.h"
+#include "platform/rtl/Component.h"
+#include "platform/rtl/StringList.h"
+
+#include <memory>
+#include <vector>
+
+class TSQLConnection;
+class TSQLQuery;
+
+// One statement parameter. A parameter never given a value (Empty) stops the statement; Clear
+// gives it the value NULL.
+class TParam {
+public:
+    explicit TParam(String AName) : FName(std::move(AName)) {}
+
+    const String& GetName() const { return FName; }
+    TFieldType GetDataType() const { return FDataType; }
+    void SetDataType(TFieldType Value) { FDataType = Value; }
+    const Variant& GetValue() const { return FValue; }
+    void SetValue(const Variant& Value);
+    bool IsNull() const { return FValue.IsNull() || FValue.IsEmpty(); }
+    bool IsAssigned() const { return !FValue.IsEmpty(); }
+    void Clear() { FValue = Null(); }
+
+    String GetAsString() const { return VarToStr(FValue); }
+    int GetAsInteger() const { return FValue.AsInteger(); }
+    double GetAsFloat() const { return FValue.AsDouble(); }
+    Currency GetAsCurrency() const { return FValue.AsCurrency(); }
+    bool GetAsBoolean() const { return FValue.AsBoolean(); }
+    TDateTime GetAsDateTime() const { return FValue.AsDateTime(); }
+
+    void SetAsString(const String& V) { Set(Variant(V), ftString); }
+    void SetAsWideString(const String& V) { Set(Variant(V), ftWideString); }
+    void SetAsMemo(const String& V) { Set(Variant(V), ftMemo); }
+    void SetAsInteger(int V) { Set(Variant(V), ftInteger); }
+    void SetAsSmallInt(int V) { Set(Variant::FromInteger(V, varSmallint), ftSmallint); }
+    void SetAsWord(int V) { Set(Variant::FromInteger(V, varWord), ftWord); }
+    void SetAsByte(int V) { Set(Variant::FromInteger(V, varByte), ftByte); }
+    void SetAsLargeInt(int64_t V) { Set(Variant(V), ftLargeint); }
+    void SetAsBoolean(bool V) { Set(Variant(V), ftBoolean); }
+    void SetAsFloat(double V) { Set(Variant(V), ftFloat); }
+    void SetAsCurrency(Currency V) { Set(Variant(V), ftCurrency); }
+    void SetAsBCD(Currency V) { Set(Variant(V), ftBCD); }
+    void SetAsFMTBCD(Currency V) { Set(Variant(V), ftFMTBcd); }
+    void SetAsDate(TDateTime V) { Set(Variant::FromDateTime(V), ftDate); }
+    void SetAsTime(TDateTime V) { Set(Variant::FromDateTime(V), ftTime); }
+    void SetAsDateTime(TDateTime V) { Set(Variant::FromDateTime(V), ftDateTime); }
+    void SetAsSQLTimeStamp(TDateTime V) { Set(Variant::FromDateTime(V), ftTimeStamp); }
+
+private:
+    void Set(Variant V, TFieldType T) {
+        FValue = std::move(V);
+        FDataType = T;
+    }
+    String FName;
+    TFieldType FDataType = ftUnknown;
+    Variant FValue;
+};
+
+class TParams {
+public:
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TParam& Items(int Index);
+    TParam& operator[](int Index) { return Items(Index); }
+    // Letter case does not count. ParamByName raises EDatabaseError naming a missing parameter.
+    TParam* FindParam(StringView Name);
+    TParam& ParamByName(StringView Name);
+    void Clear() { FItems.clear(); }
+
+private:
+    friend class TSQLQuery;
+    std::vector<std::unique_ptr<TParam>> FItems;
+};
+
+// A column of the current row of an open query.
+class TSQLField {
+public:
+    const String& GetFieldName() const { return FColumn->Name; }
+    TFieldType GetDataType() const { return FColumn->DataType; }
+    int GetSize() const { return FColumn->Size; }
+    const TDbColumn& Column() const { return *FColumn; }
+    int GetIndex() const { return FIndex; }
+
+    const Variant& GetValue() const;
+    bool IsNull() const { return GetValue().IsNull(); }
+    // The value as text; NULL reads as the empty text.
+    String GetAsString() const { return VarToStr(GetValue()); }
+    // NULL reads as 0, False or the date 0, as the platform's fields read it.
+    int GetAsInteger() const;
+    int64_t GetAsLargeInt() const;
+    double GetAsFloat() const;
+    Currency GetAsCurrency() const;
+    bool GetAsBoolean() const;
+    TDateTime GetAsDateTime() const;
+
+private:
+    friend class TSQLQuery;
+    TSQLField(const TSQLQuery* Owner, const TDbColumn* Column, int Index) : FOwner(Owner), FColumn(Column), FIndex(Index) {}
+    const TSQLQuery* FOwner;
+    const TDbColumn* FColumn;
+    int FIndex;
+};
+
+class TSQLQuery : public TComponent {
+    VELMORA_CLASS(TSQLQuery, TComponent)
+public:
+    explicit TSQLQuery(TComponent* AOwner);
+    ~TSQLQuery() override;
+
+    // The statement. Any change closes and unprepares the query and rebuilds the parameter list,
+    // keeping the values of the names that stay.
+    TStringList& GetSQL() { return *FSQL; }
+    const TStringList& GetSQL() const { return *FSQL; }
+    TParams& GetParams() { return FParams; }
+    TParam& ParamByName(StringView Name) { return FParams.ParamByName(Name); }
+
+    TSQLConnection* GetSQLConnection() const { return FConnection; }
+    virtual void SetSQLConnection(TSQLConnection* Value);
+
+    bool GetPrepared() const { return FPrepared; }
+    void SetPrepared(bool Value);
+    void Prepare() { SetPrepared(true); }
+    void Unprepare() { SetPrepared(false); }
+    // Whether field information is asked for (kept for callers; the backends always describe).
+    bool GetNoMetadata() const { return FNoMetadata; }
+    void SetNoMetadata(bool Value) { FNoMetadata = Value; }
+
+    bool GetActive() const { return FActive; }
+    void SetActive(bool Value);
+    void Open() { SetActive(true); }
+    void Close() { SetActive(false); }
+
+    // Forward reading: First is allowed before the first Next only.
+    bool Eof() const;
+    bool Bof() const { return FRow == 0; }
+    void Next();
+    void First();
+    int RecNo() const { return FActive ? FRow + 1 : 0; }
+    bool IsEmpty() const { return !FActive || FSet.Rows.empty(); }
+
+    int FieldCount() const { return static_cast<int>(FFields.size()); }
+    TSQLField& Fields(int Index);
+    TSQLField* FindField(StringView Name);
+    // Raises EDatabaseError naming the query and the missing field.
+    TSQLField& FieldByName(StringView Name);
+    const std::vector<TDbColumn>& FieldDefs() const { return FSet.Columns; }
+
+    // Runs the statement; returns the rows affected. ExecDirect is accepted for callers (the
+    // statement always goes to the backend as one text).
+    virtual int64_t ExecSQL(bool ExecDirect = false);
+    int64_t GetRowsAffected() const { return FRowsAffected; }
+
+    // The statement text as sent.
+    String GetCommandText() const { return FSQL->GetText(); }
+
+protected:
+    // The data set's own open and close, under the public SetActive.
+    virtual void DoOpen();
+    virtual void DoClose();
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    friend class TSQLConnection;
+    friend class TSQLField;
+    void SQLChanged(TObject* Sender);
+    std::vector<Variant> Values() const;
+    TDbBackend& Backend();
+    void ConnectionFreed();
+    [[noreturn]] void Fail(const String& Text) const;
+
+    std::unique_ptr<TStringList> FSQL;
+    TParams FParams;
+    std::vector<String> FParamPlaces;  // the parameter name at each marker, in order
+    TSQLConnection* FConnection = nullptr;
+    bool FPrepared = false;
+    bool FNoMetadata = false;
+    bool FActive = false;
+    TDbResultSet FSet;
+    size_t FRow = 0;
+    std::vector<TSQLField> FFields;
+    int64_t FRowsAffected = 0;
+};
