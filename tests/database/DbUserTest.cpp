@@ -1,0 +1,102 @@
+#include "database/DbUser.h"
+#include "foundation/SystemTL.h"
+#include "platform/os/System.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DbUser : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dir = fs::temp_directory_path() / ("velmora-dbuser-" + std::to_string(::getpid()));
+        fs::create_directories(Dir);
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+    String Write(const std::string& Text) {
+        const fs::path p = Dir / "UserId.Sys";
+        std::ofstream(p) << Text;
+        return Utf8ToString(p.string());
+    }
+    fs::path Dir;
+};
+
+TEST_F(DbUser, ReadsServerAndDatabaseByPoolTypeWithDefaults) {
+    const String path = Write("[Database]\nServerName=[SRV01]\nDatabaseName=Hotel\nIntDatabaseName=HotelInt\n");
+    OsSystem::SetEnv(u"VELMORA_DB_PASSWORD", u"from-setting");
+    TDbUserCollection users;
+    auto* u = new TDbUserSys(&users, path, ptNormal);
+    EXPECT_EQ(users.GetCurrentDbUser(), u);
+    EXPECT_EQ(u->GetServerName(), u"SRV01");
+    EXPECT_EQ(u->GetDatabaseName(), u"Hotel");
+    EXPECT_EQ(u->GetParams().GetValues(u"HostName"), u"[SRV01]");
+    EXPECT_EQ(u->GetParams().GetValues(u"User_Name"), u"SYSDBA");
+    EXPECT_EQ(u->GetParams().GetValues(u"Password"), u"from-setting");
+    EXPECT_EQ(u->GetSections()->ReadString(u"Database", u"IntDatabaseName", u""), u"HotelInt");
+    auto* i = new TDbUserSys(&users, path, ptInterface);
+    EXPECT_EQ(i->GetDatabaseName(), u"HotelInt");
+    EXPECT_EQ(users.GetIndex(), 1);
+}
+
+TEST_F(DbUser, AFailedReadLeavesTheFormerUserCurrent) {
+    const String path = Write("[Database]\nServerName=SRV01\nDatabaseName=Hotel\n");
+    TDbUserCollection users;
+    try {
+        new TDbUserSys(&users, path, ptInterface);
+        FAIL();
+    } catch (const EVelmoraException& e) {
+        EXPECT_EQ(e.Message(), u"TDbUserSys.Create: Required UserId.Sys information is missing!\r(HostName=SRV01; Database=)");
+    }
+    EXPECT_EQ(users.Count(), 0);
+    EXPECT_EQ(users.GetIndex(), -1);
+    EXPECT_EQ(users.GetCurrentDbUser(), nullptr);
+    // The next attempt reads again.
+    auto* u = new TDbUserSys(&users, path, ptNormal);
+    EXPECT_EQ(users.GetCurrentDbUser(), u);
+    EXPECT_THROW(new TDbUserSys(&users, Utf8ToString((Dir / "missing.sys").string()), ptNormal), EVelmoraException);
+    EXPECT_EQ(users.GetCurrentDbUser(), u);
+}
+
+TEST_F(DbUser, TheEmbeddedDatabaseFileIsRelativeToUserIdSys) {
+    const String path = Write("[Database]\nBackend=SQLite\nDatabaseName=hotel.db\n");
+    TDbUserCollection users;
+    auto* u = new TDbUserSys(&users, path, ptNormal);
+    EXPECT_EQ(u->GetParams().GetValues(u"Backend"), u"SQLite");
+    EXPECT_EQ(u->GetDatabaseName(), Utf8ToString((Dir / "hotel.db").string()));
+}
+
+TEST_F(DbUser, SyncFindsOrAddsTheUserWithTheseParameters) {
+    TDbUserCollection users;
+    TStringList a, c;
+    a.SetText(u"HostName=A\r\nDatabase=B");
+    c.SetText(u"HostName=C\r\nDatabase=D");
+    EXPECT_EQ(users.Sync(a), 0);
+    EXPECT_EQ(users.Sync(c), 1);
+    EXPECT_EQ(users.Sync(a), 0);
+    EXPECT_EQ(users.Count(), 2);
+    TStringList none;
+    EXPECT_EQ(users.Sync(none), 0);
+    TStringList lower;
+    lower.SetText(u"HostName=a");
+    EXPECT_EQ(users.Sync(lower), 2);  // values compare exactly
+}
+
+TEST_F(DbUser, NoFileInAnyPlaceFails) {
+    OsSystem::SetEnv(u"VELMORA_HOME", Utf8ToString((Dir / "none").string()));
+    TDbUserCollection users;
+    try {
+        new TDbUserSys(&users, String(), ptNormal);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(),
+                  u"TDbUserSys.Create.GetDbUserFilePath: UserID.sys file not found in folder, parent folder or 'VELMORA_HOME' Env var!");
+    }
+    EXPECT_EQ(TDbUserSys::CandidatePaths().back(), Utf8ToString((Dir / "none" / "UserId.Sys").string()));
+}
+
+}  // namespace
