@@ -3,6 +3,8 @@
 #pragma once
 
 #include "foundation/BaseCL.h"
+#include "foundation/CustomerTL.h"
+#include "foundation/ReservationTL.h"
 #include "platform/rtl/CharSet.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
@@ -101,4 +103,16 @@ public:
     static String RandomString(int ALength);
     // The first 16 hexadecimal digits of a new GUID; the empty text when none can be made.
     static String GetGlobalUniqueIdentifier();
+
+    // Prices, the smoker flag and sets as lists of ordinals (StringCodes.cpp).
+    // Value with the pattern "#,##0" and, for 1 to 255 decimals, "." and that many "0".
+    static String FormatPrice(uint8_t NumberOfDecimalsInPrices, Currency Value);
+    static String SmokerToStr(TSmokerStatus ASmoker);
+    static TSmokerStatus StrToSmoker(const String& AString);
+    // The members' ordinal numbers in increasing order, joined by ",".
+    static String ReservationStatusToCSV(TReservationStatusSet AStatusSet);
+    static String ReservationTypeToCSV(TReservationTypeSet ATypeSet);
+    // The same for a set of ASetSize (1, 2 or 4) bytes at SetParam, member 0 in the low bit of the
+    // first byte; another size raises EArgumentException.
+    static String SetToCSV(int ASetSize, const void* SetParam);
 };
