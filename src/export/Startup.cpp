@@ -7,6 +7,7 @@
 #include "foundation/CardKL.h"
 #include "foundation/CustomerKL.h"
 #include "foundation/DateTimeKL.h"
+#include "foundation/FileCL.h"
 #include "foundation/FileLog.h"
 #include "foundation/FileLogEntries.h"
 #include "foundation/Poolable.h"
@@ -30,6 +31,7 @@ const TUnitStep UnitSteps[] = {
     {"DateTimeKL", &DateTimeKL::Initialization, &DateTimeKL::Finalization},
     {"SystemKL", &SystemKL::Initialization, &SystemKL::Finalization},
     {"ReportKL", &ReportKL::Initialization, &ReportKL::Finalization},
+    {"FileCL", &FileCL::TUnitController::Initialization, &FileCL::TUnitController::Finalization},
     {"FileLog", &FileLog::TUnitController::Initialization, &FileLog::TUnitController::Finalization},
     {"Poolable", &Poolable::TUnitController::Initialization, &Poolable::TUnitController::Finalization},
     {"VelmoraBroadcaster", &VelmoraBroadcaster::TUnitController::Initialization,
