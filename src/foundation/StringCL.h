@@ -5,12 +5,14 @@
 #include "foundation/BaseCL.h"
 #include "foundation/CustomerTL.h"
 #include "foundation/ReservationTL.h"
+#include "foundation/SystemTL.h"
 #include "platform/rtl/CharSet.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/String.h"
+#include "platform/rtl/Variant.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +25,9 @@ VELMORA_EXCEPTION(EMimeError, Exception)
 using TMimeBytes = std::vector<uint8_t>;
 using PMimeBytes = const TMimeBytes*;
 
+using ShortStringArray = std::vector<String>;
+using TStringArray = std::vector<String>;
+
 class TString : public TBaseCL {
     VELMORA_CLASS(TString, TBaseCL)
 public:
@@ -32,6 +37,70 @@ public:
     // three are given, else "first last", else the last name.
     static String FormatFullName(const String& AFormat, const String& AFirstName, const String& ALastName,
                                  const String& AMiddleName);
+
+    // Cleaning, searching, tokens and lists (StringCLClean.cpp, StringCLSearch.cpp).
+    static String StripBrackets(const String& AString);
+    // Blanks and " * / : < > ? \ | replaced by AReplaceChar (a text; empty removes them).
+    static String StripInvalidFileChars(const String& Value, const String& AReplaceChar);
+    // The same for blank, " * - . / : < > ? \ |.
+    static String StripInvalidComponentNameChars(const String& Value, const String& AReplaceChar);
+    // Characters not in AValidChars replaced by AReplaceChar's first character, or removed when it
+    // is empty.
+    static String StripInvalidChars(const String& AString, const String& AValidChars, const String& AReplaceChar);
+    // With AOnlyLeading: leading ALeadingChar dropped, the first other character kept, later ones
+    // kept when valid and replaced by the text AReplaceChar when not. Without: the form above.
+    static String StripInvalidChars(const String& AString, const String& AValidChars, bool AOnlyLeading,
+                                    Char ALeadingChar, const String& AReplaceChar);
+    static String StripInvalidSQLChars(const String& Value);
+    static String StripHTMLTags(const String& AHTML);
+    static String StripRTFTags(const String& ARTF);
+    static String TrimTrailingLineFeed(const String& AString);
+    static String RightTrimChars(const String& S, const String& Chars);
+    // Only * + - / 0-9 A-Z a-z and the letters with codes 197, 198, 214, 216, 229, 230, 246, 248.
+    static String QualifyString(const String& AStr);
+    static String FastKeepChars(const String& AText, const TSysCharSet& AChars);
+    static String ExtractNumbers(const String& AStr);
+    // Lower-cased by the locale, then a to z upper-cased at the start and after each blank.
+    static String UpcaseFirstChar(const String& AString);
+    static String RemoveCountryCodeFromPhoneMask(const String& APhoneMask);
+    // Padded on the left with AChar to ALength, or cut to its first ALength characters.
+    static String LeftPadStr(const String& AStr, Char AChar, int ALength);
+    static String ConcatWithWildcard(const String& Target, const String& Source, const String& Wildcard);
+    // AStr trimmed, or the resource text "(Empty)" when that is empty.
+    static String Empty(const String& AStr);
+
+    static int CharacterCount(Char ACharValue, const String& AString);
+    static bool Unique(const String& AString);
+    // Non-overlapping occurrences; 0 when either text is empty.
+    static int CountPos(const String& SubStr, const String& S);
+    static int LastPos(const String& SubStr, const String& S);
+    // EmptyValue for an empty Str; else the position of Sep + SubStr + Sep in Str (both upper-cased
+    // by the locale), 0 when absent. Callers enclose Str in Sep.
+    static int PosCSV(const String& SubStr, const String& Str, int EmptyValue, const String& Sep);
+    // The earliest position of a start value, SubStr and an end value written together. A value
+    // that is no array is one value (its text, empty for Null); of an array the first StartCount
+    // (EndCount) elements count.
+    static int PosToken(const String& SubStr, const String& Str, int StartCount, int EndCount,
+                        const Variant& StartValues, const Variant& EndValues, bool BreakAfterFirstMatch);
+    // Every text occurs in AString (compared with a to z upper-cased); True for none.
+    static bool TextInString(const TStringArray& Texts, const String& AString);
+    // An element equals Value (compared with a to z upper-cased).
+    static bool IndexOf(const String& Value, const TStringArray& Array);
+    // The locale's comparison of Str and AStr (with coCaseInsensitive Str itself becomes upper
+    // case); with coByChar, when they differ and neither is empty, the number of characters of Str
+    // not found in AStr instead (removed from Str with coRemoveInvalidChars as well).
+    static int CompareStr(String& Str, const String& AStr, TCompareOptionSet CompareOptionSet);
+
+    // The text before the first Token, deleted from S with the Token; without one, all of S.
+    static String ResolveNextToken(String& S, Char Token);
+    static ShortStringArray Explode(const String& AStr, const String& ASeparator);
+    static String Implode(const ShortStringArray& AList, Char ASeparator);
+    static String ArrayToCSV(const String& ASeparatorStr, const String& ABeginStr, const String& AEndStr,
+                             const TStringArray& AArray);
+    static int StringArrayElementMaxLength(const TStringArray& AStringArray);
+    static String TagAdd(const String& ATag, const String& AString);
+    static bool TaggedToString(const String& ATag, const String& ATaggedValue, String& AString);
+    static String VarToStrDef(const Variant& AVariant, const String& ADefaultValue);
 
     // Completing typed dates and times (StringDates.cpp). The current settings are the process's
     // FormatSettings; they are read, never changed.

@@ -1,0 +1,12 @@
+// Letter case and comparison by the user's locale, as the run-time library's Ansi... routines:
+// every letter (not only a to z) changes case, and texts compare in the locale's collation order.
+#pragma once
+
+#include "platform/rtl/String.h"
+
+String AnsiUpperCase(StringView S);
+String AnsiLowerCase(StringView S);
+// Negative, 0 or positive.
+int AnsiCompareStr(StringView A, StringView B);
+int AnsiCompareText(StringView A, StringView B);
+inline bool AnsiSameText(StringView A, StringView B) { return AnsiCompareText(A, B) == 0; }
