@@ -170,9 +170,12 @@ TEST(StringList, SettingSortedSortsAndCaseSensitivityResorts) {
     Fill(L, {u"b", u"C", u"a", u"B"});
     L.SetCaseSensitive(true);
     L.SetSorted(true);
-    EXPECT_EQ(Items(L), (std::vector<String>{u"B", u"C", u"a", u"b"}));
+    // The locale's order: lower case before upper case of the same letter, letters before codes.
+    EXPECT_EQ(Items(L), (std::vector<String>{u"a", u"b", u"B", u"C"}));
     L.SetCaseSensitive(false);
-    EXPECT_EQ(Items(L), (std::vector<String>{u"a", u"B", u"b", u"C"}));
+    EXPECT_EQ(Items(L), (std::vector<String>{u"a", u"b", u"B", u"C"}));
+    Fill(L, {u"å", u"z", u"a"});
+    EXPECT_EQ(Items(L), (std::vector<String>{u"a", u"å", u"z"}));
 }
 
 TEST(StringList, ObjectsAreOwnedOnlyWhenAsked) {

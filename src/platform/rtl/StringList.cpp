@@ -1,6 +1,8 @@
 // String lists.
 #include "platform/rtl/StringList.h"
 
+#include "platform/text/AnsiText.h"
+
 #include <algorithm>
 
 // ---- TStrings
@@ -124,7 +126,7 @@ bool TStrings::Equals(const TStrings& Strings) const {
     return true;
 }
 
-int TStrings::CompareStrings(const String& S1, const String& S2) const { return CompareText(S1, S2); }
+int TStrings::CompareStrings(const String& S1, const String& S2) const { return AnsiCompareText(S1, S2); }
 
 String TStrings::GetNames(int Index) const {
     const String s = Get(Index);
@@ -448,7 +450,7 @@ void TStringList::Move(int CurIndex, int NewIndex) {
 }
 
 int TStringList::CompareStrings(const String& S1, const String& S2) const {
-    return FCaseSensitive ? CompareStr(S1, S2) : CompareText(S1, S2);
+    return FCaseSensitive ? AnsiCompareStr(S1, S2) : AnsiCompareText(S1, S2);
 }
 
 bool TStringList::Find(const String& S, int& Index) const {

@@ -88,7 +88,7 @@ public:
     int UpdateCount() const { return FUpdateCount; }
 
 protected:
-    // Compares two texts as the list does (without letter case here).
+    // Compares two texts as the list does: by the user's locale, without letter case here.
     virtual int CompareStrings(const String& S1, const String& S2) const;
     virtual void SetUpdateState(bool Updating) { (void)Updating; }
     [[noreturn]] void Error(const String& Msg, int Data) const;
