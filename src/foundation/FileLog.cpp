@@ -143,6 +143,10 @@ void Delay(int Ms) {
 
 int NullToZero(int Value) { return Value; }
 
+Variant NullToZero(const Variant& Value) { return Value.IsNull() ? Variant(0) : Value; }
+
+String NullToEmptyStr(const Variant& Value) { return Value.IsNull() ? String() : VarToStr(Value); }
+
 String LeftStr(const String& S, int N) { return N <= 0 ? String() : S.substr(0, static_cast<size_t>(N)); }
 
 String RightStr(const String& S, int N) {

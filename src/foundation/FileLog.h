@@ -4,6 +4,7 @@
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/String.h"
+#include "platform/rtl/Variant.h"
 
 // WriteLogFile(current folder + "\Logs", base name of the host program, Msg, 360).
 void WriteLog(const String& Msg);
@@ -26,6 +27,9 @@ TDateTime AddDate(int Days, TDateTime ADate);
 void Delay(int Ms);
 
 int NullToZero(int Value);
+// A database value with NULL read as the integer 0, or as the empty text.
+Variant NullToZero(const Variant& Value);
+String NullToEmptyStr(const Variant& Value);
 String LeftStr(const String& S, int N);
 String RightStr(const String& S, int N);
 // Characters First..Last (1-based), Last clipped to the length; empty when First > Last.

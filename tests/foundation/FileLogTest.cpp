@@ -118,6 +118,11 @@ TEST(FileLogHelpersTest, NamesAndCuts) {
     EXPECT_EQ(ReplaceDoubleQuotes(u"= \"0\""), u"= '0'");
     EXPECT_EQ(AddDate(30, EncodeDate(2014, 1, 15)), EncodeDate(2014, 2, 14));
     EXPECT_EQ(NullToZero(5), 5);
+    EXPECT_EQ(NullToZero(Variant::Null()).VarType(), varInteger);
+    EXPECT_EQ(VarToStr(NullToZero(Variant::Null())), u"0");
+    EXPECT_EQ(VarToStr(NullToZero(Variant(u"7a"))), u"7a");
+    EXPECT_EQ(NullToEmptyStr(Variant::Null()), u"");
+    EXPECT_EQ(NullToEmptyStr(Variant(12)), u"12");
 }
 
 }  // namespace
