@@ -1,6 +1,7 @@
 // The INI reader (see IniFiles.h).
 #include "platform/rtl/IniFiles.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -26,7 +27,7 @@ String Unquote(String V) {
 
 TIniFile::TIniFile(const String& FileName) : FFileName(FileName) {
     if (FileName.empty()) return;
-    std::ifstream in(U8(FileName), std::ios::binary);
+    std::ifstream in(std::filesystem::path(FileName), std::ios::binary);
     if (!in) return;
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     SetText(DecodeFile(bytes));
