@@ -5,6 +5,7 @@
 #include "catalog/VelmoraFX.h"
 #include "export/KVOCompact.h"
 #include "foundation/CardKL.h"
+#include "foundation/ColorCL.h"
 #include "foundation/CustomerKL.h"
 #include "foundation/DateTimeKL.h"
 #include "foundation/FileCL.h"
@@ -31,6 +32,7 @@ const TUnitStep UnitSteps[] = {
     {"DateTimeKL", &DateTimeKL::Initialization, &DateTimeKL::Finalization},
     {"SystemKL", &SystemKL::Initialization, &SystemKL::Finalization},
     {"ReportKL", &ReportKL::Initialization, &ReportKL::Finalization},
+    {"ColorCL", &ColorCL::Initialization, &ColorCL::Finalization},
     {"FileCL", &FileCL::TUnitController::Initialization, &FileCL::TUnitController::Finalization},
     {"FileLog", &FileLog::TUnitController::Initialization, &FileLog::TUnitController::Finalization},
     {"Poolable", &Poolable::TUnitController::Initialization, &Poolable::TUnitController::Finalization},
