@@ -67,6 +67,13 @@ const Case kStatements[] = {
     // new tables compare texts as the hotel database does
     {u"CREATE TABLE dbo.T (A int NOT NULL, B varchar(40) NULL, C text, D char(2) COLLATE NOCASE)",
      u"CREATE TABLE T (A int NOT NULL, B varchar(40) COLLATE TSQL NULL, C text COLLATE TSQL, D char(2) COLLATE NOCASE)"},
+    // the catalogue views are the session's own views: only the hints go (and the line breaks)
+    {u"SELECT DISTINCT SysColumns.Name FROM SysColumns WITH(NOLOCK) INNER JOIN SysObjects WITH(NOLOCK) ON "
+     u"SysColumns.ID = SysObjects.ID WHERE SysObjects.Name = 'Customer' AND SysColumns.Name = 'Name1'",
+     u"SELECT DISTINCT SysColumns.Name FROM SysColumns INNER JOIN SysObjects ON SysColumns.ID = SysObjects.ID "
+     u"WHERE SysObjects.Name = 'Customer' AND SysColumns.Name = 'Name1'"},
+    {u"SELECT COUNT(*) FROM sysobjects WITH(NOLOCK)\r\nWHERE sysobjects.Name = 'X'\r\nAND sysobjects.xType = 'p'",
+     u"SELECT COUNT(*) FROM sysobjects WHERE sysobjects.Name = 'X' AND sysobjects.xType = 'p'"},
 };
 
 TEST(TsqlTranslator, RewritesEachConstructOfTheTable) {

@@ -1,6 +1,7 @@
 // The embedded database backend (see SqliteBackend.h).
 #include "platform/db/sqlite/SqliteBackend.h"
 
+#include "platform/db/sqlite/SqliteCatalogViews.h"
 #include "platform/db/sqlite/SqliteServerObjects.h"
 #include "platform/db/sqlite/TsqlTranslator.h"
 #include "platform/rtl/DateTime.h"
@@ -609,6 +610,9 @@ void TSqliteBackend::RegisterFunctions() {
                                      StandInFunction, nullptr, nullptr);
         if (rc != SQLITE_OK) Fail(rc);
     }
+    rc = RegisterSqliteCatalogTables(FDb);
+    if (rc != SQLITE_OK) Fail(rc);
+    Exec(SqliteCatalogViewsSql());
 }
 
 void TSqliteBackend::SetLockTimeout(int Ms) {

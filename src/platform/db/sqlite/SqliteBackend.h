@@ -1,7 +1,8 @@
 // The embedded database backend: the hotel database in one SQLite file, several sessions on it in
 // write-ahead-log mode (readers never wait for writers). Every text goes through the T-SQL
 // translator; the comparison rules of the hotel database on SQL Server (letter case and trailing
-// blanks do not count, T-SQL LIKE) are installed on each session.
+// blanks do not count, T-SQL LIKE) and the catalogue views sysobjects and syscolumns
+// (SqliteCatalogViews.h) are installed on each session.
 //
 // Parameters: "Database" the file; "Create" "1" makes a missing file (otherwise opening a missing
 // file fails). Other parameters (HostName, User_Name, Password) are accepted and not used.

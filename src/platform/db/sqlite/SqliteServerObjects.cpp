@@ -4,7 +4,7 @@
 namespace {
 
 struct TObjects {
-    std::vector<std::pair<String, TSqliteProcedure>> Procedures;
+    std::vector<TSqliteProcedureEntry> Procedures;
     std::vector<TSqliteFunctionEntry> Functions;
 };
 
@@ -15,13 +15,14 @@ TObjects& Objects() {
 
 }  // namespace
 
-void RegisterSqliteProcedure(const String& Name, TSqliteProcedure Procedure) {
+void RegisterSqliteProcedure(const String& Name, TSqliteProcedure Procedure, std::vector<TSqliteProcParam> Params) {
     for (auto& p : Objects().Procedures)
-        if (SameText(p.first, Name)) {
-            p.second = std::move(Procedure);
+        if (SameText(p.Name, Name)) {
+            p.Procedure = std::move(Procedure);
+            p.Params = std::move(Params);
             return;
         }
-    Objects().Procedures.emplace_back(Name, std::move(Procedure));
+    Objects().Procedures.push_back({Name, std::move(Procedure), std::move(Params)});
 }
 
 void RegisterSqliteFunction(const String& Name, int ArgCount, TSqliteScalarFunction Function) {
@@ -33,10 +34,17 @@ void RegisterSqliteFunction(const String& Name, int ArgCount, TSqliteScalarFunct
     Objects().Functions.push_back({Name, ArgCount, std::move(Function)});
 }
 
-const TSqliteProcedure* FindSqliteProcedure(StringView Name) {
+const TSqliteProcedureEntry* FindSqliteProcedureEntry(StringView Name) {
     for (const auto& p : Objects().Procedures)
-        if (SameText(p.first, Name)) return &p.second;
+        if (SameText(p.Name, Name)) return &p;
     return nullptr;
 }
+
+const TSqliteProcedure* FindSqliteProcedure(StringView Name) {
+    const TSqliteProcedureEntry* entry = FindSqliteProcedureEntry(Name);
+    return entry ? &entry->Procedure : nullptr;
+}
+
+const std::vector<TSqliteProcedureEntry>& SqliteProcedures() { return Objects().Procedures; }
 
 const std::vector<TSqliteFunctionEntry>& SqliteFunctions() { return Objects().Functions; }

@@ -1,6 +1,8 @@
 // Stand-ins for the server objects of the hotel database (stored procedures and scalar functions)
 // on the embedded database: C++ code registered by name. A procedure is reached through EXEC, a
 // function through its name in any statement (registered on every session opened afterwards).
+// The catalogue views of each session (sysobjects, syscolumns) list the procedures with their
+// parameters and the functions, so existence checks find them as on the server.
 #pragma once
 
 #include "platform/db/DbBackend.h"
@@ -18,12 +20,29 @@ struct TSqliteProcArg {
 using TSqliteProcedure = std::function<TDbResult(TDbBackend& Session, const std::vector<TSqliteProcArg>& Args)>;
 using TSqliteScalarFunction = std::function<Variant(const std::vector<Variant>& Args)>;
 
-void RegisterSqliteProcedure(const String& Name, TSqliteProcedure Procedure);
+// A parameter of a procedure as the server's catalogue describes it.
+struct TSqliteProcParam {
+    String Name;                      // without "@"
+    TFieldType DataType = ftUnknown;
+    bool Output = false;              // an OUTPUT parameter (the caller's value goes in and comes back)
+};
+
+struct TSqliteProcedureEntry {
+    String Name;
+    TSqliteProcedure Procedure;
+    std::vector<TSqliteProcParam> Params;  // in their order
+};
+
+// Registering a name again (letter case does not count) replaces the stand-in and its parameters.
+void RegisterSqliteProcedure(const String& Name, TSqliteProcedure Procedure, std::vector<TSqliteProcParam> Params = {});
 // ArgCount -1 takes any number of arguments.
 void RegisterSqliteFunction(const String& Name, int ArgCount, TSqliteScalarFunction Function);
 
 // Lookup by name (letter case does not count); nullptr when none.
 const TSqliteProcedure* FindSqliteProcedure(StringView Name);
+const TSqliteProcedureEntry* FindSqliteProcedureEntry(StringView Name);
+// Every procedure in the order of its first registration.
+const std::vector<TSqliteProcedureEntry>& SqliteProcedures();
 
 struct TSqliteFunctionEntry {
     String Name;
