@@ -28,6 +28,8 @@ const Case kStatements[] = {
     {u"SELECT * FROM T (NOLOCK) JOIN U ( NOLOCK ) ON T.A=U.A", u"SELECT * FROM T JOIN U ON T.A = U.A"},
     {u"INSERT INTO dbo.T WITH (ROWLOCK) (B,A) VALUES (:B,:A)", u"INSERT INTO T (B, A) VALUES (?1, ?2)"},
     {u"/*X.ExecSQLBuild*/ DELETE FROM dbo.T WITH (ROWLOCK) WHERE A=:A", u"DELETE FROM T WHERE A = ?1"},
+    {u"/*X.ExecSQLBuild.SQLUpdateBuild*/ UPDATE dbo.T SET A=:A\r\n,B=:B\r\nWHERE dbo.T.K=:K\r\nOPTION (FAST 5)\r\n", u"UPDATE T SET A = ?1, B = ?2 WHERE T.K = ?3"},
+    {u"/*X.SelectCount*/ SELECT COUNT(*) FROM T WITH (NOLOCK) \r\nWHERE  NOT dbo.T.E IS NULL\r\n AND dbo.T.K NOT IN (:K)", u"SELECT COUNT(*) FROM T WHERE NOT T.E IS NULL AND T.K NOT IN (?1)"},
     // DELETE without FROM
     {u"DELETE PersonnelLogInfo WHERE SPID = 5", u"DELETE FROM PersonnelLogInfo WHERE SPID = 5"},
     // OPTION (FAST n)

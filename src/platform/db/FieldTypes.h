@@ -2,6 +2,8 @@
 // these ordinals and stored definitions carry the ordinal, so new types only ever go at the end.
 #pragma once
 
+#include "platform/rtl/String.h"
+
 #include <cstdint>
 
 enum TFieldType : std::uint8_t {
@@ -63,3 +65,6 @@ enum TFieldType : std::uint8_t {
 inline constexpr int FieldTypeCount = ftSingle + 1;
 
 static_assert(ftTimeStamp == 36 && ftFMTBcd == 37 && ftByte == 44, "field-type ordinals are fixed");
+
+// The type's enumeration name as the run-time library spells it ("ftInteger").
+String FieldTypeName(TFieldType Type);
