@@ -1,0 +1,83 @@
+// The velmora-db program as users run it: its help, the database it makes, seeding, and its refusals.
+#include "catalog/EmbeddedSchema.h"
+#include "common/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sys/wait.h>
+
+namespace {
+
+class VelmoraDb : public TempFolderTest {
+protected:
+    // Runs the tool in the test's folder; its exit status, with standard output and error in Output.
+    int Run(const std::string& Args) {
+        const std::string cmd = std::string("cd '") + Folder.string() + "' && '" VELMORA_DB_PATH "' " + Args + " 2>&1";
+        Output.clear();
+        FILE* p = ::popen(cmd.c_str(), "r");
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) Output.append(buf, n);
+        const int status = ::pclose(p);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void Write(const char* Name, const std::string& Text) { std::ofstream(Folder / Name, std::ios::binary) << Text; }
+    int64_t Count(const char* File, const char16_t* Sql) {
+        auto s = EmbeddedSchema::OpenDatabase(Root() + u"/" + Utf8ToString(File), false);
+        return s->Execute(Sql).Sets.at(0).Rows.at(0).at(0).AsInt64();
+    }
+    std::string Output;
+};
+
+TEST_F(VelmoraDb, HelpSaysHowToCreateSeedAndReplace) {
+    EXPECT_EQ(Run("--help"), 0);
+    for (const char* text : {"velmora-db create FILE [--seed SEEDFILE] [--replace]", "GO", "--replace"})
+        EXPECT_NE(Output.find(text), std::string::npos) << text;
+}
+
+TEST_F(VelmoraDb, CreatesTheWholeSchemaAndLoadsASeed) {
+    Write("seed.sql", "\xEF\xBB\xBFINSERT INTO Departments (DepartmentNumber, Name) VALUES ('1', 'Reception')\r\nGO\r\n"
+                      "INSERT INTO Country (FK_OldCountry, CountryName) VALUES (45, 'Danmark')\r\n");
+    ASSERT_EQ(Run("create hotel.db --seed seed.sql"), 0) << Output;
+    EXPECT_EQ(Count("hotel.db", u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'"), 319);
+    EXPECT_EQ(Count("hotel.db", u"SELECT COUNT(*) FROM Departments WHERE Name = 'RECEPTION'"), 1);
+    EXPECT_EQ(Count("hotel.db", u"SELECT COUNT(*) FROM Country"), 1);
+}
+
+TEST_F(VelmoraDb, RefusesAnExistingFileUnlessToldToReplaceIt) {
+    Write("seed.sql", "INSERT INTO Departments (DepartmentNumber, Name) VALUES ('1', 'Reception')\n");
+    ASSERT_EQ(Run("create hotel.db --seed seed.sql"), 0) << Output;
+    EXPECT_EQ(Run("create hotel.db"), 1);
+    EXPECT_NE(Output.find("exists already"), std::string::npos) << Output;
+    EXPECT_EQ(Count("hotel.db", u"SELECT COUNT(*) FROM Departments"), 1);
+    ASSERT_EQ(Run("create hotel.db --replace"), 0) << Output;
+    EXPECT_EQ(Count("hotel.db", u"SELECT COUNT(*) FROM Departments"), 0);
+}
+
+TEST_F(VelmoraDb, BadInputFailsClearlyAndLeavesNoFile) {
+    const struct {
+        const char* Args;
+        int Status;
+        const char* Says;
+    } cases[] = {
+        {"", 2, "no command given"},
+        {"drop hotel.db", 2, "unknown command 'drop'"},
+        {"create", 2, "create needs the database file"},
+        {"create a.db b.db", 2, "more than one database file"},
+        {"create hotel.db --seed", 2, "--seed needs a file name"},
+        {"create hotel.db --force", 2, "unknown option '--force'"},
+        {"create hotel.db --seed missing.sql", 1, "the seed file missing.sql does not exist"},
+        {"create hotel.db --seed bad.sql", 1, "bad.sql, the batch from line 3: no such table: Nope"},
+        {"create no/such/folder/hotel.db", 1, "hotel.db"},
+    };
+    Write("bad.sql", "INSERT INTO Departments (DepartmentNumber, Name) VALUES ('1', 'R')\nGO\nINSERT INTO Nope VALUES (1)\n");
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.Args), c.Status) << c.Args;
+        EXPECT_NE(Output.find(c.Says), std::string::npos) << c.Args << ": " << Output;
+        EXPECT_FALSE(std::filesystem::exists(Folder / "hotel.db")) << c.Args;
+    }
+}
+
+}  // namespace
