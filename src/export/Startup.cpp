@@ -16,6 +16,7 @@
 #include "foundation/SystemKL.h"
 #include "foundation/UnitController.h"
 #include "foundation/VelmoraBroadcaster.h"
+#include "platform/text/AnsiCodePage.h"
 
 #include <cstdio>
 
@@ -92,6 +93,7 @@ void Finalize() noexcept {
             Report(s.Name, "Finalization");
         }
     }
+    ReleaseAnsiCodePage();
     Initialized = false;
 }
 

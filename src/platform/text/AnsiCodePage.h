@@ -14,3 +14,6 @@ String AnsiToString(std::string_view Bytes);
 // The code page in use, by name ("windows-1252"); Linux only changes it, Windows keeps CP_ACP.
 String GetAnsiCodePage();
 bool SetAnsiCodePage(const String& Name);
+// Frees the converter kept between calls (the next call opens it again); the module's unload calls it
+// so that nothing is left behind once the module's memory is gone.
+void ReleaseAnsiCodePage();

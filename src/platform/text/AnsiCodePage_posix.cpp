@@ -86,3 +86,9 @@ bool SetAnsiCodePage(const String& Name) {
     ConverterName[n.size()] = '\0';
     return true;
 }
+
+void ReleaseAnsiCodePage() {
+    std::lock_guard<std::mutex> lock(ConverterLock());
+    if (Converter) ucnv_close(Converter);
+    Converter = nullptr;
+}

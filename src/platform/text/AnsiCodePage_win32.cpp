@@ -25,3 +25,5 @@ String AnsiToStringSlow(std::string_view Bytes) {
 String GetAnsiCodePage() { return u"windows-" + IntToStr(GetACP()); }
 
 bool SetAnsiCodePage(const String&) { return false; }
+
+void ReleaseAnsiCodePage() {}
