@@ -38,8 +38,11 @@ public:
     Char GetDecimalSeparator() const { return Read<uint16_t>(KVO_DECIMAL_SEPARATOR); }
     String GetFieldTerminator() const { return ReadShortString(KVO_FIELD_TERMINATOR); }
     void SetFieldTerminator(const String& Value) { WriteShortString(KVO_FIELD_TERMINATOR, Value); }
+    void SetDecimalSeparator(Char V) { Write<uint16_t>(KVO_DECIMAL_SEPARATOR, V); }
     String GetExportFolder() const { return ReadShortString(KVO_EXPORT_FOLDER); }
+    void SetExportFolder(const String& V) { WriteShortString(KVO_EXPORT_FOLDER, V); }
     TDateTime GetExportDate() const { return Read<double>(KVO_EXPORT_DATE); }
+    void SetExportDate(TDateTime V) { Write<double>(KVO_EXPORT_DATE, V); }
 
 private:
     uint8_t* FBytes;
@@ -49,8 +52,11 @@ class TBookKeepingRecord : public TKVORecord {
 public:
     using TKVORecord::TKVORecord;
     uint8_t GetDepartmentMode() const { return Read<uint8_t>(KVO_DEPARTMENT_MODE); }
+    void SetDepartmentMode(uint8_t V) { Write(KVO_DEPARTMENT_MODE, V); }
     bool GetAddSecondAmount() const { return Read<uint8_t>(KVO_ADD_SECOND_AMOUNT) != 0; }
+    void SetAddSecondAmount(bool V) { Write<uint8_t>(KVO_ADD_SECOND_AMOUNT, V ? 1 : 0); }
     double GetRates(int Index) const { return Read<double>(KVO_RATES + 8 * static_cast<size_t>(Index)); }
+    void SetRates(int Index, double V) { Write(KVO_RATES + 8 * static_cast<size_t>(Index), V); }
     int32_t GetProjectCode() const { return Read<int32_t>(KVO_BK_PROJECT_CODE); }
     void SetProjectCode(int32_t V) { Write(KVO_BK_PROJECT_CODE, V); }
     String GetAccountNumber() const { return ReadShortString(KVO_BK_ACCOUNT_NUMBER); }
@@ -64,6 +70,7 @@ public:
     String GetExportDepartment() const { return ReadShortString(KVO_BK_EXPORT_DEPARTMENT); }
     void SetExportDepartment(const String& V) { WriteShortString(KVO_BK_EXPORT_DEPARTMENT, V); }
     int32_t GetRateIndex() const { return Read<int32_t>(KVO_BK_RATE_INDEX); }
+    void SetRateIndex(int32_t V) { Write(KVO_BK_RATE_INDEX, V); }
     String GetCode() const { return ReadShortString(KVO_BK_CODE); }
     void SetCode(const String& V) { WriteShortString(KVO_BK_CODE, V); }
     int64_t GetAmount() const { return Read<int64_t>(KVO_BK_AMOUNT); }
@@ -71,6 +78,7 @@ public:
     int64_t GetSecondAmount() const { return Read<int64_t>(KVO_BK_SECOND_AMOUNT); }
     void SetSecondAmount(int64_t V) { Write(KVO_BK_SECOND_AMOUNT, V); }
     TDateTime GetVoucherDate() const { return Read<double>(KVO_BK_VOUCHER_DATE); }
+    void SetVoucherDate(TDateTime V) { Write<double>(KVO_BK_VOUCHER_DATE, V); }
     uint8_t* BookKeepingFile() const { return At(KVO_BK_BOOKKEEPING_FILE); }
 };
 
@@ -79,24 +87,43 @@ public:
     using TKVORecord::TKVORecord;
     void SetLedgerFlag(uint8_t V) { Write(KVO_INV_LEDGER_FLAG, V); }
     int32_t GetLedgerNumber16() const { return Read<int32_t>(KVO_INV_LEDGER_NUMBER16); }
+    void SetLedgerNumber16(int32_t V) { Write<int32_t>(KVO_INV_LEDGER_NUMBER16, V); }
     int32_t GetLedgerNumber3() const { return Read<int32_t>(KVO_INV_LEDGER_NUMBER3); }
+    void SetLedgerNumber3(int32_t V) { Write<int32_t>(KVO_INV_LEDGER_NUMBER3, V); }
     int64_t GetAmount() const { return Read<int64_t>(KVO_INV_AMOUNT); }
+    void SetAmount(int64_t V) { Write<int64_t>(KVO_INV_AMOUNT, V); }
     String GetLedgerText14() const { return ReadShortString(KVO_INV_LEDGER_TEXT14); }
+    void SetLedgerText14(const String& V) { WriteShortString(KVO_INV_LEDGER_TEXT14, V); }
     String GetLedgerText15() const { return ReadShortString(KVO_INV_LEDGER_TEXT15); }
+    void SetLedgerText15(const String& V) { WriteShortString(KVO_INV_LEDGER_TEXT15, V); }
     int32_t GetDayOffset() const { return Read<int32_t>(KVO_INV_DAY_OFFSET); }
+    void SetDayOffset(int32_t V) { Write<int32_t>(KVO_INV_DAY_OFFSET, V); }
     TDateTime GetInvoiceDate() const { return Read<double>(KVO_INV_INVOICE_DATE); }
+    void SetInvoiceDate(TDateTime V) { Write<double>(KVO_INV_INVOICE_DATE, V); }
     String GetFirstName() const { return ReadShortString(KVO_INV_FIRST_NAME); }
+    void SetFirstName(const String& V) { WriteShortString(KVO_INV_FIRST_NAME, V); }
     String GetLastName() const { return ReadShortString(KVO_INV_LAST_NAME); }
+    void SetLastName(const String& V) { WriteShortString(KVO_INV_LAST_NAME, V); }
     String GetPersonText6() const { return ReadShortString(KVO_INV_PERSON_TEXT6); }
+    void SetPersonText6(const String& V) { WriteShortString(KVO_INV_PERSON_TEXT6, V); }
     String GetPersonText7() const { return ReadShortString(KVO_INV_PERSON_TEXT7); }
+    void SetPersonText7(const String& V) { WriteShortString(KVO_INV_PERSON_TEXT7, V); }
     String GetPersonText8() const { return ReadShortString(KVO_INV_PERSON_TEXT8); }
+    void SetPersonText8(const String& V) { WriteShortString(KVO_INV_PERSON_TEXT8, V); }
     String GetPersonText9A() const { return ReadShortString(KVO_INV_PERSON_TEXT9A); }
+    void SetPersonText9A(const String& V) { WriteShortString(KVO_INV_PERSON_TEXT9A, V); }
     String GetPersonText9B() const { return ReadShortString(KVO_INV_PERSON_TEXT9B); }
+    void SetPersonText9B(const String& V) { WriteShortString(KVO_INV_PERSON_TEXT9B, V); }
     String GetPersonText10() const { return ReadShortString(KVO_INV_PERSON_TEXT10); }
+    void SetPersonText10(const String& V) { WriteShortString(KVO_INV_PERSON_TEXT10, V); }
     String GetPersonText12() const { return ReadShortString(KVO_INV_PERSON_TEXT12); }
+    void SetPersonText12(const String& V) { WriteShortString(KVO_INV_PERSON_TEXT12, V); }
     String GetCustomerNumber() const { return ReadShortString(KVO_INV_CUSTOMER_NUMBER); }
+    void SetCustomerNumber(const String& V) { WriteShortString(KVO_INV_CUSTOMER_NUMBER, V); }
     String GetPersonText13() const { return ReadShortString(KVO_INV_PERSON_TEXT13); }
+    void SetPersonText13(const String& V) { WriteShortString(KVO_INV_PERSON_TEXT13, V); }
     String GetPersonText33() const { return ReadShortString(KVO_INV_PERSON_TEXT33); }
+    void SetPersonText33(const String& V) { WriteShortString(KVO_INV_PERSON_TEXT33, V); }
     uint8_t* InvoiceFile() const { return At(KVO_INV_INVOICE_FILE); }
     uint8_t* CustomerFile() const { return At(KVO_INV_CUSTOMER_FILE); }
 };
