@@ -2,6 +2,7 @@
 // catalog, database components, domain, and the export unit last.
 #include "export/Startup.h"
 
+#include "catalog/VelmoraColumnNames.h"
 #include "catalog/VelmoraFX.h"
 #include "export/KVOCompact.h"
 #include "foundation/CardKL.h"
@@ -11,9 +12,11 @@
 #include "foundation/FileCL.h"
 #include "foundation/FileLog.h"
 #include "foundation/FileLogEntries.h"
+#include "foundation/FolioKL.h"
 #include "foundation/Poolable.h"
 #include "foundation/ReportKL.h"
 #include "foundation/SystemKL.h"
+#include "foundation/TranslationTL.h"
 #include "foundation/UnitController.h"
 #include "foundation/VelmoraBroadcaster.h"
 #include "platform/text/AnsiCodePage.h"
@@ -39,9 +42,12 @@ const TUnitStep UnitSteps[] = {
     {"Poolable", &Poolable::TUnitController::Initialization, &Poolable::TUnitController::Finalization},
     {"VelmoraBroadcaster", &VelmoraBroadcaster::TUnitController::Initialization,
      &VelmoraBroadcaster::TUnitController::Finalization},
-    // Catalog, and the customer constants that copy column names from it
+    {"TranslationTL", &TranslationTL::Initialization, &TranslationTL::Finalization},
+    // Catalog, and the customer and folio constants that copy column names from it
     {"VelmoraFX", &VelmoraFX::Initialization, &VelmoraFX::Finalization},
+    {"VelmoraColumnNames", &VelmoraColumnNames::Initialization, &VelmoraColumnNames::Finalization},
     {"CustomerKL", &CustomerKL::Initialization, &CustomerKL::Finalization},
+    {"FolioKL", &FolioKL::Initialization, &FolioKL::Finalization},
     // Export (last)
     {"KVOCompact", &KVOCompact::Initialization, &KVOCompact::Finalization},
 };

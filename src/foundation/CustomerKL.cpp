@@ -6,19 +6,11 @@
 
 namespace {
 
-struct TColumnRow {
-    const char16_t* Field;
-    TCustomerColumnSource Source;   // a catalog column, or no table for a fixed row
-    const char16_t* FixedFieldName;
-    const char16_t* Caption;
-    int32_t Width;
-};
-
-constexpr TColumnRow Rows[CustomerColumnCount] = {
+constexpr TCatalogColumnRow Rows[CustomerColumnCount] = {
     {u"Velmora.Customer.MarkAsDeleted", {u"Customer", u"MARKASDELETED"}, nullptr, u"Active", 48},
     {u"Velmora.Customer.CustomerNumber", {u"Customer", u"CustomerNumber"}, nullptr, u"Cust. no.", 48},
     {u"Velmora.Customer.CustomerTypeNumber", {u"Customer", u"CustomerTypeNumber"}, nullptr, u"Type", 36},
-    {u"MemField_FullName", {nullptr, nullptr}, u"FullName", u"Full Name", 128},
+    {u"MemField_FullName", {nullptr, nullptr}, u"FullName", u"Full Name", 128, sortAscending},
     {u"Velmora.Customer.Title", {u"Customer", u"TITLE"}, nullptr, u"Title", 36},
     {u"Velmora.Customer.FirstName", {u"Customer", u"FIRSTNAME"}, nullptr, u"First Name", 96},
     {u"Velmora.Customer.LastName", {u"Customer", u"LASTNAME"}, nullptr, u"Last Name", 96},
@@ -56,7 +48,7 @@ constexpr TColumnRow Rows[CustomerColumnCount] = {
     {u"MemField_InetPassword", {nullptr, nullptr}, u"InetPassword", u"InetPassword", 80},
 };
 
-constexpr TCustomerColumnSource NoSource{nullptr, nullptr};
+constexpr TCatalogColumnSource NoSource{nullptr, nullptr};
 
 struct TTables {
     std::array<String, 6> CustomerStatusNames;
@@ -65,9 +57,6 @@ struct TTables {
 };
 
 TUnitState<TTables> GTables;
-TUnitState<TCustomerColumnResolver> GResolver;
-
-void NoStart() {}
 
 }  // namespace
 
@@ -79,17 +68,9 @@ void CustomerKL::Initialization() {
         u"CustomerKL.CustomerSearchFieldNames",
         {u"Company", u"Contact person", u"Agency", u"CPR/Card no.", u"Lastname / Company name", u"Firstname", u"Agent",
          u"Company Corp", u"Phone", u"Customer no", u"IATA no.", u"SE no."});
-    for (int i = 0; i < CustomerColumnCount; ++i) {
-        const TColumnRow& row = Rows[i];
-        TColumnProperty& c = t->CustomerColumns[static_cast<size_t>(i)];
-        c.Field = row.Field;
-        c.FieldName = row.FixedFieldName != nullptr ? String(row.FixedFieldName) : String();
-        c.Caption = LoadResString(u"CustomerKL.CustomerColumns." + IntToStr(i), row.Caption);
-        c.Width = row.Width;
-        c.SortOrder = i == 3 ? sortAscending : sortNone;
-    }
+    BuildCatalogColumns(Rows, u"CustomerKL.CustomerColumns", t->CustomerColumns);
     GTables.Set(std::move(t));
-    if (GResolver.Assigned()) FillCustomerColumnFieldNames(GResolver.Get(&NoStart));
+    if (const TCatalogColumnResolver* resolve = CatalogColumnResolver()) FillCustomerColumnFieldNames(*resolve);
 }
 
 void CustomerKL::Finalization() { GTables.Reset(); }
@@ -102,19 +83,10 @@ const std::array<TColumnProperty, CustomerColumnCount>& CustomerColumns() {
     return GTables.Get(&CustomerKL::Initialization).CustomerColumns;
 }
 
-const TCustomerColumnSource& CustomerColumnSource(int Row) {
+const TCatalogColumnSource& CustomerColumnSource(int Row) {
     return Row >= 0 && Row < CustomerColumnCount && Rows[Row].Source.Table != nullptr ? Rows[Row].Source : NoSource;
 }
 
-void SetCustomerColumnResolver(TCustomerColumnResolver Resolve) {
-    if (Resolve) GResolver.Set(std::make_unique<TCustomerColumnResolver>(std::move(Resolve)));
-    else GResolver.Reset();
-}
-
-void FillCustomerColumnFieldNames(const TCustomerColumnResolver& Resolve) {
-    auto& columns = GTables.GetMutable(&CustomerKL::Initialization).CustomerColumns;
-    for (int i = 0; i < CustomerColumnCount; ++i) {
-        const TColumnRow& row = Rows[i];
-        if (row.Source.Table != nullptr) columns[static_cast<size_t>(i)].FieldName = Resolve(row.Source.Table, row.Source.Column);
-    }
+void FillCustomerColumnFieldNames(const TCatalogColumnResolver& Resolve) {
+    FillCatalogColumnFieldNames(Rows, GTables.GetMutable(&CustomerKL::Initialization).CustomerColumns, Resolve);
 }

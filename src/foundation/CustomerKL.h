@@ -2,11 +2,11 @@
 // columns and the name layout.
 #pragma once
 
+#include "foundation/CatalogColumns.h"
 #include "foundation/SystemTL.h"
 #include "platform/rtl/String.h"
 
 #include <array>
-#include <functional>
 
 // The name layout for TString::FormatFullName: last name, comma, blank, first name.
 inline constexpr const char16_t* DefaultNameFormat = u"L, F";
@@ -28,26 +28,16 @@ const std::array<String, 12>& CustomerSearchFieldNames();
 const std::array<TColumnProperty, CustomerColumnCount>& CustomerColumns();
 
 // Where a catalog row takes its FieldName: the table and the column of the catalog's definitions
-// (row 17 names MailAddresses.MailAddress although its key names the Customer table). Empty for the
-// fixed rows.
-struct TCustomerColumnSource {
-    const char16_t* Table;
-    const char16_t* Column;
-};
-const TCustomerColumnSource& CustomerColumnSource(int Row);   // Row 0..38
+// (row 17 names MailAddresses.MailAddress although its key names the Customer table). No table for
+// the fixed rows.
+const TCatalogColumnSource& CustomerColumnSource(int Row);   // Row 0..38
 
-// Gives the text of a column's property in the catalog's table definition
-// (Resolve(u"Customer", u"ADDRESS1") is "ADDRESS1").
-using TCustomerColumnResolver = std::function<String(const String& Table, const String& Column)>;
-// The catalog's start-up, which comes before this unit's, sets the resolver; this unit's start-up
-// then fills the rows with it. Null removes it.
-void SetCustomerColumnResolver(TCustomerColumnResolver Resolve);
 // Fills FieldName of every catalog row, in row order, with Resolve.
-void FillCustomerColumnFieldNames(const TCustomerColumnResolver& Resolve);
+void FillCustomerColumnFieldNames(const TCatalogColumnResolver& Resolve);
 
 namespace CustomerKL {
 // Loads the resource texts and the captions, then fills the catalog rows' FieldName through the
-// resolver when one is set (they stay empty otherwise).
+// catalog's resolver when one is set (they stay empty otherwise).
 void Initialization();
 void Finalization();
 }  // namespace CustomerKL

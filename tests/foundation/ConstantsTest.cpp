@@ -75,7 +75,9 @@ TEST(DateTimeKL, FormatsComeFromTheSettingsAtStartUp) {
 }
 
 TEST(CustomerKL, ColumnsTakeTheirNamesFromTheCatalog) {
-    SetCustomerColumnResolver(nullptr);
+    const TCatalogColumnResolver* current = CatalogColumnResolver();
+    const TCatalogColumnResolver started = current != nullptr ? *current : nullptr;   // the catalog's, set at start-up
+    SetCatalogColumnResolver(nullptr);
     CustomerKL::Initialization();
     const auto& cols = CustomerColumns();
     EXPECT_EQ(cols[0].FieldName, u"");   // a catalog row before the catalog has filled it
@@ -86,12 +88,12 @@ TEST(CustomerKL, ColumnsTakeTheirNamesFromTheCatalog) {
         EXPECT_FALSE(cols[size_t(i)].LockedWidth || cols[size_t(i)].LookUp);
     }
     std::vector<String> asked;
-    SetCustomerColumnResolver([&](const String& Table, const String& Column) {
+    SetCatalogColumnResolver([&](const String& Table, const String& Column) {
         asked.push_back(Table + u"." + Column);
         return Column;
     });
     CustomerKL::Initialization();   // a new start builds the table anew
-    SetCustomerColumnResolver(nullptr);
+    SetCatalogColumnResolver(started);
     const auto& filled = CustomerColumns();
     EXPECT_EQ(asked.size(), 28u);   // the eleven fixed rows ask nothing
     EXPECT_EQ(asked.front(), u"Customer.MARKASDELETED");
@@ -102,6 +104,7 @@ TEST(CustomerKL, ColumnsTakeTheirNamesFromTheCatalog) {
     EXPECT_EQ(filled[26].Caption, u"FlagD");
     EXPECT_EQ(filled[38].Width, 80);
     EXPECT_EQ(String(CustomerColumnSource(3).Table == nullptr ? u"fixed" : u"catalog"), u"fixed");
+    CustomerKL::Initialization();
 }
 
 TEST(CardKL, PrefixTableKeepsLongerPrefixesBeforeShorterOnes) {
