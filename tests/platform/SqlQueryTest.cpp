@@ -1,6 +1,7 @@
 // The query and connection components on the embedded database.
 #include "platform/db/SqlConnection.h"
 #include "platform/db/SqlQuery.h"
+#include "platform/rtl/DateTime.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,104 @@ TEST_F(SqlQuery, ClosingOrFreeingTheConnectionReachesItsQueries) {
     EXPECT_EQ(q.GetSQLConnection(), nullptr);
     EXPECT_FALSE(q.GetActive());
     EXPECT_THROW(q.Open(), EDatabaseError);
+}
+
+TEST_F(SqlQuery, DuplicateColumnNamesGetTheFirstFreeNumber) {
+    Connection.ExecuteDirect(u"CREATE TABLE D (MarkAsDeleted int, MarkAsDeleted_1 int)");
+    Connection.ExecuteDirect(u"INSERT INTO D VALUES (7, 8)");
+    TSQLQuery q(nullptr);
+    q.SetSQLConnection(&Connection);
+    q.GetSQL().SetText(u"SELECT d.MarkAsDeleted, t.A AS MarkAsDeleted, d.MarkAsDeleted_1, t.A AS markasdeleted FROM D d, T t WHERE t.A = 2");
+    q.Open();
+    std::vector<String> names;
+    for (int i = 0; i < q.FieldCount(); ++i) names.push_back(q.Fields(i).GetFieldName());
+    EXPECT_EQ(names, (std::vector<String>{u"MarkAsDeleted", u"MarkAsDeleted_2", u"MarkAsDeleted_1", u"markasdeleted_3"}));
+    EXPECT_EQ(q.FieldByName(u"MarkAsDeleted_2").GetAsInteger(), 2);
+    EXPECT_EQ(q.FieldByName(u"MarkAsDeleted_1").GetAsInteger(), 8);
+}
+
+TEST_F(SqlQuery, FieldsReadTheirTypesAndNullAsTheEmptyValue) {
+    Connection.ExecuteDirect(u"CREATE TABLE V (M money, F float, D datetime, B bit, L bigint, S varchar(10))");
+    Connection.ExecuteDirect(u"INSERT INTO V VALUES (1234.5678, 0.1, '2024-02-29 13:45:07', 1, 5000000000, '42')");
+    Connection.ExecuteDirect(u"INSERT INTO V VALUES (NULL, NULL, NULL, NULL, NULL, NULL)");
+    TSQLQuery q(nullptr);
+    q.SetSQLConnection(&Connection);
+    q.GetSQL().SetText(u"SELECT * FROM V");
+    q.Open();
+    EXPECT_EQ(q.FieldByName(u"M").GetAsCurrency(), Currency::FromRaw(12345678));
+    EXPECT_STREQ(q.FieldByName(u"M").ClassName() == u"TCurrencyField" ? "ok" : "no", "ok");
+    EXPECT_DOUBLE_EQ(q.FieldByName(u"F").GetAsFloat(), 0.1);
+    EXPECT_EQ(q.FieldByName(u"D").GetAsDateTime(), EncodeDate(2024, 2, 29) + EncodeTime(13, 45, 7, 0));
+    EXPECT_TRUE(q.FieldByName(u"B").GetAsBoolean());
+    EXPECT_EQ(q.FieldByName(u"B").GetAsString(), u"True");
+    EXPECT_EQ(q.FieldByName(u"L").GetAsLargeInt(), 5000000000LL);
+    EXPECT_EQ(q.FieldByName(u"S").GetAsInteger(), 42);
+    EXPECT_TRUE(q.FieldByName(u"S").GetValue() == Variant(u"42"));
+    q.Next();
+    for (int i = 0; i < q.FieldCount(); ++i) {
+        TField& f = q.Fields(i);
+        EXPECT_TRUE(f.IsNull()) << U8(f.GetFieldName());
+        EXPECT_TRUE(f.GetValue().IsNull());
+        EXPECT_EQ(f.GetAsString(), u"");
+        EXPECT_EQ(f.GetAsInteger(), 0);
+        EXPECT_EQ(f.GetAsCurrency(), Currency());
+        EXPECT_FALSE(f.GetAsBoolean());
+    }
+    EXPECT_THROW(q.FieldByName(u"S").SetAsString(u"x"), EDatabaseError);  // not in edit mode
+}
+
+TEST_F(SqlQuery, IsADataSetThatReadsForwardOnly) {
+    TSQLQuery q(nullptr);
+    q.SetSQLConnection(&Connection);
+    q.GetSQL().SetText(u"SELECT A, B FROM T ORDER BY A");
+    std::vector<std::string> events;
+    q.BeforeOpen = [&](TDataSet*) { events.push_back("BeforeOpen"); };
+    q.AfterOpen = [&](TDataSet* d) { events.push_back("AfterOpen " + std::to_string(d->GetRecordCount())); };
+    q.BeforeScroll = [&](TDataSet*) { events.push_back("BeforeScroll"); };
+    q.AfterScroll = [&](TDataSet* d) { events.push_back("AfterScroll " + std::to_string(d->RecNo())); };
+    q.BeforeClose = [&](TDataSet*) { events.push_back("BeforeClose"); };
+    q.AfterClose = [&](TDataSet*) { events.push_back("AfterClose"); };
+    q.Open();
+    EXPECT_EQ(q.GetState(), dsBrowse);
+    q.Next();
+    q.Next();
+    q.Next();  // from the last row to the end
+    EXPECT_TRUE(q.Eof());
+    q.Next();  // at the end: no scroll
+    EXPECT_EQ(q.FieldByName(u"A").GetAsInteger(), 3);  // the last row stays current
+    EXPECT_THROW(q.Prior(), EDatabaseError);
+    EXPECT_THROW(q.Last(), EDatabaseError);
+    EXPECT_THROW(q.Locate(u"A", Variant(1), {}), EDatabaseError);
+    EXPECT_THROW(q.Edit(), EDatabaseError);
+    EXPECT_THROW(q.Insert(), EDatabaseError);
+    q.Close();
+    EXPECT_EQ(q.GetState(), dsInactive);
+    EXPECT_EQ(events, (std::vector<std::string>{"BeforeOpen", "AfterOpen 3", "AfterScroll 1", "BeforeScroll", "AfterScroll 2",
+                                                "BeforeScroll", "AfterScroll 3", "BeforeScroll", "AfterScroll 3",
+                                                "BeforeClose", "AfterClose"}));
+}
+
+TEST_F(SqlQuery, CalculatedFieldsAndFiltersWorkOnTheRowsRead) {
+    TSQLQuery q(nullptr);
+    q.SetSQLConnection(&Connection);
+    q.GetSQL().SetText(u"SELECT A, B FROM T ORDER BY A");
+    auto calc = std::make_unique<TStringField>(20);
+    calc->SetFieldName(u"Label");
+    calc->SetFieldKind(fkCalculated);
+    q.AddField(std::move(calc));
+    q.OnCalcFields = [](TDataSet* d) {
+        d->FieldByName(u"Label").SetAsString(d->FieldByName(u"A").GetAsString() + u":" + d->FieldByName(u"B").GetAsString());
+    };
+    q.SetFilter(u"B IS NOT NULL AND A > 1 OR Label = '3:'");
+    q.SetFiltered(true);
+    q.Open();
+    ASSERT_EQ(q.FieldCount(), 3);  // the data fields first, then the calculated one
+    EXPECT_TRUE(q.GetDefaultFields());  // a calculated field alone does not stop the data fields
+    std::vector<String> seen;
+    for (; !q.Eof(); q.Next()) seen.push_back(q.FieldByName(u"Label").GetAsString());
+    EXPECT_EQ(seen, (std::vector<String>{u"2:two", u"3:"}));
+    q.Close();
+    EXPECT_EQ(q.FieldCount(), 1);  // the default fields go with the close
 }
 
 }  // namespace

@@ -36,33 +36,15 @@ TParam& TParams::ParamByName(StringView Name) {
     throw EDatabaseError(u"Parameter '" + String(Name) + u"' not found");
 }
 
-const Variant& TSQLField::GetValue() const {
-    if (!FOwner->FActive || FOwner->Eof()) {
-        static const Variant* null = new Variant(Null());
-        return *null;
-    }
-    return FOwner->FSet.Rows[FOwner->FRow][static_cast<size_t>(FIndex)];
-}
-
-int TSQLField::GetAsInteger() const { return IsNull() ? 0 : GetValue().AsInteger(); }
-int64_t TSQLField::GetAsLargeInt() const { return IsNull() ? 0 : GetValue().AsInt64(); }
-double TSQLField::GetAsFloat() const { return IsNull() ? 0 : GetValue().AsDouble(); }
-Currency TSQLField::GetAsCurrency() const { return IsNull() ? Currency() : GetValue().AsCurrency(); }
-bool TSQLField::GetAsBoolean() const { return !IsNull() && GetValue().AsBoolean(); }
-TDateTime TSQLField::GetAsDateTime() const { return IsNull() ? 0 : GetValue().AsDateTime(); }
-
-TSQLQuery::TSQLQuery(TComponent* AOwner) : TComponent(AOwner), FSQL(std::make_unique<TStringList>()) {
+TSQLQuery::TSQLQuery(TComponent* AOwner) : TDataSet(AOwner), FSQL(std::make_unique<TStringList>()) {
+    SetUniDirectional(true);
     FSQL->OnChange = [this](TObject* Sender) { SQLChanged(Sender); };
 }
 
 TSQLQuery::~TSQLQuery() {
-    FActive = false;
+    CloseCursor();
     FSQL->OnChange = nullptr;
     if (FConnection) FConnection->UnregisterDataSet(this);
-}
-
-void TSQLQuery::Fail(const String& Text) const {
-    throw EDatabaseError((GetName().empty() ? ClassName() : GetName()) + u": " + Text);
 }
 
 void TSQLQuery::SQLChanged(TObject*) {
@@ -100,13 +82,13 @@ void TSQLQuery::SetSQLConnection(TSQLConnection* Value) {
 }
 
 void TSQLQuery::ConnectionFreed() {
-    FActive = false;
+    CloseCursor();
     FPrepared = false;
     FConnection = nullptr;
 }
 
 void TSQLQuery::Notification(TComponent* AComponent, TOperation Operation) {
-    TComponent::Notification(AComponent, Operation);
+    TDataSet::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FConnection) ConnectionFreed();
 }
 
@@ -139,63 +121,59 @@ std::vector<Variant> TSQLQuery::Values() const {
     return values;
 }
 
-void TSQLQuery::SetActive(bool Value) {
-    if (Value == FActive) return;
-    if (Value) DoOpen();
-    else DoClose();
+void TSQLQuery::UniqueColumnNames(std::vector<TDbColumn>& Columns) {
+    for (size_t i = 1; i < Columns.size(); ++i) {
+        auto taken = [&](const String& Name) {
+            for (size_t j = 0; j < Columns.size(); ++j)
+                if (j != i && SameText(Columns[j].Name, Name)) return true;
+            return false;
+        };
+        bool duplicate = false;
+        for (size_t j = 0; j < i; ++j)
+            if (SameText(Columns[j].Name, Columns[i].Name)) duplicate = true;
+        if (!duplicate) continue;
+        const String base = Columns[i].Name;
+        for (int n = 1;; ++n) {
+            const String name = base + u"_" + IntToStr(n);
+            if (!taken(name)) {
+                Columns[i].Name = name;
+                break;
+            }
+        }
+    }
 }
 
-void TSQLQuery::DoOpen() {
+TDbResultSet TSQLQuery::Run() {
     if (FSQL->Count() == 0) Fail(u"No SQL statement available");
     TDbBackend& backend = Backend();
     TDbResult result = backend.Execute(FSQL->GetText(), Values());
     FPrepared = true;
     if (result.Sets.empty()) Fail(u"Cursor not returned from Query");
-    FSet = std::move(result.Sets.front());
-    FRow = 0;
-    FFields.clear();
-    FFields.reserve(FSet.Columns.size());
-    for (size_t i = 0; i < FSet.Columns.size(); ++i) FFields.push_back(TSQLField(this, &FSet.Columns[i], static_cast<int>(i)));
-    FActive = true;
+    return std::move(result.Sets.front());
 }
 
-void TSQLQuery::DoClose() {
-    FActive = false;
-    FFields.clear();
-    FSet = TDbResultSet();
-    FRow = 0;
-}
-
-bool TSQLQuery::Eof() const { return !FActive || FRow >= FSet.Rows.size(); }
-
-void TSQLQuery::Next() {
-    if (!FActive) Fail(u"Cannot perform this operation on a closed dataset");
-    if (FRow < FSet.Rows.size()) {
-        // Forward reading: the row left behind is not kept.
-        FSet.Rows[FRow] = TDbRow();
-        ++FRow;
+void TSQLQuery::FillFieldDefs(std::vector<TDbColumn>& Columns) {
+    UniqueColumnNames(Columns);
+    TFieldDefs& defs = GetFieldDefs();
+    defs.Clear();
+    for (const TDbColumn& c : Columns) {
+        TFieldDef d(c.Name.empty() ? u"COLUMN" + IntToStr(defs.Count() + 1) : c.Name, c.DataType, c.Size, false);
+        d.Precision = c.Precision;
+        d.Scale = c.Scale;
+        defs.Add(d);
     }
 }
 
-void TSQLQuery::First() {
-    if (!FActive) Fail(u"Cannot perform this operation on a closed dataset");
-    if (FRow != 0) Fail(u"Operation not allowed on a unidirectional dataset");
+void TSQLQuery::InternalOpen() {
+    FSet = Run();
+    FillFieldDefs(FSet.Columns);
 }
 
-TSQLField& TSQLQuery::Fields(int Index) {
-    if (Index < 0 || Index >= FieldCount()) throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
-    return FFields[static_cast<size_t>(Index)];
-}
+void TSQLQuery::InternalClose() { FSet = TDbResultSet(); }
 
-TSQLField* TSQLQuery::FindField(StringView Name) {
-    for (auto& f : FFields)
-        if (SameText(f.GetFieldName(), Name)) return &f;
-    return nullptr;
-}
-
-TSQLField& TSQLQuery::FieldByName(StringView Name) {
-    if (TSQLField* f = FindField(Name)) return *f;
-    Fail(u"Field '" + String(Name) + u"' not found");
+void TSQLQuery::InternalInitFieldDefs() {
+    TDbResultSet set = Run();
+    FillFieldDefs(set.Columns);
 }
 
 int64_t TSQLQuery::ExecSQL(bool) {

@@ -1,11 +1,12 @@
 // The query component in place of the platform's: statement lines, ":name" parameters (found
 // outside quotes, brackets and comments; one parameter per name, bound at each of its places),
-// values kept by name when the text changes, prepare, open, forward reading, ExecSQL with the rows
-// affected.
+// values kept by name when the text changes, prepare, open, ExecSQL with the rows affected. An open
+// query is a data set (DataSet.h) that reads its first result forward only; a provider copies it
+// into a client data set for everything else. Columns of the same name are told apart by "_1",
+// "_2", ... after the second and later ones ("MarkAsDeleted_1").
 #pragma once
 
-#include "platform/db/DbBackend.h"
-#include "platform/rtl/Component.h"
+#include "platform/db/DataSet.h"
 #include "platform/rtl/StringList.h"
 
 #include <memory>
@@ -79,37 +80,11 @@ private:
     std::vector<std::unique_ptr<TParam>> FItems;
 };
 
-// A column of the current row of an open query.
-class TSQLField {
-public:
-    const String& GetFieldName() const { return FColumn->Name; }
-    TFieldType GetDataType() const { return FColumn->DataType; }
-    int GetSize() const { return FColumn->Size; }
-    const TDbColumn& Column() const { return *FColumn; }
-    int GetIndex() const { return FIndex; }
+// The query's fields are the data sets' fields.
+using TSQLField = TField;
 
-    const Variant& GetValue() const;
-    bool IsNull() const { return GetValue().IsNull(); }
-    // The value as text; NULL reads as the empty text.
-    String GetAsString() const { return VarToStr(GetValue()); }
-    // NULL reads as 0, False or the date 0, as the platform's fields read it.
-    int GetAsInteger() const;
-    int64_t GetAsLargeInt() const;
-    double GetAsFloat() const;
-    Currency GetAsCurrency() const;
-    bool GetAsBoolean() const;
-    TDateTime GetAsDateTime() const;
-
-private:
-    friend class TSQLQuery;
-    TSQLField(const TSQLQuery* Owner, const TDbColumn* Column, int Index) : FOwner(Owner), FColumn(Column), FIndex(Index) {}
-    const TSQLQuery* FOwner;
-    const TDbColumn* FColumn;
-    int FIndex;
-};
-
-class TSQLQuery : public TComponent {
-    VELMORA_CLASS(TSQLQuery, TComponent)
+class TSQLQuery : public TDataSet {
+    VELMORA_CLASS(TSQLQuery, TDataSet)
 public:
     explicit TSQLQuery(TComponent* AOwner);
     ~TSQLQuery() override;
@@ -132,26 +107,6 @@ public:
     bool GetNoMetadata() const { return FNoMetadata; }
     void SetNoMetadata(bool Value) { FNoMetadata = Value; }
 
-    bool GetActive() const { return FActive; }
-    void SetActive(bool Value);
-    void Open() { SetActive(true); }
-    void Close() { SetActive(false); }
-
-    // Forward reading: First is allowed before the first Next only.
-    bool Eof() const;
-    bool Bof() const { return FRow == 0; }
-    void Next();
-    void First();
-    int RecNo() const { return FActive ? FRow + 1 : 0; }
-    bool IsEmpty() const { return !FActive || FSet.Rows.empty(); }
-
-    int FieldCount() const { return static_cast<int>(FFields.size()); }
-    TSQLField& Fields(int Index);
-    TSQLField* FindField(StringView Name);
-    // Raises EDatabaseError naming the query and the missing field.
-    TSQLField& FieldByName(StringView Name);
-    const std::vector<TDbColumn>& FieldDefs() const { return FSet.Columns; }
-
     // Runs the statement; returns the rows affected. ExecDirect is accepted for callers (the
     // statement always goes to the backend as one text).
     virtual int64_t ExecSQL(bool ExecDirect = false);
@@ -160,20 +115,28 @@ public:
     // The statement text as sent.
     String GetCommandText() const { return FSQL->GetText(); }
 
+    // Column names made unique: a name already taken gets "_1", "_2", ... (the first free one).
+    static void UniqueColumnNames(std::vector<TDbColumn>& Columns);
+
 protected:
-    // The data set's own open and close, under the public SetActive.
-    virtual void DoOpen();
-    virtual void DoClose();
+    // The data set's own open and close (the rows of the statement's first result).
+    void InternalOpen() override;
+    void InternalClose() override;
+    // Runs the statement to learn its columns.
+    void InternalInitFieldDefs() override;
+    int RowCount() const override { return static_cast<int>(FSet.Rows.size()); }
+    const TDbRow& Row(int Index) const override { return FSet.Rows[static_cast<size_t>(Index)]; }
+    void RowLeft(int Index) override { FSet.Rows[static_cast<size_t>(Index)] = TDbRow(); }
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     friend class TSQLConnection;
-    friend class TSQLField;
     void SQLChanged(TObject* Sender);
     std::vector<Variant> Values() const;
     TDbBackend& Backend();
     void ConnectionFreed();
-    [[noreturn]] void Fail(const String& Text) const;
+    TDbResultSet Run();
+    void FillFieldDefs(std::vector<TDbColumn>& Columns);
 
     std::unique_ptr<TStringList> FSQL;
     TParams FParams;
@@ -181,9 +144,6 @@ private:
     TSQLConnection* FConnection = nullptr;
     bool FPrepared = false;
     bool FNoMetadata = false;
-    bool FActive = false;
     TDbResultSet FSet;
-    size_t FRow = 0;
-    std::vector<TSQLField> FFields;
     int64_t FRowsAffected = 0;
 };
