@@ -8,13 +8,6 @@
 
 namespace {
 
-String StripBrackets(const String& S) {
-    String out;
-    for (Char c : S)
-        if (c != u'[' && c != u']') out += c;
-    return out;
-}
-
 #if defined(_WIN32)
 constexpr Char kDelim = u'\\';
 #else
@@ -30,6 +23,13 @@ bool IsAbsolute(const String& Path) {
 }
 
 }  // namespace
+
+String StripBrackets(const String& S) {
+    String out;
+    for (Char c : S)
+        if (c != u'[' && c != u']') out += c;
+    return out;
+}
 
 TDbUser::TDbUser(TDbUserCollection* Collection) : TCollectionItem(nullptr), FParams(std::make_unique<TStringList>()) {
     if (!Collection) return;

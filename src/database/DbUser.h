@@ -18,6 +18,9 @@
 
 class TDbUserCollection;
 
+// The text without "[" and "]" (server and database names may be written in brackets).
+String StripBrackets(const String& S);
+
 class TDbUser : public TCollectionItem {
     VELMORA_CLASS(TDbUser, TCollectionItem)
 public:

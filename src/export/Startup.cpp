@@ -4,6 +4,7 @@
 
 #include "catalog/VelmoraColumnNames.h"
 #include "catalog/VelmoraFX.h"
+#include "database/DbAdaptDBX.h"
 #include "export/KVOCompact.h"
 #include "foundation/CardKL.h"
 #include "foundation/ColorCL.h"
@@ -43,6 +44,8 @@ const TUnitStep UnitSteps[] = {
     {"VelmoraBroadcaster", &VelmoraBroadcaster::TUnitController::Initialization,
      &VelmoraBroadcaster::TUnitController::Finalization},
     {"TranslationTL", &TranslationTL::Initialization, &TranslationTL::Finalization},
+    // Database
+    {"DbAdaptDBX", &DbAdaptDBX::TUnitController::Initialization, &DbAdaptDBX::TUnitController::Finalization},
     // Catalog, and the customer and folio constants that copy column names from it
     {"VelmoraFX", &VelmoraFX::Initialization, &VelmoraFX::Finalization},
     {"VelmoraColumnNames", &VelmoraColumnNames::Initialization, &VelmoraColumnNames::Finalization},

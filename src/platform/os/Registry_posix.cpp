@@ -52,7 +52,15 @@ private:
     bool FLoading = false;
 };
 
-TFileRegistry* GSystem = nullptr;   // made on first use, lives with the process
+TFileRegistry* GSystem = nullptr;   // made on first use, lives with the process (or the module)
+
+// Frees the store when the module that made it is unloaded; a later use makes a new one.
+struct TSystemRegistryRelease {
+    ~TSystemRegistryRelease() {
+        delete GSystem;
+        GSystem = nullptr;
+    }
+} GSystemRelease;
 
 }  // namespace
 

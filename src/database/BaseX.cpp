@@ -1,0 +1,171 @@
+// The named-session facade and the base query (see BaseX.h).
+#include "database/BaseX.h"
+
+#include "database/PoolableState.h"
+#include "foundation/FileLogEntries.h"
+#include "foundation/Poolable.h"
+#include "foundation/SystemTL.h"
+#include "platform/db/SqlConnection.h"
+
+#include <exception>
+
+namespace {
+
+const char16_t* const kDefaultStateName = u"ReadOnlyState";
+
+TXState* AsXState(TDbState* State) {
+    if (!State) return nullptr;
+    auto* x = dynamic_cast<TXState*>(State);
+    if (!x) throw EVelmoraException(u"TXState", u"Get", u"The session " + State->ClassName() + u" is no TXState.");
+    return x;
+}
+
+}  // namespace
+
+// ---- TXState -------------------------------------------------------------------------------------
+
+TXState* TXState::Get(const String& AStateName, TXState* AState, bool AStartTransaction, bool Reserved) {
+    TXState* state = AState;
+    if (!state) {
+        TStateCollection* pool = GetStateCollection();
+        if (!pool) throw EVelmoraException(u"TXState", u"Get", u"The session pool has been shut down.");
+        state = AsXState(pool->Get(AStateName, Reserved, daptDbx));
+    }
+    if (!AStartTransaction) return state;
+    if (state->InTransaction()) {
+        // A new unit of work never inherits an earlier one's changes.
+        if (TLogger* logger = GetFileLogger()) {
+            const TPoolMeta* meta = state->GetPoolStateItem() ? state->GetPoolStateItem()->GetPoolMeta() : nullptr;
+            LogParams(logger, letError, u"TXState.Get State.InTransaction discovered, should not be possible!",
+                      u"StateNameOld, StateNameNew",
+                      {TVarRec(meta ? meta->GetInstanceNameOld() : String()), TVarRec(meta ? meta->GetInstanceName() : String())});
+        }
+        state->RollBack();
+    }
+    state->BeginTrans();
+    return state;
+}
+
+void TXState::Drop(TXState* AState, bool ACommit, bool AKeepConnection) {
+    if (!AState || AState->GetTitle() == kDefaultStateName) return;
+    std::exception_ptr failure;
+    try {
+        if (AState->InTransaction()) {
+            if (ACommit) {
+                if (!AState->IsAlive())
+                    throw EBrokenConnectionException(u"TXState", u"Drop", u"Broken connection (Commit failed)");
+                AState->Commit();
+            } else if (AState->IsAlive()) {
+                AState->RollBack();
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The session goes back whatever happened; a refusal of the hand-back is what the caller sees.
+    if (!AKeepConnection)
+        if (TStateCollection* pool = GetStateCollection()) pool->Return(AState);
+    if (failure) std::rethrow_exception(failure);
+}
+
+TXState* TXState::GetDefaultState() {
+    TStateCollection* pool = GetStateCollection();
+    if (!pool) throw EVelmoraException(u"TXState", u"GetDefaultState", u"The session pool has been shut down.");
+    return AsXState(pool->Get(daptDbx));
+}
+
+void TXState::StartTransaction(const String&) {
+    if (!IsAlive()) Reconnect();
+    BeginTrans();
+}
+
+// ---- TBaseQuery ----------------------------------------------------------------------------------
+
+TBaseQuery::TBaseQuery(TComponent* AOwner, TXState* AState) : TSQLQuery(AOwner) {
+    if (AState) TBaseQuery::SetState(AState);
+    if (!FState) TBaseQuery::SetState(TXState::GetDefaultState());
+    FActive = false;
+}
+
+TBaseQuery::~TBaseQuery() {
+    FActive = false;
+    if (FState) FState->RemoveFreeNotification(this);
+}
+
+void TBaseQuery::SetProviderReadOnly(bool Value) {
+    if (FProviderReadOnly == Value) return;
+    FProviderReadOnly = Value;
+    ProviderReadOnlyChanged();
+}
+
+void TBaseQuery::FollowWriteable(bool Writeable) {
+    // A writeable session reads field information and lets the provider write.
+    SetNoMetadata(!Writeable);
+    SetProviderReadOnly(!Writeable);
+}
+
+void TBaseQuery::SetState(TXState* Value) {
+    if (!Value) {
+        if (FState) FState->RemoveFreeNotification(this);
+        FState = nullptr;
+        return;
+    }
+    TSQLConnection* connection = Value->GetSQLConnection();
+    bool unprepared = false;
+    if (GetPrepared() && connection != GetSQLConnection()) {
+        Unprepare();
+        unprepared = true;
+    }
+    if (connection != GetSQLConnection()) {
+        try {
+            TSQLQuery::SetSQLConnection(connection);
+        } catch (const Exception&) {
+            if (Value->IsAlive()) throw;
+            Value->Reconnect();
+            TSQLQuery::SetSQLConnection(Value->GetSQLConnection());
+        }
+    }
+    if (FState != Value) {
+        if (FState) FState->RemoveFreeNotification(this);
+        FState = Value;
+        FState->FreeNotification(this);
+    }
+    if (unprepared) Prepare();
+    FollowWriteable(FState->GetWriteable());
+}
+
+void TBaseQuery::SetSQLConnection(TSQLConnection* Value) {
+    TSQLQuery::SetSQLConnection(Value);
+    if (FState) {
+        FollowWriteable(FState->GetWriteable());
+        return;
+    }
+    const bool isDefault = Value && Value == TXState::GetDefaultState()->GetSQLConnection();
+    SetNoMetadata(isDefault);
+    SetProviderReadOnly(isDefault);
+}
+
+void TBaseQuery::Notification(TComponent* AComponent, TOperation Operation) {
+    TSQLQuery::Notification(AComponent, Operation);
+    // A session freed by the pool (the idle sweep, the pool's end) leaves the query without one.
+    if (Operation == opRemove && AComponent == FState) FState = nullptr;
+}
+
+int TBaseQuery::ScalarOfSession(const String& SQL) {
+    // Never the default session in place of a freed one.
+    if (!FState) throw EDatabaseError(ClassName() + u": the query has no session.");
+    TBaseQuery query(nullptr, FState);
+    query.GetSQL().SetText(SQL);
+    query.Open();
+    return query.Fields(0).GetAsInteger();
+}
+
+bool TBaseQuery::GetIdentity(int& IdentityValue) {
+    IdentityValue = ScalarOfSession(u"/*" + TBaseQuery::StaticClass()->ClassName() + u".GetIdentity*/ SELECT @@Identity");
+    return IdentityValue > 0;
+}
+
+bool TBaseQuery::GetRowCount(int& RowCount) {
+    RowCount = ScalarOfSession(u"/*" + TBaseQuery::StaticClass()->ClassName() + u".GetRowCount*/ SELECT @@rowcount");
+    return true;
+}

@@ -1,0 +1,91 @@
+// The face of the database layer for every caller. TXState is the type under which code handles a
+// pooled session; its class operations take a session from the pool, begin its transaction and hand
+// it back (every Get is paired with a Drop). TBaseQuery is the SQL query bound to such a session,
+// base of the extended query and the process query.
+#pragma once
+
+#include "database/DBState.h"
+#include "platform/db/SqlQuery.h"
+
+class TDataSetProvider;
+
+// The pooled session as callers see it. Every session the pool makes is a TXState (the SQL Server
+// session class derives from it); the class adds no state.
+class TXState : public TDbState {
+    VELMORA_CLASS(TXState, TDbState)
+public:
+    using TDbState::TDbState;
+
+    // Without AState, the pool's session AStateName (reserved or not); with it, that session. With
+    // AStartTransaction, a transaction found open is logged (when a logger is set) and rolled back, and
+    // a new one begun. Pool refusals reach the caller unchanged.
+    static TXState* Get(const String& AStateName, TXState* AState = nullptr, bool AStartTransaction = false,
+                        bool Reserved = false);
+    // Ends the session's transaction (commit with ACommit, else roll back) and, unless
+    // AKeepConnection, hands the session back to the pool, also when the commit failed. Nothing for
+    // no session or the shared default session.
+    static void Drop(TXState* AState, bool ACommit, bool AKeepConnection = false);
+    // The pool's shared read-only session. Raises once the pool has been shut down.
+    static TXState* GetDefaultState();
+
+    // Reconnects a session that no longer answers, then begins its transaction. The name is not used.
+    void StartTransaction(const String& AStateName);
+
+    int SPID() { return GetSPID(); }
+    TSQLConnection* SQLConnection() { return GetSQLConnection(); }
+};
+
+// {793FA6D4-552A-4CD5-ADE2-B32DFD8BB7EB}
+inline constexpr const char16_t* IID_IState = u"{793FA6D4-552A-4CD5-ADE2-B32DFD8BB7EB}";
+
+class IState {
+public:
+    virtual TXState* GetState() const = 0;
+    virtual void SetState(TXState* Value) = 0;
+
+protected:
+    ~IState() = default;
+};
+
+class TBaseQuery : public TSQLQuery, public IState {
+    VELMORA_CLASS(TBaseQuery, TSQLQuery)
+public:
+    // Binds AState when given, else (when no session is set yet) the pool's default session.
+    explicit TBaseQuery(TComponent* AOwner, TXState* AState = nullptr);
+    ~TBaseQuery() override;
+
+    // The session; none once the session has been freed (the query follows its free notification).
+    TXState* GetState() const override { return FState; }
+    void SetState(TXState* Value) override;
+    // A direct assignment of the platform connection; the metadata flag and the provider's read-only
+    // option follow the session's Writeable (without a session: off for the default session's connection).
+    void SetSQLConnection(TSQLConnection* Value) override;
+
+    bool GetActiveExt() const { return FActive; }
+    void SetActiveExt(bool Value) { FActive = Value; }
+
+    // The data-set provider made by subclasses (a component owned by this query); none here.
+    TDataSetProvider* GetProvider() const { return FProvider; }
+    // Whether the provider may write (it follows the session's Writeable).
+    bool GetProviderReadOnly() const { return FProviderReadOnly; }
+
+    // SELECT @@Identity on a second query of the same session; true when above 0.
+    bool GetIdentity(int& IdentityValue);
+    // SELECT @@rowcount on a second query of the same session; always true.
+    bool GetRowCount(int& RowCount);
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    // Called when the provider's read-only option changes; the subclass that made the provider applies it.
+    virtual void ProviderReadOnlyChanged() {}
+    void SetProviderReadOnly(bool Value);
+
+    TDataSetProvider* FProvider = nullptr;  // owned as a component of this query
+    TXState* FState = nullptr;              // not owned
+    bool FActive = false;
+
+private:
+    void FollowWriteable(bool Writeable);
+    int ScalarOfSession(const String& SQL);
+    bool FProviderReadOnly = false;
+};
