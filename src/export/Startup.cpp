@@ -20,7 +20,9 @@
 #include "foundation/TranslationTL.h"
 #include "foundation/UnitController.h"
 #include "foundation/VelmoraBroadcaster.h"
+#include "platform/db/DbBackend.h"
 #include "platform/text/AnsiCodePage.h"
+#include "platform/text/AnsiText.h"
 
 #include <cstdio>
 
@@ -102,6 +104,9 @@ void Finalize() noexcept {
             Report(s.Name, "Finalization");
         }
     }
+    // The platform's process-wide caches go last: a module that is unloaded takes their pointers with it.
+    ReleaseDbBackends();
+    ReleaseCollators();
     ReleaseAnsiCodePage();
     Initialized = false;
 }

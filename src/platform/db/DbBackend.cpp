@@ -3,8 +3,10 @@
 
 #include <map>
 
-// Each backend's registration; the embedded backend is not part of every build (DbBackend_*.cpp).
+// Each backend's registration and the release of its tables; the embedded backend is not part of
+// every build (DbBackend_*.cpp).
 void RegisterBuiltInDbBackends();
+void ReleaseBuiltInDbBackends();
 
 namespace {
 
@@ -13,8 +15,11 @@ struct TRegistry {
     bool BuiltInsDone = false;
 };
 
+TRegistry* TheRegistry = nullptr;  // freed by ReleaseDbBackends, after the last session is gone
+
 TRegistry& Registry() {
-    static TRegistry* registry = new TRegistry();  // never destroyed: backends may be made at unload
+    if (!TheRegistry) TheRegistry = new TRegistry();
+    TRegistry* registry = TheRegistry;
     if (!registry->BuiltInsDone) {
         registry->BuiltInsDone = true;
         RegisterBuiltInDbBackends();
@@ -59,4 +64,10 @@ std::unique_ptr<TDbBackend> CreateDbBackend(StringView Name) {
     for (const auto& item : Registry().Items)
         if (SameText(item.first, Name)) return item.second();
     throw EDatabaseError(u"No database backend named \"" + String(Name) + u"\" is available.");
+}
+
+void ReleaseDbBackends() {
+    ReleaseBuiltInDbBackends();
+    delete TheRegistry;
+    TheRegistry = nullptr;
 }

@@ -88,3 +88,6 @@ using TDbBackendFactory = std::function<std::unique_ptr<TDbBackend>()>;
 void RegisterDbBackend(const String& Name, TDbBackendFactory Factory);
 std::unique_ptr<TDbBackend> CreateDbBackend(StringView Name);
 bool DbBackendExists(StringView Name);
+// Frees the registry and the backends' own process-wide tables (the module's unload); the next
+// request sets the built-in backends up again.
+void ReleaseDbBackends();

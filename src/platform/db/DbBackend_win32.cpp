@@ -3,3 +3,5 @@
 #include "platform/db/odbc/OdbcBackend.h"
 
 void RegisterBuiltInDbBackends() { RegisterDbBackend(u"ODBC", [] { return std::make_unique<TOdbcBackend>(); }); }
+
+void ReleaseBuiltInDbBackends() {}

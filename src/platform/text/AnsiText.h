@@ -9,4 +9,7 @@ String AnsiLowerCase(StringView S);
 // Negative, 0 or positive.
 int AnsiCompareStr(StringView A, StringView B);
 int AnsiCompareText(StringView A, StringView B);
+// Frees the collators kept between calls (opened again on the next comparison); the module's unload
+// calls it.
+void ReleaseCollators();
 inline bool AnsiSameText(StringView A, StringView B) { return AnsiCompareText(A, B) == 0; }

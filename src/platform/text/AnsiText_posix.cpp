@@ -25,10 +25,13 @@ String MapCase(StringView S, TCaseMap Map) {
     return out;
 }
 
-// Opened on first use and kept for the process.
+// Opened on first use and kept until ReleaseCollators.
+UCollator* ExactCollator = nullptr;
+UCollator* FoldedCollator = nullptr;
+
 UCollator* Collator(bool IgnoreCase) {
-    static UCollator* exact = nullptr;
-    static UCollator* folded = nullptr;
+    UCollator*& exact = ExactCollator;
+    UCollator*& folded = FoldedCollator;
     UCollator*& c = IgnoreCase ? folded : exact;
     if (c == nullptr) {
         UErrorCode err = U_ZERO_ERROR;
@@ -54,3 +57,10 @@ String AnsiUpperCase(StringView S) { return MapCase(S, &u_strToUpper); }
 String AnsiLowerCase(StringView S) { return MapCase(S, &u_strToLower); }
 int AnsiCompareStr(StringView A, StringView B) { return Compare(A, B, false); }
 int AnsiCompareText(StringView A, StringView B) { return Compare(A, B, true); }
+
+void ReleaseCollators() {
+    for (UCollator** c : {&ExactCollator, &FoldedCollator}) {
+        if (*c) ucol_close(*c);
+        *c = nullptr;
+    }
+}

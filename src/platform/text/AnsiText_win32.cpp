@@ -26,3 +26,5 @@ String AnsiUpperCase(StringView S) { return MapCase(S, true); }
 String AnsiLowerCase(StringView S) { return MapCase(S, false); }
 int AnsiCompareStr(StringView A, StringView B) { return Compare(A, B, 0); }
 int AnsiCompareText(StringView A, StringView B) { return Compare(A, B, NORM_IGNORECASE); }
+
+void ReleaseCollators() {}

@@ -21,13 +21,16 @@ namespace {
 std::atomic<int64_t> NextSpid{51};
 
 // Live sessions by number, for DBCC INPUTBUFFER of another session.
-std::mutex& SessionsLock() {
-    static std::mutex* m = new std::mutex();
-    return *m;
-}
+// The lock is constant-initialised and has nothing to free; the table is made under it on first use
+// and kept until ReleaseSqliteSessionTable.
+std::mutex TheSessionsLock;
+std::map<int64_t, TSqliteBackend*>* TheSessions = nullptr;
+
+std::mutex& SessionsLock() { return TheSessionsLock; }
+// With the lock held.
 std::map<int64_t, TSqliteBackend*>& Sessions() {
-    static auto* sessions = new std::map<int64_t, TSqliteBackend*>();
-    return *sessions;
+    if (!TheSessions) TheSessions = new std::map<int64_t, TSqliteBackend*>();
+    return *TheSessions;
 }
 
 const char16_t* const kLockTimeoutText = u"Lock request time out period exceeded.";
@@ -825,4 +828,12 @@ void TSqliteBackend::RunSql(const String& Sql, TBatch& Batch, TDbResultSet* Into
         FLastRowCount = isDml ? sqlite3_changes(FDb) : 0;
         if (CountChanges && isDml) Batch.Result.RowsAffected += FLastRowCount;
     }
+}
+
+void ReleaseSqliteSessionTable() {
+    std::lock_guard lock(SessionsLock());
+    // A session still open keeps the table: it removes itself from it when closed.
+    if (TheSessions && !TheSessions->empty()) return;
+    delete TheSessions;
+    TheSessions = nullptr;
 }

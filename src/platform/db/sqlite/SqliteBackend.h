@@ -67,3 +67,6 @@ private:
     bool FNoCount = false;
     String FLastStatement;
 };
+
+// Frees the table of open sessions when none is open (the module's unload).
+void ReleaseSqliteSessionTable();

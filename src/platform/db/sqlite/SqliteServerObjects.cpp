@@ -8,9 +8,11 @@ struct TObjects {
     std::vector<TSqliteFunctionEntry> Functions;
 };
 
+TObjects* TheObjects = nullptr;  // kept until ReleaseSqliteServerObjects
+
 TObjects& Objects() {
-    static TObjects* objects = new TObjects();  // lives to the end of the process
-    return *objects;
+    if (!TheObjects) TheObjects = new TObjects();
+    return *TheObjects;
 }
 
 }  // namespace
@@ -48,3 +50,8 @@ const TSqliteProcedure* FindSqliteProcedure(StringView Name) {
 const std::vector<TSqliteProcedureEntry>& SqliteProcedures() { return Objects().Procedures; }
 
 const std::vector<TSqliteFunctionEntry>& SqliteFunctions() { return Objects().Functions; }
+
+void ReleaseSqliteServerObjects() {
+    delete TheObjects;
+    TheObjects = nullptr;
+}

@@ -37,6 +37,8 @@ struct TSqliteProcedureEntry {
 void RegisterSqliteProcedure(const String& Name, TSqliteProcedure Procedure, std::vector<TSqliteProcParam> Params = {});
 // ArgCount -1 takes any number of arguments.
 void RegisterSqliteFunction(const String& Name, int ArgCount, TSqliteScalarFunction Function);
+// Forgets every stand-in (the module's unload).
+void ReleaseSqliteServerObjects();
 
 // Lookup by name (letter case does not count); nullptr when none.
 const TSqliteProcedure* FindSqliteProcedure(StringView Name);
