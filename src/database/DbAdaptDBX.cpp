@@ -28,10 +28,8 @@ String LibraryOf(int Version) { return Version ? u"sqlncli" + IntToStr(Version) 
 
 }  // namespace
 
-const String& ClientLibrary() {
-    static const String* empty = new String();
-    return GClientLibrary ? *GClientLibrary : *empty;
-}
+// By value: a text kept for the empty case would be left behind when the module is unloaded.
+String ClientLibrary() { return GClientLibrary ? *GClientLibrary : String(); }
 
 String FindClientLibrary() { return LibraryOf(FindClientVersion()); }
 

@@ -73,7 +73,7 @@ private:
 };
 
 // The SQL Server Native Client library found at start-up ("sqlncli11.dll"), empty when none.
-const String& ClientLibrary();
+String ClientLibrary();
 // The client library in the registry: the first "Native Client N.0" key, N from 10 to 20; empty when none.
 String FindClientLibrary();
 // The ODBC driver name of the client library found ("SQL Server Native Client 11.0"), empty when none.
