@@ -1,5 +1,6 @@
 // The voucher file and the module state of the KVO export.
 #include "export/KVOCompact.h"
+#include "export/KVODifference.h"
 
 #include "foundation/FileLog.h"
 #include "foundation/SystemTL.h"
@@ -160,12 +161,10 @@ bool WriteBookKeepingLine(void* Record) {
 bool WriteBookKeepingFooter(void** PRecord) {
     return Guarded(Texts::WriteBookKeepingFooter, [&] {
         if (RunningTotal == 0) return;
-        if (!DifferencePosting)
-            throw EVelmoraException(u"KVOCompact", u"WriteBookKeepingFooter",
-                                    u"no rounding-difference posting is available for a running total of " +
-                                        IntToStr(RunningTotal));
-        if (DifferencePosting->PrepareDifferenceLine(PRecord, RunningTotal) && PRecord)
-            WriteBookKeepingLine(*PRecord);
+        const bool prepared = DifferencePosting ? DifferencePosting->PrepareDifferenceLine(PRecord, RunningTotal)
+                                                : PrepareDifferenceLine(PRecord, RunningTotal);
+        // The line writer logs its own failure; the footer is done either way.
+        if (prepared && PRecord) WriteBookKeepingLine(*PRecord);
     });
 }
 

@@ -15,14 +15,15 @@ namespace KVOCompact {
 int64_t GetRunningTotal();
 void SetRunningTotal(int64_t Value);
 
-// Fills the voucher record for the rounding-difference line; the database layer provides it. False
-// when no line is to be written; an exception reaches the footer's guard.
+// Fills the voucher record for the rounding-difference line in place of the database look-up
+// (KVODifference.h), which the footer uses when none is set. False when no line is to be written; an
+// exception reaches the footer's guard.
 class TDifferencePosting {
 public:
     virtual ~TDifferencePosting() = default;
     virtual bool PrepareDifferenceLine(void** PRecord, int64_t Total) = 0;
 };
-// Puts the posting in place (not owned) and returns the previous one; nullptr removes it.
+// Puts the posting in place (not owned) and returns the previous one; nullptr puts the database's back.
 TDifferencePosting* SetDifferencePosting(TDifferencePosting* Posting);
 
 // Vouchers.

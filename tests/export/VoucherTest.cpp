@@ -186,9 +186,8 @@ TEST_F(VoucherTest, FooterPostsTheDifferenceOnlyWhenThereIsOne) {
         ASSERT_TRUE(WriteBookKeepingLine(VoucherBytes()));
     }
     EXPECT_EQ(GetRunningTotal(), -100);
-    EXPECT_FALSE(WriteBookKeepingFooter(&PRec));  // no posting in place
-    EXPECT_NE(LogText().find("Error \t: Cannot write KVO Compact Footer. - KVOCompact.WriteBookKeepingFooter: "),
-              std::string::npos);
+    EXPECT_FALSE(WriteBookKeepingFooter(&PRec));  // the database posting, and no database to reach
+    EXPECT_NE(LogText().find("Error \t: Cannot write KVO Compact Footer. - "), std::string::npos);
     TFakePosting posting;
     TDifferencePosting* previous = SetDifferencePosting(&posting);
     EXPECT_TRUE(WriteBookKeepingFooter(&PRec));

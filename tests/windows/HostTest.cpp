@@ -157,6 +157,15 @@ int main(int argc, char** argv) {
           "voucher line 1.23");
     Check(Contains(voucherFile, "; Logis; -1.23; 0.00; "), "voucher line -1.23");
 
+    // A difference to post and no UserId.Sys to reach the database by: the footer fails and logs it.
+    Check(reinterpret_cast<SetFn>(proc("SetBookKeepingVars"))(&pv, 0) == 1 && fn("OpenBookKeepingFile")(pv) == 1,
+          "second voucher run");
+    Put<int64_t>(voucher, KVO_BK_AMOUNT, 12345);
+    Check(fn("WriteBookKeepingLine")(pv) == 1, "unbalanced voucher line");
+    Check(reinterpret_cast<KVOBool(__stdcall*)(void**)>(proc("WriteBookKeepingFooter"))(&pv) == 0,
+          "WriteBookKeepingFooter without a database");
+    Check(fn("CloseBookKeepingFile")(pv) == 1, "CloseBookKeepingFile after the failed footer");
+
     // Ledger and person files, then the combined file.
     std::vector<uint8_t> invoice(KVO_INVOICE_RECORD_SIZE, 0);
     Put<uint16_t>(invoice, KVO_DECIMAL_SEPARATOR, ',');
@@ -191,6 +200,7 @@ int main(int argc, char** argv) {
     GetCurrentDirectoryA(MAX_PATH, cwd);
     const std::string log = ReadFile(std::string(cwd) + "\\Logs\\" + date + "." + base + ".Txt");
     Check(Contains(log, "\tError \t: Cannot close KVO Bookkeeping Export File. - File not open\r\n"), "daily-log line");
+    Check(Contains(log, "\tError \t: Cannot write KVO Compact Footer. - "), "daily-log line of the footer");
 
     FreeLibrary(lib);
     std::printf("%d passed, %d failed\n", passed, failed);
