@@ -1,6 +1,9 @@
 // kvo-host as the night audit runs it: the example batch through the real module in a child process,
-// its four export files against the expected ones, and its exit status and reports when exports fail
-// or the batch cannot be used.
+// on the example's embedded hotel database (its UserId.Sys found through VELMORA_HOME), its four export
+// files against the expected ones, and its exit status and reports when exports fail or the batch
+// cannot be used.
+#include "catalog/EmbeddedSchema.h"
+#include "catalog/VelmoraFX.h"
 #include "common/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -47,9 +50,20 @@ std::string WithoutClockFields(const std::string& File) {
 
 class KvoHostTest : public TempFolderTest {
 protected:
-    // Runs kvo-host in the test's folder; the exit status, with its output in Out and Err.
+    // The example's UserId.Sys and its embedded hotel database, made from the example's seed, in the
+    // test's folder.
+    void PrepareHotelDatabase() {
+        std::filesystem::copy_file(SourceDir() / "examples" / "UserId.Sys", Folder / "UserId.Sys");
+        const std::filesystem::path seed = SourceDir() / "examples" / "hotel-seed.sql";
+        EmbeddedSchema::CreateDatabaseFile(Root() + u"/hotel.db", *VelmoraDef, false);
+        auto session = EmbeddedSchema::OpenDatabase(Root() + u"/hotel.db", false);
+        EmbeddedSchema::LoadSeed(*session, Utf8ToString(ReadBytes(seed)), Utf8ToString(seed.string()));
+        session->Close();
+    }
+    // Runs kvo-host in the test's folder, which VELMORA_HOME names; the exit status, with its output
+    // in Out and Err.
     int Run(const std::string& Args) {
-        const std::string cmd = "'" KVO_HOST_PATH "' " + Args + " >out.txt 2>err.txt";
+        const std::string cmd = "VELMORA_HOME='" + Folder.string() + "' '" KVO_HOST_PATH "' " + Args + " >out.txt 2>err.txt";
         const int status = std::system(cmd.c_str());
         Out = ReadBytes(Folder / "out.txt");
         Err = ReadBytes(Folder / "err.txt");
@@ -61,6 +75,7 @@ protected:
 };
 
 TEST_F(KvoHostTest, TheExampleBatchWritesTheExpectedFourFiles) {
+    PrepareHotelDatabase();
     ASSERT_EQ(Run("--out '" + (Folder / "out").string() + "' " + Example()), 0) << Out << Err;
     EXPECT_EQ(Err, "");
     EXPECT_NE(Out.find("All exports done."), std::string::npos) << Out;
@@ -83,6 +98,8 @@ TEST_F(KvoHostTest, TheExampleBatchWritesTheExpectedFourFiles) {
     // The clock fields are really there: a 17-digit time stamp and the day.
     const std::string vouchers = ReadBytes(Folder / "out" / files[0].Name);
     EXPECT_EQ(vouchers.find("; 1; 20141231; "), std::string("@VOUCHER\r\n").size() + 17) << vouchers;
+    // The last line balances the file on the database's atDiff account.
+    EXPECT_NE(vouchers.find("; \xd6resavrundning; -0,01; 0.00; 3740; 110; DIFF; 0; VelmoraAut; \r\n"), std::string::npos) << vouchers;
 }
 
 TEST_F(KvoHostTest, FailedExportsAreReportedWithTheirDailyLogLinesAndFailTheRun) {
