@@ -433,7 +433,12 @@ void TOdbcBackend::EndTransaction(bool Commit) {
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, FDbc, Commit ? SQL_COMMIT : SQL_ROLLBACK);
     TDiag failure;
     const bool failed = !SQL_SUCCEEDED(rc);
-    if (failed) failure = Diagnostics(SQL_HANDLE_DBC, FDbc);
+    if (failed) {
+        failure = Diagnostics(SQL_HANDLE_DBC, FDbc);
+        // Switching autocommit back on commits what is still open: a failed end is rolled back first,
+        // so the writes of a failed commit or rollback are never committed on the way.
+        SQLEndTran(SQL_HANDLE_DBC, FDbc, SQL_ROLLBACK);
+    }
     // Back to autocommit in every case, so no later write stays in an open transaction.
     FInTransaction = false;
     SQLSetConnectAttrW(FDbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
