@@ -169,3 +169,95 @@ bool TBaseQuery::GetRowCount(int& RowCount) {
     RowCount = ScalarOfSession(u"/*" + TBaseQuery::StaticClass()->ClassName() + u".GetRowCount*/ SELECT @@rowcount");
     return true;
 }
+
+// ---- TValidateDataSet ----------------------------------------------------------------------------
+
+namespace {
+const char16_t* const kDataSetName = u"DataSetName";
+const char16_t* const kRecNo = u"RecNo";
+const char16_t* const kErrorCode = u"ErrorCode";
+const char16_t* const kFields = u"Fields";
+
+// A text constant of a filter expression.
+String FilterText(const String& S) {
+    String out = u"'";
+    for (Char c : S) {
+        out += c;
+        if (c == u'\'') out += c;
+    }
+    return out + u"'";
+}
+}  // namespace
+
+TValidateDataSet::TValidateDataSet(TComponent* AOwner) : TDataSet(AOwner) { Open(); }
+
+TValidateDataSet::~TValidateDataSet() { CloseCursor(); }
+
+void TValidateDataSet::InternalInitFieldDefs() {
+    TFieldDefs& defs = GetFieldDefs();
+    defs.Clear();
+    defs.Add(kDataSetName, ftString, 64, true);
+    defs.Add(kRecNo, ftInteger, 0, true);
+    defs.Add(kErrorCode, ftInteger, 0, true);
+    defs.Add(kFields, ftString, 255, true);
+}
+
+void TValidateDataSet::InternalOpen() { InternalInitFieldDefs(); }
+
+int TValidateDataSet::InternalPostRow(TDbRow& Values, bool Inserting, int Index) {
+    if (!Inserting) {
+        FRows[static_cast<size_t>(Index)] = Values;
+        return Index;
+    }
+    if (Index < 0 || Index >= RowCount()) {
+        FRows.push_back(Values);
+        return RowCount() - 1;
+    }
+    FRows.insert(FRows.begin() + Index, Values);
+    return Index;
+}
+
+void TValidateDataSet::InternalDeleteRow(int Index) { FRows.erase(FRows.begin() + Index); }
+
+void TValidateDataSet::ErrorAdd(const String& ADataSetName, int ARecordNo, int AErrorCode, const String& AFields) {
+    if (ErrorExist(ADataSetName, ARecordNo, AErrorCode)) return;
+    Append();
+    FieldByName(kDataSetName).SetAsString(ADataSetName);
+    FieldByName(kRecNo).SetAsInteger(ARecordNo);
+    FieldByName(kErrorCode).SetAsInteger(AErrorCode);
+    FieldByName(kFields).SetAsString(AFields);
+    Post();
+}
+
+bool TValidateDataSet::ErrorExist(const String& ADataSetName, int ARecordNo, int AErrorCode) {
+    return Locate(u"DataSetName;RecNo;ErrorCode", VarArrayOf({Variant(ADataSetName), Variant(ARecordNo), Variant(AErrorCode)}),
+                  TLocateOptions());
+}
+
+bool TValidateDataSet::ErrorsExist(const String& ADataSetName, int ARecordNo) {
+    return Locate(u"DataSetName;RecNo", VarArrayOf({Variant(ADataSetName), Variant(ARecordNo)}), TLocateOptions());
+}
+
+int TValidateDataSet::ErrorDeleteAll(const String& ADataSetName, int ARecordNo) {
+    // The name goes in as a text constant of the filter, its quotes doubled.
+    SetFilter(u"(DataSetName=" + FilterText(ADataSetName) + u") AND (" + kRecNo + u"=" + IntToStr(ARecordNo) + u")");
+    SetFiltered(true);
+    struct TUnfilter {
+        TValidateDataSet* D;
+        ~TUnfilter() {
+            try {
+                D->SetFiltered(false);
+            } catch (...) {
+            }
+        }
+    } unfilter{this};
+    const int count = GetRecordCount();
+    First();
+    while (!IsEmpty()) Delete();
+    return count;
+}
+
+String TValidateDataSet::GetDataSetName() const { return FieldByName(kDataSetName).GetAsString(); }
+int TValidateDataSet::GetRecordNo() const { return FieldByName(kRecNo).GetAsInteger(); }
+int TValidateDataSet::GetErrorCode() const { return FieldByName(kErrorCode).GetAsInteger(); }
+String TValidateDataSet::GetFields() const { return FieldByName(kFields).GetAsString(); }

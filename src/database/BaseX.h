@@ -1,11 +1,15 @@
 // The face of the database layer for every caller. TXState is the type under which code handles a
 // pooled session; its class operations take a session from the pool, begin its transaction and hand
 // it back (every Get is paired with a Drop). TBaseQuery is the SQL query bound to such a session,
-// base of the extended query and the process query.
+// base of the extended query and the process query. TValidateDataSet is the in-memory list of
+// validation errors of master-data editing.
 #pragma once
 
 #include "database/DBState.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/SqlQuery.h"
+
+#include <vector>
 
 class TDataSetProvider;
 
@@ -88,4 +92,40 @@ private:
     void FollowWriteable(bool Writeable);
     int ScalarOfSession(const String& SQL);
     bool FProviderReadOnly = false;
+};
+
+// The validation errors of master-data editing: rows of (DataSetName, RecNo, ErrorCode, Fields) in
+// memory, made and opened by the constructor.
+class TValidateDataSet : public TDataSet {
+    VELMORA_CLASS(TValidateDataSet, TDataSet)
+public:
+    explicit TValidateDataSet(TComponent* AOwner);
+    ~TValidateDataSet() override;
+
+    // Appends a row unless one with the same name, record and code exists.
+    void ErrorAdd(const String& ADataSetName, int ARecordNo, int AErrorCode, const String& AFields);
+    bool ErrorExist(const String& ADataSetName, int ARecordNo, int AErrorCode);
+    bool ErrorsExist(const String& ADataSetName, int ARecordNo);
+    // Deletes the rows of that name and record; answers how many there were. The table is left
+    // unfiltered, also on failure.
+    int ErrorDeleteAll(const String& ADataSetName, int ARecordNo);
+
+    // The current row's values.
+    String GetDataSetName() const;
+    int GetRecordNo() const;
+    int GetErrorCode() const;
+    String GetFields() const;
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override {}
+    void InternalInitFieldDefs() override;
+    int RowCount() const override { return static_cast<int>(FRows.size()); }
+    const TDbRow& Row(int Index) const override { return FRows[static_cast<size_t>(Index)]; }
+    bool CanModifyRows() const override { return true; }
+    int InternalPostRow(TDbRow& Values, bool Inserting, int Index) override;
+    void InternalDeleteRow(int Index) override;
+
+private:
+    std::vector<TDbRow> FRows;
 };

@@ -135,3 +135,33 @@ TEST_F(NamedSession, IdentityAndRowCountComeFromTheSameSession) {
 
 }  // namespace
 }  // namespace sessions
+
+namespace {
+
+TEST(ValidateDataSet, ErrorsAreKeptOncePerNameRecordAndCode) {
+    TValidateDataSet errors(nullptr);
+    EXPECT_TRUE(errors.GetActive());
+    errors.ErrorAdd(u"Customer", 3, 10, u"Name1");
+    errors.ErrorAdd(u"Customer", 3, 10, u"Name1;Name2");  // already there: nothing added
+    errors.ErrorAdd(u"Customer", 3, 11, u"Zip");
+    errors.ErrorAdd(u"Customer", 4, 10, u"Name1");
+    errors.ErrorAdd(u"O'Brien", 3, 10, u"Name1");
+    EXPECT_EQ(errors.GetRecordCount(), 4);
+    EXPECT_TRUE(errors.ErrorExist(u"Customer", 3, 11));
+    EXPECT_EQ(errors.GetFields(), u"Zip");
+    EXPECT_EQ(errors.GetErrorCode(), 11);
+    EXPECT_FALSE(errors.ErrorExist(u"Customer", 5, 10));
+    EXPECT_TRUE(errors.ErrorsExist(u"Customer", 4));
+    EXPECT_EQ(errors.GetDataSetName(), u"Customer");
+    EXPECT_EQ(errors.GetRecordNo(), 4);
+
+    EXPECT_EQ(errors.ErrorDeleteAll(u"Customer", 3), 2);
+    EXPECT_FALSE(errors.GetFiltered());
+    EXPECT_EQ(errors.GetRecordCount(), 2);
+    EXPECT_FALSE(errors.ErrorsExist(u"Customer", 3));
+    EXPECT_EQ(errors.ErrorDeleteAll(u"O'Brien", 3), 1);
+    EXPECT_EQ(errors.ErrorDeleteAll(u"Customer", 9), 0);
+    EXPECT_EQ(errors.GetRecordCount(), 1);
+}
+
+}  // namespace

@@ -608,7 +608,8 @@ bool TDataSet::ValueMatches(const TField& Field, const Variant& Value, const Var
     if (Value.IsNull() || Value.IsEmpty()) return false;
     if (Value.IsStr()) {
         const String k = VarToStr(Key);
-        StringView v = Value.AsString();
+        const String text = Value.AsString();  // a copy: the view below must not outlive it
+        StringView v = text;
         if (Options.Contains(loPartialKey) && v.size() > k.size()) v = v.substr(0, k.size());
         return Options.Contains(loCaseInsensitive) ? AnsiCompareText(v, k) == 0 : v == StringView(k);
     }
