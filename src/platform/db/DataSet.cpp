@@ -107,6 +107,7 @@ void TDataSet::OpenCursor() {
         InternalOpen();
         FFieldDefs.SetUpdated(true);
         BindFields();
+        InternalFieldsBound();
         FState = dsBrowse;
         RebuildView();
     } catch (...) {
@@ -701,6 +702,8 @@ Variant TDataSet::Lookup(StringView KeyFields, const Variant& KeyValues, StringV
 void TDataSet::SetFilter(const String& Value) {
     std::unique_ptr<TFilterExpression> e;
     if (!Trim(Value).empty()) e = TFilterExpression::Parse(Value);
+    // A filter naming a missing field is refused before it replaces the one in use.
+    if (e && GetActive()) e->Bind(*this);
     FFilterText = Value;
     FFilterExpr = std::move(e);
     if (GetActive() && FFiltered) Refilter();

@@ -225,6 +225,8 @@ protected:
     virtual void InternalRefresh() {}
     // The value a row had when read; the current value where no change log is kept.
     virtual Variant OldRowValue(int Index, int Column) const { return Row(Index)[static_cast<size_t>(Column)]; }
+    // The fields are bound to the definitions (opening, before AfterOpen).
+    virtual void InternalFieldsBound() {}
     // A forward-only data set drops a row the cursor has left.
     virtual void RowLeft(int /*Index*/) {}
     // A fast search (an index): the row index of the first match, -1 for none, -2 when the data set

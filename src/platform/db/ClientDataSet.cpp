@@ -1,0 +1,574 @@
+// The client data set (see ClientDataSet.h). The rows live in a store that clones share: every
+// record that ever was, in order of arrival, with its status and original values; each cursor shows
+// the live records in the order of its index.
+#include "platform/db/ClientDataSet.h"
+
+#include "platform/db/Provider.h"
+#include "platform/text/AnsiText.h"
+
+#include <algorithm>
+
+struct TClientDataSet::TStore {
+    struct TRecord {
+        TDbRow Values;
+        TDbRow Original;   // while modified or deleted
+        TUpdateStatus Status = usUnmodified;
+        bool Live = true;
+        int64_t ChangeSeq = 0;   // order of the first change, for the apply
+    };
+    std::vector<TPacketColumn> Columns;
+    std::vector<TRecord> Records;    // a record's index is its bookmark
+    std::vector<int> Order;          // every record, in order of arrival (an insert goes before the row it was made at)
+    std::vector<TClientDataSet*> Cursors;
+    int64_t NextSeq = 1;
+};
+
+// ---- index definitions --------------------------------------------------------------------------
+
+const TIndexDef& TIndexDefs::Items(int Index) const {
+    if (Index < 0 || Index >= Count()) throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
+    return FItems[static_cast<size_t>(Index)];
+}
+
+TIndexDef& TIndexDefs::Add(const String& Name, const String& Fields, TIndexOptions Options) {
+    if (IndexOf(Name) >= 0) throw EDatabaseError(u"Duplicate index name '" + Name + u"'");
+    FItems.push_back(TIndexDef{Name, Fields, Options, String(), String()});
+    return FItems.back();
+}
+
+int TIndexDefs::IndexOf(StringView Name) const {
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (SameText(FItems[i].Name, Name)) return static_cast<int>(i);
+    return -1;
+}
+
+// ---- life ---------------------------------------------------------------------------------------
+
+TClientDataSet::TClientDataSet(TComponent* AOwner) : TDataSet(AOwner) {}
+
+TClientDataSet::~TClientDataSet() {
+    CloseCursor();
+    if (FProvider) FProvider->RemoveFreeNotification(this);
+}
+
+TDataSetProvider* TClientDataSet::GetProvider() const {
+    if (FProvider) return FProvider;
+    if (FProviderName.empty() || !GetOwner()) return nullptr;
+    return dynamic_cast<TDataSetProvider*>(GetOwner()->FindComponent(FProviderName));
+}
+
+void TClientDataSet::SetProvider(TDataSetProvider* Value) {
+    if (Value == FProvider) return;
+    if (FProvider) FProvider->RemoveFreeNotification(this);
+    FProvider = Value;
+    if (FProvider) {
+        FProvider->FreeNotification(this);
+        if (FProviderName.empty()) FProviderName = FProvider->GetName();
+    }
+}
+
+void TClientDataSet::SetProviderName(const String& Value) {
+    if (FProvider && !SameText(FProvider->GetName(), Value)) SetProvider(nullptr);
+    FProviderName = Value;
+}
+
+void TClientDataSet::Notification(TComponent* AComponent, TOperation Operation) {
+    TDataSet::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FProvider) FProvider = nullptr;
+}
+
+void TClientDataSet::ApplyPacket(const TDataPacket& Packet) {
+    auto store = std::make_shared<TStore>();
+    store->Columns = Packet.Columns;
+    store->Records.reserve(Packet.Rows.size());
+    for (const TDbRow& r : Packet.Rows) {
+        TStore::TRecord rec;
+        rec.Values = r;
+        rec.Values.resize(store->Columns.size(), Null());
+        store->Records.push_back(std::move(rec));
+    }
+    store->Order.resize(store->Records.size());
+    for (size_t i = 0; i < store->Order.size(); ++i) store->Order[i] = static_cast<int>(i);
+    FStore = std::move(store);
+}
+
+void TClientDataSet::InternalOpen() {
+    if (!FStoreKept || !FStore) {
+        TDataSetProvider* provider = GetProvider();
+        if (!provider) Fail(u"Missing data provider or data packet");
+        ApplyPacket(provider->GetData());
+    }
+    TFieldDefs& defs = GetFieldDefs();
+    defs.Clear();
+    for (const TPacketColumn& c : FStore->Columns) defs.Add(c.Def);
+    FStore->Cursors.push_back(this);
+    if (!FIndexName.empty()) {
+        const int i = FIndexDefs.IndexOf(FIndexName);
+        if (i < 0) Fail(u"Index '" + FIndexName + u"' not found");
+        const TIndexDef& d = FIndexDefs.Items(i);
+        FKeys = KeysOf(d.Fields, d.Options, d.DescFields, d.CaseInsFields);
+    } else {
+        FKeys = KeysOf(FIndexFieldNames, TIndexOptions(), String(), String());
+    }
+    BuildOrder();
+}
+
+void TClientDataSet::InternalFieldsBound() {
+    for (int i = 0; i < FieldCount(); ++i) {
+        TField& f = Fields(i);
+        if (f.GetFieldKind() == fkData && GetDefaultFields() && f.GetFieldNo() > 0)
+            f.SetProviderFlags(FStore->Columns[static_cast<size_t>(f.GetFieldNo() - 1)].ProviderFlags);
+    }
+}
+
+void TClientDataSet::Detach() {
+    if (!FStore) return;
+    auto& c = FStore->Cursors;
+    c.erase(std::remove(c.begin(), c.end(), this), c.end());
+}
+
+void TClientDataSet::InternalClose() {
+    Detach();
+    FStore.reset();
+    FStoreKept = false;
+    FOrder.clear();
+}
+
+void TClientDataSet::InternalInitFieldDefs() {
+    TFieldDefs& defs = GetFieldDefs();
+    std::vector<TPacketColumn> columns;
+    if (FStore) columns = FStore->Columns;
+    else if (TDataSetProvider* p = GetProvider()) columns = p->GetColumns();
+    else return;
+    defs.Clear();
+    for (const TPacketColumn& c : columns) defs.Add(c.Def);
+}
+
+void TClientDataSet::InternalRefresh() {
+    TDataSetProvider* provider = GetProvider();
+    if (!provider) return;
+    if (GetChangeCount() > 0) Fail(u"Must apply updates before refreshing data");
+    TDataPacket packet = provider->GetData();
+    std::vector<TClientDataSet*> cursors = FStore->Cursors;
+    ApplyPacket(packet);
+    FStore->Cursors = cursors;
+    for (TClientDataSet* c : cursors) c->FStore = FStore;
+    StoreChanged(false);
+    BuildOrder();
+}
+
+void TClientDataSet::CreateDataSet() {
+    if (GetActive()) Fail(u"Cannot perform this operation on an open dataset");
+    TDataPacket packet;
+    for (const TFieldDef& d : GetFieldDefs().List()) packet.Columns.push_back(TPacketColumn{d, {pfInUpdate, pfInWhere}});
+    if (packet.Columns.empty()) {
+        for (int i = 0; i < FieldCount(); ++i) {
+            const TField& f = Fields(i);
+            if (f.GetFieldKind() != fkData) continue;
+            TFieldDef d(f.GetFieldName(), f.GetDataType(), f.GetSize(), f.GetRequired());
+            d.Precision = f.GetPrecision();
+            packet.Columns.push_back(TPacketColumn{d, f.GetProviderFlags()});
+        }
+    }
+    if (packet.Columns.empty()) Fail(u"Field definitions missing");
+    ApplyPacket(packet);
+    FStoreKept = true;
+    Open();
+}
+
+void TClientDataSet::SetData(const TDataPacket& Value) {
+    Close();
+    ApplyPacket(Value);
+    FStoreKept = true;
+    Open();
+}
+
+TDataPacket TClientDataSet::GetData() const {
+    TDataPacket out;
+    if (!FStore) return out;
+    out.Columns = FStore->Columns;
+    for (int r : FStore->Order)
+        if (FStore->Records[static_cast<size_t>(r)].Live) out.Rows.push_back(FStore->Records[static_cast<size_t>(r)].Values);
+    return out;
+}
+
+void TClientDataSet::CloneCursor(TClientDataSet* Source, bool Reset, bool KeepSettings) {
+    if (!Source || !Source->GetActive()) Fail(u"Cannot perform this operation on a closed dataset");
+    Close();
+    if (!Reset && !KeepSettings) {
+        FIndexDefs = Source->FIndexDefs;
+        FIndexName = Source->FIndexName;
+        FIndexFieldNames = Source->FIndexFieldNames;
+        SetFilterOptions(Source->GetFilterOptions());
+        SetFilter(Source->GetFilter());
+        SetFiltered(Source->GetFiltered());
+        OnFilterRecord = Source->OnFilterRecord;
+    }
+    FStore = Source->FStore;
+    FStoreKept = true;
+    Open();
+}
+
+void TClientDataSet::EmptyDataSet() {
+    CheckActive();
+    Cancel();
+    FStore->Records.clear();
+    FStore->Order.clear();
+    StoreChanged(true);
+}
+
+// ---- rows ---------------------------------------------------------------------------------------
+
+const TDbRow& TClientDataSet::Row(int Index) const {
+    return FStore->Records[static_cast<size_t>(FOrder[static_cast<size_t>(Index)])].Values;
+}
+
+int TClientDataSet::RowOfBookmark(const TBookmark& Bookmark) const {
+    if (!Bookmark.IsValid()) return -1;
+    const auto it = std::find(FOrder.begin(), FOrder.end(), static_cast<int>(Bookmark.Id()));
+    return it == FOrder.end() ? -1 : static_cast<int>(it - FOrder.begin());
+}
+
+Variant TClientDataSet::OldRowValue(int Index, int Column) const {
+    const TStore::TRecord& rec = FStore->Records[static_cast<size_t>(FOrder[static_cast<size_t>(Index)])];
+    switch (rec.Status) {
+        case usModified: return rec.Original[static_cast<size_t>(Column)];
+        case usInserted: return Null();
+        default: return rec.Values[static_cast<size_t>(Column)];
+    }
+}
+
+std::vector<TClientDataSet::TSortKey> TClientDataSet::KeysOf(const String& Fields, TIndexOptions Options,
+                                                             const String& DescFields, const String& CaseInsFields) const {
+    auto names = [](const String& List) {
+        std::vector<String> out;
+        size_t start = 0;
+        while (start <= List.size()) {
+            size_t end = List.find(u';', start);
+            if (end == String::npos) end = List.size();
+            String n = Trim(StringView(List).substr(start, end - start));
+            if (!n.empty()) out.push_back(std::move(n));
+            start = end + 1;
+        }
+        return out;
+    };
+    auto listed = [&](const std::vector<String>& List, const String& Name) {
+        return std::any_of(List.begin(), List.end(), [&](const String& n) { return SameText(n, Name); });
+    };
+    const std::vector<String> desc = names(DescFields), caseIns = names(CaseInsFields);
+    std::vector<TSortKey> keys;
+    for (const String& n : names(Fields)) {
+        int col = -1;
+        for (size_t i = 0; i < FStore->Columns.size(); ++i)
+            if (SameText(FStore->Columns[i].Def.Name, n)) col = static_cast<int>(i);
+        if (col < 0) Fail(u"Field '" + n + u"' not found");
+        keys.push_back(TSortKey{col, Options.Contains(ixDescending) || listed(desc, n),
+                                Options.Contains(ixCaseInsensitive) || listed(caseIns, n)});
+    }
+    return keys;
+}
+
+namespace {
+
+int CompareValue(const Variant& A, const Variant& B, bool CaseInsensitive) {
+    const bool an = A.IsNull() || A.IsEmpty(), bn = B.IsNull() || B.IsEmpty();
+    if (an || bn) return an == bn ? 0 : an ? -1 : 1;
+    if (A.IsStr() && B.IsStr()) {
+        const int c = CaseInsensitive ? AnsiCompareText(A.AsString(), B.AsString()) : AnsiCompareStr(A.AsString(), B.AsString());
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    try {
+        if (A == B) return 0;
+        return A < B ? -1 : 1;
+    } catch (const Exception&) {
+        const int c = CompareStr(VarToStr(A), VarToStr(B));
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+}
+
+}  // namespace
+
+int TClientDataSet::CompareRows(const TDbRow& A, const TDbRow& B, const std::vector<TSortKey>& Keys) const {
+    for (const TSortKey& k : Keys) {
+        int c = CompareValue(A[static_cast<size_t>(k.Column)], B[static_cast<size_t>(k.Column)], k.CaseInsensitive);
+        if (k.Descending) c = -c;
+        if (c != 0) return c;
+    }
+    return 0;
+}
+
+void TClientDataSet::BuildOrder() {
+    FOrder.clear();
+    if (!FStore) return;
+    for (int r : FStore->Order)
+        if (FStore->Records[static_cast<size_t>(r)].Live) FOrder.push_back(r);
+    if (FKeys.empty()) return;
+    const auto& recs = FStore->Records;
+    std::stable_sort(FOrder.begin(), FOrder.end(), [&](int a, int b) {
+        return CompareRows(recs[static_cast<size_t>(a)].Values, recs[static_cast<size_t>(b)].Values, FKeys) < 0;
+    });
+}
+
+// The other cursors on the store (and with IncludeSelf this one) sort again and stay on their rows.
+void TClientDataSet::StoreChanged(bool IncludeSelf) {
+    if (!FStore) return;
+    for (TClientDataSet* c : std::vector<TClientDataSet*>(FStore->Cursors)) {
+        if (c == this && !IncludeSelf) continue;
+        const int row = c->CurrentRow();
+        const int keep = row >= 0 && row < static_cast<int>(c->FOrder.size()) ? c->FOrder[static_cast<size_t>(row)] : -1;
+        c->BuildOrder();
+        const auto it = std::find(c->FOrder.begin(), c->FOrder.end(), keep);
+        c->RowsChanged(it == c->FOrder.end() ? -1 : static_cast<int>(it - c->FOrder.begin()));
+    }
+}
+
+void TClientDataSet::IndexChanged() {
+    if (!GetActive()) return;
+    CheckBrowseMode();
+    if (!FIndexName.empty()) {
+        const TIndexDef& d = FIndexDefs.Items(FIndexDefs.IndexOf(FIndexName));
+        FKeys = KeysOf(d.Fields, d.Options, d.DescFields, d.CaseInsFields);
+    } else {
+        FKeys = KeysOf(FIndexFieldNames, TIndexOptions(), String(), String());
+    }
+    const int row = CurrentRow();
+    const int keep = row >= 0 ? FOrder[static_cast<size_t>(row)] : -1;
+    BuildOrder();
+    const auto it = std::find(FOrder.begin(), FOrder.end(), keep);
+    RowsChanged(it == FOrder.end() ? -1 : static_cast<int>(it - FOrder.begin()));
+}
+
+void TClientDataSet::AddIndex(const String& Name, const String& Fields, TIndexOptions Options, const String& DescFields,
+                              const String& CaseInsFields) {
+    if (GetActive()) KeysOf(Fields, Options, DescFields, CaseInsFields);   // names every field
+    TIndexDef& d = FIndexDefs.Add(Name, Fields, Options);
+    d.DescFields = DescFields;
+    d.CaseInsFields = CaseInsFields;
+}
+
+void TClientDataSet::SetIndexName(const String& Value) {
+    if (!Value.empty() && FIndexDefs.IndexOf(Value) < 0) Fail(u"Index '" + Value + u"' not found");
+    FIndexName = Value;
+    FIndexFieldNames.clear();
+    IndexChanged();
+}
+
+void TClientDataSet::SetIndexFieldNames(const String& Value) {
+    FIndexFieldNames = Value;
+    FIndexName.clear();
+    IndexChanged();
+}
+
+void TClientDataSet::CheckUnique(const TDbRow& Values, int ExceptRecord) const {
+    for (const TIndexDef& d : FIndexDefs.List()) {
+        if (!d.Options.Contains(ixUnique) && !d.Options.Contains(ixPrimary)) continue;
+        const auto keys = KeysOf(d.Fields, d.Options, d.DescFields, d.CaseInsFields);
+        for (size_t r = 0; r < FStore->Records.size(); ++r) {
+            const TStore::TRecord& rec = FStore->Records[r];
+            if (!rec.Live || static_cast<int>(r) == ExceptRecord) continue;
+            if (CompareRows(rec.Values, Values, keys) == 0) Fail(u"Key violation.");
+        }
+    }
+}
+
+int TClientDataSet::InternalPostRow(TDbRow& Values, bool Inserting, int Index) {
+    CheckUnique(Values, Inserting ? -1 : FOrder[static_cast<size_t>(Index)]);
+    auto& recs = FStore->Records;
+    int id;
+    if (Inserting) {
+        id = static_cast<int>(recs.size());
+        TStore::TRecord rec;
+        rec.Values = std::move(Values);
+        rec.Status = usInserted;
+        rec.ChangeSeq = FStore->NextSeq++;
+        recs.push_back(std::move(rec));
+        auto& order = FStore->Order;
+        const auto before = Index >= 0 ? std::find(order.begin(), order.end(), FOrder[static_cast<size_t>(Index)]) : order.end();
+        order.insert(before, id);
+    } else {
+        id = FOrder[static_cast<size_t>(Index)];
+        TStore::TRecord& rec = recs[static_cast<size_t>(id)];
+        if (rec.Status == usUnmodified) {
+            rec.Original = rec.Values;
+            rec.Status = usModified;
+            rec.ChangeSeq = FStore->NextSeq++;
+        }
+        rec.Values = std::move(Values);
+        FOrder.erase(FOrder.begin() + Index);
+    }
+    // The record's place in this cursor: by the index, else where it was made.
+    size_t pos;
+    if (!FKeys.empty()) {
+        const TDbRow& v = recs[static_cast<size_t>(id)].Values;
+        pos = static_cast<size_t>(std::upper_bound(FOrder.begin(), FOrder.end(), v, [&](const TDbRow& x, int r) {
+                                      return CompareRows(x, recs[static_cast<size_t>(r)].Values, FKeys) < 0;
+                                  }) - FOrder.begin());
+    } else {
+        pos = Index >= 0 ? static_cast<size_t>(Index) : FOrder.size();
+    }
+    FOrder.insert(FOrder.begin() + static_cast<std::ptrdiff_t>(pos), id);
+    StoreChanged(false);
+    return static_cast<int>(pos);
+}
+
+void TClientDataSet::InternalDeleteRow(int Index) {
+    const int id = FOrder[static_cast<size_t>(Index)];
+    TStore::TRecord& rec = FStore->Records[static_cast<size_t>(id)];
+    if (rec.Status == usInserted) {
+        rec.Status = usUnmodified;   // never sent: gone without a trace in the log
+    } else {
+        if (rec.Status == usUnmodified) rec.Original = rec.Values;
+        rec.Status = usDeleted;
+        rec.ChangeSeq = FStore->NextSeq++;
+    }
+    rec.Live = false;
+    FOrder.erase(FOrder.begin() + Index);
+    StoreChanged(false);
+}
+
+int TClientDataSet::FindRow(const std::vector<TField*>& Fields, const std::vector<Variant>& Values,
+                            TLocateOptions Options) const {
+    if (FKeys.empty() || Fields.size() > FKeys.size() || Options.Contains(loPartialKey)) return -2;
+    std::vector<TSortKey> keys(FKeys.begin(), FKeys.begin() + static_cast<std::ptrdiff_t>(Fields.size()));
+    TDbRow probe(FStore->Columns.size(), Null());
+    for (size_t i = 0; i < Fields.size(); ++i) {
+        const TField& f = *Fields[i];
+        if (f.GetFieldKind() != fkData || f.GetFieldNo() - 1 != keys[i].Column) return -2;
+        try {
+            probe[static_cast<size_t>(keys[i].Column)] = f.Convert(Values[i]);
+        } catch (const Exception&) {
+            return -2;
+        }
+        const Variant& p = probe[static_cast<size_t>(keys[i].Column)];
+        if (p.IsStr() && keys[i].CaseInsensitive != Options.Contains(loCaseInsensitive)) return -2;
+    }
+    const auto& recs = FStore->Records;
+    auto it = std::lower_bound(FOrder.begin(), FOrder.end(), probe, [&](int r, const TDbRow& x) {
+        return CompareRows(recs[static_cast<size_t>(r)].Values, x, keys) < 0;
+    });
+    for (; it != FOrder.end(); ++it) {
+        const TDbRow& row = recs[static_cast<size_t>(*it)].Values;
+        if (CompareRows(row, probe, keys) != 0) break;
+        bool all = true;
+        for (size_t i = 0; i < Fields.size() && all; ++i)
+            all = ValueMatches(*Fields[i], row[static_cast<size_t>(keys[i].Column)], Values[i], Options);
+        if (all) return static_cast<int>(it - FOrder.begin());
+    }
+    return -1;
+}
+
+// ---- the change log -----------------------------------------------------------------------------
+
+int TClientDataSet::GetChangeCount() const {
+    if (!FStore) return 0;
+    return static_cast<int>(std::count_if(FStore->Records.begin(), FStore->Records.end(),
+                                          [](const TStore::TRecord& r) { return r.Status != usUnmodified; }));
+}
+
+TUpdateStatus TClientDataSet::UpdateStatus() const {
+    if (GetState() == dsInsert) return usInserted;
+    const int row = CurrentRow();
+    if (row < 0) return usUnmodified;
+    return FStore->Records[static_cast<size_t>(FOrder[static_cast<size_t>(row)])].Status;
+}
+
+namespace {
+
+template <class TRecord>
+void Revert(TRecord& Rec) {
+    switch (Rec.Status) {
+        case usModified: Rec.Values = std::move(Rec.Original); break;
+        case usInserted: Rec.Live = false; break;
+        case usDeleted:
+            Rec.Values = std::move(Rec.Original);
+            Rec.Live = true;
+            break;
+        default: break;
+    }
+    Rec.Original.clear();
+    Rec.Status = usUnmodified;
+}
+
+}  // namespace
+
+void TClientDataSet::CancelUpdates() {
+    CheckActive();
+    Cancel();
+    for (auto& rec : FStore->Records) Revert(rec);
+    StoreChanged(true);
+}
+
+void TClientDataSet::MergeChangeLog() {
+    CheckActive();
+    CheckBrowseMode();
+    for (auto& rec : FStore->Records) {
+        rec.Status = usUnmodified;
+        rec.Original.clear();
+    }
+}
+
+TDeltaPacket TClientDataSet::Delta() const {
+    TDeltaPacket delta;
+    delta.Columns = FStore->Columns;
+    std::vector<int> changed;
+    for (size_t r = 0; r < FStore->Records.size(); ++r)
+        if (FStore->Records[r].Status != usUnmodified) changed.push_back(static_cast<int>(r));
+    std::sort(changed.begin(), changed.end(), [&](int a, int b) {
+        return FStore->Records[static_cast<size_t>(a)].ChangeSeq < FStore->Records[static_cast<size_t>(b)].ChangeSeq;
+    });
+    for (int r : changed) {
+        const TStore::TRecord& rec = FStore->Records[static_cast<size_t>(r)];
+        TDeltaRow row;
+        row.RecordId = r;
+        switch (rec.Status) {
+            case usModified:
+                row.Kind = ukModify;
+                row.OldValues = rec.Original;
+                row.NewValues = rec.Values;
+                break;
+            case usInserted:
+                row.Kind = ukInsert;
+                row.OldValues.assign(rec.Values.size(), Null());
+                row.NewValues = rec.Values;
+                break;
+            default:
+                row.Kind = ukDelete;
+                row.OldValues = rec.Original;
+                row.NewValues = rec.Original;
+                break;
+        }
+        delta.Rows.push_back(std::move(row));
+    }
+    return delta;
+}
+
+int TClientDataSet::ApplyUpdates(int MaxErrors) {
+    CheckActive();
+    CheckBrowseMode();
+    TDataSetProvider* provider = GetProvider();
+    if (!provider) Fail(u"Missing data provider or data packet");
+    const TDeltaPacket delta = Delta();
+    if (delta.Rows.empty()) return 0;
+    // Keeps the store alive should a handler close this data set.
+    const std::shared_ptr<TStore> store = FStore;
+    TApplyResult result = provider->ApplyUpdates(delta, MaxErrors);
+    auto& recs = store->Records;
+    if (!result.RolledBack) {
+        for (size_t i = 0; i < delta.Rows.size(); ++i) {
+            if (!result.Applied[i]) continue;
+            auto& rec = recs[static_cast<size_t>(delta.Rows[i].RecordId)];
+            rec.Status = usUnmodified;
+            rec.Original.clear();
+        }
+    }
+    bool abort = false;
+    for (TApplyError& e : result.Errors) {
+        TReconcileAction action = raSkip;
+        const TDeltaRow& row = delta.Rows[e.Row];
+        if (OnReconcileError && !abort) OnReconcileError(this, e.Error, row.Kind, action);
+        if (action == raAbort) abort = true;
+        if (action == raCancel && !result.RolledBack) Revert(recs[static_cast<size_t>(row.RecordId)]);
+    }
+    if (FStore == store) StoreChanged(true);
+    return result.ErrorCount();
+}

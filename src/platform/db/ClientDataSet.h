@@ -1,0 +1,145 @@
+// The client data set: rows in memory that a provider filled (or CreateDataSet made empty), edited,
+// inserted and deleted through the data-set interface, shown in the order of a named index or of
+// index field names, with a change log that keeps each changed row's original values until the
+// changes are applied through the provider, merged or cancelled. A clone (CloneCursor) is a second
+// cursor on the same rows.
+#pragma once
+
+#include "platform/db/DataPacket.h"
+#include "platform/db/DataSet.h"
+
+#include <memory>
+
+class TDataSetProvider;
+class TClientDataSet;
+
+enum TIndexOption : std::uint8_t { ixPrimary, ixUnique, ixDescending, ixCaseInsensitive, ixExpression, ixNonMaintained };
+using TIndexOptions = TEnumSet<TIndexOption, ixNonMaintained>;
+
+struct TIndexDef {
+    String Name;
+    String Fields;         // ";" between names
+    TIndexOptions Options;
+    String DescFields;     // fields sorted downwards (all with ixDescending)
+    String CaseInsFields;  // fields compared without letter case (all with ixCaseInsensitive)
+};
+
+class TIndexDefs {
+public:
+    int Count() const { return static_cast<int>(FItems.size()); }
+    const TIndexDef& Items(int Index) const;
+    TIndexDef& Add(const String& Name, const String& Fields, TIndexOptions Options);
+    // Letter case does not count; -1 when absent.
+    int IndexOf(StringView Name) const;
+    void Clear() { FItems.clear(); }
+    const std::vector<TIndexDef>& List() const { return FItems; }
+
+private:
+    std::vector<TIndexDef> FItems;
+};
+
+enum TReconcileAction : std::uint8_t { raSkip, raAbort, raMerge, raCorrect, raCancel, raRefresh };
+
+// Called once per row the apply could not write. The cursor does not move; E.Context holds the
+// statement. raCancel undoes the row's change (unless the apply was rolled back: then every change
+// stays in the log), raAbort stops the calls, the others keep the change in the log.
+using TReconcileErrorEvent =
+    std::function<void(TClientDataSet* DataSet, EReconcileError& E, TUpdateKind UpdateKind, TReconcileAction& Action)>;
+
+class TClientDataSet : public TDataSet {
+    VELMORA_CLASS(TClientDataSet, TDataSet)
+public:
+    explicit TClientDataSet(TComponent* AOwner);
+    ~TClientDataSet() override;
+
+    // ---- where the rows come from ----
+    // By reference (followed by free notification) or by name among the owner's components.
+    TDataSetProvider* GetProvider() const;
+    void SetProvider(TDataSetProvider* Value);
+    const String& GetProviderName() const { return FProviderName; }
+    void SetProviderName(const String& Value);
+    // An empty data set of the field definitions (or of the data fields added, when there are no
+    // definitions), opened.
+    void CreateDataSet();
+    // Removes every row, the change log included.
+    void EmptyDataSet();
+    // The current rows (the change log applied) with their columns; SetData replaces the rows
+    // and opens.
+    TDataPacket GetData() const;
+    void SetData(const TDataPacket& Value);
+    // A second cursor on Source's rows; with Reset or KeepSettings this cursor keeps its own index
+    // and filter, otherwise it takes Source's.
+    void CloneCursor(TClientDataSet* Source, bool Reset, bool KeepSettings = false);
+    bool GetReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value) { FReadOnly = Value; }
+
+    // ---- indexes ----
+    TIndexDefs& GetIndexDefs() { return FIndexDefs; }
+    // Adds a named index (AddIndex of the platform); the rows are sorted when it is chosen.
+    void AddIndex(const String& Name, const String& Fields, TIndexOptions Options, const String& DescFields = String(),
+                  const String& CaseInsFields = String());
+    const String& GetIndexName() const { return FIndexName; }
+    // Raises "Index 'X' not found"; the empty name goes back to the order of arrival.
+    void SetIndexName(const String& Value);
+    const String& GetIndexFieldNames() const { return FIndexFieldNames; }
+    // Sorts by these fields (";" between them), upwards, with letter case.
+    void SetIndexFieldNames(const String& Value);
+
+    // ---- the change log ----
+    // Changed rows: modified, inserted or deleted since the last apply, merge or cancel.
+    int GetChangeCount() const;
+    TUpdateStatus UpdateStatus() const;
+    void CancelUpdates();
+    void MergeChangeLog();
+    // Sends the change log through the provider, allowing MaxErrors errors (-1: any number); a
+    // written row leaves the log. Answers the number of errors.
+    virtual int ApplyUpdates(int MaxErrors);
+    TReconcileErrorEvent OnReconcileError;
+
+protected:
+    // Fields made from definitions take the columns' provider flags.
+    void InternalFieldsBound() override;
+    void InternalOpen() override;
+    void InternalClose() override;
+    void InternalInitFieldDefs() override;
+    void InternalRefresh() override;
+    int RowCount() const override { return static_cast<int>(FOrder.size()); }
+    const TDbRow& Row(int Index) const override;
+    TBookmark RowBookmark(int Index) const override { return TBookmark(FOrder[static_cast<size_t>(Index)]); }
+    int RowOfBookmark(const TBookmark& Bookmark) const override;
+    bool CanModifyRows() const override { return !FReadOnly; }
+    int InternalPostRow(TDbRow& Values, bool Inserting, int Index) override;
+    void InternalDeleteRow(int Index) override;
+    Variant OldRowValue(int Index, int Column) const override;
+    int FindRow(const std::vector<TField*>& Fields, const std::vector<Variant>& Values, TLocateOptions Options) const override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    struct TStore;
+    struct TSortKey {
+        int Column;
+        bool Descending;
+        bool CaseInsensitive;
+    };
+    std::vector<TSortKey> KeysOf(const String& Fields, TIndexOptions Options, const String& DescFields,
+                                 const String& CaseInsFields) const;
+    int CompareRows(const TDbRow& A, const TDbRow& B, const std::vector<TSortKey>& Keys) const;
+    void BuildOrder();
+    void IndexChanged();
+    void CheckUnique(const TDbRow& Values, int ExceptRecord) const;
+    void StoreChanged(bool IncludeSelf);
+    void Detach();
+    void ApplyPacket(const TDataPacket& Packet);
+    TDeltaPacket Delta() const;
+
+    std::shared_ptr<TStore> FStore;
+    bool FStoreKept = false;   // rows given by SetData or CreateDataSet (or a clone): no provider read
+    std::vector<int> FOrder;   // records shown, in the cursor's order
+    std::vector<TSortKey> FKeys;
+    TDataSetProvider* FProvider = nullptr;
+    String FProviderName;
+    TIndexDefs FIndexDefs;
+    String FIndexName;
+    String FIndexFieldNames;
+    bool FReadOnly = false;
+};

@@ -1,0 +1,318 @@
+// The client data set in memory: states and events, indexes, Locate/Lookup, filters, the change log.
+#include "platform/db/ClientDataSet.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Id (integer), Name (text), Amount (BCD), rows (1, "Anna", 10.5), (2, "bo", NULL), (3, "Carl", 7).
+struct TFixture {
+    TClientDataSet C{nullptr};
+    TFixture() {
+        C.GetFieldDefs().Add(u"Id", ftInteger, 0, true);
+        C.GetFieldDefs().Add(u"Name", ftString, 20);
+        C.GetFieldDefs().Add(u"Amount", ftBCD, 4);
+        C.CreateDataSet();
+        Add(1, u"Anna", Variant(Currency::FromRaw(105000)));
+        Add(2, u"bo", Null());
+        Add(3, u"Carl", Variant(Currency(7)));
+        C.MergeChangeLog();
+        C.First();
+    }
+    void Add(int Id, const String& Name, const Variant& Amount) {
+        C.Append();
+        C.FieldByName(u"Id").SetAsInteger(Id);
+        C.FieldByName(u"Name").SetAsString(Name);
+        C.FieldByName(u"Amount").SetValue(Amount);
+        C.Post();
+    }
+    std::vector<int> Ids() {
+        std::vector<int> out;
+        const TBookmark here = C.GetBookmark();
+        for (C.First(); !C.Eof(); C.Next()) out.push_back(C.FieldByName(u"Id").GetAsInteger());
+        if (here.IsValid() && C.BookmarkValid(here)) C.GotoBookmark(here);
+        return out;
+    }
+};
+
+TEST(ClientDataSet, WritingRunsTheStatesAndEventsInOrder) {
+    TFixture f;
+    std::vector<std::string> log;
+    auto hook = [&](const char* Name) { return [&log, Name](TDataSet*) { log.push_back(Name); }; };
+    f.C.BeforeInsert = hook("BeforeInsert");
+    f.C.AfterInsert = hook("AfterInsert");
+    f.C.OnNewRecord = [&](TDataSet* d) {
+        log.push_back("OnNewRecord");
+        d->FieldByName(u"Id").SetAsInteger(-1);
+    };
+    f.C.BeforeEdit = hook("BeforeEdit");
+    f.C.AfterEdit = hook("AfterEdit");
+    f.C.BeforePost = hook("BeforePost");
+    f.C.AfterPost = hook("AfterPost");
+    f.C.BeforeCancel = hook("BeforeCancel");
+    f.C.AfterCancel = hook("AfterCancel");
+    f.C.BeforeDelete = hook("BeforeDelete");
+    f.C.AfterDelete = hook("AfterDelete");
+    f.C.BeforeScroll = hook("BeforeScroll");
+    f.C.AfterScroll = hook("AfterScroll");
+
+    struct Case {
+        std::function<void()> Action;
+        std::vector<std::string> Events;
+        TDataSetState State;
+        std::vector<int> Ids;
+    };
+    const std::vector<Case> cases = {
+        {[&] { f.C.Insert(); }, {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}, dsInsert, {}},
+        {[&] { f.C.Cancel(); }, {"BeforeCancel", "AfterCancel"}, dsBrowse, {1, 2, 3}},
+        {[&] { f.C.Edit(); f.C.FieldByName(u"Name").SetAsString(u"Ann"); }, {"BeforeEdit", "AfterEdit"}, dsEdit, {}},
+        {[&] { f.C.Next(); }, {"BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}, dsBrowse, {}},
+        {[&] { f.C.Delete(); }, {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}, dsBrowse, {1, 3}},
+        {[&] { f.C.Insert(); f.C.Post(); }, {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll", "BeforePost", "AfterPost"}, dsBrowse, {1, -1, 3}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        log.clear();
+        cases[i].Action();
+        EXPECT_EQ(log, cases[i].Events) << "step " << i;
+        EXPECT_EQ(f.C.GetState(), cases[i].State) << "step " << i;
+        if (!cases[i].Ids.empty()) {
+            f.C.BeforeScroll = f.C.AfterScroll = nullptr;
+            EXPECT_EQ(f.Ids(), cases[i].Ids) << "step " << i;
+            f.C.BeforeScroll = hook("BeforeScroll");
+            f.C.AfterScroll = hook("AfterScroll");
+        }
+    }
+    // Values set in OnNewRecord are no modification: Cancel, not Post, on leaving the row.
+    f.C.Insert();
+    EXPECT_FALSE(f.C.GetModified());
+    f.C.First();
+    EXPECT_EQ(f.C.GetRecordCount(), 3);
+}
+
+TEST(ClientDataSet, PostRefusesMissingRequiredValuesAndWrongTypes) {
+    TFixture f;
+    f.C.Append();
+    EXPECT_THROW(f.C.FieldByName(u"Id").SetAsString(u"x"), EConvertError);
+    EXPECT_THROW(f.C.Post(), EDatabaseError);  // Id is required
+    EXPECT_EQ(f.C.GetState(), dsInsert);        // nothing lost: still editing
+    f.C.FieldByName(u"Id").SetAsString(u"9");
+    f.C.FieldByName(u"Amount").SetAsString(u"12.3456");
+    f.C.Post();
+    EXPECT_EQ(f.C.FieldByName(u"Amount").GetAsCurrency(), Currency::FromRaw(123456));
+    EXPECT_EQ(f.C.RecNo(), 4);
+    f.C.SetReadOnly(true);
+    EXPECT_THROW(f.C.Edit(), EDatabaseError);
+}
+
+TEST(ClientDataSet, IndexesSortAndKeepUniqueKeys) {
+    TFixture f;
+    f.Add(4, u"anna", Variant(Currency(1)));
+    struct Case {
+        std::function<void()> Choose;
+        std::vector<int> Ids;
+    };
+    const std::vector<Case> cases = {
+        {[&] { f.C.SetIndexFieldNames(u"Amount"); }, {2, 4, 3, 1}},  // NULL first
+        {[&] { f.C.AddIndex(u"ByNameCI", u"Name;Id", {ixCaseInsensitive, ixDescending}); f.C.SetIndexName(u"ByNameCI"); }, {3, 2, 4, 1}},
+        {[&] { f.C.SetIndexName(u""); }, {1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        c.Choose();
+        EXPECT_EQ(f.Ids(), c.Ids);
+    }
+    EXPECT_THROW(f.C.SetIndexName(u"Nope"), EDatabaseError);
+    // A posted row takes its place in the index, and the cursor goes with it.
+    f.C.SetIndexFieldNames(u"Name");
+    ASSERT_TRUE(f.C.Locate(u"Id", Variant(3), {}));
+    f.C.Edit();
+    f.C.FieldByName(u"Name").SetAsString(u"Aaron");
+    f.C.Post();
+    EXPECT_EQ(f.C.FieldByName(u"Id").GetAsInteger(), 3);
+    EXPECT_EQ(f.C.RecNo(), 1);
+    f.C.AddIndex(u"Key", u"Id", {ixUnique});
+    f.C.Append();
+    f.C.FieldByName(u"Id").SetAsInteger(2);
+    EXPECT_THROW(f.C.Post(), EDatabaseError);
+    f.C.Cancel();
+    EXPECT_EQ(f.C.GetRecordCount(), 4);
+}
+
+TEST(ClientDataSet, LocateAndLookupOnOneOrSeveralFields) {
+    TFixture f;
+    struct Case {
+        const char16_t* Fields;
+        Variant Values;
+        TLocateOptions Options;
+        int Found;  // Id of the row found, 0 for none
+    };
+    const std::vector<Case> cases = {
+        {u"Id", Variant(2), {}, 2},
+        {u"Id", Variant(u"3"), {}, 3},
+        {u"Name", Variant(u"BO"), {}, 0},
+        {u"Name", Variant(u"BO"), {loCaseInsensitive}, 2},
+        {u"Name", Variant(u"Ca"), {loPartialKey}, 3},
+        {u"Name", Variant(u"ca"), {loPartialKey, loCaseInsensitive}, 3},
+        {u"Name;Amount", VarArrayOf({Variant(u"bo"), Null()}), {}, 2},
+        {u"Name;Amount", VarArrayOf({Variant(u"Anna"), Variant(10.5)}), {}, 1},
+        {u"Name;Amount", VarArrayOf({Variant(u"Anna"), Variant(10)}), {}, 0},
+        {u"Amount", Null(), {}, 2},
+    };
+    for (bool indexed : {false, true}) {
+        f.C.SetIndexFieldNames(indexed ? u"Name;Amount" : u"");
+        for (const auto& c : cases) {
+            f.C.Locate(u"Id", Variant(1), {});
+            const bool found = f.C.Locate(c.Fields, c.Values, c.Options);
+            EXPECT_EQ(found, c.Found != 0) << U8(c.Fields) << " indexed " << indexed;
+            EXPECT_EQ(f.C.FieldByName(u"Id").GetAsInteger(), c.Found ? c.Found : 1) << U8(c.Fields);
+            const Variant v = f.C.Lookup(c.Fields, c.Values, u"Id");
+            if (c.Options.Empty()) EXPECT_TRUE(c.Found ? v == Variant(c.Found) : v.IsNull()) << U8(c.Fields);
+        }
+    }
+    EXPECT_THROW(f.C.Locate(u"Id;Name", Variant(1), {}), EDatabaseError);
+    EXPECT_THROW(f.C.Locate(u"Nope", Variant(1), {}), EDatabaseError);
+}
+
+TEST(ClientDataSet, LookupFieldsReadAnotherDataSet) {
+    TFixture f;
+    TClientDataSet orders(nullptr);
+    orders.GetFieldDefs().Add(u"OrderNo", ftInteger);
+    orders.GetFieldDefs().Add(u"CustomerId", ftInteger);
+    auto name = std::make_unique<TStringField>(20);
+    name->SetFieldName(u"CustomerName");
+    name->SetFieldKind(fkLookup);
+    name->SetLookupDataSet(&f.C);
+    name->SetKeyFields(u"CustomerId");
+    name->SetLookupKeyFields(u"Id");
+    name->SetLookupResultField(u"Name");
+    orders.AddField(std::move(name));
+    auto id = std::make_unique<TIntegerField>();
+    id->SetFieldName(u"OrderNo");
+    orders.AddField(std::move(id));
+    auto customer = std::make_unique<TIntegerField>();
+    customer->SetFieldName(u"CustomerId");
+    orders.AddField(std::move(customer));
+    orders.CreateDataSet();
+    orders.Append();
+    orders.FieldByName(u"OrderNo").SetAsInteger(100);
+    orders.FieldByName(u"CustomerId").SetAsInteger(3);
+    EXPECT_EQ(orders.FieldByName(u"CustomerName").GetAsString(), u"Carl");
+    orders.FieldByName(u"CustomerId").SetAsInteger(9);
+    EXPECT_TRUE(orders.FieldByName(u"CustomerName").IsNull());
+    EXPECT_THROW(orders.FieldByName(u"CustomerName").SetAsString(u"x"), EDatabaseError);
+    EXPECT_EQ(f.C.FieldByName(u"Id").GetAsInteger(), 1);  // the look-up did not move the other cursor
+}
+
+TEST(ClientDataSet, FiltersShowTheRowsTheirTextAccepts) {
+    TFixture f;
+    struct Case {
+        const char16_t* Filter;
+        TFilterOptions Options;
+        std::vector<int> Ids;
+    };
+    const std::vector<Case> cases = {
+        {u"Id = 2", {}, {2}},
+        {u"Id<>2", {}, {1, 3}},
+        {u"(Name='Anna') AND (Id=1)", {}, {1}},
+        {u"Name = 'BO'", {}, {}},
+        {u"Name = 'BO'", {foCaseInsensitive}, {2}},
+        {u"Name = 'C*'", {}, {3}},
+        {u"Name = 'C*'", {foNoPartialCompare}, {}},
+        {u"Amount IS NULL", {}, {2}},
+        {u"not Amount is null and Amount >= 7.5", {}, {1}},
+        {u"Amount > 8 OR Id = 3", {}, {1, 3}},
+        {u"NOT (Id = 1 OR Id = 3)", {}, {2}},
+        {u"Amount = NULL", {}, {}},
+        {u"Name = 'it''s'", {}, {}},
+        {u"[Id] IN (1, 3)", {}, {1, 3}},
+    };
+    for (const auto& c : cases) {
+        f.C.SetFiltered(false);
+        f.C.SetFilterOptions(c.Options);
+        f.C.SetFilter(c.Filter);
+        f.C.SetFiltered(true);
+        EXPECT_EQ(f.Ids(), c.Ids) << U8(c.Filter);
+        EXPECT_EQ(f.C.GetRecordCount(), static_cast<int>(c.Ids.size())) << U8(c.Filter);
+    }
+    for (const char16_t* bad : {u"Id =", u"Id = 'x", u"(Id = 1", u"Id # 2"}) EXPECT_THROW(f.C.SetFilter(bad), EDatabaseError) << U8(bad);
+    EXPECT_THROW(f.C.SetFilter(u"Nope = 1"), EDatabaseError);
+    EXPECT_EQ(f.C.GetFilter(), u"[Id] IN (1, 3)");  // the filter in use stays
+    EXPECT_EQ(f.Ids(), (std::vector<int>{1, 3}));
+}
+
+TEST(ClientDataSet, FilteredRowsFollowEditsAndOnFilterRecord) {
+    TFixture f;
+    f.C.OnFilterRecord = [](TDataSet* d, bool& Accept) { Accept = d->FieldByName(u"Id").GetAsInteger() != 3; };
+    f.C.SetFilter(u"Id >= 2");
+    f.C.SetFiltered(true);
+    EXPECT_EQ(f.Ids(), std::vector<int>{2});
+    f.C.Edit();
+    f.C.FieldByName(u"Id").SetAsInteger(1);  // no longer passes the filter
+    f.C.Post();
+    EXPECT_TRUE(f.C.IsEmpty());
+    f.C.SetFiltered(false);
+    EXPECT_EQ(f.Ids(), (std::vector<int>{1, 1, 3}));
+}
+
+TEST(ClientDataSet, TheChangeLogKeepsOriginalValues) {
+    TFixture f;
+    EXPECT_EQ(f.C.GetChangeCount(), 0);
+    f.C.Edit();
+    f.C.FieldByName(u"Name").SetAsString(u"Anne");
+    f.C.Post();
+    f.C.Edit();
+    f.C.FieldByName(u"Name").SetAsString(u"Annie");
+    f.C.Post();
+    EXPECT_EQ(f.C.UpdateStatus(), usModified);
+    EXPECT_EQ(f.C.FieldByName(u"Name").GetOldValue(), Variant(u"Anna"));
+    EXPECT_EQ(f.C.FieldByName(u"Name").GetValue(), Variant(u"Annie"));
+    f.C.Next();
+    f.C.Delete();
+    f.C.Append();
+    f.C.FieldByName(u"Id").SetAsInteger(8);
+    f.C.Post();
+    EXPECT_EQ(f.C.UpdateStatus(), usInserted);
+    EXPECT_TRUE(f.C.FieldByName(u"Id").GetOldValue().IsNull());
+    EXPECT_EQ(f.C.GetChangeCount(), 3);  // one per changed row
+    f.C.Append();
+    f.C.FieldByName(u"Id").SetAsInteger(9);
+    f.C.Post();
+    f.C.Delete();  // inserted and deleted: never there
+    EXPECT_EQ(f.C.GetChangeCount(), 3);
+    const TBookmark third = [&] { f.C.Locate(u"Id", Variant(3), {}); return f.C.GetBookmark(); }();
+    f.C.CancelUpdates();
+    EXPECT_EQ(f.C.GetChangeCount(), 0);
+    EXPECT_EQ(f.Ids(), (std::vector<int>{1, 2, 3}));
+    f.C.First();
+    EXPECT_EQ(f.C.FieldByName(u"Name").GetAsString(), u"Anna");
+    f.C.GotoBookmark(third);
+    EXPECT_EQ(f.C.FieldByName(u"Id").GetAsInteger(), 3);
+    f.C.Delete();
+    f.C.MergeChangeLog();
+    EXPECT_EQ(f.C.GetChangeCount(), 0);
+    EXPECT_FALSE(f.C.BookmarkValid(third));
+    EXPECT_THROW(f.C.GotoBookmark(third), EDatabaseError);
+    EXPECT_EQ(f.Ids(), (std::vector<int>{1, 2}));
+}
+
+TEST(ClientDataSet, ACloneIsASecondCursorOnTheSameRows) {
+    TFixture f;
+    TClientDataSet clone(nullptr);
+    clone.CloneCursor(&f.C, true);
+    clone.SetFilter(u"Id > 1");
+    clone.SetFiltered(true);
+    EXPECT_EQ(clone.GetRecordCount(), 2);
+    clone.Last();
+    clone.Edit();
+    clone.FieldByName(u"Name").SetAsString(u"Carla");
+    clone.Post();
+    EXPECT_EQ(f.C.GetChangeCount(), 1);
+    EXPECT_EQ(f.C.FieldByName(u"Id").GetAsInteger(), 1);  // the first cursor stayed
+    f.C.Last();
+    EXPECT_EQ(f.C.FieldByName(u"Name").GetAsString(), u"Carla");
+    f.Add(5, u"Eve", Null());
+    EXPECT_EQ(clone.GetRecordCount(), 3);
+    f.C.Close();
+    EXPECT_EQ(clone.GetRecordCount(), 3);  // the rows live while a cursor holds them
+}
+
+}  // namespace
