@@ -4,6 +4,7 @@
 
 #include "catalog/VelmoraColumnNames.h"
 #include "catalog/VelmoraFX.h"
+#include "catalog/VelmoraServerObjects.h"
 #include "database/DbAdaptDBX.h"
 #include "export/KVOCompact.h"
 #include "foundation/CardKL.h"
@@ -51,6 +52,7 @@ const TUnitStep UnitSteps[] = {
     // Catalog, and the customer and folio constants that copy column names from it
     {"VelmoraFX", &VelmoraFX::Initialization, &VelmoraFX::Finalization},
     {"VelmoraColumnNames", &VelmoraColumnNames::Initialization, &VelmoraColumnNames::Finalization},
+    {"VelmoraServerObjects", &VelmoraServerObjects::Initialization, &VelmoraServerObjects::Finalization},
     {"CustomerKL", &CustomerKL::Initialization, &CustomerKL::Finalization},
     {"FolioKL", &FolioKL::Initialization, &FolioKL::Finalization},
     // Export (last)

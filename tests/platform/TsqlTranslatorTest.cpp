@@ -186,6 +186,20 @@ TEST(TsqlTranslator, DbccInputBufferAndExec) {
     ASSERT_EQ(plan.Steps[0].Kind, TTsqlStepKind::Exec);
     EXPECT_EQ(plan.Steps[0].Names, (std::vector<String>{u"spNext", u"", u"Count"}));
     EXPECT_EQ(plan.Steps[0].Sql, u"SELECT ?1, 2");
+    EXPECT_EQ(plan.Steps[0].Outputs, (std::vector<String>{u"", u""}));
+
+    plan = TranslateTsql(u"DECLARE @Identity INT\r\nEXEC dbo.GetNextNumber :TableName, :Increase, @Identity OUTPUT\r\n"
+                         u", -1, -1\r\n, :AChangeDate\r\nSELECT @Identity");
+    ASSERT_EQ(plan.Steps.size(), 3u);
+    EXPECT_EQ(plan.Steps[1].Names, (std::vector<String>{u"GetNextNumber", u"", u"", u"", u"", u"", u""}));
+    EXPECT_EQ(plan.Steps[1].Outputs, (std::vector<String>{u"", u"", u"@Identity", u"", u"", u""}));
+    EXPECT_EQ(plan.Steps[1].Sql, u"SELECT :p1, :p2, @Identity, - 1, - 1, :p3");
+    plan = TranslateTsql(u"EXEC p @Result = @r OUT");
+    EXPECT_EQ(plan.Steps[0].Names, (std::vector<String>{u"p", u"Result"}));
+    EXPECT_EQ(plan.Steps[0].Outputs, (std::vector<String>{u"@r"}));
+    EXPECT_THROW(TranslateTsql(u"EXEC p 5 OUTPUT"), ETsqlUnsupported);
+    // Markers beside variables are named, so that SQLite cannot make a variable and a marker one.
+    EXPECT_EQ(TranslateTsql(u"SET @n = @m + :a").Steps.at(0).Sql, u"SELECT tsql_plus(@m, :p1)");
 }
 
 }  // namespace

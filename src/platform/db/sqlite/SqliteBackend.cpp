@@ -483,12 +483,18 @@ void ResultVariant(sqlite3_context* Ctx, const Variant& V) {
     }
 }
 
+// A stand-in function as one session holds it: its own copy, so the registry may change meanwhile.
+struct TStandInBinding {
+    TSqliteBackend* Session;
+    TSqliteSessionFunction Function;
+};
+
 void StandInFunction(sqlite3_context* Ctx, int Argc, sqlite3_value** Argv) {
-    const auto* entry = static_cast<const TSqliteFunctionEntry*>(sqlite3_user_data(Ctx));
+    const auto* binding = static_cast<const TStandInBinding*>(sqlite3_user_data(Ctx));
     std::vector<Variant> args;
     for (int i = 0; i < Argc; ++i) args.push_back(ValueToVariant(Argv[i]));
     try {
-        ResultVariant(Ctx, entry->Function(args));
+        ResultVariant(Ctx, binding->Function(*binding->Session, args));
     } catch (const Exception& e) {
         const std::string msg = U8(e.Message());
         sqlite3_result_error(Ctx, msg.c_str(), -1);
@@ -609,8 +615,9 @@ void TSqliteBackend::RegisterFunctions() {
     int rc = sqlite3_create_collation(FDb, U8(TsqlCollation).c_str(), SQLITE_UTF16, nullptr, CompareTsql);
     if (rc != SQLITE_OK) Fail(rc);
     for (const auto& f : SqliteFunctions()) {
-        rc = sqlite3_create_function(FDb, U8(f.Name).c_str(), f.ArgCount, SQLITE_UTF8, const_cast<TSqliteFunctionEntry*>(&f),
-                                     StandInFunction, nullptr, nullptr);
+        auto* binding = new TStandInBinding{this, f.Function};
+        rc = sqlite3_create_function_v2(FDb, U8(f.Name).c_str(), f.ArgCount, SQLITE_UTF8, binding, StandInFunction, nullptr,
+                                        nullptr, [](void* p) { delete static_cast<TStandInBinding*>(p); });
         if (rc != SQLITE_OK) Fail(rc);
     }
     rc = RegisterSqliteCatalogTables(FDb);
@@ -750,17 +757,30 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
             return;
         }
         case TTsqlStepKind::Exec: {
-            const TSqliteProcedure* proc = FindSqliteProcedure(Step.Names[0]);
-            if (!proc)
+            const TSqliteProcedureEntry* entry = FindSqliteProcedureEntry(Step.Names[0]);
+            if (!entry)
                 throw EDbError(u"Could not find stored procedure '" + Step.Names[0] + u"' on the embedded database.", 2812,
                                u"42000", false);
             std::vector<TSqliteProcArg> args;
             if (!Step.Sql.empty()) {
                 std::vector<Variant> row;
                 FirstValue(Step.Sql, Batch, &row);
-                for (size_t i = 0; i < row.size(); ++i) args.push_back({Step.Names[i + 1], row[i]});
+                for (size_t i = 0; i < row.size(); ++i) {
+                    TSqliteProcArg a{Step.Names[i + 1], row[i], i < Step.Outputs.size() && !Step.Outputs[i].empty()};
+                    if (a.Name.empty() && !entry->Params.empty()) {
+                        if (i >= entry->Params.size())
+                            throw EDbError(u"Procedure or function " + entry->Name + u" has too many arguments specified.",
+                                           8144, u"42000", false);
+                        a.Name = entry->Params[i].Name;
+                    }
+                    args.push_back(std::move(a));
+                }
             }
-            TDbResult r = (*proc)(*this, args);
+            const String statement = FLastStatement;  // the stand-in's own statements do not replace it
+            TDbResult r = entry->Procedure(*this, args);
+            FLastStatement = statement;
+            for (size_t i = 0; i < args.size() && i < Step.Outputs.size(); ++i)
+                if (!Step.Outputs[i].empty()) Batch.Variables[UpperCase(Step.Outputs[i])] = args[i].Value;
             for (auto& set : r.Sets) Batch.Result.Sets.push_back(std::move(set));
             Batch.Result.RowsAffected += r.RowsAffected;
             return;
@@ -779,8 +799,8 @@ void TSqliteBackend::RunSql(const String& Sql, TBatch& Batch, TDbResultSet* Into
     for (int i = 1; i <= count; ++i) {
         const char* name = sqlite3_bind_parameter_name(st.St, i);
         if (!name) continue;
-        if (name[0] == '?') {
-            const size_t k = static_cast<size_t>(std::atoi(name + 1));
+        if (name[0] == '?' || (name[0] == ':' && name[1] == 'p')) {
+            const size_t k = static_cast<size_t>(std::atoi(name + (name[0] == '?' ? 1 : 2)));
             if (k >= 1 && k <= Batch.Params.size()) rc = BindValue(st.St, i, Batch.Params[k - 1]);
         } else if (name[0] == '@') {
             auto it = Batch.Variables.find(UpperCase(Utf8ToString(name)));

@@ -8,11 +8,18 @@ struct TObjects {
     std::vector<TSqliteFunctionEntry> Functions;
 };
 
-TObjects* TheObjects = nullptr;  // kept until ReleaseSqliteServerObjects
+TObjects* TheObjects = nullptr;  // made on first use; freed when emptied or by ReleaseSqliteServerObjects
 
 TObjects& Objects() {
     if (!TheObjects) TheObjects = new TObjects();
     return *TheObjects;
+}
+
+void FreeIfEmpty() {
+    if (TheObjects && TheObjects->Procedures.empty() && TheObjects->Functions.empty()) {
+        delete TheObjects;
+        TheObjects = nullptr;
+    }
 }
 
 }  // namespace
@@ -28,6 +35,12 @@ void RegisterSqliteProcedure(const String& Name, TSqliteProcedure Procedure, std
 }
 
 void RegisterSqliteFunction(const String& Name, int ArgCount, TSqliteScalarFunction Function) {
+    RegisterSqliteFunction(Name, ArgCount, TSqliteSessionFunction([Function = std::move(Function)](TDbBackend&, const std::vector<Variant>& Args) {
+        return Function(Args);
+    }));
+}
+
+void RegisterSqliteFunction(const String& Name, int ArgCount, TSqliteSessionFunction Function) {
     for (auto& f : Objects().Functions)
         if (SameText(f.Name, Name) && f.ArgCount == ArgCount) {
             f.Function = std::move(Function);
@@ -54,4 +67,16 @@ const std::vector<TSqliteFunctionEntry>& SqliteFunctions() { return Objects().Fu
 void ReleaseSqliteServerObjects() {
     delete TheObjects;
     TheObjects = nullptr;
+}
+
+void UnregisterSqliteProcedure(StringView Name) {
+    auto& procs = Objects().Procedures;
+    std::erase_if(procs, [&](const TSqliteProcedureEntry& p) { return SameText(p.Name, Name); });
+    FreeIfEmpty();
+}
+
+void UnregisterSqliteFunction(StringView Name) {
+    auto& fns = Objects().Functions;
+    std::erase_if(fns, [&](const TSqliteFunctionEntry& f) { return SameText(f.Name, Name); });
+    FreeIfEmpty();
 }

@@ -11,14 +11,20 @@
 #include <utility>
 #include <vector>
 
-// Arguments of an EXEC in their order; Name is the parameter name without "@" or empty.
+// Arguments of an EXEC in their order. Name is the parameter name without "@": as the call names
+// it, or for a positional argument the registered parameter at that place (empty when the procedure
+// was registered without parameters). Output marks an argument passed as "@variable OUTPUT": the
+// value the procedure leaves in it goes back into that variable of the batch.
 struct TSqliteProcArg {
     String Name;
     Variant Value;
+    bool Output = false;
 };
 
-using TSqliteProcedure = std::function<TDbResult(TDbBackend& Session, const std::vector<TSqliteProcArg>& Args)>;
+using TSqliteProcedure = std::function<TDbResult(TDbBackend& Session, std::vector<TSqliteProcArg>& Args)>;
 using TSqliteScalarFunction = std::function<Variant(const std::vector<Variant>& Args)>;
+// A function that reads the database: it gets the session whose statement calls it (reading only).
+using TSqliteSessionFunction = std::function<Variant(TDbBackend& Session, const std::vector<Variant>& Args)>;
 
 // A parameter of a procedure as the server's catalogue describes it.
 struct TSqliteProcParam {
@@ -37,6 +43,7 @@ struct TSqliteProcedureEntry {
 void RegisterSqliteProcedure(const String& Name, TSqliteProcedure Procedure, std::vector<TSqliteProcParam> Params = {});
 // ArgCount -1 takes any number of arguments.
 void RegisterSqliteFunction(const String& Name, int ArgCount, TSqliteScalarFunction Function);
+void RegisterSqliteFunction(const String& Name, int ArgCount, TSqliteSessionFunction Function);
 // Forgets every stand-in (the module's unload).
 void ReleaseSqliteServerObjects();
 
@@ -49,6 +56,12 @@ const std::vector<TSqliteProcedureEntry>& SqliteProcedures();
 struct TSqliteFunctionEntry {
     String Name;
     int ArgCount;
-    TSqliteScalarFunction Function;
+    TSqliteSessionFunction Function;
 };
 const std::vector<TSqliteFunctionEntry>& SqliteFunctions();
+
+// Removes a stand-in (every argument count of a function). A session holds its own copy of the
+// functions it was opened with; the registry frees itself when it holds nothing, so a module that
+// registered stand-ins leaves nothing behind once it has removed them again.
+void UnregisterSqliteProcedure(StringView Name);
+void UnregisterSqliteFunction(StringView Name);

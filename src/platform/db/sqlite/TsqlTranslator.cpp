@@ -99,9 +99,14 @@ String Join(const Toks& t) {
 // ---- rewrites, each on the tokens of one statement -------------------------------------------
 
 // :name and ? become ?N, numbered across the batch, so a rewrite may move or repeat an expression.
+// A statement that also reads variables names them ":pN" instead: SQLite gives a named marker the
+// number after the highest one so far, so "@v, ?3" would make @v and ?3 one and the same marker.
 void RewriteParams(Toks& t, int& Next) {
+    bool variables = false;
+    for (const auto& tok : t)
+        variables = variables || (tok.Is(K::Word) && tok.Text.size() > 1 && tok.Text[0] == u'@' && tok.Text[1] != u'@');
     for (auto& tok : t)
-        if (tok.Is(K::Param)) tok.Text = u"?" + IntToStr(Next++);
+        if (tok.Is(K::Param)) tok.Text = (variables ? u":p" : u"?") + IntToStr(Next++);
 }
 
 // N'text' is the same text to SQLite.
@@ -939,6 +944,15 @@ private:
             } else {
                 s.Names.push_back(String());
             }
+            // "@v OUTPUT": the variable's value goes in and the procedure's value comes back into it.
+            String output;
+            if (!a.empty() && (a.back().IsWord(u"OUTPUT") || a.back().IsWord(u"OUT"))) {
+                a.pop_back();
+                if (a.size() != 1 || !a[0].Is(K::Word) || a[0].Text[0] != u'@' || a[0].Text.rfind(u"@@", 0) == 0)
+                    Unsupported(u"an OUTPUT argument that is not a variable");
+                output = a[0].Text;
+            }
+            s.Outputs.push_back(output);
             if (select.size() > 1) select.push_back({K::Symbol, u","});
             Append(select, a);
         }

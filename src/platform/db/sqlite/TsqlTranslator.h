@@ -29,13 +29,15 @@ enum class TTsqlStepKind {
     SetNoCount,      // SET NOCOUNT Number (1 on, 0 off)
     InputBuffer,     // DBCC INPUTBUFFER: Sql is "SELECT <session number>"
     Exec,            // EXEC Names[0]: Sql is "SELECT <arguments>" (empty without arguments); Names[1..] the
-                     // argument names ("" for a positional one)
+                     // argument names ("" for a positional one); Outputs[i] the variable that an
+                     // "@v OUTPUT" argument i returns into ("" for the others)
 };
 
 struct TTsqlStep {
     TTsqlStepKind Kind = TTsqlStepKind::Sql;
     String Sql;
     std::vector<String> Names;
+    std::vector<String> Outputs;
     int64_t Number = 0;
     std::vector<TTsqlStep> Then;
     std::vector<TTsqlStep> Else;
