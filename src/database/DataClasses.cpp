@@ -4,6 +4,8 @@
 // linear scan is all that is needed.
 #include "database/DataClasses.h"
 
+#include "foundation/SystemTL.h"
+
 #include "platform/rtl/Component.h"
 #include "platform/rtl/StringList.h"
 
@@ -302,6 +304,26 @@ TTableDef* TDatabaseDef::GetTableByName(const String& ATableName) const {
     for (int i = 0; i < Count(); ++i)
         if (SameText(Items(i)->GetTableName(), ATableName)) return Items(i);
     return nullptr;
+}
+
+TTableDef* RelationTableDef(const TDatabaseDef* ADatabaseDef, const TTableDef& AOwner, const TAttribute& ARelation) {
+    const String relation = AOwner.GetTableName() + u"." + ARelation.FieldName;
+    if (ARelation.FTableName.empty())
+        throw EVelmoraException(u"TDatabaseDef", u"RelationTableDef", u"'" + relation + u"' is no look-up or relation");
+    if (!ADatabaseDef)
+        throw EVelmoraException(u"TDatabaseDef", u"RelationTableDef",
+                                u"no catalog is loaded to find table '" + ARelation.FTableName + u"' of the relation '" +
+                                    relation + u"'");
+    TTableDef* def = ADatabaseDef->GetTableByName(ARelation.FTableName);
+    if (!def)
+        throw EVelmoraException(u"TDatabaseDef", u"RelationTableDef",
+                                u"the relation '" + relation + u"' names table '" + ARelation.FTableName +
+                                    u"', which the catalog does not define");
+    return def;
+}
+
+TTableDef* CatalogRelationTableDef(const TTableDef& AOwner, const TAttribute& ARelation) {
+    return RelationTableDef(GCatalogDatabaseDef, AOwner, ARelation);
 }
 
 TDatabaseDef* GetCatalogDatabaseDef() { return GCatalogDatabaseDef; }

@@ -181,6 +181,14 @@ private:
     String FDatabaseName;
 };
 
+// The definition of the table that a look-up or relation of AOwner names (its FTableName), found in
+// ADatabaseDef by name. Following a relation whose table the database does not define raises
+// EVelmoraException naming the relation and the missing table; so does a missing database (none
+// loaded). Every query that follows a look-up or relation to its table comes through here.
+TTableDef* RelationTableDef(const TDatabaseDef* ADatabaseDef, const TTableDef& AOwner, const TAttribute& ARelation);
+// The same through the catalog registered below.
+TTableDef* CatalogRelationTableDef(const TTableDef& AOwner, const TAttribute& ARelation);
+
 // The catalog through which queries resolve look-ups and relations by table name. The catalog sets
 // it at start-up and clears it at shut-down; none while no catalog is loaded. Not owned.
 TDatabaseDef* GetCatalogDatabaseDef();

@@ -1,6 +1,7 @@
 // The schema catalog: its data (the committed table list) against the known totals, the built
 // catalog against that data, the named texts and every place where a table departs from the rule.
 #include "catalog/VelmoraFX.h"
+#include "foundation/SystemTL.h"
 
 #include <gtest/gtest.h>
 
@@ -422,6 +423,49 @@ TEST_F(Catalog, TenRelationsNameTablesTheCatalogLacks) {
         "Ware.WareDaily->WareDaily",
     };
     EXPECT_EQ(missing, expected);
+}
+
+// Following one of the ten raises an error naming the relation and the table, and changes nothing;
+// every other look-up and relation leads to its table.
+TEST_F(Catalog, FollowingARelationToAMissingTableRaisesNamingBoth) {
+    int followed = 0, refused = 0;
+    for (int i = 0; i < Def->Count(); ++i) {
+        const TTableDef* def = Def->Items(i);
+        for (int j = 0; j < def->Count(); ++j) {
+            const TAttribute* a = def->Items(j);
+            if (a->FTableName.empty()) continue;
+            if (Def->GetTableByName(a->FTableName)) {
+                EXPECT_TRUE(SameText(RelationTableDef(Def, *def, *a)->GetTableName(), a->FTableName));
+                ++followed;
+                continue;
+            }
+            ++refused;
+            try {
+                RelationTableDef(Def, *def, *a);
+                ADD_FAILURE() << U8(a->FieldName);
+            } catch (const EVelmoraException& e) {
+                EXPECT_EQ(e.Message(), u"TDatabaseDef.RelationTableDef: the relation '" + def->GetTableName() + u"." +
+                                           a->FieldName + u"' names table '" + a->FTableName +
+                                           u"', which the catalog does not define");
+            }
+            EXPECT_EQ(def->Items(j), a);   // the attribute stays as it is
+        }
+    }
+    EXPECT_EQ(followed, 165 + 518 - 10 - 2);   // the Customer YieldNumber and PRODUCTS19 repeats merged
+    EXPECT_EQ(refused, 10);
+
+    // Through the registered catalog, and with none registered.
+    const TCurrencyDef* currency = Def->Currency();
+    const TAttribute* xtab = currency->GetItem(currency->CountryCurrencyXTab());
+    EXPECT_THROW(CatalogRelationTableDef(*currency, *xtab), EVelmoraException);
+    EXPECT_EQ(CatalogRelationTableDef(*currency, *currency->GetItem(currency->LOGVELMORA()))->GetTableName(), u"LogVelmora");
+    try {
+        RelationTableDef(nullptr, *currency, *xtab);
+        FAIL();
+    } catch (const EVelmoraException& e) {
+        EXPECT_NE(Pos(u"no catalog is loaded", e.Message()), 0);
+    }
+    EXPECT_THROW(RelationTableDef(Def, *currency, *currency->GetItem(currency->CurrencyCode())), EVelmoraException);
 }
 
 TEST(VelmoraFXUnit, StartUpMakesAndRegistersTheCatalogAndShutDownFreesIt) {
