@@ -44,5 +44,26 @@ TEST_F(DbProcess, TheProcessListNamesWhatTheEmbeddedDatabaseLacks) {
     TXState::Drop(s, false);
 }
 
+TEST_F(DbProcess, TheTraceOpensUntilARowComesPausingBetween) {
+    TXState* s = TXState::Get(u"Worker", nullptr, false, true);
+    TDbProcess p(nullptr, s);
+    const std::vector<TDbColumn> columns = {{u"spid", ftInteger}, {u"hpid", ftString, 10}, {u"Terminal", ftString, 30},
+                                            {u"DatabaseName", ftString, 30}, {u"Program", ftString, 30}};
+    TDbResultSet empty{columns, {}};
+    TDbResultSet found{columns, {{Variant(61), Variant(u"4711"), Variant(u"DESK1"), Variant(u"Hotel"), Variant(u"Reception")}}};
+    Probe().ProcessList = {empty, empty, found};
+    const int slept = TestClock().SleepCalls();
+    EXPECT_EQ(p.TraceProcessInfo(57), 7);
+    EXPECT_EQ(TestClock().SleepCalls() - slept, 2);
+    EXPECT_TRUE(p.GetActive());
+    EXPECT_EQ(p.FieldByName(u"Terminal").GetAsString(), u"DESK1");
+
+    p.Close();
+    Probe().ProcessList.assign(10, empty);
+    EXPECT_EQ(p.TraceProcessInfo(57), 0);
+    EXPECT_EQ(TestClock().SleepCalls() - slept, 11);  // nine more: none after the tenth
+    TXState::Drop(s, false);
+}
+
 }  // namespace
 }  // namespace sessions

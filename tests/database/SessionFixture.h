@@ -24,6 +24,9 @@ struct TProbe {
     std::vector<String> Statements;
     int Opens = 0;
     bool FailNextCommit = false;
+    // Answers, in turn, to statements that read the server's process list (which the embedded
+    // database has not).
+    std::vector<TDbResultSet> ProcessList;
 };
 
 inline TProbe& Probe() {
@@ -49,6 +52,13 @@ public:
     TDbResult Execute(StringView Sql, const std::vector<Variant>& Params = {}) override {
         Probe().Statements.emplace_back(Sql);
         Lost();
+        auto& answers = Probe().ProcessList;
+        if (!answers.empty() && Sql.find(u"master..sysprocesses") != StringView::npos) {
+            TDbResult r;
+            r.Sets.push_back(std::move(answers.front()));
+            answers.erase(answers.begin());
+            return r;
+        }
         return FInner.Execute(Sql, Params);
     }
     void StartTransaction() override {
