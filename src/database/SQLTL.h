@@ -3,6 +3,8 @@
 // of keys. The tables never change while the library is loaded.
 #pragma once
 
+#include "platform/rtl/String.h"
+
 #include <array>
 
 // The kinds of database object, in the order of SQLObjectTypeCodes.
@@ -47,3 +49,8 @@ inline constexpr std::array<const char16_t*, SQLDataTypeCount> SQLDataTypeValueT
 
 inline constexpr std::array<const char16_t*, 4> SQLConstraintKindNames{
     u"Primary Key", u"Foreign Key", u"Default", u"Relationships"};
+
+// A name as the body of a quoted text in a statement ('...'): each single quote doubled, so that no
+// name can end the text early. Names of the catalog and the program's constants hold none and stay
+// as they are.
+String SQLQuotedTextBody(StringView AName);

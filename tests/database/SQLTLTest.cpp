@@ -84,3 +84,9 @@ TEST(SQLTL, DataTypeRowsMapToFieldAndValueTypes) {
         EXPECT_EQ(String(SQLDataTypeValueTypeNames[i]), String(rows[i].ValueType)) << i;
     }
 }
+
+TEST(SQLTL, QuotedTextBodyDoublesQuotesOnly) {
+    EXPECT_EQ(SQLQuotedTextBody(u"DeleteInvalidCustomers"), u"DeleteInvalidCustomers");
+    EXPECT_EQ(SQLQuotedTextBody(u""), u"");
+    EXPECT_EQ(SQLQuotedTextBody(u"a'b''"), u"a''b''''");
+}
