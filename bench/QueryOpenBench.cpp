@@ -1,5 +1,6 @@
 // Opening and reading a 100,000-row query through the query component, against a raw sqlite3 loop
 // over the same rows; the counter "ratio" is query time / raw time, both measured in the same run.
+#include "BenchSupport.h"
 #include "platform/db/SqlConnection.h"
 #include "platform/db/SqlQuery.h"
 
@@ -17,27 +18,7 @@ constexpr int kRows = 100000;
 
 struct TFixture {
     fs::path File = fs::temp_directory_path() / ("velmora-bench-query-" + std::to_string(::getpid()) + ".db");
-    TFixture() {
-        sqlite3* db = nullptr;
-        sqlite3_open(File.string().c_str(), &db);
-        sqlite3_exec(db,
-                     "CREATE TABLE Customer (CustomerNumber int PRIMARY KEY, Name1 varchar(40), Amount money, Born datetime);"
-                     "BEGIN;",
-                     nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO Customer VALUES (?, ?, ?, '1984-02-29 13:45:07.250')", -1, &st, nullptr);
-        for (int i = 1; i <= kRows; ++i) {
-            const std::string name = "Customer " + std::to_string(i);
-            sqlite3_bind_int(st, 1, i);
-            sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(st, 3, i * 1.25);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    TFixture() { MakeCustomerDatabase(File.string(), kRows); }
     ~TFixture() {
         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(File.string() + suffix);
     }

@@ -1,6 +1,7 @@
 // Export lines against a plain buffered writer of the same bytes, and the merge against a plain copy.
 // The clock is a manual one, so the voucher line's 750 ms wait costs nothing; what is measured is the
 // formatting, rounding, conversion and file work. Prints each ratio to its baseline at the end.
+#include "BenchSupport.h"
 #include "export/KVOCompact.h"
 #include "export/Startup.h"
 #include "platform/os/Clock.h"
@@ -109,15 +110,6 @@ void BM_PlainCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainCopy);
 
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) Times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> Times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,13 +119,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* a, const char* b) {
-        if (reporter.Times.count(a) && reporter.Times.count(b) && reporter.Times[b] > 0)
-            std::printf("%s / %s = %.2f\n", a, b, reporter.Times[a] / reporter.Times[b]);
-    };
-    ratio("BM_VoucherLines", "BM_PlainVoucherLines");
-    ratio("BM_LedgerLines", "BM_PlainLedgerLines");
-    ratio("BM_Merge", "BM_PlainCopy");
+    reporter.PrintRatio("BM_VoucherLines", "BM_PlainVoucherLines");
+    reporter.PrintRatio("BM_LedgerLines", "BM_PlainLedgerLines");
+    reporter.PrintRatio("BM_Merge", "BM_PlainCopy");
     TManualClock shutdown(42004.5);
     TClockScope scope(shutdown);
     Startup::Finalize();

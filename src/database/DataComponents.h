@@ -1,4 +1,7 @@
-// The extended query and what it is made of. TExtQuerySQL is the statement-building half: from a
+// The extended query and what it is made of. TExtQuery is the query component every table-bound
+// class rests on: bound to a pooled session, it builds its own statements (TExtQuerySQL), opens with
+// a recovery from lost connections and lock time-outs, and writes rows of a closed query itself.
+// TExtQuerySQL is the statement-building half: from a
 // private copy of one table definition it writes the SELECT (table hint, conditions from the
 // attributes' values, NULL rules and operators, hand-written select and where lines, ORDER BY from
 // sort numbers, OPTION (FAST n)), the count statement and, on a closed query, the INSERT, UPDATE or
@@ -6,6 +9,7 @@
 // line list whose every change marks the statement for rebuilding; TFieldNames a list of column names.
 #pragma once
 
+#include "database/BaseX.h"
 #include "database/DataClasses.h"
 #include "platform/rtl/Collection.h"
 #include "platform/rtl/EnumSet.h"
@@ -162,3 +166,75 @@ private:
     bool FCustomHaving = false;
     bool FSQLChanged = true;
 };
+
+class TDbProcess;
+
+class TExtQuery : public TBaseQuery, public TExtQuerySQL {
+    VELMORA_CLASS(TExtQuery, TBaseQuery)
+public:
+    // Binds AState when given (else the default session) and names the component after AClass
+    // without its leading "T" ("Dummy" when nothing remains), followed by 1, 2, ... when the name is
+    // taken here or anywhere up the chain of owners. Subclasses pass their own class.
+    explicit TExtQuery(TComponent* AOwner, TXState* AState = nullptr, TClass AClass = StaticClass());
+    ~TExtQuery() override;
+
+    using TExtQuerySQL::SQLChanged;
+
+    // Opening runs the hook of the first open, builds the statement, and recovers once from a lost
+    // connection (reconnect and open again) or a lock time-out under the row-lock hint (open again
+    // without it); other errors pass on unchanged.
+    void SetActive(bool Value) override;
+    using TBaseQuery::Open;
+    // Opens with the hint set; False when the recovery had to drop the row-lock hint.
+    bool Open(TSQLTableHintSet AHintSet);
+
+    // Builds a pending INSERT, UPDATE or DELETE, runs the statement and answers the rows affected;
+    // ADoReset resets the query afterwards, also when the statement failed. Refused on the shared
+    // read-only session.
+    virtual int ExecSQL(bool ExecDirect, bool ADoReset);
+    int64_t ExecSQL(bool ExecDirect = false) override { return ExecSQL(ExecDirect, false); }
+
+    // Closes, drops the fields, clears the attribute values and the statement.
+    void Reset();
+    // The number of rows the conditions select (the select lines keep the count statement).
+    int Count();
+
+    // ";"-separated key names that replace the definition's key attributes; none here.
+    virtual void GetPrimaryKeyFieldNames(String& Names) { Names.clear(); }
+    // Runs before the first open.
+    virtual void AddFields() { FFieldsAdded = true; }
+
+    // Closed query: sets the pending DML mode (Edit and Delete build the WHERE part from the values
+    // set so far, and Edit clears the values for the new ones).
+    void Insert() override;
+    void Append() override;
+    void Edit() override;
+    void Delete() override;
+
+    TDbProcess* GetTrace() const { return nullptr; }
+    bool GetTraceEnabled() const { return FTraceEnabled; }
+    void SetTraceEnabled(bool Value) { FTraceEnabled = Value; }
+    bool GetReconnectEnabled() const { return FReconnectEnabled; }
+    void SetReconnectEnabled(bool Value) { FReconnectEnabled = Value; }
+
+protected:
+    bool FFieldsAdded = false;
+    TSelectMode FExtSelectMode = smParam;
+
+private:
+    // Name for the component: AClass without "T", made unique up the chain of owners.
+    void NameAfter(TClass AClass);
+    // The recovery of a failed open or close; false when the error is not one it handles.
+    bool Recover(bool Value, const Exception& E);
+
+    bool FTraceEnabled = false;
+    bool FReconnectEnabled = true;
+};
+
+// The last statement the server received from the session SPID; empty on any failure.
+String GetLastSQL(int SPID);
+
+namespace DataComponents {
+void Initialization();
+void Finalization();
+}  // namespace DataComponents

@@ -5,6 +5,7 @@
 #include "catalog/VelmoraColumnNames.h"
 #include "catalog/VelmoraFX.h"
 #include "catalog/VelmoraServerObjects.h"
+#include "database/DataComponents.h"
 #include "database/DbAdaptDBX.h"
 #include "export/KVOCompact.h"
 #include "foundation/CardKL.h"
@@ -55,6 +56,8 @@ const TUnitStep UnitSteps[] = {
     {"VelmoraServerObjects", &VelmoraServerObjects::Initialization, &VelmoraServerObjects::Finalization},
     {"CustomerKL", &CustomerKL::Initialization, &CustomerKL::Finalization},
     {"FolioKL", &FolioKL::Initialization, &FolioKL::Finalization},
+    // Database components
+    {"DataComponents", &DataComponents::Initialization, &DataComponents::Finalization},
     // Export (last)
     {"KVOCompact", &KVOCompact::Initialization, &KVOCompact::Finalization},
 };

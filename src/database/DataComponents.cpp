@@ -1,0 +1,203 @@
+// The extended query's life cycle, opening with its recovery, and the execution of the statements
+// it builds (see DataComponents.h).
+#include "database/DataComponents.h"
+
+#include "foundation/SystemTL.h"
+#include "platform/os/Com.h"
+#include "platform/rtl/Format.h"
+
+namespace {
+
+// What an open's failure was, from the server's wording of it.
+enum TFailure : int {
+    fLockTimeOut = 1222,
+    fDeadlock = 1205,
+    fNetwork = 1200,
+    fLogin = 1201,
+    fSessionDead = -1,
+    fOther = 0,
+};
+
+TFailure FailureOf(const String& Message, TXState* State) {
+    const auto holds = [&Message](const char16_t* Text) { return Message.find(Text) != String::npos; };
+    if (holds(u"Lock request time out")) return fLockTimeOut;
+    if (holds(u"deadlock was detected")) return fDeadlock;
+    if (holds(u"General network error") || holds(u"SQL Server does not exist or access denied") ||
+        holds(u"Connection failure"))
+        return fNetwork;
+    if (holds(u"Login failed for user")) return fLogin;
+    if (State && !State->IsAlive()) return fSessionDead;
+    return fOther;
+}
+
+const char16_t* const ReadOnlyStateTitle = u"ReadOnlyState";
+
+bool ComStarted = false;
+
+}  // namespace
+
+TExtQuery::TExtQuery(TComponent* AOwner, TXState* AState, TClass AClass)
+    : TBaseQuery(AOwner, AState), TExtQuerySQL(static_cast<TSQLQuery&>(*this)) {
+    NameAfter(AClass);
+}
+
+TExtQuery::~TExtQuery() = default;
+
+void TExtQuery::NameAfter(TClass AClass) {
+    String base = AClass->ClassName();
+    if (!base.empty() && base[0] == u'T') base.erase(0, 1);
+    if (base.empty()) base = u"Dummy";
+    const auto taken = [this](const String& Name) {
+        for (const TComponent* c = this; c != nullptr; c = c->GetOwner())
+            if (c->FindComponent(Name)) return true;
+        return false;
+    };
+    String name = base;
+    for (int i = 1; taken(name); ++i) name = Format(u"%s%d", {base, i});
+    SetName(name);
+}
+
+void TExtQuery::SetActive(bool Value) {
+    SetActiveExt(Value);
+    if (Value && !GetActive()) {
+        if (!FFieldsAdded) AddFields();
+        CreateSQL();
+    }
+    try {
+        TBaseQuery::SetActive(Value);
+    } catch (const Exception& E) {
+        if (!Recover(Value, E)) throw;
+    }
+}
+
+bool TExtQuery::Recover(bool Value, const Exception& E) {
+    TXState* state = GetState();
+    const TFailure failure = FailureOf(E.Message(), state);
+    if (!state || (failure != fNetwork && failure != fSessionDead && failure != fLockTimeOut)) return false;
+    bool transactionLost = false;
+    try {
+        if (failure == fLockTimeOut) {
+            if (!GetTableHintSet().Contains(sthRowLock)) return false;
+            SetTableHintSet(GetTableHintSet() - TSQLTableHintSet{sthRowLock});
+            CreateSQL();
+            TBaseQuery::SetActive(Value);
+            return true;
+        }
+        if (!FReconnectEnabled) return false;
+        // A session that dies inside a transaction loses the transaction's work: reconnecting must
+        // not let the caller carry on in autocommit as if it were still there.
+        try {
+            transactionLost = state->InTransaction();
+        } catch (const Exception&) {
+            transactionLost = false;
+        }
+        state->Reconnect();
+        if (!transactionLost) {
+            TBaseQuery::SetActive(Value);
+            return true;
+        }
+    } catch (const Exception& R) {
+        throw EVelmoraException(ClassName(), u"SetActive",
+                                u"(After recovery attempt)\rParams: %s\rOriginal SQL Error (code=%d): %s",
+                                {GetTableDef() ? GetTableDef()->GetAssignedFieldValues() : String(),
+                                 static_cast<int>(failure), R.Message()});
+    }
+    throw EBrokenConnectionException(ClassName(), u"SetActive",
+                                     u"Broken connection (Transaction lost, the session was reconnected)");
+}
+
+bool TExtQuery::Open(TSQLTableHintSet AHintSet) {
+    SetTableHintSet(AHintSet);
+    Open();
+    return GetTableHintSet() == AHintSet;
+}
+
+int TExtQuery::ExecSQL(bool ExecDirect, bool ADoReset) {
+    ExecSQLBuild();
+    TXState* state = GetState();
+    if (state && state->GetTitle() == ReadOnlyStateTitle)
+        throw Exception(ClassName() + u".ExecSQL: Do not use ReadOnly connection!");
+    int64_t rows = 0;
+    try {
+        rows = TBaseQuery::ExecSQL(ExecDirect);
+    } catch (...) {
+        if (ADoReset) Reset();
+        throw;
+    }
+    if (ADoReset) Reset();
+    return static_cast<int>(rows);
+}
+
+void TExtQuery::Reset() {
+    Close();
+    if (GetTableDef()) GetTableDef()->ClearValues(false);
+    ClearSQL(false);
+}
+
+int TExtQuery::Count() {
+    Close();
+    SelectCount();
+    Open();
+    return IsEmpty() ? 0 : Fields(0).GetAsInteger();
+}
+
+void TExtQuery::Insert() {
+    if (GetActive()) TBaseQuery::Insert();
+    else SetExecMode(esqlInsert);
+}
+
+void TExtQuery::Append() {
+    if (GetActive()) TBaseQuery::Append();
+    else SetExecMode(esqlInsert);
+}
+
+void TExtQuery::Edit() {
+    if (GetActive()) {
+        TBaseQuery::Edit();
+        return;
+    }
+    SetExecMode(esqlUpdate);
+    SQLChanged();   // a new statement: never the lines of an earlier open
+    CreateSQL();
+    if (GetTableDef()) GetTableDef()->ClearValues(false);
+}
+
+void TExtQuery::Delete() {
+    if (GetActive()) {
+        TBaseQuery::Delete();
+        return;
+    }
+    SetExecMode(esqlDelete);
+    SQLChanged();
+    CreateSQL();
+}
+
+String GetLastSQL(int SPID) {
+    String text;
+    TXState* state = nullptr;
+    try {
+        state = TXState::Get(u"DataComponents.GetLastSQL");
+        TBaseQuery q(nullptr, state);
+        q.GetSQL().SetText(u"/*DataComponents.GetLastSQL*/DBCC INPUTBUFFER (" + IntToStr(SPID) + u")");
+        q.Open();
+        text = q.FieldByName(u"EventInfo").GetAsString();
+    } catch (const Exception&) {
+        text.clear();
+    }
+    try {
+        TXState::Drop(state, true, false);
+    } catch (const Exception&) {
+    }
+    return text;
+}
+
+namespace DataComponents {
+
+void Initialization() { ComStarted = ComInitialize(); }
+
+void Finalization() {
+    if (ComStarted) ComUninitialize();
+    ComStarted = false;
+}
+
+}  // namespace DataComponents

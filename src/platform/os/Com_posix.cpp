@@ -1,0 +1,5 @@
+// No COM outside Windows.
+#include "platform/os/Com.h"
+
+bool ComInitialize() { return false; }
+void ComUninitialize() {}
