@@ -62,12 +62,24 @@ void TExtQuery::SetActive(bool Value) {
     if (Value && !GetActive()) {
         if (!FFieldsAdded) AddFields();
         CreateSQL();
+        CreateCustomFields(false);
     }
     try {
         TBaseQuery::SetActive(Value);
     } catch (const Exception& E) {
-        if (!Recover(Value, E)) throw;
+        bool handled = false;
+        try {
+            handled = Recover(Value, E);
+        } catch (...) {
+            if (GetActive()) SetProviderFlags();
+            throw;
+        }
+        if (!handled) {
+            if (GetActive()) SetProviderFlags();
+            throw;
+        }
     }
+    if (GetActive()) SetProviderFlags();
 }
 
 bool TExtQuery::Recover(bool Value, const Exception& E) {

@@ -211,6 +211,83 @@ public:
     void Edit() override;
     void Delete() override;
 
+    // ---- columns: on the data set that holds the rows while it is open, else on the attributes ----
+    // The data set that holds the rows.
+    TDataSet* GetDataSet() { return this; }
+    TDataSet* GetActiveDataset() { return GetDataSet(); }
+    bool IsActive() { return GetDataSet()->GetActive(); }
+
+    Variant GetValues(const String& AFieldName);
+    // Closed: the attribute's value (bound at once to a prepared statement's parameter of that
+    // name); a missing attribute raises "<class>.SetValues: Attribute '<F>' doesn't exist! (Value = <v>)".
+    void SetValues(const String& AFieldName, const Variant& Value);
+    String GetAsString(const String& AFieldName);
+    // Closed: the operator becomes [oiwEquals].
+    void SetAsString(const String& AFieldName, const String& Value);
+    bool GetAsBoolean(const String& AFieldName);
+    void SetAsBoolean(const String& AFieldName, bool Value);
+    int GetAsInteger(const String& AFieldName);
+    void SetAsInteger(const String& AFieldName, int Value);
+    Currency GetAsCurrency(const String& AFieldName);
+    void SetAsCurrency(const String& AFieldName, Currency Value);
+    double GetAsFloat(const String& AFieldName);
+    void SetAsFloat(const String& AFieldName, double Value);
+    double GetAsReal(const String& AFieldName) { return GetAsFloat(AFieldName); }
+    void SetAsReal(const String& AFieldName, double Value) { SetAsFloat(AFieldName, Value); }
+    // Closed: a Null value raises the variant conversion error.
+    TDateTime GetAsDateTime(const String& AFieldName);
+    void SetAsDateTime(const String& AFieldName, TDateTime Value);
+    TDateTime GetAsSQLTimeStamp(const String& AFieldName);
+    void SetAsSQLTimeStamp(const String& AFieldName, TDateTime Value);
+    String GetAsCSV(const String& AFieldName) { return GetAsString(AFieldName); }
+    // Closed: a comma-separated list of values, compared with IN.
+    void SetAsCSV(const String& AFieldName, const String& Value);
+    // Open: the field; closed: none.
+    TField* GetAsBlob(const String& AFieldName);
+    void SetAsBlob(const String& AFieldName, const TField* Value);
+    bool GetIsNull(const String& AFieldName);
+    // The NULL rule and operator of a closed query's attribute; setting either on an open data set raises.
+    TNullInWhere GetAsNULL(const String& AFieldName);
+    void SetAsNULL(const String& AFieldName, TNullInWhere Value);
+    TOperatorInWhereSet GetOperator(const String& AFieldName);
+    void SetOperator(const String& AFieldName, TOperatorInWhereSet Value);
+
+    bool FieldExist(const String& AFieldName);
+    // Key column AIndex (from 0), empty when there are fewer.
+    String GetPrimaryKey(int AIndex);
+    // The extended query serving a look-up or relation of table ATableName, or none.
+    TExtQuery* GetLookupDataset(const String& ATableName);
+    // The largest value of the column over all rows (at least 0), the row kept; -1 unless browsing.
+    int GetMaxInt(const String& AFieldName);
+    // Appends "(" + the values of the column + ")" while there is a row; answers False.
+    bool GetDSFieldCSV(const String& AFieldName, String& ACSV);
+
+    // ---- relations ----
+    // The dependent query of relation AFieldName, made on first use (owned by this query, on its
+    // session, with the catalog's definition of the related table) and brought in step with the
+    // current row. A related table the catalog does not define raises EVelmoraException naming both.
+    TExtQuery* Relation(const String& AFieldName);
+    TExtQuery* Relation(const String& AFieldName, TExtQuery* ABasicTab);
+    void SyncronizeAll(bool AValue);
+    bool GetAutoSync() const { return FAutoSync; }
+    void SetAutoSync(bool Value);
+
+    // ---- fields made from attributes, mapping columns ----
+    virtual void CreateCustomFields(bool ClientOnly);
+    void AddMappingField(const String& ALookUpField);
+    void AddMappingFieldStr();
+    // Drops every attribute that is no key column and not named in the ";"-separated list.
+    void DeleteAttributes(const String& AFields);
+
+    // ---- writing ----
+    void Post() override;
+    // The identity the session's last insert made; true when above 0.
+    bool GetIdentity(int& IdentityValue);
+    // Pending changes of the client data set.
+    bool GetModified() { return false; }
+    // Reopens and goes back to the row of the key values (AKeyValue2 negative: one key column).
+    void ReloadDataset(int AKeyValue1, int AKeyValue2, bool UseClient);
+
     TDbProcess* GetTrace() const { return nullptr; }
     bool GetTraceEnabled() const { return FTraceEnabled; }
     void SetTraceEnabled(bool Value) { FTraceEnabled = Value; }
@@ -218,6 +295,9 @@ public:
     void SetReconnectEnabled(bool Value) { FReconnectEnabled = Value; }
 
 protected:
+    // Relations follow the current row.
+    void DoAfterScroll() override;
+
     bool FFieldsAdded = false;
     TSelectMode FExtSelectMode = smParam;
 
@@ -227,9 +307,23 @@ private:
     // The recovery of a failed open or close; false when the error is not one it handles.
     bool Recover(bool Value, const Exception& E);
 
+    void Syncronize(TAttribute& AAttribute);
+    TExtQuery* BindRelation(TAttribute& AAttribute, TExtQuery* ABasicTab);
+    // The setters of a closed query: nothing without a definition.
+    void SetClosedValue(const String& AFieldName, const Variant& Value, const TOperatorInWhereSet* Operator);
+    // After an open: who the provider writes back.
+    void SetProviderFlags();
+    [[noreturn]] void OpenFilterError(const char16_t* Method, const String& AFieldName);
+
     bool FTraceEnabled = false;
     bool FReconnectEnabled = true;
+    bool FAutoSync = false;
+    bool FClosedBySync = false;
 };
+
+// The field FieldName of DataSet: the one it has, or a new one of the class for DataType (added to
+// the data set); raises for a type without a field class.
+TField* CreateField(TDataSet* DataSet, const String& FieldName, TFieldType DataType, int Size, bool Required);
 
 // The last statement the server received from the session SPID; empty on any failure.
 String GetLastSQL(int SPID);
