@@ -332,3 +332,18 @@ namespace DataComponents {
 void Initialization();
 void Finalization();
 }  // namespace DataComponents
+
+// ---- the plain query, the stored procedure and its trace thread ----------------------------------
+
+// A plain query for hand-written SQL on a pooled session. A failed open or close that is no lock
+// time-out reconnects the session (the shared read-only session excepted) and the error passes on;
+// nothing is retried. When the session had a transaction open, the reconnect ended it on the server,
+// so the caller gets EBrokenConnectionException carrying the original message instead, and never
+// carries on in autocommit unaware.
+class TExtSQLQuery : public TBaseQuery {
+    VELMORA_CLASS(TExtSQLQuery, TBaseQuery)
+public:
+    explicit TExtSQLQuery(TComponent* AOwner, TXState* AState = nullptr) : TBaseQuery(AOwner, AState) {}
+
+    void SetActive(bool Value) override;
+};

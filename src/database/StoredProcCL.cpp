@@ -2,13 +2,13 @@
 // quote are the program's own identifiers (constants, names of the catalog).
 #include "database/StoredProcCL.h"
 
-#include "database/BaseX.h"
+#include "database/DataComponents.h"
 #include "database/SQLTL.h"
 
 namespace StoredProcCL {
 
 bool CountAboveZero(TXState* AState, std::initializer_list<String> ALines) {
-    TBaseQuery query(nullptr, AState);
+    TExtSQLQuery query(nullptr, AState);
     for (const String& line : ALines) query.GetSQL().Add(line);
     query.Open();
     return !query.Eof() && query.Fields(0).GetAsInteger() > 0;
