@@ -6,6 +6,7 @@
 #include "catalog/VelmoraFX.h"
 #include "catalog/VelmoraServerObjects.h"
 #include "database/DataComponents.h"
+#include "database/DataSetCL.h"
 #include "database/DbAdaptDBX.h"
 #include "export/KVOCompact.h"
 #include "foundation/CardKL.h"
@@ -58,6 +59,7 @@ const TUnitStep UnitSteps[] = {
     {"FolioKL", &FolioKL::Initialization, &FolioKL::Finalization},
     // Database components
     {"DataComponents", &DataComponents::Initialization, &DataComponents::Finalization},
+    {"DataSetCL", &DataSetCL::TUnitController::Initialization, &DataSetCL::TUnitController::Finalization},
     // Export (last)
     {"KVOCompact", &KVOCompact::Initialization, &KVOCompact::Finalization},
 };

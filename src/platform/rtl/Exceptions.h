@@ -52,3 +52,5 @@ VELMORA_EXCEPTION(EStreamError, Exception)
 VELMORA_EXCEPTION(EReadError, EStreamError)
 VELMORA_EXCEPTION(EWriteError, EStreamError)
 VELMORA_EXCEPTION(EAbstractError, Exception)
+// A typecast of an object to a class it does not belong to.
+VELMORA_EXCEPTION(EInvalidCast, Exception)
