@@ -329,3 +329,9 @@ TTableDef* CatalogRelationTableDef(const TTableDef& AOwner, const TAttribute& AR
 TDatabaseDef* GetCatalogDatabaseDef() { return GCatalogDatabaseDef; }
 
 void SetCatalogDatabaseDef(TDatabaseDef* ADatabaseDef) { GCatalogDatabaseDef = ADatabaseDef; }
+
+// ---- TEditStringField ---------------------------------------------------------------------------
+
+TEditStringField::TEditStringField(int ASize) : TStringField(ASize) { SetFieldKind(fkInternalCalc); }
+
+bool TEditStringField::GetCanModify() const { return FCanEdit || TStringField::GetCanModify(); }

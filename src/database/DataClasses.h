@@ -3,9 +3,12 @@
 // gives it), TTableDef (a table: an owning list of attributes) and TDatabaseDef (a database: an
 // owning list of table definitions, searched by name). The catalog holds one definition per table;
 // every query works on a private copy, so per-query settings never leak between queries.
+// TEditStringField is a text column that a data set keeps for itself (internal calculated) and that
+// users may still write.
 #pragma once
 
 #include "platform/db/FieldTypes.h"
+#include "platform/db/Fields.h"
 #include "platform/rtl/EnumSet.h"
 #include "platform/rtl/ObjectList.h"
 #include "platform/rtl/String.h"
@@ -193,3 +196,19 @@ TTableDef* CatalogRelationTableDef(const TTableDef& AOwner, const TAttribute& AR
 // it at start-up and clears it at shut-down; none while no catalog is loaded. Not owned.
 TDatabaseDef* GetCatalogDatabaseDef();
 void SetCatalogDatabaseDef(TDatabaseDef* ADatabaseDef);
+
+// A string field calculated inside its data set that stays writable while CanEdit holds. Like every
+// field it belongs to the data set it is added to.
+class TEditStringField : public TStringField {
+    VELMORA_CLASS(TEditStringField, TStringField)
+public:
+    explicit TEditStringField(int ASize = 0);
+
+    bool GetCanEdit() const { return FCanEdit; }
+    void SetCanEdit(bool Value) { FCanEdit = Value; }
+    // True while CanEdit holds, otherwise the string field's own answer.
+    bool GetCanModify() const override;
+
+private:
+    bool FCanEdit = true;
+};

@@ -2,6 +2,7 @@
 // per-query settings, name searches and the diagnostic text of assigned values.
 #include "database/DataClasses.h"
 
+#include "platform/db/ClientDataSet.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/StringList.h"
 
@@ -426,6 +427,63 @@ TEST(TDatabaseDefTest, TableByNameIgnoresCaseAndAnswersNoneForAnUnknownTable) {
     EXPECT_EQ(db.GetTableByName(u"DEPARTMENTS"), expected);
     EXPECT_EQ(db.GetTableByName(u"CountryCurrencyXTab"), nullptr);
     EXPECT_EQ(db.GetDatabaseName(), u"");
+}
+
+// A page-name column kept by the client data set for itself: users write it while CanEdit holds,
+// a plain internal calculated field and a field with CanEdit off refuse, and the data set still
+// writes any of them while it works out its calculated fields.
+TEST(TEditStringFieldTest, IsWritableWhileCalculatedOnlyWhileCanEdit) {
+    struct Case {
+        const char* Name;
+        std::unique_ptr<TStringField> Field;
+        bool Writable;
+    };
+    auto editable = [](bool CanEdit) {
+        auto f = std::make_unique<TEditStringField>(25);
+        f->SetCanEdit(CanEdit);
+        return f;
+    };
+    auto plain = std::make_unique<TStringField>(25);
+    plain->SetFieldKind(fkInternalCalc);
+    Case cases[] = {{"CanEdit", editable(true), true}, {"CanEdit off", editable(false), false},
+                    {"plain internal calculated", std::move(plain), false}};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TClientDataSet client(nullptr);
+        client.GetFieldDefs().Add(u"SEARCHKEY", ftString, 40);
+        c.Field->SetFieldName(u"PageName");
+        EXPECT_EQ(c.Field->GetFieldKind(), fkInternalCalc);
+        TField& page = client.AddField(std::move(c.Field));
+        bool calculating = false;
+        client.OnCalcFields = [&](TDataSet* d) {
+            if (calculating) d->FieldByName(u"PageName").SetAsString(u"calculated");
+        };
+        client.CreateDataSet();
+        client.Append();
+        client.FieldByName(u"SEARCHKEY").SetAsString(u"ArrDisabling");
+        client.Post();
+        EXPECT_TRUE(page.GetCalculated());
+
+        EXPECT_THROW(page.SetAsString(u"Arrangement"), EDatabaseError);  // browsing: nothing is written
+        client.Edit();
+        EXPECT_EQ(page.GetCanModify(), c.Writable);
+        if (c.Writable) {
+            page.SetAsString(u"Arrangement");
+            EXPECT_EQ(page.GetAsString(), u"Arrangement");
+        } else {
+            try {
+                page.SetAsString(u"Arrangement");
+                ADD_FAILURE() << "written";
+            } catch (const EDatabaseError& E) {
+                EXPECT_EQ(E.Message(), u"Field 'PageName' cannot be modified");
+            }
+            EXPECT_TRUE(page.IsNull());
+        }
+        client.Cancel();
+        calculating = true;
+        client.Refresh();
+        EXPECT_EQ(page.GetAsString(), u"calculated");
+    }
 }
 
 }   // namespace

@@ -344,14 +344,19 @@ const Variant& TDataSet::FieldValue(const TField& Field, Variant& Temp) const {
 void TDataSet::SetFieldValue(TField& Field, const Variant& Value) {
     CheckActive();
     if (Field.GetCalculated() || Field.FFieldKind == fkAggregate) {
-        if (FState != dsCalcFields && !FEditing) Fail(u"Dataset not in edit or insert mode");
+        // The data set writes its calculated fields while it works them out; otherwise only a field
+        // that lets users write it takes a value, and only in edit or insert state.
+        if (FState != dsCalcFields) {
+            if (!FEditing || FPeekRow) Fail(u"Dataset not in edit or insert mode");
+            if (!Field.GetCanModify()) Fail(u"Field '" + Field.GetDisplayName() + u"' cannot be modified");
+        }
         std::vector<Variant>& calc = FPeekRow ? FPeekCalc : FCalc;
         if (Field.FCalcSlot >= 0 && static_cast<size_t>(Field.FCalcSlot) < calc.size())
             calc[static_cast<size_t>(Field.FCalcSlot)] = Value;
         return;
     }
     if (!FEditing || FPeekRow) Fail(u"Dataset not in edit or insert mode");
-    if (Field.FFieldKind == fkLookup || Field.FReadOnly) Fail(u"Field '" + Field.GetDisplayName() + u"' cannot be modified");
+    if (!Field.GetCanModify()) Fail(u"Field '" + Field.GetDisplayName() + u"' cannot be modified");
     const size_t col = static_cast<size_t>(Field.FFieldNo - 1);
     if (Field.FFieldNo <= 0 || col >= FEditRow.size()) Fail(u"Field '" + Field.GetDisplayName() + u"' is not bound");
     FEditRow[col] = Value;

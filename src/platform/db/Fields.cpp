@@ -114,6 +114,10 @@ void TField::SetFieldKind(TFieldKind Value) {
     FFieldKind = Value;
 }
 
+bool TField::GetCanModify() const {
+    return FFieldKind == fkData && !FReadOnly && FDataSet != nullptr && FDataSet->GetCanModify();
+}
+
 int TField::GetIndex() const { return FDataSet ? FDataSet->GetFields().IndexOf(this) : -1; }
 
 bool TField::GetIsBlob() const { return KindOf(FDataType) == TValueKind::Blob || FDataType == ftMemo || FDataType == ftWideMemo; }

@@ -116,6 +116,10 @@ public:
     String GetDisplayName() const { return GetDisplayLabel(); }
     int GetDisplayWidth() const;
     void SetDisplayWidth(int Value) { FDisplayWidth = Value; }
+    // Whether a user may write the field now: a data field that is not read-only in a data set that
+    // may change its rows. Calculated and look-up fields answer False (the data set itself writes a
+    // calculated field while it works it out); a field class that lets users write one overrides it.
+    virtual bool GetCanModify() const;
     TProviderFlags GetProviderFlags() const { return FProviderFlags; }
     void SetProviderFlags(TProviderFlags Value) { FProviderFlags = Value; }
 
@@ -132,8 +136,9 @@ public:
 
     // The value of the current row; Null when the column is NULL or there is no row.
     Variant GetValue() const;
-    // Raises unless the data set is in edit or insert state (calculated fields: while the data set
-    // works them out); the value is converted to the field's type first.
+    // Raises unless the data set is in edit or insert state and GetCanModify holds (calculated
+    // fields: also while the data set works them out); the value is converted to the field's type
+    // first.
     void SetValue(const Variant& Value);
     Variant GetAsVariant() const { return GetValue(); }
     void SetAsVariant(const Variant& Value) { SetValue(Value); }
