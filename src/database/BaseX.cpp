@@ -189,35 +189,14 @@ String FilterText(const String& S) {
 }
 }  // namespace
 
-TValidateDataSet::TValidateDataSet(TComponent* AOwner) : TDataSet(AOwner) { Open(); }
-
-TValidateDataSet::~TValidateDataSet() { CloseCursor(); }
-
-void TValidateDataSet::InternalInitFieldDefs() {
+TValidateDataSet::TValidateDataSet(TComponent* AOwner) : TClientDataSet(AOwner) {
     TFieldDefs& defs = GetFieldDefs();
-    defs.Clear();
     defs.Add(kDataSetName, ftString, 64, true);
     defs.Add(kRecNo, ftInteger, 0, true);
     defs.Add(kErrorCode, ftInteger, 0, true);
     defs.Add(kFields, ftString, 255, true);
+    CreateDataSet();
 }
-
-void TValidateDataSet::InternalOpen() { InternalInitFieldDefs(); }
-
-int TValidateDataSet::InternalPostRow(TDbRow& Values, bool Inserting, int Index) {
-    if (!Inserting) {
-        FRows[static_cast<size_t>(Index)] = Values;
-        return Index;
-    }
-    if (Index < 0 || Index >= RowCount()) {
-        FRows.push_back(Values);
-        return RowCount() - 1;
-    }
-    FRows.insert(FRows.begin() + Index, Values);
-    return Index;
-}
-
-void TValidateDataSet::InternalDeleteRow(int Index) { FRows.erase(FRows.begin() + Index); }
 
 void TValidateDataSet::ErrorAdd(const String& ADataSetName, int ARecordNo, int AErrorCode, const String& AFields) {
     if (ErrorExist(ADataSetName, ARecordNo, AErrorCode)) return;

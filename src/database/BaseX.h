@@ -6,10 +6,9 @@
 #pragma once
 
 #include "database/DBState.h"
+#include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/SqlQuery.h"
-
-#include <vector>
 
 class TDataSetProvider;
 
@@ -95,12 +94,11 @@ private:
 };
 
 // The validation errors of master-data editing: rows of (DataSetName, RecNo, ErrorCode, Fields) in
-// memory, made and opened by the constructor.
-class TValidateDataSet : public TDataSet {
-    VELMORA_CLASS(TValidateDataSet, TDataSet)
+// a client data set of its own, made and opened by the constructor.
+class TValidateDataSet : public TClientDataSet {
+    VELMORA_CLASS(TValidateDataSet, TClientDataSet)
 public:
     explicit TValidateDataSet(TComponent* AOwner);
-    ~TValidateDataSet() override;
 
     // Appends a row unless one with the same name, record and code exists.
     void ErrorAdd(const String& ADataSetName, int ARecordNo, int AErrorCode, const String& AFields);
@@ -115,17 +113,4 @@ public:
     int GetRecordNo() const;
     int GetErrorCode() const;
     String GetFields() const;
-
-protected:
-    void InternalOpen() override;
-    void InternalClose() override {}
-    void InternalInitFieldDefs() override;
-    int RowCount() const override { return static_cast<int>(FRows.size()); }
-    const TDbRow& Row(int Index) const override { return FRows[static_cast<size_t>(Index)]; }
-    bool CanModifyRows() const override { return true; }
-    int InternalPostRow(TDbRow& Values, bool Inserting, int Index) override;
-    void InternalDeleteRow(int Index) override;
-
-private:
-    std::vector<TDbRow> FRows;
 };
