@@ -2,7 +2,7 @@
 // they quote are the program's own (constants, names of the catalog).
 #include "database/DataSetCL.h"
 
-#include "database/BaseX.h"
+#include "database/DataComponents.h"
 #include "database/StoredProcCL.h"
 #include "foundation/StringCL.h"
 #include "platform/db/DataSet.h"
@@ -128,7 +128,7 @@ bool TTDataSet::CheckIfFieldExistsSQL(const String& AFieldName, const String& AT
     case fessDead: return false;
     case fessNotInCache: break;
     }
-    TBaseQuery query(nullptr);
+    TExtSQLQuery query(nullptr);
     query.GetSQL().SetText(Format(u"SELECT DISTINCT SysColumns.Name FROM SysColumns WITH(NOLOCK) INNER JOIN SysObjects "
                                   u"WITH(NOLOCK) ON SysColumns.ID = SysObjects.ID WHERE SysObjects.Name = '%s' AND "
                                   u"SysColumns.Name = '%s'",

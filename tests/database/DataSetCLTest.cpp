@@ -80,6 +80,22 @@ TEST_F(DataSetCLSQL, TheCacheGoesWithTheModuleAndComesBackOnTheNextQuestion) {
     EXPECT_EQ(DataSetCL::FieldExistsSQLCache()->FCache.Count(), 1);
 }
 
+TEST_F(DataSetCLSQL, AFailedQuestionReachesTheCallerAndIsNotAnAnswer) {
+    TXState* state = TXState::GetDefaultState();
+    BackendOf(state).Drop();
+    try {
+        TTDataSet::CheckIfFieldExistsSQL(u"CustomerNumber", u"Customer");
+        FAIL() << "no exception";
+    } catch (const EDbError& e) {
+        EXPECT_EQ(e.Message(), u"Communication link failure");
+    }
+    EXPECT_EQ(DataSetCL::FieldExistsSQLCache()->FCache.Count(), 0);
+    state->Reconnect();
+    Sent();
+    EXPECT_TRUE(TTDataSet::CheckIfFieldExistsSQL(u"CustomerNumber", u"Customer"));
+    EXPECT_EQ(Catalogue().size(), 1u);
+}
+
 TEST_F(DataSetCLSQL, ObjectsByNameAndKind) {
     EXPECT_TRUE(TTDataSet::SQLObjectExists(u"Customer", sotUserTable));
     EXPECT_EQ(Catalogue(),
