@@ -7,6 +7,7 @@
 #include "foundation/SystemTL.h"
 #include "platform/rtl/String.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/Graphics.h"
 
 class TColorCL : public TBaseCL {

@@ -1,12 +1,14 @@
-// What the drawing helpers paint on: a painter over a window's device context, the form that hands
-// one out, and a bitmap's size. The module has no windows of its own; a host (or a test, which records
-// the calls) supplies the form and its painter.
+// What the drawing helpers paint on: points and rectangles, a painter over a window's device context
+// and bitmaps. The module has no windows of its own; a host (or a test, which records the calls)
+// supplies the form (platform/ui/Forms.h) and its painter.
 #pragma once
 
 #include "platform/rtl/String.h"
 #include "platform/ui/Graphics.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 struct TPoint {
     int X = 0;
@@ -32,29 +34,24 @@ public:
     virtual void WriteText(int X, int Y, const String& AText, TColor ATextColor) = 0;
 };
 
-// A top-level window: its size, its caption and a painter over its whole area, frame and caption
-// bar included. Without a window behind it the painter paints nothing.
-class TForm {
-public:
-    virtual ~TForm() = default;
+// A painter that paints nothing, for windows that do not exist.
+std::unique_ptr<TPainter> NullPainter();
 
-    int GetWidth() const { return FWidth; }
-    void SetWidth(int Value) { FWidth = Value; }
-    int GetHeight() const { return FHeight; }
-    void SetHeight(int Value) { FHeight = Value; }
-    const String& GetCaption() const { return FCaption; }
-    void SetCaption(const String& Value) { FCaption = Value; }
-
-    // A painter on the window's whole-window device context.
-    virtual std::unique_ptr<TPainter> GetWindowPainter();
-
-private:
-    int FWidth = 0;
-    int FHeight = 0;
-    String FCaption;
+// A picture linked into the program under a name: its size, a palette of at most 256 colours and one
+// palette index per pixel, row by row from the top.
+struct TBitmapResource {
+    const char16_t* Name;
+    int Width;
+    int Height;
+    const TColor* Palette;
+    int PaletteSize;
+    const uint8_t* Pixels;   // Width * Height indexes into Palette
 };
 
-// An image's size; the helpers that place bitmaps need no more of it.
+enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf24bit, pf32bit };
+
+// An image: its size, the colour depth it was stored with and its pixels (kept as colours). A bitmap
+// made by size alone has no pixels; the helpers that place bitmaps need no more.
 class TBitmap {
 public:
     TBitmap() = default;
@@ -64,9 +61,18 @@ public:
     void SetSize(int AWidth, int AHeight) {
         FWidth = AWidth;
         FHeight = AHeight;
+        FPixels.clear();
     }
+    TPixelFormat GetPixelFormat() const { return FPixelFormat; }
+    bool Empty() const { return FWidth == 0 || FHeight == 0; }
+    // The colour at (X, Y), clNone outside the picture or where it has no pixels.
+    TColor GetPixel(int X, int Y) const;
+    // Takes size, depth and pixels from the linked picture.
+    void LoadFromResource(const TBitmapResource& Resource);
 
 private:
     int FWidth = 0;
     int FHeight = 0;
+    TPixelFormat FPixelFormat = pfDevice;
+    std::vector<TColor> FPixels;
 };
