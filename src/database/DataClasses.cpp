@@ -264,10 +264,18 @@ String TTableDef::GetAssignedFieldValues() const {
         if (!hasValue && !hasList) continue;
         lines += a->FieldName;
         lines += u'=';
-        lines += hasValue ? VarToStr(a->FieldValue) : a->FieldValues->GetCommaText();
+        if (IsPasswordColumn(a->FieldName)) lines += PasswordMask;
+        else lines += hasValue ? VarToStr(a->FieldValue) : a->FieldValues->GetCommaText();
         lines += u";\r\n";
     }
     return FTableName + u" params: " + lines;
+}
+
+bool IsPasswordColumn(const String& AFieldName) {
+    static constexpr StringView Suffix = u"Password";
+    if (SameText(AFieldName, u"PASSWD")) return true;
+    return AFieldName.size() >= Suffix.size() &&
+           SameText(StringView(AFieldName).substr(AFieldName.size() - Suffix.size()), Suffix);
 }
 
 TAttribute* TTableDef::GetItem(const String& AFieldName) const {

@@ -142,7 +142,8 @@ public:
     int DeleteAttribute(const String& AFieldName);
     // The position of the first attribute of that name (letter case ignored), or -1.
     int Exist(const String& AFieldName) const;
-    // "<table> params: " and one "name=value;" line per attribute that has a value or value list.
+    // "<table> params: " and one "name=value;" line per attribute that has a value or value list;
+    // the value of a password column is shown as PasswordMask.
     String GetAssignedFieldValues() const;
 
     // The attribute of that name; raises when the definition has none.
@@ -191,6 +192,12 @@ private:
 TTableDef* RelationTableDef(const TDatabaseDef* ADatabaseDef, const TTableDef& AOwner, const TAttribute& ARelation);
 // The same through the catalog registered below.
 TTableDef* CatalogRelationTableDef(const TTableDef& AOwner, const TAttribute& ARelation);
+
+// Whether a column holds a password: named PASSWD or ending in "Password", letter case ignored.
+// Texts the library shows or logs never carry such a column's value.
+bool IsPasswordColumn(const String& AFieldName);
+// What such a text shows in place of the value.
+inline constexpr const char16_t* PasswordMask = u"*****";
 
 // The catalog through which queries resolve look-ups and relations by table name. The catalog sets
 // it at start-up and clears it at shut-down; none while no catalog is loaded. Not owned.

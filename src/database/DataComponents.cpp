@@ -3,8 +3,10 @@
 #include "database/DataComponents.h"
 
 #include "foundation/SystemTL.h"
+#include "platform/db/Provider.h"
 #include "platform/os/Com.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Guid.h"
 
 namespace {
 
@@ -37,11 +39,88 @@ bool ComStarted = false;
 }  // namespace
 
 TExtQuery::TExtQuery(TComponent* AOwner, TXState* AState, TClass AClass)
-    : TBaseQuery(AOwner, AState), TExtQuerySQL(static_cast<TSQLQuery&>(*this)) {
+    : TBaseQuery(AOwner, AState), TExtQuerySQL(static_cast<TSQLQuery&>(*this)),
+      FClientObserver(std::make_unique<TzqObserver>()) {
     NameAfter(AClass);
+    FClientObserver->SetOnUpdate(
+        [this](TzqObserver* Sender, int32_t Msg, TObject* Data) { ClientUpdate(Sender, Msg, Data); });
 }
 
-TExtQuery::~TExtQuery() = default;
+TExtQuery::~TExtQuery() {
+    // The client goes first, while the query it calls back is whole.
+    if (FClient) {
+        FClient->OnClientActive = nullptr;
+        FClient->OnNewRecord = nullptr;
+        FClientObserver->SetSubject(nullptr);
+        delete FClient;
+        FClient = nullptr;
+    }
+}
+
+void TExtQuery::ClientUpdate(TzqObserver*, int32_t, TObject*) {}
+
+void TExtQuery::DoAfterClientCreated(TDataSet*) {
+    if (AfterClientCreated) AfterClientCreated(this);
+}
+
+void TExtQuery::MakeProvider() {
+    auto* provider = new TDataSetProvider(this);
+    TGUID guid;
+    provider->SetName(CreateGUID(guid) ? u"Provider" + IntToStr(static_cast<int64_t>(guid.D1)) : GetName() + u"Provider");
+    provider->SetDataSet(this);
+    TProviderOptions options = provider->GetOptions() +
+                               TProviderOptions{poFetchDetailsOnDemand, poAutoRefresh, poPropogateChanges, poRetainServerOrder};
+    if (GetProviderReadOnly()) options = options + TProviderOptions{poReadOnly};
+    provider->SetOptions(options);
+    provider->SetUpdateMode(upWhereKeyOnly);
+    provider->OnGetTableName = [this](TObject*, TDataSet* DataSet, String& TableName) {
+        auto* query = dynamic_cast<TExtQuery*>(DataSet);
+        if (query && query->GetTableDef()) TableName = query->GetTableDef()->GetTableName();
+        else if (GetTableDef()) TableName = GetTableDef()->GetTableName();
+    };
+    FProvider = provider;
+}
+
+void TExtQuery::ProviderReadOnlyChanged() {
+    if (!FProvider) return;
+    TProviderOptions options = FProvider->GetOptions();
+    options = GetProviderReadOnly() ? options + TProviderOptions{poReadOnly} : options - TProviderOptions{poReadOnly};
+    FProvider->SetOptions(options);
+}
+
+TBasicClient* TExtQuery::GetClient() {
+    if (FClient) return FClient;
+    if (!FProvider) MakeProvider();
+    FClient = new TBasicClient(this);
+    FClient->SetProviderName(FProvider->GetName());
+    FClient->SetProvider(FProvider);
+    SetAutoSync(true);
+    if (const TTableDef* def = GetTableDef()) {
+        for (int i = 0; i < def->Count(); ++i) {
+            if (def->Items(i)->DataType != ftAutoInc) continue;
+            FAutoIncField = def->Items(i)->FieldName;
+            FClient->OnNewRecord = [this](TDataSet*) { ClientNewRecord(); };
+            break;
+        }
+    }
+    DoAfterClientCreated(FClient);
+    FClient->GetEventSubject()->Attach(FClientObserver.get());
+    FClient->OnClientActive = [this](TObject*) { SetActiveExt(FClient->GetActive()); };
+    return FClient;
+}
+
+void TExtQuery::ClientNewRecord() {
+    if (OnNewRecord) OnNewRecord(this);
+    // Rows not yet sent count down from -1, so they never meet an identity the server gave.
+    if (TField* id = FClient->FindField(FAutoIncField)) id->SetAsInteger(FNextId--);
+}
+
+TDataSet* TExtQuery::GetDataSet() {
+    if (FClient && FClient->GetActive()) return FClient;
+    return this;
+}
+
+bool TExtQuery::GetModified() { return FClient && FClient->UpdatesPending(); }
 
 void TExtQuery::NameAfter(TClass AClass) {
     String base = AClass->ClassName();
@@ -58,7 +137,7 @@ void TExtQuery::NameAfter(TClass AClass) {
 }
 
 void TExtQuery::SetActive(bool Value) {
-    SetActiveExt(Value);
+    if (!FClient) SetActiveExt(Value);
     if (Value && !GetActive()) {
         if (!FFieldsAdded) AddFields();
         CreateSQL();
@@ -141,7 +220,14 @@ int TExtQuery::ExecSQL(bool ExecDirect, bool ADoReset) {
 }
 
 void TExtQuery::Reset() {
+    if (FClient) {
+        FClient->Close();
+        FClient->GetFields().Clear();
+        FClient->GetFieldDefs().Clear();
+    }
     Close();
+    GetFields().Clear();
+    GetFieldDefs().Clear();
     if (GetTableDef()) GetTableDef()->ClearValues(false);
     ClearSQL(false);
 }
@@ -154,16 +240,22 @@ int TExtQuery::Count() {
 }
 
 void TExtQuery::Insert() {
-    if (GetActive()) TBaseQuery::Insert();
+    if (FClient && FClient->GetActive()) FClient->Insert();
+    else if (GetActive()) TBaseQuery::Insert();
     else SetExecMode(esqlInsert);
 }
 
 void TExtQuery::Append() {
-    if (GetActive()) TBaseQuery::Append();
+    if (FClient && FClient->GetActive()) FClient->Append();
+    else if (GetActive()) TBaseQuery::Append();
     else SetExecMode(esqlInsert);
 }
 
 void TExtQuery::Edit() {
+    if (FClient && FClient->GetActive()) {
+        FClient->Edit();
+        return;
+    }
     if (GetActive()) {
         TBaseQuery::Edit();
         return;
@@ -175,6 +267,10 @@ void TExtQuery::Edit() {
 }
 
 void TExtQuery::Delete() {
+    if (FClient && FClient->GetActive()) {
+        FClient->Delete();
+        return;
+    }
     if (GetActive()) {
         TBaseQuery::Delete();
         return;

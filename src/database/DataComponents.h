@@ -7,10 +7,15 @@
 // sort numbers, OPTION (FAST n)), the count statement and, on a closed query, the INSERT, UPDATE or
 // DELETE of the values set, and binds every value as a statement parameter. TStringListFX is the
 // line list whose every change marks the statement for rebuilding; TFieldNames a list of column names.
+// TBasicClient is the in-memory client data set a query puts in front of itself: it announces its
+// data-set events by number and applies its changes through the query's provider, reconnecting a
+// lost session; TTableAccess is the base of the per-table property classes.
 #pragma once
 
 #include "database/BaseX.h"
 #include "database/DataClasses.h"
+#include "foundation/zqObserver.h"
+#include "platform/db/ClientDataSet.h"
 #include "platform/rtl/Collection.h"
 #include "platform/rtl/EnumSet.h"
 #include "platform/rtl/StringList.h"
@@ -168,6 +173,144 @@ private:
 };
 
 class TDbProcess;
+class TExtQuery;
+
+// The messages a client's event subject announces, with the client as data.
+enum TClientMessage : int32_t {
+    cmAfterCancel = 1,
+    cmAfterClose,
+    cmAfterDelete,
+    cmAfterEdit,
+    cmAfterInsert,
+    cmAfterOpen,
+    cmAfterPost,
+    cmAfterRefresh,
+    cmAfterScroll,
+    cmBeforeCancel,
+    cmBeforeClose,
+    cmBeforeDelete,
+    cmBeforeEdit,
+    cmBeforeInsert,
+    cmBeforeOpen,
+    cmBeforePost,
+    cmBeforeRefresh,
+    cmBeforeScroll,
+    cmCalcFields,
+    cmNewRecord,
+    cmFieldDefsMade,
+};
+
+// A client data set owned by an extended query (its Query) that, given a master query (MasterFX),
+// is nested in the data-set field of the master's client named like its own query.
+class TDataSetFieldClient : public TClientDataSet {
+    VELMORA_CLASS(TDataSetFieldClient, TClientDataSet)
+public:
+    explicit TDataSetFieldClient(TComponent* AOwner);
+    ~TDataSetFieldClient() override;
+
+    // The owner, when it is an extended query.
+    TExtQuery* GetQuery() const;
+    TExtQuery* GetMasterFX() const { return FMasterFX; }
+    void SetMasterFX(TExtQuery* Value);
+
+    // Opening with a master first takes the master client's data-set field of the query's name;
+    // a query without a name, or a master client without such a field, raises.
+    void SetActive(bool Value) override;
+    void SetDataSetField(TDataSetField* Value) override;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    TExtQuery* FMasterFX = nullptr;   // not owned; followed by free notification
+    bool FSettingDataSetField = false;
+};
+
+// The client data set of an extended query. Each data-set event is announced through EventSubject
+// after the event's own handler (before-cancel: before it); changes are applied with no error
+// allowed, as one unit, through the query's provider, and a failure reaches the caller as an
+// exception that tells the statement, the values and what became of the session.
+class TBasicClient : public TDataSetFieldClient {
+    VELMORA_CLASS(TBasicClient, TDataSetFieldClient)
+public:
+    explicit TBasicClient(TComponent* AOwner);
+    ~TBasicClient() override;
+
+    // From another client data set: its field definitions and all its rows (its current row kept);
+    // any other source as a persistent's assignment.
+    void Assign(const TPersistent* Source) override;
+    // With the event subject off: the owning query's statement (DoCreateSQL) and the field
+    // definitions of query and client are made, then one field per definition; then message 21.
+    void CreateFieldDefs(bool DoCreateSQL);
+    // Closing clears an index name in use; OnClientActive follows every change.
+    void SetActive(bool Value) override;
+    // Deletes every row, the controls disabled meanwhile.
+    void DeleteAll();
+    // MaxErrors is not used: no error is allowed. Refused on the shared read-only session.
+    int ApplyUpdates(int MaxErrors) override;
+    // True when ApplyUpdates answered 0; the form with RecErrCount posts a pending row first and
+    // sets RecErrCount to the number of changes, or to the errors when the apply had some.
+    bool ExtApplyUpdates();
+    bool ExtApplyUpdates(int& RecErrCount);
+    // Moves to row ARecNo; raises a text naming AFunction, the row and the row count when it is
+    // not there. True when the client holds a row.
+    bool LocateByRecNo(int ARecNo, const String& AFunction);
+    // Posts a row being edited or inserted; whether the change log holds a change.
+    bool UpdatesPending();
+    // The column's values of all rows, from the first, joined by ","; empty when closed.
+    String GetValuesAsCSV(const String& AFieldName);
+
+    TzqSubject* GetEventSubject() const { return FEventSubject.get(); }
+    bool GetReRaiseReconcileError() const { return FReRaiseReconcileError; }
+    void SetReRaiseReconcileError(bool Value) { FReRaiseReconcileError = Value; }
+    TNotifyEvent OnClientActive;
+
+protected:
+    void DoBeforeOpen() override;
+    void DoAfterOpen() override;
+    void DoBeforeClose() override;
+    void DoAfterClose() override;
+    void DoBeforeInsert() override;
+    void DoAfterInsert() override;
+    void DoBeforeEdit() override;
+    void DoAfterEdit() override;
+    void DoBeforePost() override;
+    void DoAfterPost() override;
+    void DoBeforeCancel() override;
+    void DoAfterCancel() override;
+    void DoBeforeDelete() override;
+    void DoAfterDelete() override;
+    void DoBeforeScroll() override;
+    void DoAfterScroll() override;
+    void DoBeforeRefresh() override;
+    void DoAfterRefresh() override;
+    void DoOnCalcFields() override;
+    void DoOnNewRecord() override;
+
+private:
+    void Announce(TClientMessage Msg);
+    // The apply of the base class with no error allowed; re-raises the reconciled error when set.
+    int ApplyOnce(const String& AfterText);
+    // The values of password columns in the change log, to be masked in the texts shown.
+    std::vector<String> PasswordValues() const;
+    String Masked(String Text) const;
+
+    std::unique_ptr<TzqSubject> FEventSubject;
+    String FReconcileError;
+    std::vector<String> FSecrets;
+    bool FReRaiseReconcileError = true;
+};
+
+// Base of the per-table property classes (T<Table>Access): each column property reads and writes
+// through the owning query's typed accessors, so it follows the query's column rule.
+class TTableAccess : public TObject {
+    VELMORA_CLASS(TTableAccess, TObject)
+public:
+    explicit TTableAccess(TExtQuery* Owner) : FOwner(Owner) {}
+
+protected:
+    TExtQuery* FOwner;   // not owned: the query owns this object
+};
 
 class TExtQuery : public TBaseQuery, public TExtQuerySQL {
     VELMORA_CLASS(TExtQuery, TBaseQuery)
@@ -199,6 +342,17 @@ public:
     // The number of rows the conditions select (the select lines keep the count statement).
     int Count();
 
+    // ---- the client data set ----
+    // Made on first read, with the query's provider (made with it when there is none): the
+    // client's rows come from this query and its changes go to the definition's table.
+    TBasicClient* GetClient();
+    bool HasClient() const { return FClient != nullptr; }
+    // Every message of the client's event subject; nothing here, subclasses react.
+    virtual void ClientUpdate(TzqObserver* Sender, int32_t Msg, TObject* Data);
+    // Fires AfterClientCreated with the query as sender.
+    virtual void DoAfterClientCreated(TDataSet* ADataSet);
+    TDataSetNotifyEvent AfterClientCreated;
+
     // ";"-separated key names that replace the definition's key attributes; none here.
     virtual void GetPrimaryKeyFieldNames(String& Names) { Names.clear(); }
     // Runs before the first open.
@@ -212,8 +366,8 @@ public:
     void Delete() override;
 
     // ---- columns: on the data set that holds the rows while it is open, else on the attributes ----
-    // The data set that holds the rows.
-    TDataSet* GetDataSet() { return this; }
+    // The data set that holds the rows: the client when it exists and is open, else the query.
+    TDataSet* GetDataSet();
     TDataSet* GetActiveDataset() { return GetDataSet(); }
     bool IsActive() { return GetDataSet()->GetActive(); }
 
@@ -281,10 +435,11 @@ public:
 
     // ---- writing ----
     void Post() override;
-    // The identity the session's last insert made; true when above 0.
+    // The identity the session's last insert made, after applying the client's pending changes;
+    // true when above 0.
     bool GetIdentity(int& IdentityValue);
-    // Pending changes of the client data set.
-    bool GetModified() { return false; }
+    // Pending changes of the client data set (a row being edited or inserted is posted first).
+    bool GetModified();
     // Reopens and goes back to the row of the key values (AKeyValue2 negative: one key column).
     void ReloadDataset(int AKeyValue1, int AKeyValue2, bool UseClient);
 
@@ -297,6 +452,7 @@ public:
 protected:
     // Relations follow the current row.
     void DoAfterScroll() override;
+    void ProviderReadOnlyChanged() override;
 
     bool FFieldsAdded = false;
     TSelectMode FExtSelectMode = smParam;
@@ -315,6 +471,15 @@ private:
     void SetProviderFlags();
     [[noreturn]] void OpenFilterError(const char16_t* Method, const String& AFieldName);
 
+    // Numbers the auto-increment column of a new client row.
+    void ClientNewRecord();
+    void MakeProvider();
+    TDataSet* LookupSource(TAttribute& AAttribute);
+
+    TBasicClient* FClient = nullptr;   // owned as a component of this query
+    std::unique_ptr<TzqObserver> FClientObserver;
+    String FAutoIncField;
+    int FNextId = -1;
     bool FTraceEnabled = false;
     bool FReconnectEnabled = true;
     bool FAutoSync = false;

@@ -42,7 +42,8 @@ void TExtQuery::SetValues(const String& AFieldName, const Variant& Value) {
         if (GetPrepared() && GetParams().FindParam(AFieldName)) CreateParamSQL(AFieldName, a->DataType, Value);
     } catch (const Exception&) {
         throw Exception(Format(u"%s.SetValues: Attribute '%s' doesn't exist! (Value = %s)",
-                               {ClassName(), AFieldName, VarToStr(Value)}));
+                               {ClassName(), AFieldName,
+                                IsPasswordColumn(AFieldName) ? String(PasswordMask) : VarToStr(Value)}));
     }
 }
 
@@ -281,9 +282,11 @@ TExtQuery* TExtQuery::Relation(const String& AFieldName, TExtQuery* ABasicTab) {
 void TExtQuery::Syncronize(TAttribute& AAttribute) {
     auto* tab = dynamic_cast<TExtQuery*>(AAttribute.BasicTab.Get());
     if (AAttribute.Visible || !tab) return;
-    TExtQuery& detail = *tab;
-    TDataSet& master = *this;
-    TTableDef* detailDef = detail.GetTableDef();
+    // The detail's unsent changes go to the server before its rows are read anew.
+    if (tab->HasClient() && tab->GetClient()->UpdatesPending()) tab->GetClient()->ApplyUpdates(0);
+    TDataSet& detail = tab->HasClient() ? static_cast<TDataSet&>(*tab->GetClient()) : *tab;
+    TDataSet& master = FClient ? static_cast<TDataSet&>(*FClient) : *this;
+    TTableDef* detailDef = tab->GetTableDef();
     master.DisableControls();
     detail.DisableControls();
     struct TEnable {
@@ -312,30 +315,35 @@ void TExtQuery::Syncronize(TAttribute& AAttribute) {
             } else if (GetSelectMode().Contains(smAllRelated)) {
                 const bool autoSync = FAutoSync;
                 FAutoSync = false;
+                const TBookmark mark = master.IsUniDirectional() ? TBookmark() : master.GetBookmark();
+                const auto restore = [&] {
+                    if (master.BookmarkValid(mark)) master.GotoBookmark(mark);
+                    FAutoSync = autoSync;
+                };
                 try {
                     TStringList list;
                     TField& field = master.FieldByName(key);
                     for (master.First(); !master.Eof(); master.Next()) list.AddObject(fkey, IntObject(field.GetAsInteger()));
                     if (detailDef) detailDef->Add(fkey, list);
                 } catch (const Exception& E) {
-                    FAutoSync = autoSync;
+                    restore();
                     throw Exception(Format(u"%s.Syncronize: Field definition not defined correctly!\r\r%s",
                                            {ClassName(), E.Message()}));
                 }
-                FAutoSync = autoSync;
+                restore();
             } else {
                 const Variant v = master.FieldByName(key).GetValue();
-                TSelectModeSet mode = detail.GetSelectMode();
+                TSelectModeSet mode = tab->GetSelectMode();
                 if (!VarIsClear(v)) {
-                    detail.SetSelectMode(mode.Exclude(smNone));
+                    tab->SetSelectMode(mode.Exclude(smNone));
                     if (detailDef) detailDef->Add(fkey, v);
                 } else {
-                    detail.SetSelectMode(mode.Include(smNone));
+                    tab->SetSelectMode(mode.Include(smNone));
                 }
             }
         }
         // The key values are conditions of the detail's next statement.
-        detail.SQLChanged();
+        tab->SQLChanged();
         if (reopen) detail.Open();
     }
     AAttribute.Syncronized = !FAutoSync;
@@ -357,7 +365,9 @@ void TExtQuery::SetAutoSync(bool Value) {
 }
 
 void TExtQuery::DoAfterScroll() {
-    SyncronizeAll(FAutoSync);
+    // While the client reads this query's rows it is not open yet: its own after-scroll brings
+    // the relations in step once it is.
+    if (!FClient || FClient->GetState() != dsOpening) SyncronizeAll(FAutoSync);
     TBaseQuery::DoAfterScroll();
 }
 
@@ -415,22 +425,69 @@ TField* CreateField(TDataSet* DataSet, const String& FieldName, TFieldType DataT
     return &DataSet->AddField(std::move(field));
 }
 
-void TExtQuery::CreateCustomFields(bool ClientOnly) {
-    if (!GetSelectMode().Contains(smAuto) || !GetTableDef() || FieldCount() > 0) return;
-    for (int i = 0; i < GetTableDef()->Count(); ++i) {
-        const TAttribute& a = *GetTableDef()->Items(i);
-        if (!a.ResultField.empty()) continue;   // look-ups are fields of the client data set
-        if (GetSelectMode().Contains(smCustom) || !a.KeyNames.empty()) continue;
-        if (ClientOnly || a.DataType == ftDataSet) continue;
-        TField* f = CreateField(this, a.FieldName, a.DataType, a.FieldSize, a.Required);
-        if (a.IsSpecial) {
-            const TFieldType t = f->GetDataType();
-            if (t == ftBCD || t == ftFMTBcd || t == ftFloat || t == ftCurrency || t == ftSingle || t == ftExtended) {
-                f->SetCurrency(a.IsCurrency);
-                if (a.Precision >= 0) f->SetPrecision(a.Precision);
-            }
-        }
+namespace {
+
+void TakeCurrencySettings(TField& F, const TAttribute& A) {
+    if (!A.IsSpecial) return;
+    const TFieldType t = F.GetDataType();
+    if (t == ftBCD || t == ftFMTBcd || t == ftFloat || t == ftCurrency || t == ftSingle || t == ftExtended) {
+        F.SetCurrency(A.IsCurrency);
+        if (A.Precision >= 0) F.SetPrecision(A.Precision);
     }
+}
+
+// The size a look-up field declared with -666 takes: that of the result column in the look-up's rows.
+constexpr int LookupSizeOfResult = -666;
+
+}  // namespace
+
+TDataSet* TExtQuery::LookupSource(TAttribute& AAttribute) {
+    TObject* tab = AAttribute.BasicTab.Get();
+    if (auto* query = dynamic_cast<TExtQuery*>(tab)) return query->GetClient();
+    if (auto* client = dynamic_cast<TClientDataSet*>(tab)) return client;
+    const TDatabaseDef* catalog = GetCatalogDatabaseDef();
+    const TTableDef* def = catalog ? catalog->GetTableByName(AAttribute.FTableName) : nullptr;
+    if (!def)
+        throw EVelmoraException(ClassName(), u"CreateCustomFields", u"Look-up '%s': table '%s' is not defined in the catalog",
+                                {AAttribute.FieldName, AAttribute.FTableName});
+    auto* query = new TExtQuery(this, GetState());
+    query->SetTableDef(def);
+    if (!GetState()) query->SetSQLConnection(GetSQLConnection());
+    AAttribute.BasicTab = query;
+    return query->GetClient();
+}
+
+void TExtQuery::CreateCustomFields(bool ClientOnly) {
+    if (!GetSelectMode().Contains(smAuto) || !GetTableDef()) return;
+    if (FieldCount() > 0 && !(FClient && FClient->FieldCount() == 0)) return;
+    TTableDef& def = *GetTableDef();
+    for (int i = 0; i < def.Count(); ++i) {
+        TAttribute& a = *def.Items(i);
+        if (a.ResultField.empty()) {
+            if (GetSelectMode().Contains(smCustom) || !a.KeyNames.empty()) continue;
+            TakeCurrencySettings(*CreateField(GetClient(), a.FieldName, a.DataType, a.FieldSize, a.Required), a);
+            if (!ClientOnly && a.DataType != ftDataSet)
+                TakeCurrencySettings(*CreateField(this, a.FieldName, a.DataType, a.FieldSize, a.Required), a);
+            continue;
+        }
+        if (GetFieldDefs().IndexOf(a.FieldName) >= 0 || !a.Visible) continue;
+        TDataSet* source = LookupSource(a);
+        int size = a.FieldSize;
+        if (size == LookupSizeOfResult) {
+            if (!source->GetActive()) source->Open();
+            const int d = source->GetFieldDefs().IndexOf(a.ResultField);
+            size = d >= 0 ? source->GetFieldDefs()[d].Size : 0;
+        }
+        TField* f = CreateField(GetClient(), a.FieldName, a.DataType, size, false);
+        f->SetFieldKind(fkLookup);
+        f->SetKeyFields(a.KeyNames);
+        f->SetLookupDataSet(source);
+        f->SetLookupKeyFields(a.FKeyNames);
+        f->SetLookupResultField(a.ResultField);
+        f->SetSize(size);
+        f->SetRequired(false);
+    }
+    if (FClient) FClient->GetEventSubject()->Notify(cmFieldDefsMade, FClient);
 }
 
 void TExtQuery::SetProviderFlags() {
@@ -482,9 +539,13 @@ void TExtQuery::DeleteAttributes(const String& AFields) {
 
 // ---- writing ------------------------------------------------------------------------------------------------
 
-void TExtQuery::Post() { TBaseQuery::Post(); }
+void TExtQuery::Post() {
+    if (FClient && FClient->GetActive()) FClient->Post();
+    else TBaseQuery::Post();
+}
 
 bool TExtQuery::GetIdentity(int& IdentityValue) {
+    if (FClient && FClient->UpdatesPending()) FClient->ExtApplyUpdates();
     TXState* state = GetState();
     if (state && state->GetTitle() != u"ReadOnlyState") return TBaseQuery::GetIdentity(IdentityValue);
     TSQLQuery q(nullptr);
@@ -496,9 +557,10 @@ bool TExtQuery::GetIdentity(int& IdentityValue) {
 }
 
 void TExtQuery::ReloadDataset(int AKeyValue1, int AKeyValue2, bool UseClient) {
-    (void)UseClient;
-    Close();
-    Open();
+    if (UseClient) GetClient()->Close();
+    TDataSet& rows = FClient ? static_cast<TDataSet&>(*FClient) : *this;
+    rows.Close();
+    rows.Open();
     if (!GetTableDef() || AKeyValue1 < 0) return;
     TDataSet* ds = GetDataSet();
     if (AKeyValue2 < 0) {

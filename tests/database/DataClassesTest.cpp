@@ -379,6 +379,21 @@ TEST(TTableDefTest, AssignedFieldValuesListValuesAndValueLists) {
               u"Customer params: CustomerNumber=5;\r\nName=Smith;\r\nNumbers=1,2;\r\n");
 }
 
+TEST(TTableDefTest, PasswordColumnsAreMaskedInTheAssignedValues) {
+    const struct {
+        const char16_t* Name;
+        bool Password;
+    } cases[] = {{u"PASSWD", true},       {u"passwd", true},         {u"Password", true},
+                 {u"CustomerPassword", true}, {u"USERPASSWORD", true}, {u"DateOfPassword", true},
+                 {u"PasswordDate", false}, {u"Passwd2", false},       {u"Name", false}};
+    for (const auto& c : cases) EXPECT_EQ(IsPasswordColumn(c.Name), c.Password) << U8(c.Name);
+
+    CustomerDef def;
+    def.Add(u"CustomerPassword", Variant(u"s3cret"));
+    def.SetValues(u"CustomerNumber", 5);
+    EXPECT_EQ(def.GetAssignedFieldValues(), u"Customer params: CustomerNumber=5;\r\nCustomerPassword=*****;\r\n");
+}
+
 // The least a look-up data set offers: its columns by name, raising for a missing one.
 struct LookupField {
     TFieldType Type;

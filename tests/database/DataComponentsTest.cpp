@@ -3,6 +3,7 @@
 // session. Faults come from a backend that wraps the real one.
 #include "database/DataComponents.h"
 
+#include "database/FaultBackend.h"
 #include "database/SessionFixture.h"
 #include "foundation/SystemTL.h"
 
@@ -12,32 +13,9 @@ namespace {
 
 using sessions::Probe;
 
-// The next Times statements that hold When fail with Message (Lost: as a lost connection).
-struct TFault {
-    String When;
-    String Message;
-    bool Lost = false;
-    int Times = 0;
-};
-
-TFault& Fault() {
-    static TFault* fault = new TFault();
-    return *fault;
-}
-
-class TFaultBackend : public sessions::TWrapBackend {
-public:
-    String BackendName() const override { return u"ExtTestSQLite"; }
-    TDbResult Execute(StringView Sql, const std::vector<Variant>& Params = {}) override {
-        TFault& f = Fault();
-        if (f.Times > 0 && Sql.find(f.When) != StringView::npos) {
-            --f.Times;
-            Probe().Statements.emplace_back(Sql);
-            throw EDbError(f.Message, 0, u"HY000", f.Lost);
-        }
-        return TWrapBackend::Execute(Sql, Params);
-    }
-};
+using sessions::Fault;
+using sessions::TFault;
+using sessions::TFaultBackend;
 
 struct GuestDef : TTableDef {
     GuestDef() {

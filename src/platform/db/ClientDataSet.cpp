@@ -49,6 +49,15 @@ TClientDataSet::TClientDataSet(TComponent* AOwner) : TDataSet(AOwner) {}
 TClientDataSet::~TClientDataSet() {
     CloseCursor();
     if (FProvider) FProvider->RemoveFreeNotification(this);
+    if (FDataSetField) FDataSetField->RemoveFreeNotification(this);
+}
+
+void TClientDataSet::SetDataSetField(TDataSetField* Value) {
+    if (Value == FDataSetField) return;
+    if (GetActive()) Fail(u"Cannot perform this operation on an open dataset");
+    if (FDataSetField) FDataSetField->RemoveFreeNotification(this);
+    FDataSetField = Value;
+    if (FDataSetField) FDataSetField->FreeNotification(this);
 }
 
 TDataSetProvider* TClientDataSet::GetProvider() const {
@@ -75,6 +84,7 @@ void TClientDataSet::SetProviderName(const String& Value) {
 void TClientDataSet::Notification(TComponent* AComponent, TOperation Operation) {
     TDataSet::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FProvider) FProvider = nullptr;
+    if (Operation == opRemove && AComponent == FDataSetField) FDataSetField = nullptr;
 }
 
 void TClientDataSet::ApplyPacket(const TDataPacket& Packet) {

@@ -12,6 +12,7 @@
 
 class TDataSetProvider;
 class TClientDataSet;
+class TDataSetField;
 
 enum TIndexOption : std::uint8_t { ixPrimary, ixUnique, ixDescending, ixCaseInsensitive, ixExpression, ixNonMaintained };
 using TIndexOptions = TEnumSet<TIndexOption, ixNonMaintained>;
@@ -72,6 +73,10 @@ public:
     void CloneCursor(TClientDataSet* Source, bool Reset, bool KeepSettings = false);
     bool GetReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value) { FReadOnly = Value; }
+    // The master's data-set field this client is nested in (followed by free notification); set
+    // only while closed.
+    TDataSetField* GetDataSetField() const { return FDataSetField; }
+    virtual void SetDataSetField(TDataSetField* Value);
 
     // ---- indexes ----
     TIndexDefs& GetIndexDefs() { return FIndexDefs; }
@@ -91,6 +96,8 @@ public:
     TUpdateStatus UpdateStatus() const;
     void CancelUpdates();
     void MergeChangeLog();
+    // The changed rows with their original and new values, in the order of the changes.
+    TDeltaPacket GetDelta() const { return FStore ? Delta() : TDeltaPacket(); }
     // Sends the change log through the provider, allowing MaxErrors errors (-1: any number); a
     // written row leaves the log. Answers the number of errors.
     virtual int ApplyUpdates(int MaxErrors);
@@ -137,6 +144,7 @@ private:
     std::vector<int> FOrder;   // records shown, in the cursor's order
     std::vector<TSortKey> FKeys;
     TDataSetProvider* FProvider = nullptr;
+    TDataSetField* FDataSetField = nullptr;   // not owned
     String FProviderName;
     TIndexDefs FIndexDefs;
     String FIndexName;
