@@ -8,6 +8,7 @@
 #include "database/DataComponents.h"
 #include "database/DataSetCL.h"
 #include "database/DbAdaptDBX.h"
+#include "domain/settings/HotelSetupKL.h"
 #include "export/KVOCompact.h"
 #include "foundation/CardKL.h"
 #include "foundation/ColorCL.h"
@@ -59,6 +60,8 @@ const TUnitStep UnitSteps[] = {
     {"FolioKL", &FolioKL::Initialization, &FolioKL::Finalization},
     // Database components
     {"DataComponents", &DataComponents::Initialization, &DataComponents::Finalization},
+    // Domain: the settings catalogue and its check first
+    {"HotelSetupKL", &HotelSetupKL::Initialization, &HotelSetupKL::Finalization},
     {"DataSetCL", &DataSetCL::TUnitController::Initialization, &DataSetCL::TUnitController::Finalization},
     // Export (last)
     {"KVOCompact", &KVOCompact::Initialization, &KVOCompact::Finalization},

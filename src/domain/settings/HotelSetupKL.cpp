@@ -1,0 +1,133 @@
+// The settings catalogue built from the compiled rows, and its start-up check.
+#include "domain/settings/HotelSetupKL.h"
+
+#include "domain/settings/HotelSetupRows.h"
+#include "foundation/CardKL.h"
+#include "foundation/FileCL.h"
+#include "foundation/StringCL.h"
+#include "platform/os/System.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ResourceStrings.h"
+#include "platform/rtl/UnitState.h"
+#include "platform/ui/MessageBox.h"
+
+#include <memory>
+
+namespace {
+
+struct TCatalogue {
+    TSettingRecords Rows;
+    std::array<String, 4> HouseOwnerCaptions;
+};
+
+TUnitState<TCatalogue> GCatalogue;
+
+// The header captions of the editor's header-names tab. The notes headline is this module's own text;
+// the others come from the texts that the suite's programs share.
+struct THeaderCaption {
+    TSetting Setting;
+    const char16_t* Key;
+    const char16_t* English;
+};
+constexpr THeaderCaption OwnHeaderCaption{hsHeaderNotesHeadline, u"HotelSetupKL.HeaderNotesHeadline", u"Note Headline"};
+constexpr THeaderCaption SharedHeaderCaptions[] = {
+    {hsHeaderSegments, u"SharedTexts.Segment", u"Segment"},
+    {hsHeaderPOS, u"SharedTexts.POS", u"P.O.S."},
+    {hsHeaderGuestType, u"SharedTexts.GuestType", u"Guest Type"},
+    {hsHeaderPurposeCodes, u"SharedTexts.PurposeCode", u"Purpose Code"},
+    {hsHeaderGuest, u"SharedTexts.Guest", u"Guest"},
+    {hsHeaderContactPerson, u"SharedTexts.ContactPerson", u"Contact Person"},
+    {hsHeaderCompany, u"SharedTexts.Company", u"Company"},
+    {hsHeaderAgency, u"SharedTexts.Agency", u"Agency"},
+    {hsHeaderAgent, u"SharedTexts.Agent", u"Agent"},
+    {hsHeaderCompanyConcern, u"SharedTexts.CompanyConcern", u"Company Corp."},
+    {hsHeaderAgencyConcern, u"SharedTexts.AgencyConcern", u"Agency Corp."},
+    {hsHeaderSalesChannel, u"SharedTexts.SalesChannel", u"Sales Channel"},
+};
+
+void LoadHeaderCaption(TSettingRecords& Rows, const THeaderCaption& C) {
+    Rows[C.Setting].Default = LoadResString(C.Key, C.English);
+}
+
+// The defaults that depend on the credit-card columns and on the machine's program-files folder.
+void BuildMachineDefaults(TSettingRecords& Rows) {
+    TStringArray Columns(CreditCardColumnNames.begin(), CreditCardColumnNames.end());
+    Rows[hsCCITransactionTextSetup].Default = TString::ArrayToCSV(u" ", u"[", u"]", Columns);
+    const String ProgramFiles = TFileCL::SHSpecialFolder(CSIDL_PROGRAM_FILES_ID);
+    Rows[hsInterface_ISP_DB_LocalFolder].Default = ProgramFiles + u"\\Wavestall\\DataSource";
+    Rows[hsInterface_ISP_DB_PWD_EncryptorPath].Default = ProgramFiles + u"\\Wavestall\\Dispatcher";
+}
+
+const TCatalogue& Catalogue() { return GCatalogue.Get(&HotelSetupKL::Initialization); }
+
+}  // namespace
+
+TSettingRecords CompiledSettingRecords() {
+    TSettingRecords Rows(CompiledSettings.size());
+    for (size_t i = 0; i < CompiledSettings.size(); ++i) {
+        const TCompiledSetting& C = CompiledSettings[i];
+        TSettingRecord& R = Rows[i];
+        R.Tab = C.Tab;
+        R.SearchKey = C.SearchKey;
+        R.Default = C.Default;
+        R.SettingType = C.SettingType;
+        R.Kind = C.Kind;
+        R.PH = C.PH;
+        R.Loaded = 0;
+    }
+    return Rows;
+}
+
+void CheckSettingRecords(TSettingRecords& ARecords) {
+    for (size_t i = 0; i < ARecords.size(); ++i) {
+        if (static_cast<size_t>(ARecords[i].SettingType) == i) continue;
+        ShowMessage(u"HotelSetupKL (" + EnumName(ARecords[i].SettingType) + u") <> HotelSetupTL (" +
+                    EnumName(static_cast<TSetting>(i)) + u")");
+    }
+    // The keys as compiled, trimmed and upper-cased once: a later row still holds its compiled key
+    // when an earlier one is compared with it.
+    std::vector<String> CompiledKeys(ARecords.size());
+    for (size_t i = 0; i < ARecords.size(); ++i)
+        if (!ARecords[i].SearchKey.empty()) CompiledKeys[i] = UpperCase(Trim(ARecords[i].SearchKey));
+    for (size_t i = 0; i < ARecords.size(); ++i) {
+        TSettingRecord& R = ARecords[i];
+        if (R.SearchKey.empty()) {
+            const String Name = EnumName(static_cast<TSetting>(i));
+            R.SearchKey = Copy(Name, 3, Length(Name));
+        }
+        R.Loaded = -1;
+        const String Key = UpperCase(Trim(R.SearchKey));
+        for (size_t j = i + 1; j < ARecords.size(); ++j) {
+            const bool SameSetting = ARecords[j].SettingType == R.SettingType;
+            const bool SameKey = !ARecords[j].SearchKey.empty() && CompiledKeys[j] == Key;
+            if (!SameSetting && !SameKey) continue;
+            ShowMessageBox(u"HotelSetupKL.initialization: A setting is present twice!\r\r" + R.SearchKey + u" = " +
+                               ARecords[j].SearchKey,
+                           u"Error", mbfOK | mbfIconError);
+        }
+    }
+}
+
+TSettingRecords& SettingRecords() { return GCatalogue.GetMutable(&HotelSetupKL::Initialization).Rows; }
+
+TSettingRecord& SettingRecord(TSetting ASetting) {
+    TSettingRecords& Rows = SettingRecords();
+    if (static_cast<size_t>(ASetting) >= Rows.size()) throw ERangeError(u"Range check error");
+    return Rows[ASetting];
+}
+
+const std::array<String, 4>& HouseOwnerCaptions() { return Catalogue().HouseOwnerCaptions; }
+
+void HotelSetupKL::Initialization() {
+    auto C = std::make_unique<TCatalogue>();
+    C->Rows = CompiledSettingRecords();
+    LoadHeaderCaption(C->Rows, OwnHeaderCaption);
+    C->HouseOwnerCaptions = LoadResStrings<4>(u"HotelSetupKL.HouseOwnerCaptions",
+                                              {u"Unknown", u"Only house owner", u"Not house owner", u"All"});
+    for (const THeaderCaption& H : SharedHeaderCaptions) LoadHeaderCaption(C->Rows, H);
+    CheckSettingRecords(C->Rows);
+    BuildMachineDefaults(C->Rows);
+    GCatalogue.Set(std::move(C));
+}
+
+void HotelSetupKL::Finalization() { GCatalogue.Reset(); }
