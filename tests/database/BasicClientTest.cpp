@@ -427,6 +427,32 @@ TEST_F(BasicClient, FieldsMadeFromAttributesGoToTheClientAndAreAnnounced) {
     EXPECT_EQ(q.GetClient()->FieldByName(u"Password").GetAsString(), u"alpha-pw");
 }
 
+TEST_F(BasicClient, ALookUpFieldOfTheClientTakesItsSizeFromTheResultColumn) {
+    TFtpFX q(nullptr, State, u"ReportAutomation");
+    q.GetTableDef()->Add(u"FtpName", ftString, -666, false, true, false, 0, 0, u"FK_ReportAutomationFTPSetting", FtpKey,
+                         FtpTable, u"Name");
+    q.SetSelectMode({smParam, smAuto});
+    q.GetClient()->Open();
+    TField& f = q.GetClient()->FieldByName(u"FtpName");
+    EXPECT_EQ(f.GetFieldKind(), fkLookup);
+    EXPECT_EQ(f.GetSize(), 50);
+    EXPECT_EQ(q.GetClient()->GetValuesAsCSV(u"FtpName"), u"Alpha,,Beta");
+    EXPECT_EQ(q.FindField(u"FtpName"), nullptr);
+    EXPECT_NE(q.GetLookupDataset(FtpTable), nullptr);
+}
+
+TEST_F(BasicClient, CreateFieldDefsMakesAFieldPerColumnAndAnnouncesOnce) {
+    TFtpFX q(nullptr, State);
+    TBasicClient* c = q.GetClient();
+    c->CreateFieldDefs(true);
+    EXPECT_EQ(q.Messages, (std::vector<int32_t>{cmFieldDefsMade}));
+    EXPECT_EQ(c->FieldCount(), 8);
+    EXPECT_NE(c->FindField(u"Password"), nullptr);
+    q.Messages.clear();
+    c->Open();
+    EXPECT_EQ(c->GetValuesAsCSV(u"Name"), u"Alpha,Beta,Gamma");
+}
+
 TEST_F(BasicClient, ANestedClientNeedsANamedQueryAndTheMastersDataSetField) {
     TFtpFX master(nullptr, State);
     TFtpFX q(nullptr, State);
