@@ -3,7 +3,7 @@
 // when the account was found.
 #include "export/KVODifference.h"
 
-#include "database/BaseX.h"
+#include "database/DataComponents.h"
 #include "export/KVOCompact.h"
 #include "export/KVORecords.h"
 #include "foundation/FileLog.h"
@@ -49,9 +49,9 @@ void FillFromAccount(TBookKeepingRecord& Rec, TBaseQuery& Q, int64_t Total) {
 bool PrepareDifferenceLine(void** PRecord, int64_t Total) {
     using namespace DifferenceTexts;
     TXState* state = TXState::Get(SessionName, nullptr, true, true);
-    std::unique_ptr<TBaseQuery> query;
+    std::unique_ptr<TExtQuery> query;
     try {
-        query = std::make_unique<TBaseQuery>(nullptr, state);
+        query = std::make_unique<TExtQuery>(nullptr, state);
     } catch (...) {
         TXState::Drop(state, false, false);
         throw;
