@@ -444,10 +444,10 @@ TEST(TDatabaseDefTest, TableByNameIgnoresCaseAndAnswersNoneForAnUnknownTable) {
     EXPECT_EQ(db.GetDatabaseName(), u"");
 }
 
-// A page-name column kept by the client data set for itself: users write it while CanEdit holds,
-// a plain internal calculated field and a field with CanEdit off refuse, and the data set still
-// writes any of them while it works out its calculated fields.
-TEST(TEditStringFieldTest, IsWritableWhileCalculatedOnlyWhileCanEdit) {
+// A page-name column kept by the client data set in its rows: users write it while CanEdit holds,
+// a plain internal calculated field and a field with CanEdit off refuse, the data set still works
+// any of them out for the row being edited, the value stays with its row and the rows sort by it.
+TEST(TEditStringFieldTest, IsWritableWhileCalculatedOnlyWhileCanEditAndKeptInTheRows) {
     struct Case {
         const char* Name;
         std::unique_ptr<TStringField> Field;
@@ -474,29 +474,46 @@ TEST(TEditStringFieldTest, IsWritableWhileCalculatedOnlyWhileCanEdit) {
             if (calculating) d->FieldByName(u"PageName").SetAsString(u"calculated");
         };
         client.CreateDataSet();
-        client.Append();
-        client.FieldByName(u"SEARCHKEY").SetAsString(u"ArrDisabling");
-        client.Post();
+        EXPECT_EQ(client.FieldCount(), 2);  // SEARCHKEY and PageName: no data field is made for the kept column
+        for (const char16_t* key : {u"ArrDisabling", u"CashierDisabling"}) {
+            client.Append();
+            client.FieldByName(u"SEARCHKEY").SetAsString(key);
+            client.Post();
+        }
         EXPECT_TRUE(page.GetCalculated());
 
         EXPECT_THROW(page.SetAsString(u"Arrangement"), EDatabaseError);  // browsing: nothing is written
-        client.Edit();
-        EXPECT_EQ(page.GetCanModify(), c.Writable);
-        if (c.Writable) {
-            page.SetAsString(u"Arrangement");
-            EXPECT_EQ(page.GetAsString(), u"Arrangement");
-        } else {
-            try {
-                page.SetAsString(u"Arrangement");
-                ADD_FAILURE() << "written";
-            } catch (const EDatabaseError& E) {
-                EXPECT_EQ(E.Message(), u"Field 'PageName' cannot be modified");
+        for (const auto& [row, text] : {std::pair{1, u"Zeta"}, std::pair{2, u"Arrangement"}}) {
+            client.SetRecNo(row);
+            client.Edit();
+            EXPECT_EQ(page.GetCanModify(), c.Writable);
+            if (c.Writable) {
+                page.SetAsString(text);
+                client.FieldByName(u"SEARCHKEY").SetAsString(client.FieldByName(u"SEARCHKEY").GetAsString());
+                EXPECT_EQ(page.GetAsString(), text);
+            } else {
+                try {
+                    page.SetAsString(text);
+                    ADD_FAILURE() << "written";
+                } catch (const EDatabaseError& E) {
+                    EXPECT_EQ(E.Message(), u"Field 'PageName' cannot be modified");
+                }
             }
-            EXPECT_TRUE(page.IsNull());
+            client.Post();
         }
-        client.Cancel();
-        calculating = true;
-        client.Refresh();
+        client.SetIndexFieldNames(u"PageName");
+        client.First();
+        EXPECT_EQ(client.FieldByName(u"SEARCHKEY").GetAsString(), c.Writable ? u"CashierDisabling" : u"ArrDisabling");
+        EXPECT_EQ(page.GetAsString(), c.Writable ? u"Arrangement" : u"");
+        client.Last();
+        EXPECT_EQ(page.GetAsString(), c.Writable ? u"Zeta" : u"");
+
+        calculating = true;  // worked out for the row being edited and kept when it is posted
+        client.Edit();
+        client.Post();
+        calculating = false;
+        client.First();
+        client.Last();
         EXPECT_EQ(page.GetAsString(), u"calculated");
     }
 }

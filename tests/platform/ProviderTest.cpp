@@ -96,6 +96,32 @@ TEST_F(Provider, FillsAClientAndWritesEveryKindOfChange) {
     EXPECT_EQ(Client.ApplyUpdates(0), 0);  // nothing left to send
 }
 
+TEST_F(Provider, AnInternalCalculatedColumnStaysInTheClientAndIsNeverWritten) {
+    auto label = std::make_unique<TStringField>(20);
+    label->SetFieldName(u"Label");
+    label->SetFieldKind(fkInternalCalc);
+    Client.AddField(std::move(label));
+    Client.OnCalcFields = [](TDataSet* d) {
+        d->FieldByName(u"Label").SetAsString(d->FieldByName(u"Name").GetAsString() + u"!");
+    };
+    Client.Open();
+    ASSERT_EQ(Client.FieldCount(), 4);  // the three columns read, then the kept one
+    EditName(1, u"Anne");
+    Client.Append();
+    Client.FieldByName(u"Id").SetAsInteger(-1);
+    Client.FieldByName(u"Name").SetAsString(u"Dora");
+    Client.Post();
+    ASSERT_TRUE(Client.Locate(u"Id", Variant(3), {}));
+    Client.Edit();
+    Client.Post();  // only the kept column is worked out again: nothing to write for this row
+    EXPECT_EQ(Client.ApplyUpdates(0), 0);
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_EQ(Table(), (std::vector<String>{u"1:Anne:10.5", u"2:Bo:", u"3:Carl:7", u"4:Dora:"}));
+    std::vector<String> labels;
+    for (Client.First(); !Client.Eof(); Client.Next()) labels.push_back(Client.FieldByName(u"Label").GetAsString());
+    EXPECT_EQ(labels, (std::vector<String>{u"Anne!", u"", u"Carl!", u"Dora!"}));
+}
+
 TEST_F(Provider, TheResolverWritesOneStatementPerRow) {
     TDeltaPacket d;
     d.Columns = {TPacketColumn{TFieldDef(u"Id", ftAutoInc, 0, false), {pfInWhere, pfInKey}},

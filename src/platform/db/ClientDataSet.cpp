@@ -102,12 +102,33 @@ void TClientDataSet::ApplyPacket(const TDataPacket& Packet) {
     FStore = std::move(store);
 }
 
+// Internal calculated fields keep their values in columns of their own after the packet's (never
+// written back). A store that other cursors share already has the columns it will ever have.
+void TClientDataSet::AddInternalCalcColumns() {
+    if (!FStore->Cursors.empty()) return;
+    for (int i = 0; i < FieldCount(); ++i) {
+        const TField& f = Fields(i);
+        if (f.GetFieldKind() != fkInternalCalc) continue;
+        auto& cols = FStore->Columns;
+        if (std::any_of(cols.begin(), cols.end(), [&](const TPacketColumn& c) { return SameText(c.Def.Name, f.GetFieldName()); }))
+            continue;
+        TFieldDef d(f.GetFieldName(), f.GetDataType(), f.GetSize(), false);
+        d.InternalCalcField = true;
+        cols.push_back(TPacketColumn{d, TProviderFlags()});
+        for (TStore::TRecord& rec : FStore->Records) {
+            rec.Values.resize(cols.size(), Null());
+            if (!rec.Original.empty()) rec.Original.resize(cols.size(), Null());
+        }
+    }
+}
+
 void TClientDataSet::InternalOpen() {
     if (!FStoreKept || !FStore) {
         TDataSetProvider* provider = GetProvider();
         if (!provider) Fail(u"Missing data provider or data packet");
         ApplyPacket(provider->GetData());
     }
+    AddInternalCalcColumns();
     TFieldDefs& defs = GetFieldDefs();
     defs.Clear();
     for (const TPacketColumn& c : FStore->Columns) defs.Add(c.Def);
@@ -161,6 +182,7 @@ void TClientDataSet::InternalRefresh() {
     TDataPacket packet = provider->GetData();
     std::vector<TClientDataSet*> cursors = FStore->Cursors;
     ApplyPacket(packet);
+    AddInternalCalcColumns();
     FStore->Cursors = cursors;
     for (TClientDataSet* c : cursors) c->FStore = FStore;
     StoreChanged(false);
@@ -170,7 +192,8 @@ void TClientDataSet::InternalRefresh() {
 void TClientDataSet::CreateDataSet() {
     if (GetActive()) Fail(u"Cannot perform this operation on an open dataset");
     TDataPacket packet;
-    for (const TFieldDef& d : GetFieldDefs().List()) packet.Columns.push_back(TPacketColumn{d, {pfInUpdate, pfInWhere}});
+    for (const TFieldDef& d : GetFieldDefs().List())
+        packet.Columns.push_back(TPacketColumn{d, d.InternalCalcField ? TProviderFlags() : TProviderFlags{pfInUpdate, pfInWhere}});
     if (packet.Columns.empty()) {
         for (int i = 0; i < FieldCount(); ++i) {
             const TField& f = Fields(i);

@@ -2,7 +2,8 @@
 // inserted and deleted through the data-set interface, shown in the order of a named index or of
 // index field names, with a change log that keeps each changed row's original values until the
 // changes are applied through the provider, merged or cancelled. A clone (CloneCursor) is a second
-// cursor on the same rows.
+// cursor on the same rows. Internal calculated fields keep their values in columns of the rows
+// (worked out when a row is posted, sortable, never written back).
 #pragma once
 
 #include "platform/db/DataPacket.h"
@@ -137,6 +138,7 @@ private:
     void StoreChanged(bool IncludeSelf);
     void Detach();
     void ApplyPacket(const TDataPacket& Packet);
+    void AddInternalCalcColumns();
     TDeltaPacket Delta() const;
 
     std::shared_ptr<TStore> FStore;

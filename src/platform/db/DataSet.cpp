@@ -155,6 +155,7 @@ void TDataSet::BindFields() {
     if (!anyData) {
         std::vector<std::unique_ptr<TField>> made;
         for (const TFieldDef& d : FFieldDefs.List()) {
+            if (d.InternalCalcField) continue;
             auto f = NewField(d.DataType == ftUnknown ? ftString : d.DataType, d.Size);
             f->FFieldName = d.Name;
             f->FRequired = d.Required;
@@ -179,8 +180,19 @@ void TDataSet::BindFields() {
                 f->FCalcSlot = -1;
                 break;
             }
+            case fkInternalCalc: {
+                // Kept in the rows when the data set has a column for it.
+                const int i = FFieldDefs.IndexOf(f->FFieldName);
+                if (i >= 0 && FFieldDefs[i].InternalCalcField) {
+                    f->FFieldNo = i + 1;
+                    f->FCalcSlot = -1;
+                    break;
+                }
+                f->FFieldNo = -1;
+                f->FCalcSlot = FCalcCount++;
+                break;
+            }
             case fkCalculated:
-            case fkInternalCalc:
             case fkAggregate:
                 f->FFieldNo = -1;
                 f->FCalcSlot = FCalcCount++;
@@ -313,7 +325,7 @@ const Variant& TDataSet::FieldValue(const TField& Field, Variant& Temp) const {
         Temp = Null();
         return Temp;
     }
-    switch (Field.FFieldKind) {
+    switch (Field.StoredKind()) {
         case fkData: {
             const TDbRow* row = ActiveRow();
             const size_t col = static_cast<size_t>(Field.FFieldNo - 1);
@@ -343,7 +355,7 @@ const Variant& TDataSet::FieldValue(const TField& Field, Variant& Temp) const {
 
 void TDataSet::SetFieldValue(TField& Field, const Variant& Value) {
     CheckActive();
-    if (Field.GetCalculated() || Field.FFieldKind == fkAggregate) {
+    if ((Field.GetCalculated() || Field.FFieldKind == fkAggregate) && Field.StoredKind() != fkData) {
         // The data set writes its calculated fields while it works them out; otherwise only a field
         // that lets users write it takes a value, and only in edit or insert state.
         if (FState != dsCalcFields) {
@@ -355,8 +367,13 @@ void TDataSet::SetFieldValue(TField& Field, const Variant& Value) {
             calc[static_cast<size_t>(Field.FCalcSlot)] = Value;
         return;
     }
-    if (!FEditing || FPeekRow) Fail(u"Dataset not in edit or insert mode");
-    if (!Field.GetCanModify()) Fail(u"Field '" + Field.GetDisplayName() + u"' cannot be modified");
+    if (FState == dsCalcFields && Field.FFieldKind == fkInternalCalc) {
+        // An internal calculated value kept in the rows: worked out into the row being edited only.
+        if (!FEditing || FPeekRow) return;
+    } else {
+        if (!FEditing || FPeekRow) Fail(u"Dataset not in edit or insert mode");
+        if (!Field.GetCanModify()) Fail(u"Field '" + Field.GetDisplayName() + u"' cannot be modified");
+    }
     const size_t col = static_cast<size_t>(Field.FFieldNo - 1);
     if (Field.FFieldNo <= 0 || col >= FEditRow.size()) Fail(u"Field '" + Field.GetDisplayName() + u"' is not bound");
     FEditRow[col] = Value;
@@ -514,6 +531,10 @@ void TDataSet::Post() {
     CheckActive();
     if (!FEditing) return;
     DoBeforePost();
+    // Internal calculated values kept in the rows are worked out for the row as it is posted.
+    if (std::any_of(FFields.FItems.begin(), FFields.FItems.end(),
+                    [](const std::unique_ptr<TField>& f) { return f->FFieldKind == fkInternalCalc && f->FFieldNo > 0; }))
+        Calculate(FCalc);
     for (const auto& f : FFields.FItems) {
         if (f->FFieldKind != fkData || !f->FRequired || f->FReadOnly) continue;
         if (f->IsNull()) Fail(u"Field '" + f->GetDisplayName() + u"' must have a value");

@@ -44,6 +44,9 @@ public:
     bool Required = false;
     bool ReadOnly = false;
     int FieldNo = 0;   // 1-based position among the definitions
+    // A column that the data set keeps for an internal calculated field of the same name: no data
+    // field is made for it, and it is never written back to the database.
+    bool InternalCalcField = false;
 };
 
 class TFieldDefs {
@@ -176,6 +179,9 @@ private:
     friend class TDataSet;
     friend class TFields;
     [[noreturn]] void TypeError(const char16_t* TypeName) const;
+    // Where the value lives: fkData for a column of the rows (an internal calculated field the
+    // data set keeps a column for included), else the kind.
+    TFieldKind StoredKind() const { return FFieldKind == fkInternalCalc && FFieldNo > 0 ? fkData : FFieldKind; }
     // The stored value without copying where the data set holds it.
     const Variant& ReadValue(Variant& Temp) const;
     void Notification(TComponent* AComponent, TOperation Operation) override;
