@@ -79,6 +79,11 @@ public:
     }
     bool InTransaction() override { return FDropped || FInner.InTransaction(); }
     int64_t SessionId() override { return FInner.SessionId(); }
+    // A procedure call itself goes through Execute above (the batch form), so it can fail there.
+    std::vector<TDbProcParam> ProcedureParams(StringView Schema, StringView Name) override {
+        Lost();
+        return FInner.ProcedureParams(Schema, Name);
+    }
     String LastStatement() const override { return FInner.LastStatement(); }
 
     // Closes the real connection underneath; every later call fails as a lost link.

@@ -239,6 +239,15 @@ TEST_P(DbConformance, AClosedSessionIsNotAliveAndRefusesWork) {
     EXPECT_TRUE(Db->IsAlive());
 }
 
+// The procedure calls of the backends: a procedure the database lacks has no parameters and its
+// call fails with the database's error, the session staying usable.
+TEST_P(DbConformance, AMissingProcedureIsDescribedByNothingAndItsCallFails) {
+    EXPECT_TRUE(Db->ProcedureParams(u"dbo", u"spNoSuchProcedure").empty());
+    std::vector<TDbProcParam> params{{u"Status", pdResult, ftInteger, Variant()}, {u"A", pdInput, ftInteger, Variant(1)}};
+    EXPECT_THROW(Db->ExecuteProcedure(u"dbo", u"spNoSuchProcedure", params), EDbError);
+    EXPECT_EQ(Db->Execute(u"SELECT 1").Sets.at(0).Rows.at(0).at(0).AsInteger(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DbConformance,
                          ::testing::Values(TLane{"sqlite", true, true}, TLane{"odbc-sqlite", false, false},
                                            TLane{"mssql", true, true}),

@@ -198,6 +198,9 @@ TEST(TsqlTranslator, DbccInputBufferAndExec) {
     EXPECT_EQ(plan.Steps[0].Names, (std::vector<String>{u"p", u"Result"}));
     EXPECT_EQ(plan.Steps[0].Outputs, (std::vector<String>{u"@r"}));
     EXPECT_THROW(TranslateTsql(u"EXEC p 5 OUTPUT"), ETsqlUnsupported);
+    plan = TranslateTsql(u"EXEC @Status = [dbo].[p] @A = :a");
+    EXPECT_EQ(plan.Steps[0].ReturnInto, u"@Status");
+    EXPECT_EQ(plan.Steps[0].Names, (std::vector<String>{u"p", u"A"}));
     // Markers beside variables are named, so that SQLite cannot make a variable and a marker one.
     EXPECT_EQ(TranslateTsql(u"SET @n = @m + :a").Steps.at(0).Sql, u"SELECT tsql_plus(@m, :p1)");
 }

@@ -35,6 +35,15 @@ String DbParam(const TDbParams& Params, StringView Name, const String& Default) 
     return Default;
 }
 
+String DbBracketedName(StringView Name) {
+    String out = u"[";
+    for (Char c : Name) {
+        out += c;
+        if (c == u']') out += u']';
+    }
+    return out + u"]";
+}
+
 String DbParamsText(const TDbParams& Params) {
     String out;
     for (const auto& [n, v] : Params) {
@@ -42,6 +51,101 @@ String DbParamsText(const TDbParams& Params) {
         out += n + u"=" + (SameText(n, u"Password") || SameText(n, u"PWD") ? String(u"*****") : v);
     }
     return out;
+}
+
+// ---- stored procedures as a T-SQL batch ------------------------------------------------------------
+
+namespace {
+
+// A parameter name goes into the text as "@Name": letters, digits and _ # $ only.
+String CheckedParamName(const String& Name) {
+    String name = !Name.empty() && Name[0] == u'@' ? Name.substr(1) : Name;
+    bool good = !name.empty();
+    for (Char c : name)
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+              c == u'#' || c == u'$' || c > 0x7F))
+            good = false;
+    if (!good) throw EDatabaseError(u"The procedure parameter name \"" + Name + u"\" is not valid.");
+    return name;
+}
+
+const char16_t* SqlTypeName(TFieldType Type) {
+    switch (Type) {
+        case ftSmallint: return u"SMALLINT";
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc: return u"INT";
+        case ftByte: return u"TINYINT";
+        case ftLargeint: return u"BIGINT";
+        case ftBoolean: return u"BIT";
+        case ftFloat: return u"FLOAT";
+        case ftCurrency:
+        case ftBCD: return u"DECIMAL(19,4)";
+        case ftFMTBcd: return u"DECIMAL(38,10)";
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+        case ftTimeStamp: return u"DATETIME";
+        case ftMemo:
+        case ftWideMemo: return u"NVARCHAR(MAX)";
+        case ftBytes:
+        case ftVarBytes:
+        case ftBlob: return u"VARBINARY(MAX)";
+        case ftGuid: return u"UNIQUEIDENTIFIER";
+        case ftUnknown: return u"SQL_VARIANT";
+        default: return u"NVARCHAR(4000)";
+    }
+}
+
+}  // namespace
+
+std::vector<TDbProcParam> TDbBackend::ProcedureParams(StringView, StringView) { return {}; }
+
+TDbResult TDbBackend::ExecuteProcedure(StringView Schema, StringView Name, std::vector<TDbProcParam>& Params) {
+    // DECLARE @Out1 INT ... SET @Out1 = :p ... EXEC @Out0 = [dbo].[Name] @A = :p, @B = @Out1 OUTPUT
+    // SELECT @Out0, @Out1
+    String declare, assign, call, read;
+    std::vector<Variant> values;
+    std::vector<size_t> outputs;
+    String status;
+    for (size_t i = 0; i < Params.size(); ++i) {
+        TDbProcParam& p = Params[i];
+        if (p.Direction == pdInput) continue;
+        const String var = u"@Out" + IntToStr(static_cast<int>(i));
+        declare += (declare.empty() ? u"DECLARE " : u", ") + var + u" " + SqlTypeName(p.DataType);
+        if (p.Direction == pdInputOutput && !p.Value.IsEmpty() && !p.Value.IsNull()) {
+            assign += u"SET " + var + u" = :p" + IntToStr(static_cast<int>(values.size() + 1)) + u"\r\n";
+            values.push_back(p.Value);
+        }
+        if (p.Direction == pdResult) status = var;
+        read += (read.empty() ? u"SELECT " : u", ") + var;
+        outputs.push_back(i);
+    }
+    for (const TDbProcParam& p : Params) {
+        if (p.Direction == pdResult) continue;
+        const String name = CheckedParamName(p.Name);
+        call += (call.empty() ? u" " : u", ") + (u"@" + name) + u" = ";
+        if (p.Direction == pdInput) {
+            call += u":p" + IntToStr(static_cast<int>(values.size() + 1));
+            values.push_back(p.Value.IsEmpty() ? Null() : p.Value);
+        } else {
+            call += u"@Out" + IntToStr(static_cast<int>(&p - Params.data())) + u" OUTPUT";
+        }
+    }
+    String text;
+    if (!declare.empty()) text += declare + u"\r\n" + assign;
+    text += u"EXEC " + (status.empty() ? String() : status + u" = ") +
+            (Schema.empty() ? String() : DbBracketedName(Schema) + u".") + DbBracketedName(Name) + call;
+    if (!read.empty()) text += u"\r\n" + read;
+    TDbResult result = Execute(text, values);
+    if (!outputs.empty()) {
+        if (result.Sets.empty() || result.Sets.back().Rows.empty())
+            throw EDatabaseError(u"The call of " + String(Name) + u" returned no output values.");
+        const TDbRow row = result.Sets.back().Rows[0];
+        result.Sets.pop_back();
+        for (size_t k = 0; k < outputs.size() && k < row.size(); ++k) Params[outputs[k]].Value = row[k];
+    }
+    return result;
 }
 
 void RegisterDbBackend(const String& Name, TDbBackendFactory Factory) {

@@ -8,6 +8,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variant.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -18,6 +19,9 @@ using TDbParams = std::vector<std::pair<String, String>>;
 
 // The value of Name (compared without letter case), or Default.
 String DbParam(const TDbParams& Params, StringView Name, const String& Default = String());
+
+// A name in brackets, a closing bracket doubled, so the server reads it as one name whatever it holds.
+String DbBracketedName(StringView Name);
 
 // A parameter list as one text with every Password value masked, for messages and logs.
 String DbParamsText(const TDbParams& Params);
@@ -55,6 +59,18 @@ public:
     bool ConnectionLost;
 };
 
+// The direction of a stored-procedure parameter; pdResult is the procedure's return status.
+enum TDbParamDirection : std::uint8_t { pdInput, pdOutput, pdInputOutput, pdResult };
+
+// A parameter of a stored-procedure call. Name has no "@". Value goes in (Empty or Null: NULL) and,
+// for every direction but pdInput, holds what came back after the call.
+struct TDbProcParam {
+    String Name;
+    TDbParamDirection Direction = pdInput;
+    TFieldType DataType = ftUnknown;
+    Variant Value;
+};
+
 class TDbBackend {
 public:
     virtual ~TDbBackend() = default;
@@ -74,6 +90,14 @@ public:
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     virtual bool InTransaction() = 0;
+
+    // The parameters of a stored procedure as the server describes them, in their order (the return
+    // status first where the server reports one); empty for a procedure it does not know. None here.
+    virtual std::vector<TDbProcParam> ProcedureParams(StringView Schema, StringView Name);
+    // Calls a stored procedure with Params (by name; the return status and the outputs are read back
+    // into them) and returns its result sets. Here as one T-SQL batch through Execute: the outputs
+    // in variables, read by a last SELECT that is not part of the result. Schema may be empty.
+    virtual TDbResult ExecuteProcedure(StringView Schema, StringView Name, std::vector<TDbProcParam>& Params);
 
     // The server's number of this session (0 when unknown).
     virtual int64_t SessionId() = 0;

@@ -36,6 +36,13 @@ TParam& TParams::ParamByName(StringView Name) {
     throw EDatabaseError(u"Parameter '" + String(Name) + u"' not found");
 }
 
+TParam& TParams::CreateParam(TFieldType FldType, const String& ParamName, TParamType ParamType) {
+    FItems.push_back(std::make_unique<TParam>(ParamName));
+    FItems.back()->SetDataType(FldType);
+    FItems.back()->SetParamType(ParamType);
+    return *FItems.back();
+}
+
 TSQLQuery::TSQLQuery(TComponent* AOwner) : TDataSet(AOwner), FSQL(std::make_unique<TStringList>()) {
     SetUniDirectional(true);
     FSQL->OnChange = [this](TObject* Sender) { SQLChanged(Sender); };
@@ -101,7 +108,7 @@ TDbBackend& TSQLQuery::Backend() {
 void TSQLQuery::SetPrepared(bool Value) {
     if (Value == FPrepared) return;
     if (Value) {
-        if (FSQL->Count() == 0) Fail(u"No SQL statement available");
+        if (!HasCommand()) Fail(u"No SQL statement available");
         Backend();
     } else {
         Close();
@@ -143,10 +150,14 @@ void TSQLQuery::UniqueColumnNames(std::vector<TDbColumn>& Columns) {
     }
 }
 
-TDbResultSet TSQLQuery::Run() {
+TDbResult TSQLQuery::RunCommand() {
     if (FSQL->Count() == 0) Fail(u"No SQL statement available");
     TDbBackend& backend = Backend();
-    TDbResult result = backend.Execute(FSQL->GetText(), Values());
+    return backend.Execute(FSQL->GetText(), Values());
+}
+
+TDbResultSet TSQLQuery::Run() {
+    TDbResult result = RunCommand();
     FPrepared = true;
     if (result.Sets.empty()) Fail(u"Cursor not returned from Query");
     return std::move(result.Sets.front());
@@ -177,10 +188,9 @@ void TSQLQuery::InternalInitFieldDefs() {
 }
 
 int64_t TSQLQuery::ExecSQL(bool) {
-    if (FSQL->Count() == 0) Fail(u"No SQL statement available");
+    if (!HasCommand()) Fail(u"No SQL statement available");
     Close();
-    TDbBackend& backend = Backend();
-    FRowsAffected = backend.Execute(FSQL->GetText(), Values()).RowsAffected;
+    FRowsAffected = RunCommand().RowsAffected;
     FPrepared = true;
     return FRowsAffected;
 }

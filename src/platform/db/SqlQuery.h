@@ -9,11 +9,15 @@
 #include "platform/db/DataSet.h"
 #include "platform/rtl/StringList.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 class TSQLConnection;
 class TSQLQuery;
+
+// How a parameter passes: in, out, both ways, or as a procedure's return status.
+enum TParamType : std::uint8_t { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
 
 // One statement parameter. A parameter never given a value (Empty) stops the statement; Clear
 // gives it the value NULL.
@@ -24,6 +28,8 @@ public:
     const String& GetName() const { return FName; }
     TFieldType GetDataType() const { return FDataType; }
     void SetDataType(TFieldType Value) { FDataType = Value; }
+    TParamType GetParamType() const { return FParamType; }
+    void SetParamType(TParamType Value) { FParamType = Value; }
     const Variant& GetValue() const { return FValue; }
     void SetValue(const Variant& Value);
     bool IsNull() const { return FValue.IsNull() || FValue.IsEmpty(); }
@@ -62,6 +68,7 @@ private:
     }
     String FName;
     TFieldType FDataType = ftUnknown;
+    TParamType FParamType = ptUnknown;
     Variant FValue;
 };
 
@@ -74,9 +81,12 @@ public:
     TParam* FindParam(StringView Name);
     TParam& ParamByName(StringView Name);
     void Clear() { FItems.clear(); }
+    // Appends a parameter without a value.
+    TParam& CreateParam(TFieldType FldType, const String& ParamName, TParamType ParamType);
 
 private:
     friend class TSQLQuery;
+    friend class TSQLStoredProc;
     std::vector<std::unique_ptr<TParam>> FItems;
 };
 
@@ -119,6 +129,12 @@ public:
     static void UniqueColumnNames(std::vector<TDbColumn>& Columns);
 
 protected:
+    // Runs the command with the parameters' values; here the statement text.
+    virtual TDbResult RunCommand();
+    // Whether there is a command to run; here statement lines.
+    virtual bool HasCommand() const { return FSQL->Count() > 0; }
+    // The session of the connection, opened when it is closed.
+    TDbBackend& Backend();
     // The data set's own open and close (the rows of the statement's first result).
     void InternalOpen() override;
     void InternalClose() override;
@@ -133,7 +149,6 @@ private:
     friend class TSQLConnection;
     void SQLChanged(TObject* Sender);
     std::vector<Variant> Values() const;
-    TDbBackend& Backend();
     void ConnectionFreed();
     TDbResultSet Run();
     void FillFieldDefs(std::vector<TDbColumn>& Columns);

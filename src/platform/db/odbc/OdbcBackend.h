@@ -25,6 +25,11 @@ public:
     void Rollback() override;
     bool InTransaction() override { return FInTransaction; }
     int64_t SessionId() override;
+    // The driver's description of the procedure's parameters ("@" dropped).
+    std::vector<TDbProcParam> ProcedureParams(StringView Schema, StringView Name) override;
+    // The call escape "{? = call [schema].[name](?, ...)}", every parameter bound in its direction
+    // (the return status to the first marker); outputs are read once every result has been drained.
+    TDbResult ExecuteProcedure(StringView Schema, StringView Name, std::vector<TDbProcParam>& Params) override;
     String LastStatement() const override { return FLastStatement; }
 
     // The ODBC connection string for a parameter list (Password shown as given; callers mask it).
@@ -33,6 +38,8 @@ public:
     static String PositionalSql(StringView Sql);
 
 private:
+    // Runs a prepared-and-bound statement handle and drains every result into the answer.
+    TDbResult Run(void* Statement, String& Text);
     void EndTransaction(bool Commit);
     void RequireOpen() const;
 

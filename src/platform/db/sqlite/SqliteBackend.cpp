@@ -680,6 +680,17 @@ TDbResult TSqliteBackend::Execute(StringView Sql, const std::vector<Variant>& Pa
     return std::move(batch.Result);
 }
 
+std::vector<TDbProcParam> TSqliteBackend::ProcedureParams(StringView Schema, StringView Name) {
+    std::vector<TDbProcParam> params;
+    if (!Schema.empty() && !SameText(Schema, u"dbo")) return params;
+    const TSqliteProcedureEntry* entry = FindSqliteProcedureEntry(Name);
+    if (!entry) return params;
+    params.push_back({u"RETURN_VALUE", pdResult, ftInteger, Variant()});
+    for (const TSqliteProcParam& p : entry->Params)
+        params.push_back({p.Name, p.Output ? pdInputOutput : pdInput, p.DataType, Variant()});
+    return params;
+}
+
 void TSqliteBackend::RunSteps(const std::vector<TTsqlStep>& Steps, TBatch& Batch) {
     for (const auto& s : Steps) RunStep(s, Batch);
 }
@@ -781,6 +792,8 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
             FLastStatement = statement;
             for (size_t i = 0; i < args.size() && i < Step.Outputs.size(); ++i)
                 if (!Step.Outputs[i].empty()) Batch.Variables[UpperCase(Step.Outputs[i])] = args[i].Value;
+            // A stand-in that returns ends normally: status 0, as a procedure without RETURN.
+            if (!Step.ReturnInto.empty()) Batch.Variables[UpperCase(Step.ReturnInto)] = Variant(0);
             for (auto& set : r.Sets) Batch.Result.Sets.push_back(std::move(set));
             Batch.Result.RowsAffected += r.RowsAffected;
             return;

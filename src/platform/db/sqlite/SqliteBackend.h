@@ -33,6 +33,9 @@ public:
     void Rollback() override;
     bool InTransaction() override { return FTranCount > 0; }
     int64_t SessionId() override { return FSpid; }
+    // The registered stand-in's parameters: the return status RETURN_VALUE first, then each in its
+    // order (an OUTPUT one as input-output, as the server reports it). Schema empty or "dbo".
+    std::vector<TDbProcParam> ProcedureParams(StringView Schema, StringView Name) override;
     String LastStatement() const override { return FLastStatement; }
 
     // The lock time-out in force (-1: wait for ever), as SET LOCK_TIMEOUT left it.

@@ -116,9 +116,16 @@ void RewriteNationalTexts(Toks& t) {
 }
 
 bool IsNameToken(const TSqlToken& t) { return t.Is(K::Word) || t.Is(K::BracketName) || t.Is(K::QuotedName); }
+// The name inside brackets or double quotes, its doubled closing character read as one.
 String Unbracket(const TSqlToken& t) {
-    if (t.Is(K::BracketName) || t.Is(K::QuotedName)) return t.Text.substr(1, t.Text.size() - 2);
-    return t.Text;
+    if (!t.Is(K::BracketName) && !t.Is(K::QuotedName)) return t.Text;
+    const Char close = t.Text.back();
+    String out;
+    for (size_t i = 1; i + 1 < t.Text.size(); ++i) {
+        out += t.Text[i];
+        if (t.Text[i] == close && i + 2 < t.Text.size() && t.Text[i + 1] == close) ++i;
+    }
+    return out;
 }
 
 // The embedded database has one schema: "dbo." before a name goes. A name in another database
@@ -918,12 +925,16 @@ private:
         return s;
     }
 
-    // EXEC name arg, @p = arg, ...
+    // EXEC [@status =] name arg, @p = arg, ...
     TTsqlStep Exec() {
         ++p;
         TTsqlStep s;
         s.Kind = TTsqlStepKind::Exec;
         const size_t end = StatementEnd(p - 1);
+        if (p + 1 < end && t[p].Is(K::Word) && t[p].Text[0] == u'@' && t[p].Text.rfind(u"@@", 0) != 0 && t[p + 1].IsSymbol(u"=")) {
+            s.ReturnInto = t[p].Text;
+            p += 2;
+        }
         Toks name;
         while (p < end && (name.empty() || name.back().IsSymbol(u".") || t[p].IsSymbol(u".")) &&
                ((IsNameToken(t[p]) && t[p].Text[0] != u'@') || t[p].IsSymbol(u".")))

@@ -30,7 +30,8 @@ enum class TTsqlStepKind {
     InputBuffer,     // DBCC INPUTBUFFER: Sql is "SELECT <session number>"
     Exec,            // EXEC Names[0]: Sql is "SELECT <arguments>" (empty without arguments); Names[1..] the
                      // argument names ("" for a positional one); Outputs[i] the variable that an
-                     // "@v OUTPUT" argument i returns into ("" for the others)
+                     // "@v OUTPUT" argument i returns into ("" for the others); ReturnInto the
+                     // variable of "EXEC @r = name" that receives the return status
 };
 
 struct TTsqlStep {
@@ -38,6 +39,7 @@ struct TTsqlStep {
     String Sql;
     std::vector<String> Names;
     std::vector<String> Outputs;
+    String ReturnInto;
     int64_t Number = 0;
     std::vector<TTsqlStep> Then;
     std::vector<TTsqlStep> Else;
