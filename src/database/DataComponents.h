@@ -16,12 +16,14 @@
 #include "database/DataClasses.h"
 #include "foundation/zqObserver.h"
 #include "platform/db/ClientDataSet.h"
+#include "platform/db/SqlStoredProc.h"
 #include "platform/rtl/Collection.h"
 #include "platform/rtl/EnumSet.h"
 #include "platform/rtl/StringList.h"
 
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 class TSQLQuery;
 
@@ -511,4 +513,88 @@ public:
     explicit TExtSQLQuery(TComponent* AOwner, TXState* AState = nullptr) : TBaseQuery(AOwner, AState) {}
 
     void SetActive(bool Value) override;
+};
+
+class TESPThread;
+
+// A stored procedure bound to a pooled session (not owned; a freed session leaves it without one).
+// ExecProc closes an open trace, logs the input values when tracing (password parameters masked),
+// runs the procedure and recovers once from a dead session: outside a transaction it reconnects and
+// runs again, inside one it reconnects and raises the broken-connection error. Every failure, also
+// without a session, reaches the caller as the general exception "<class>.ExecProc Exception: ..."
+// with the session's last statement appended.
+class TExtStoredProc : public TSQLStoredProc, public IState {
+    VELMORA_CLASS(TExtStoredProc, TSQLStoredProc)
+public:
+    // On the default session, schema "dbo", no trace, reconnect enabled.
+    explicit TExtStoredProc(TComponent* AOwner);
+    // As above, then on AState when given, with the procedure's name and prepared when asked.
+    TExtStoredProc(TComponent* AOwner, const String& AProcedureName, TXState* AState, bool Prepare);
+    ~TExtStoredProc() override;
+
+    TXState* GetState() const override { return FState; }
+    // None clears the session and the connection. Otherwise the procedure takes the session's
+    // connection (a dead session is reconnected first when reconnecting is enabled; any other
+    // failure to take it is dropped), the metadata flag follows the session's Writeable, and a
+    // prepared procedure is prepared again.
+    void SetState(TXState* Value) override;
+
+    int ExecProc() override;
+    // With tracing on: the error status of the procedure's session (LockRequestTimeOut forces 1222);
+    // for 1222 the procedure runs on a TESPThread while the trace, on the default session, looks for
+    // the process that blocks it. 0 without tracing or while the trace is open. AExtStoredProc is not used.
+    int TraceProcessInfo(TExtStoredProc* AExtStoredProc, bool LockRequestTimeOut);
+
+    TDbProcess* GetTrace() const { return FTrace; }
+    bool GetTraceEnabled() const { return FTraceEnabled; }
+    void SetTraceEnabled(bool Value) { FTraceEnabled = Value; }
+    bool GetReconnectEnabled() const { return FReconnectEnabled; }
+    void SetReconnectEnabled(bool Value) { FReconnectEnabled = Value; }
+    // When the last call started and ended.
+    TDateTime GetExecuteStart() const { return FExecuteStart; }
+    TDateTime GetExecuteEnd() const { return FExecuteEnd; }
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    // The procedure's own run with the recovery from a dead session.
+    int ExecuteWithRecovery();
+    // One debug entry per traced parameter (inputs or outputs).
+    void TraceParams(bool Outputs);
+    // The last statement of the session, for the failure message.
+    String LastSQLOf(const Exception& E);
+
+    TDateTime FExecuteStart = 0;
+    TDateTime FExecuteEnd = 0;
+    TDbProcess* FTrace = nullptr;  // owned as a component of this procedure
+    bool FTraceEnabled = false;
+    TXState* FState = nullptr;  // not owned
+    bool FReconnectEnabled = true;
+    // Set while TraceProcessInfo runs this procedure on a TESPThread: the trace is in use by the
+    // diagnostics then, so that run leaves it alone.
+    bool FTracing = false;
+};
+
+// Runs one stored procedure's ExecProc on a thread of its own, dropping any exception; started by
+// its constructor, waited for by WaitFor and by its destructor.
+class TESPThread : public TObject {
+    VELMORA_CLASS(TESPThread, TObject)
+public:
+    TESPThread(TExtStoredProc* AExtStoredProc, bool ADirect);
+    ~TESPThread() override;
+    TESPThread(const TESPThread&) = delete;
+    TESPThread& operator=(const TESPThread&) = delete;
+
+    void WaitFor();
+    TExtStoredProc* GetExtStoredProc() const { return FExtStoredProc; }
+    bool GetDirect() const { return FDirect; }
+
+protected:
+    void Execute();
+
+private:
+    TExtStoredProc* FExtStoredProc;  // not owned
+    bool FDirect;                    // stored only
+    std::thread FThread;
 };

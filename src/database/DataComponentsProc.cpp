@@ -3,7 +3,11 @@
 // (see DataComponents.h).
 #include "database/DataComponents.h"
 
+#include "database/DBProcess.h"
+#include "foundation/FileLogEntries.h"
 #include "foundation/SystemTL.h"
+#include "platform/os/Clock.h"
+#include "platform/rtl/Format.h"
 
 namespace {
 
@@ -36,5 +40,184 @@ void TExtSQLQuery::SetActive(bool Value) {
         state->Reconnect();
         if (transactionLost) throw EBrokenConnectionException(ClassName(), u"SetActive", BrokenText(E.Message()));
         throw;
+    }
+}
+
+// ---- TExtStoredProc ------------------------------------------------------------------------------
+
+namespace {
+
+// A parameter whose value is a password: "PASSWD" (with or without "@") or a name ending in
+// "Password", letter case ignored. Its value never reaches a log.
+bool IsPasswordParam(const String& Name) {
+    const String name = UpperCase(Name);
+    if (name == u"PASSWD" || name == u"@PASSWD") return true;
+    const String tail = u"PASSWORD";
+    return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+const char16_t* const kMaskedValue = u"*****";
+
+}  // namespace
+
+TExtStoredProc::TExtStoredProc(TComponent* AOwner) : TSQLStoredProc(AOwner) {
+    SetSchemaName(u"dbo");
+    SetState(TXState::GetDefaultState());
+}
+
+TExtStoredProc::TExtStoredProc(TComponent* AOwner, const String& AProcedureName, TXState* AState, bool Prepare)
+    : TExtStoredProc(AOwner) {
+    if (AState) SetState(AState);
+    SetStoredProcName(AProcedureName);
+    SetPrepared(Prepare);
+}
+
+TExtStoredProc::~TExtStoredProc() {
+    if (FState) FState->RemoveFreeNotification(this);
+}
+
+void TExtStoredProc::Notification(TComponent* AComponent, TOperation Operation) {
+    TSQLStoredProc::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == FState) FState = nullptr;
+    if (AComponent == FTrace) FTrace = nullptr;
+}
+
+void TExtStoredProc::SetState(TXState* Value) {
+    if (!Value) {
+        if (FState) FState->RemoveFreeNotification(this);
+        FState = nullptr;
+        TSQLStoredProc::SetSQLConnection(nullptr);
+        return;
+    }
+    const bool prepared = GetPrepared();
+    if (prepared) Unprepare();
+    try {
+        TSQLStoredProc::SetSQLConnection(Value->GetSQLConnection());
+    } catch (const Exception&) {
+        if (FReconnectEnabled && !Value->IsAlive()) {
+            Value->Reconnect();
+            TSQLStoredProc::SetSQLConnection(Value->GetSQLConnection());
+        }
+        // Otherwise the failure is dropped: the parameters are read again at the first call.
+    }
+    if (FState != Value) {
+        if (FState) FState->RemoveFreeNotification(this);
+        FState = Value;
+        FState->FreeNotification(this);
+    }
+    SetNoMetadata(!FState->GetWriteable());
+    if (prepared) Prepare();
+}
+
+void TExtStoredProc::TraceParams(bool Outputs) {
+    TLogger* logger = GetFileLogger();
+    if (!logger || !FTraceEnabled) return;
+    TParams& params = GetParams();
+    for (int i = 0; i < params.Count(); ++i) {
+        const TParam& p = params[i];
+        const TParamType t = p.GetParamType();
+        const bool traced = t == ptInputOutput || (Outputs ? t == ptOutput : (t == ptInput || t == ptUnknown));
+        if (!traced) continue;
+        const TVarRec value = IsPasswordParam(p.GetName()) ? TVarRec(String(kMaskedValue)) : TVarRec(p.GetValue());
+        ::LogParams(logger, letDebug, ClassName() + u".ExecProc", Outputs ? u"Output param" : u"Input param",
+                    u"Parameter;Value", {TVarRec(p.GetName()), value}, ppsBasic);
+    }
+}
+
+int TExtStoredProc::ExecuteWithRecovery() {
+    try {
+        return TSQLStoredProc::ExecProc();
+    } catch (const Exception& E) {
+        if (!FState || !FReconnectEnabled || FState->IsAlive()) throw;
+        const bool transactionLost = HadTransaction(FState);
+        FState->Reconnect();
+        if (transactionLost) throw EBrokenConnectionException(ClassName(), u"ExecProc", BrokenText(E.Message()));
+        return TSQLStoredProc::ExecProc();
+    }
+}
+
+String TExtStoredProc::LastSQLOf(const Exception& E) {
+    // On the trace's thread the failure is dropped, and reading the last statement would take a
+    // session of the pool while the calling thread uses it.
+    if (!FState || FTracing) return String();
+    int spid = 0;
+    try {
+        spid = FState->SPID();
+    } catch (const Exception& R) {
+        throw Exception(Format(u"%s.ExecProc Error reading spid and last SQL!\r\r%s\r\rOriginal Exception:\r\n%s",
+                               {ClassName(), R.Message(), E.Message()}));
+    }
+    return GetLastSQL(spid);
+}
+
+int TExtStoredProc::ExecProc() {
+    if (FTrace && !FTracing && FTrace->GetActive()) FTrace->Close();
+    try {
+        TraceParams(false);
+        FExecuteStart = Clock().Now();
+        const int result = ExecuteWithRecovery();
+        FExecuteEnd = Clock().Now();
+        TraceParams(true);
+        return result;
+    } catch (const Exception& E) {
+        if (TLogger* logger = GetFileLogger()) {
+            const int tranCount = FState ? FState->TransactionCount() : -1;
+            ::LogParams(logger, letError, ClassName() + u".ExecProc", u"Error Calling SP", u"ProcName;TranCount;E",
+                        {TVarRec(GetStoredProcName()), TVarRec(tranCount), TVarRec(E.Message())}, ppsBasic2);
+        }
+        throw Exception(ClassName() + u".ExecProc Exception: " + E.Message() + u"\rLast SQL:" + LastSQLOf(E));
+    }
+}
+
+int TExtStoredProc::TraceProcessInfo(TExtStoredProc*, bool LockRequestTimeOut) {
+    if (!FTraceEnabled) return 0;
+    if (!FTrace) {
+        FTrace = new TDbProcess(this);
+        FTrace->FreeNotification(this);
+    }
+    if (FTrace->GetActive()) return 0;
+    int code = FState ? FTrace->GetErrorStatus(FState) : 0;
+    if (LockRequestTimeOut) code = 1222;
+    if (code == 1222) {
+        // The procedure runs on its own session; the diagnostics use the default session meanwhile.
+        // The default session is taken before the thread starts, so the thread never meets the pool.
+        TXState* diagnostics = TXState::GetDefaultState();
+        FTracing = true;
+        TESPThread thread(this, false);
+        FTrace->SetThread(&thread);
+        try {
+            FTrace->SetState(diagnostics);
+            FTrace->TraceProcessInfo(FTrace->GetSPId());
+        } catch (...) {
+            thread.WaitFor();
+            FTrace->SetThread(nullptr);
+            FTracing = false;
+            throw;
+        }
+        thread.WaitFor();
+        FTrace->SetThread(nullptr);
+        FTracing = false;
+    }
+    return code;
+}
+
+// ---- TESPThread ----------------------------------------------------------------------------------
+
+TESPThread::TESPThread(TExtStoredProc* AExtStoredProc, bool ADirect) : FExtStoredProc(AExtStoredProc), FDirect(ADirect) {
+    FThread = std::thread([this] { Execute(); });
+}
+
+TESPThread::~TESPThread() { WaitFor(); }
+
+void TESPThread::WaitFor() {
+    if (FThread.joinable()) FThread.join();
+}
+
+void TESPThread::Execute() {
+    try {
+        if (FExtStoredProc) FExtStoredProc->ExecProc();
+    } catch (...) {
+        // The caller learns of the procedure's failure from its own diagnostics.
     }
 }

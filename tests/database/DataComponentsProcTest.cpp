@@ -4,8 +4,13 @@
 // connection.
 #include "database/DataComponents.h"
 
+#include "catalog/EmbeddedSchema.h"
+#include "catalog/VelmoraFX.h"
+#include "database/DBProcess.h"
 #include "database/SessionFixture.h"
+#include "foundation/FileLogEntries.h"
 #include "foundation/SystemTL.h"
+#include "platform/db/sqlite/SqliteServerObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +112,245 @@ TEST_F(ExtSQLQuery, OpensAndClosesAsThePlainQuery) {
     EXPECT_EQ(q.Fields(0).GetAsInteger(), 2);
     q.Close();
     EXPECT_FALSE(q.GetActive());
+}
+
+// ---- the stored procedure -------------------------------------------------------------------------
+
+// Keeps the parameter entries handed to it.
+class TRecordingLogger : public TLogger {
+    VELMORA_CLASS(TRecordingLogger, TLogger)
+public:
+    struct TEntry {
+        TLogEntryType Type;
+        String Method, Text;
+        std::vector<String> Names, Values;
+        TParamPrintStyle Style;
+    };
+    std::vector<TEntry> Entries;
+    void AddEntry(TLogEntryType AType, int32_t, std::unique_ptr<TLogMessage> Entry) override {
+        auto* p = dynamic_cast<TParameterList*>(Entry.get());
+        if (!p) return;
+        TEntry e{AType, CurrentMethodName(this), p->Text, p->ParamNameArray, {}, p->Style};
+        for (const TVarRec& v : p->ConstArray)
+            e.Values.push_back(v.VType == vtVariant ? VarToStr(*v.VVariant) : v.VType == vtInteger ? IntToStr(v.VInt) : v.VText);
+        Entries.push_back(std::move(e));
+    }
+};
+
+// The embedded hotel database behind the pool's wrapped sessions, with its procedure stand-ins.
+class ExtStoredProc : public sessions::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        EmbeddedSchema::CreateDatabaseFile(HotelFile(), *VelmoraDef, false);
+        State = Named(u"ExtStoredProcTest", false);
+        State->Execute(u"INSERT INTO IdentityFields (ChangeDate, DBTableName, FkDepartment, HotelCustomerNumber, IdentityField) "
+                       u"VALUES ('2014-01-01 00:00:00.000', 'PROJECTCODEIDENTITY', -1, 7, 100)");
+    }
+    void TearDown() override {
+        SetFileLogger(nullptr);
+        if (State->InTransaction()) State->RollBack();
+        TXState::Drop(State, false);
+        UnregisterSqliteProcedure(u"spLoginCheck");
+        SessionTest::TearDown();
+    }
+    String HotelFile() const { return Root() + u"/hotel.db"; }
+    String ConnectionString() const override { return u"HostName=localhost;Database=" + HotelFile() + u";Backend=TestSQLite"; }
+    // GetNextNumber's parameters as the identity series sets them.
+    static void SetNext(TExtStoredProc& P, int Increase) {
+        P.ParamByName(u"TableName").SetAsString(u"PROJECTCODEIDENTITY");
+        P.ParamByName(u"Increase").SetAsInteger(Increase);
+        P.ParamByName(u"HotelCustomerNumber").SetAsInteger(7);
+        P.ParamByName(u"AChangeDate").SetAsString(u"20261215");
+    }
+    int Counter() {
+        TBaseQuery q(nullptr, State);
+        q.GetSQL().SetText(u"SELECT IdentityField FROM IdentityFields WHERE DBTableName = 'PROJECTCODEIDENTITY'");
+        q.Open();
+        return q.Fields(0).GetAsInteger();
+    }
+    int Calls(const std::vector<String>& Sent) {
+        int n = 0;
+        for (const String& s : Sent) n += s.find(u"[GetNextNumber]") != String::npos;
+        return n;
+    }
+    TXState* State = nullptr;
+};
+
+TEST_F(ExtStoredProc, RunsTheStandInsWithOutputParametersAndResultRows) {
+    TExtStoredProc p(nullptr, u"GetNextNumber", State, false);
+    EXPECT_EQ(p.GetState(), State);
+    EXPECT_EQ(p.GetSchemaName(), u"dbo");
+    EXPECT_EQ(p.ParamByName(u"Identity").GetParamType(), ptInputOutput);
+    SetNext(p, 5);
+    p.ExecProc();
+    EXPECT_EQ(p.ParamByName(u"Identity").GetAsInteger(), 100);
+    p.ExecProc();
+    EXPECT_EQ(p.ParamByName(u"Identity").GetAsInteger(), 105);
+    EXPECT_EQ(Counter(), 110);
+    EXPECT_LE(p.GetExecuteStart(), p.GetExecuteEnd());
+    EXPECT_GT(p.GetExecuteEnd(), 0);
+
+    // A procedure that answers with a row is opened as a data set.
+    TExtStoredProc d(nullptr, u"DeleteOldCustomers", State, false);
+    d.ParamByName(u"DeletedFrom").SetAsInteger(ppReception);
+    d.Open();
+    ASSERT_FALSE(d.Eof());
+    EXPECT_EQ(d.FieldByName(u"Deleted").GetAsInteger(), 0);
+    EXPECT_EQ(d.FieldByName(u"TotalRowsAffected").GetAsInteger(), 0);
+    EXPECT_NO_THROW(d.FieldByName(u"TimeSpent").GetAsDateTime());
+}
+
+TEST_F(ExtStoredProc, ADeadSessionOutsideATransactionIsReconnectedAndTheCallRunsTwiceInAll) {
+    TExtStoredProc p(nullptr, u"GetNextNumber", State, false);
+    SetNext(p, 1);
+    BackendOf(State).Drop();
+    const int opens = Probe().Opens;
+    Sent();
+    p.ExecProc();
+    EXPECT_EQ(Calls(Sent()), 2);  // the failed call and one retry
+    EXPECT_EQ(Probe().Opens, opens + 1);
+    EXPECT_EQ(p.ParamByName(u"Identity").GetAsInteger(), 100);
+    EXPECT_EQ(Counter(), 101);  // advanced once
+}
+
+TEST_F(ExtStoredProc, FailuresReachTheCallerAsTheGeneralExceptionWithTheLastStatement) {
+    struct Case {
+        const char* Name;
+        bool InTransaction;
+        bool Drop;
+        bool MissingSeries;
+        const char16_t* Inner;  // the start of the message after "TExtStoredProc.ExecProc Exception: "
+        int Calls;
+    };
+    const Case cases[] = {
+        {"dead session inside a transaction", true, true, false,
+         u"TExtStoredProc.ExecProc: Broken connection (Command failed)\rCommunication link failure", 1},
+        {"an error of the procedure", false, false, true, u"GetNextNumber", 1},
+        {"an error of the procedure inside a transaction", true, false, true, u"GetNextNumber", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TExtStoredProc p(nullptr, u"GetNextNumber", State, false);
+        SetNext(p, 1);
+        if (c.MissingSeries) p.ParamByName(u"TableName").SetAsString(u"NOSUCHIDENTITY");
+        if (c.InTransaction) State->BeginTrans();
+        if (c.Drop) BackendOf(State).Drop();
+        Sent();
+        try {
+            p.ExecProc();
+            ADD_FAILURE() << "no exception";
+        } catch (const EBrokenConnectionException& e) {
+            ADD_FAILURE() << "the broken connection passed unwrapped: " << U8(e.Message());
+        } catch (const Exception& e) {
+            const String head = u"TExtStoredProc.ExecProc Exception: ";
+            EXPECT_EQ(e.Message().rfind(head + c.Inner, 0), 0u) << U8(e.Message());
+            const size_t last = e.Message().find(u"\rLast SQL:");
+            ASSERT_NE(last, String::npos) << U8(e.Message());
+            // What the server last received from the session (after the call, the test whether it
+            // is alive), unless it was reconnected.
+            if (!c.Drop) EXPECT_EQ(e.Message().substr(last + 10), BackendOf(State).LastStatement()) << U8(e.Message());
+        }
+        EXPECT_EQ(Calls(Sent()), c.Calls);
+        EXPECT_EQ(State->InTransaction(), c.InTransaction && !c.Drop);
+        if (State->InTransaction()) State->RollBack();
+    }
+}
+
+TEST_F(ExtStoredProc, WithoutASessionAFailingCallRaises) {
+    TExtStoredProc p(nullptr, u"GetNextNumber", State, false);
+    SetNext(p, 1);
+    p.SetState(nullptr);
+    EXPECT_EQ(p.GetState(), nullptr);
+    EXPECT_EQ(p.GetSQLConnection(), nullptr);
+    try {
+        p.ExecProc();
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message().rfind(u"TExtStoredProc.ExecProc Exception: ", 0), 0u) << U8(e.Message());
+        EXPECT_EQ(e.Message().substr(e.Message().size() - 10), u"\rLast SQL:") << U8(e.Message());
+    }
+    EXPECT_EQ(Counter(), 100);
+}
+
+TEST_F(ExtStoredProc, TracesItsParametersWithPasswordsMasked) {
+    RegisterSqliteProcedure(
+        u"spLoginCheck",
+        [](TDbBackend&, std::vector<TSqliteProcArg>& Args) {
+            for (auto& a : Args)
+                if (SameText(a.Name, u"Granted")) a.Value = Variant(1);
+            return TDbResult{};
+        },
+        {{u"UserLogin", ftString}, {u"UserPassword", ftString}, {u"passwd", ftString}, {u"Granted", ftInteger, true}});
+    TRecordingLogger logger;
+    SetFileLogger(&logger);
+    TExtStoredProc p(nullptr, u"spLoginCheck", State, false);
+    p.ParamByName(u"UserLogin").SetAsString(u"anna");
+    p.ParamByName(u"UserPassword").SetAsString(u"Secret42");
+    p.ParamByName(u"passwd").SetAsString(u"Secret43");
+    p.ParamByName(u"Granted").SetAsInteger(0);
+    p.ExecProc();
+    EXPECT_TRUE(logger.Entries.empty());  // tracing is off
+    p.SetTraceEnabled(true);
+    p.ParamByName(u"Granted").SetAsInteger(0);
+    p.ExecProc();
+    struct Row {
+        const char16_t* Text;
+        const char16_t* Name;
+        const char16_t* Value;
+    };
+    const Row expected[] = {{u"Input param", u"UserLogin", u"anna"},  {u"Input param", u"UserPassword", u"*****"},
+                            {u"Input param", u"passwd", u"*****"},    {u"Input param", u"Granted", u"0"},
+                            {u"Output param", u"Granted", u"1"}};
+    ASSERT_EQ(logger.Entries.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const auto& e = logger.Entries[i];
+        EXPECT_EQ(e.Type, letDebug);
+        EXPECT_EQ(e.Method, u"TExtStoredProc.ExecProc");
+        EXPECT_EQ(e.Text, expected[i].Text);
+        EXPECT_EQ(e.Names, (std::vector<String>{u"Parameter", u"Value"}));
+        EXPECT_EQ(e.Values, (std::vector<String>{expected[i].Name, expected[i].Value})) << i;
+    }
+    // A failure: one error entry with the procedure, the transaction count and the message.
+    logger.Entries.clear();
+    p.SetTraceEnabled(false);
+    UnregisterSqliteProcedure(u"spLoginCheck");
+    EXPECT_THROW(p.ExecProc(), Exception);
+    ASSERT_EQ(logger.Entries.size(), 1u);
+    EXPECT_EQ(logger.Entries[0].Type, letError);
+    EXPECT_EQ(logger.Entries[0].Text, u"Error Calling SP");
+    EXPECT_EQ(logger.Entries[0].Style, ppsBasic2);
+    EXPECT_EQ(logger.Entries[0].Names, (std::vector<String>{u"ProcName", u"TranCount", u"E"}));
+    ASSERT_EQ(logger.Entries[0].Values.size(), 3u);
+    EXPECT_EQ(logger.Entries[0].Values[0], u"spLoginCheck");
+    EXPECT_EQ(logger.Entries[0].Values[1], u"0");
+    EXPECT_NE(logger.Entries[0].Values[2].find(u"spLoginCheck"), String::npos);
+    for (const auto& e : logger.Entries)
+        for (const String& v : e.Values) EXPECT_EQ(v.find(u"Secret4"), String::npos);
+}
+
+TEST_F(ExtStoredProc, TheLockTraceRunsTheProcedureOnAThreadWhileTheDefaultSessionLooksForTheBlocker) {
+    TExtStoredProc p(nullptr, u"GetNextNumber", State, false);
+    SetNext(p, 1);
+    EXPECT_EQ(p.TraceProcessInfo(nullptr, true), 0);  // tracing is off
+    EXPECT_EQ(p.GetTrace(), nullptr);
+    p.SetTraceEnabled(true);
+    TDbResultSet blocker;
+    blocker.Columns = {{u"spid", ftInteger}, {u"hpid", ftString, 10}};
+    blocker.Rows.push_back({Variant(77), Variant(u"4711")});
+    Probe().ProcessList.push_back(blocker);
+    EXPECT_EQ(p.TraceProcessInfo(nullptr, true), 1222);
+    ASSERT_NE(p.GetTrace(), nullptr);
+    EXPECT_EQ(p.GetTrace()->GetState(), TXState::GetDefaultState());
+    EXPECT_TRUE(p.GetTrace()->GetActive());  // on the blocker's row
+    EXPECT_EQ(p.GetTrace()->FieldByName(u"spid").GetAsInteger(), 77);
+    EXPECT_EQ(p.GetTrace()->GetThread(), nullptr);
+    EXPECT_EQ(p.ParamByName(u"Identity").GetAsInteger(), 100);  // the procedure ran on its thread
+    EXPECT_EQ(p.TraceProcessInfo(nullptr, true), 0);             // the trace is still open
+    p.ExecProc();                                                // closes it
+    EXPECT_FALSE(p.GetTrace()->GetActive());
+    // Without a lock time-out the code is the session's error status.
+    EXPECT_EQ(p.TraceProcessInfo(nullptr, false), 0);
 }
 
 }  // namespace

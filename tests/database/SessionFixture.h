@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace sessions {
@@ -34,6 +35,12 @@ inline TProbe& Probe() {
     return *probe;
 }
 
+// Guards the statement record while a second thread runs statements (a stored-procedure trace).
+inline std::mutex& ProbeLock() {
+    static std::mutex* lock = new std::mutex();
+    return *lock;
+}
+
 class TWrapBackend : public TDbBackend {
 public:
     String BackendName() const override { return u"TestSQLite"; }
@@ -50,7 +57,10 @@ public:
     bool Connected() const override { return FDropped || FInner.Connected(); }
     bool IsAlive() override { return !FDropped && FInner.IsAlive(); }
     TDbResult Execute(StringView Sql, const std::vector<Variant>& Params = {}) override {
-        Probe().Statements.emplace_back(Sql);
+        {
+            std::lock_guard<std::mutex> guard(ProbeLock());
+            Probe().Statements.emplace_back(Sql);
+        }
         Lost();
         auto& answers = Probe().ProcessList;
         if (!answers.empty() && Sql.find(u"master..sysprocesses") != StringView::npos) {
