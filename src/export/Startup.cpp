@@ -8,6 +8,7 @@
 #include "database/DataComponents.h"
 #include "database/DataSetCL.h"
 #include "database/DbAdaptDBX.h"
+#include "database/RDBFX.h"
 #include "domain/settings/HotelSetupKL.h"
 #include "export/KVOCompact.h"
 #include "foundation/CardKL.h"
@@ -63,6 +64,7 @@ const TUnitStep UnitSteps[] = {
     // Domain: the settings catalogue and its check first
     {"HotelSetupKL", &HotelSetupKL::Initialization, &HotelSetupKL::Finalization},
     {"DataSetCL", &DataSetCL::TUnitController::Initialization, &DataSetCL::TUnitController::Finalization},
+    {"RDBFX", &RDBFX::Initialization, &RDBFX::Finalization},
     // Export (last)
     {"KVOCompact", &KVOCompact::Initialization, &KVOCompact::Finalization},
 };

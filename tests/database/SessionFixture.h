@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace sessions {
@@ -28,6 +29,9 @@ struct TProbe {
     // Answers, in turn, to statements that read the server's process list (which the embedded
     // database has not).
     std::vector<TDbResultSet> ProcessList;
+    // Answers, each once and in turn, to the first statements that hold their text (catalogue views
+    // and system procedures the embedded database has not).
+    std::vector<std::pair<String, TDbResultSet>> Answers;
 };
 
 inline TProbe& Probe() {
@@ -69,6 +73,14 @@ public:
             answers.erase(answers.begin());
             return r;
         }
+        auto& canned = Probe().Answers;
+        for (auto it = canned.begin(); it != canned.end(); ++it)
+            if (Sql.find(it->first) != StringView::npos) {
+                TDbResult r;
+                r.Sets.push_back(std::move(it->second));
+                canned.erase(it);
+                return r;
+            }
         return FInner.Execute(Sql, Params);
     }
     void StartTransaction() override {
