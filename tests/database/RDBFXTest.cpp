@@ -167,5 +167,445 @@ TEST_F(RDBFX, TheStatisticsListIsReadOnce) {
     EXPECT_TRUE(Sent().empty());
 }
 
+// ---- schema statement builders -------------------------------------------------------------------
+
+TEST_F(RDBFX, TypesGetTheirLengthAsTheServerCountsIt) {
+    struct Case {
+        const char16_t* Type;
+        int Length;
+        const char16_t* Text;
+    } cases[] = {
+        {u"nvarchar", 100, u"nvarchar (50)"}, {u"NVARCHAR", 101, u"NVARCHAR (50)"}, {u"NVarchar", 103, u"NVarchar (52)"},
+        {u"Int", 4, u"Int"},                  {u"datetime", 8, u"datetime"},        {u"TinyInt", 1, u"TinyInt"},
+        {u"varchar", 40, u"varchar (40)"},    {u"xml", 10, u"xml (10)"},            {u"Decimal", 9, u"Decimal (9)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TMSSQLRDBFX::TypeWithLength(c.Type, c.Length), c.Text) << U8(c.Type);
+}
+
+TEST_F(RDBFX, ColumnAndObjectStatements) {
+    struct Case {
+        String Built;
+        const char16_t* Text;
+    } cases[] = {
+        {TMSSQLRDBFX::AddColumnSQL(u"Guest", u"Note", u"varchar", u"'x'", 20, 0, true, true, false, false, u""),
+         u"ALTER TABLE Guest ADD [Tmp_Note] varchar (20) NULL DEFAULT ('x') WITH VALUES "},
+        {TMSSQLRDBFX::AddColumnSQL(u"Guest", u"No", u"int", u"", 4, 4, false, false, true, false, u""),
+         u"ALTER TABLE Guest ADD [No] int IDENTITY (1, 1) NOT NULL"},
+        {TMSSQLRDBFX::AddColumnSQL(u"Guest", u"Total", u"money", u"0", 8, 8, false, false, false, true, u"A+B"),
+         u"ALTER TABLE Guest ADD [Total]  AS A+B"},
+        {TMSSQLRDBFX::DeleteColumnSQL(u"Guest", u"Note"), u"ALTER TABLE Guest DROP COLUMN [Note]"},
+        {TMSSQLRDBFX::RenameObjectSQL(u"A", u"B", u"T", u"COLUMN"), u"EXEC Sp_rename 'T.A','B','COLUMN'"},
+        {TMSSQLRDBFX::RenameObjectSQL(u"A", u"B", u"", u""), u"EXEC Sp_rename 'A','B'"},
+        {TMSSQLRDBFX::DeleteSPObjectSQL(u"P1"),
+         u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = object_id(N'P1') and OBJECTPROPERTY(id, N'IsProcedure') = "
+         u"1) DROP PROCEDURE [dbo].[P1]"},
+        {TMSSQLRDBFX::DeleteUDFObjectSQL(u"F1"),
+         u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = object_id(N'F1') and xtype in (N'FN', N'IF', N'TF')) DROP "
+         u"FUNCTION [dbo].[F1]"},
+        {TMSSQLRDBFX::DeleteViewObjectSQL(u"V1"),
+         u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = object_id(N'V1') and OBJECTPROPERTY(id, N'IsView') = 1) "
+         u"DROP VIEW [dbo].[V1]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.Built, c.Text);
+    TStringList triggers;
+    triggers.SetText(TMSSQLRDBFX::EnableAllTriggersSQL(false));
+    ASSERT_EQ(triggers.Count(), 16);
+    EXPECT_EQ(triggers[10], u"  SET @string ='Alter table '+ @tableName + ' Disable trigger all'");
+    triggers.SetText(TMSSQLRDBFX::EnableAllTriggersSQL(true));
+    EXPECT_EQ(triggers[10], u"  SET @string ='Alter table '+ @tableName + ' Enable trigger all'");
+}
+
+// Client data sets of a schema definition.
+class RDBFXDefinition : public RDBFX {
+protected:
+    void SetUp() override {
+        RDBFX::SetUp();
+        Define(Columns);
+        Define(Old);
+        Defaults.GetFieldDefs().Add(u"NameColumn", ftString, 40);
+        Defaults.GetFieldDefs().Add(u"Value", ftString, 40);
+        Defaults.CreateDataSet();
+    }
+    static void Define(TClientDataSet& DS) {
+        auto& c = DS.GetFieldDefs();
+        c.Add(u"Id", ftInteger);
+        c.Add(u"Name", ftString, 40);
+        c.Add(u"Type", ftString, 40);
+        c.Add(u"Length", ftString, 10);
+        c.Add(u"LengthDefault", ftInteger);
+        c.Add(u"AllowNull", ftBoolean);
+        c.Add(u"IsIdentity", ftBoolean);
+        c.Add(u"IsComputed", ftBoolean);
+        c.Add(u"Text", ftString, 80);
+        DS.CreateDataSet();
+    }
+    static void AddColumn(TClientDataSet& DS, int Id, const char16_t* Name, const char16_t* Type, const char16_t* Length,
+                          bool AllowNull, bool IsIdentity = false, const char16_t* Computed = nullptr) {
+        DS.Append();
+        DS.FieldByName(u"Id").SetAsInteger(Id);
+        DS.FieldByName(u"Name").SetAsString(Name);
+        DS.FieldByName(u"Type").SetAsString(Type);
+        DS.FieldByName(u"Length").SetAsString(Length);
+        DS.FieldByName(u"LengthDefault").SetAsInteger(0);
+        DS.FieldByName(u"AllowNull").SetAsBoolean(AllowNull);
+        DS.FieldByName(u"IsIdentity").SetAsBoolean(IsIdentity);
+        DS.FieldByName(u"IsComputed").SetAsBoolean(Computed != nullptr);
+        DS.FieldByName(u"Text").SetAsString(Computed ? Computed : u"");
+        DS.Post();
+    }
+    void AddDefault(const char16_t* Column, const char16_t* Value) {
+        Defaults.Append();
+        Defaults.FieldByName(u"NameColumn").SetAsString(Column);
+        Defaults.FieldByName(u"Value").SetAsString(Value);
+        Defaults.Post();
+    }
+    TClientDataSet Columns{nullptr}, Old{nullptr}, Defaults{nullptr};
+};
+
+TEST_F(RDBFXDefinition, ATableIsWrittenFromItsColumnsAndUsesUpItsDefaults) {
+    AddColumn(Columns, 1, u"Id", u"int", u"4", false, true);
+    AddColumn(Columns, 2, u"Name", u"nvarchar", u"80", true);
+    AddColumn(Columns, 3, u"Kind", u"char", u"1", false);
+    AddColumn(Columns, 4, u"Label", u"varchar", u"20", true, false, u"Name + Kind");
+    AddDefault(u"kind", u"('A')");
+    AddDefault(u"Other", u"(0)");
+    TStringList sql;
+    TMSSQLRDBFX::AddTableSQL(&sql, u"Guest", &Columns, &Defaults);
+    EXPECT_EQ(sql.GetText(), u"CREATE TABLE dbo.[Guest] (\r\n[Id] int IDENTITY (1, 1) NOT NULL,\r\n[Name] nvarchar (40) "
+                             u"NULL,\r\n[Kind] char (1) NOT NULL DEFAULT ('A'),\r\n[Label]  AS Name + Kind) ON [Primary]\r\n");
+    ASSERT_EQ(Defaults.GetRecordCount(), 1);
+    Defaults.First();
+    EXPECT_EQ(Defaults.FieldByName(u"NameColumn").GetAsString(), u"Other");
+}
+
+TEST_F(RDBFXDefinition, ConstraintsAndIndexesOfTheirKind) {
+    TClientDataSet constraint{nullptr}, nested{nullptr}, helper{nullptr}, helperColumns{nullptr};
+    for (auto [name, type] : {std::pair{u"Name", ftString}, {u"IsUnique", ftBoolean}, {u"Clustered", ftBoolean},
+                              {u"FillFactor", ftInteger}, {u"NameTableRef", ftString}, {u"CascadeDelete", ftBoolean},
+                              {u"CascadeUpdate", ftBoolean}, {u"Replication", ftBoolean}, {u"Disabled", ftBoolean},
+                              {u"Value", ftString}, {u"NameColumn", ftString}})
+        constraint.GetFieldDefs().Add(name, type, type == ftString ? 40 : 0);
+    constraint.CreateDataSet();
+    for (auto [name, type] : {std::pair{u"Name", ftString}, {u"Descending", ftBoolean}, {u"NameColumn", ftString},
+                              {u"NameColumnRef", ftString}})
+        nested.GetFieldDefs().Add(name, type, type == ftString ? 40 : 0);
+    nested.CreateDataSet();
+    helper.GetFieldDefs().Add(u"Clustered", ftBoolean);
+    helper.GetFieldDefs().Add(u"FillFactor", ftInteger);
+    helper.CreateDataSet();
+    helperColumns.GetFieldDefs().Add(u"Name", ftString, 40);
+    helperColumns.GetFieldDefs().Add(u"Descending", ftBoolean);
+    helperColumns.CreateDataSet();
+
+    constraint.Append();
+    constraint.FieldByName(u"Name").SetAsString(u"IX_Guest");
+    constraint.FieldByName(u"IsUnique").SetAsBoolean(true);
+    constraint.FieldByName(u"Clustered").SetAsBoolean(false);
+    constraint.FieldByName(u"FillFactor").SetAsInteger(90);
+    constraint.FieldByName(u"NameTableRef").SetAsString(u"Country");
+    constraint.FieldByName(u"CascadeDelete").SetAsBoolean(true);
+    constraint.FieldByName(u"CascadeUpdate").SetAsBoolean(false);
+    constraint.FieldByName(u"Replication").SetAsBoolean(false);
+    constraint.FieldByName(u"Disabled").SetAsBoolean(true);
+    constraint.FieldByName(u"Value").SetAsString(u"(0)");
+    constraint.FieldByName(u"NameColumn").SetAsString(u"Kind");
+    constraint.Post();
+    for (auto [name, desc, col, ref] : {std::tuple{u"Name", true, u"CountryId", u"Id"}, {u"Kind", false, u"Region", u"Area"}}) {
+        nested.Append();
+        nested.FieldByName(u"Name").SetAsString(name);
+        nested.FieldByName(u"Descending").SetAsBoolean(desc);
+        nested.FieldByName(u"NameColumn").SetAsString(col);
+        nested.FieldByName(u"NameColumnRef").SetAsString(ref);
+        nested.Post();
+    }
+    helper.Append();
+    helper.FieldByName(u"Clustered").SetAsBoolean(true);
+    helper.FieldByName(u"FillFactor").SetAsInteger(0);
+    helper.Post();
+    helperColumns.Append();
+    helperColumns.FieldByName(u"Name").SetAsString(u"kind");
+    helperColumns.FieldByName(u"Descending").SetAsBoolean(true);
+    helperColumns.Post();
+
+    nested.First();
+    EXPECT_EQ(TMSSQLRDBFX::AddConstraintSQL(ctIndex, u"Guest", &constraint, &nested, &helper),
+              u"CREATE UNIQUE NONCLUSTERED INDEX IX_Guest ON Guest (Name DESC,Kind) WITH FILLFACTOR = 90 ON [Primary]");
+    // An index and a foreign key take the nested rows from the current one.
+    nested.First();
+    nested.Next();
+    EXPECT_EQ(TMSSQLRDBFX::AddConstraintSQL(ctIndex, u"Guest", &constraint, &nested, &helper),
+              u"CREATE UNIQUE NONCLUSTERED INDEX IX_Guest ON Guest (Kind) WITH FILLFACTOR = 90 ON [Primary]");
+    nested.First();
+    EXPECT_EQ(TMSSQLRDBFX::AddConstraintSQL(ctPKey, u"Guest", &constraint, &nested, &helper, &helperColumns),
+              u"ALTER TABLE Guest WITH NOCHECK ADD CONSTRAINT IX_Guest PRIMARY KEY  CLUSTERED (Name,Kind DESC)");
+    EXPECT_EQ(TMSSQLRDBFX::AddConstraintSQL(ctUnique, u"Guest", &constraint, &nested, &helper),
+              u"ALTER TABLE Guest WITH NOCHECK ADD CONSTRAINT IX_Guest UNIQUE  CLUSTERED (Name,Kind)");
+    EXPECT_EQ(TMSSQLRDBFX::AddConstraintSQL(ctDefault, u"Guest", &constraint, &nested, &helper),
+              u"ALTER TABLE Guest WITH NOCHECK ADD CONSTRAINT IX_Guest DEFAULT (0) FOR Kind");
+    nested.First();
+    EXPECT_EQ(TMSSQLRDBFX::AddConstraintSQL(ctFKey, u"Guest", &constraint, &nested, &helper),
+              u"ALTER TABLE Guest WITH NOCHECK ADD CONSTRAINT IX_Guest FOREIGN KEY (CountryId,Region) REFERENCES Country "
+              u"(Id,Area) ON DELETE CASCADE NOT FOR REPLICATION ALTER TABLE [Guest] NOCHECK CONSTRAINT [IX_Guest]");
+}
+
+// ---- guarded execution ---------------------------------------------------------------------------
+
+// The questions put to the callback, answered in turn (0 once the answers are used up).
+struct TQuestions {
+    std::vector<int> Answers;
+    std::vector<String> Asked, Descriptions;
+    std::vector<int> Codes;
+    TDialogEvent Event() {
+        return [this](int& ModalResult, const String& QuestMsg, const String& Description, int AStatusCode) {
+            Asked.push_back(QuestMsg);
+            Descriptions.push_back(Description);
+            Codes.push_back(AStatusCode);
+            ModalResult = Answers.size() >= Asked.size() ? Answers[Asked.size() - 1] : 0;
+        };
+    }
+};
+
+TEST_F(RDBFX, AFailureIsPutToTheQuestionAndTheAnswerDecides) {
+    TXState* s = TXState::Get(u"Schema", nullptr, true, true);
+    struct Case {
+        std::vector<int> Answers;
+        bool Result;
+        size_t Questions;
+        const char* Raises;   // "abort", "failure" or nullptr
+    } cases[] = {
+        {{5}, false, 1, nullptr},
+        {{4, 5}, false, 2, nullptr},   // retried once, then ignored
+        {{3}, false, 1, "abort"},
+        {{1}, false, 1, "failure"},
+        {{0}, false, 1, "failure"},
+    };
+    for (const Case& c : cases) {
+        TQuestions q;
+        q.Answers = c.Answers;
+        TDialogEvent event = q.Event();
+        bool result = true;
+        const char* raised = nullptr;
+        try {
+            result = TMSSQLRDBFX::DeleteTable(event, s, u"NoSuchTable");
+        } catch (const EAbort& E) {
+            raised = "abort";
+            EXPECT_EQ(E.Message(), q.Descriptions.front());
+        } catch (const Exception&) {
+            raised = "failure";
+        }
+        EXPECT_EQ(result, raised ? true : c.Result);
+        EXPECT_STREQ(raised ? raised : "", c.Raises ? c.Raises : "");
+        ASSERT_EQ(q.Asked.size(), c.Questions);
+        EXPECT_EQ(q.Asked[0], u"Exception by Deleting Table 'NoSuchTable'");
+        EXPECT_NE(Pos(u"NoSuchTable", q.Descriptions[0]), 0);
+        EXPECT_EQ(q.Codes[0], 1);  // the transaction is open
+    }
+    // Without a callback: False and no exception.
+    TDialogEvent none;
+    EXPECT_FALSE(TMSSQLRDBFX::DeleteTable(none, s, u"NoSuchTable"));
+    EXPECT_TRUE(TMSSQLRDBFX::HandleTriggers(none, s, true));
+    TXState::Drop(s, false);
+}
+
+TEST_F(RDBFX, IgnoreAllSilencesEveryLaterFailure) {
+    TXState* s = TXState::Get(u"Schema", nullptr, true, true);
+    TQuestions q;
+    q.Answers = {8};
+    TDialogEvent event = q.Event();
+    EXPECT_FALSE(TMSSQLRDBFX::DeleteColumn(event, s, u"NoSuchTable", u"Name"));
+    EXPECT_TRUE(GetIgnoreAllErrors());
+    EXPECT_FALSE(TMSSQLRDBFX::AddConstraint(event, s, u"Guest", u"PK", u"ALTER TABLE Guest ADD CONSTRAINT"));
+    EXPECT_TRUE(TMSSQLRDBFX::HandleTriggers(event, s, false));
+    EXPECT_EQ(q.Asked, std::vector<String>{u"Exception by Deleting Column 'Name' on Table 'NoSuchTable'"});
+    TXState::Drop(s, false);
+}
+
+TEST_F(RDBFX, AStatementThatLeavesNoTransactionIsAFailure) {
+    TXState* s = Named(u"Schema", true);   // no transaction
+    TQuestions q;
+    q.Answers = {5};
+    TDialogEvent event = q.Event();
+    EXPECT_FALSE(TMSSQLRDBFX::AddConstraint(event, s, u"Guest", u"IX_Name", u"CREATE INDEX IX_Name ON Guest (Name)"));
+    ASSERT_EQ(q.Descriptions.size(), 1u);
+    EXPECT_EQ(q.Descriptions[0],
+              u"AddConstraint: Transaction unexpecatbly rolled back by sql server performing following sql:\rCREATE "
+              u"INDEX IX_Name ON Guest (Name)\r Please validate data: Ex. By creating foreign keys with check the data "
+              u"can be inconsistent.");
+    EXPECT_EQ(q.Codes[0], 0);
+    // Without the check the same kind of statement is a success.
+    SetTransactionCheckEnabled(false);
+    EXPECT_TRUE(TMSSQLRDBFX::AddConstraint(event, s, u"Guest", u"IX_Name2", u"CREATE INDEX IX_Name2 ON Guest (Name)"));
+    TXState::Drop(s, false);
+}
+
+TEST_F(RDBFXDefinition, ANotNullColumnWithoutDefaultCannotBeAddedToATableWithRows) {
+    TXState* s = TXState::Get(u"Schema", nullptr, true, true);
+    s->Execute(u"INSERT INTO Guest (Name) VALUES ('Jensen')");
+    Probe().Answers = {{u"SelectStatisticIndexColumnList",
+                        TDbResultSet{{{u"nameTable", ftString, 40}, {u"nameColumn", ftString, 40}, {u"name", ftString, 40}}, {}}}};
+    AddColumn(Old, 1, u"Id", u"int", u"4", false);
+    AddColumn(Old, 2, u"Name", u"varchar", u"40", true);
+    AddColumn(Columns, 3, u"Room", u"int", u"4", false);
+    TQuestions q;
+    q.Answers = {5};
+    TDialogEvent event = q.Event();
+    bool allInTmpTable = false;
+    EXPECT_FALSE(TMSSQLRDBFX::UpdateColumn(event, s, u"Guest", &Columns, &Old, &Defaults, true, allInTmpTable));
+    ASSERT_EQ(q.Descriptions.size(), 1u);
+    EXPECT_EQ(q.Descriptions[0], u"Can not add column 'Room', table 'Guest'; the new column does not allow nulls and do "
+                                 u"not have a specified default value. (1) records exists.");
+    EXPECT_FALSE(allInTmpTable);
+
+    // A nullable column is added in place.
+    Columns.EmptyDataSet();
+    AddColumn(Columns, 3, u"Note", u"varchar", u"20", true);
+    Sent();
+    EXPECT_TRUE(TMSSQLRDBFX::UpdateColumn(event, s, u"Guest", &Columns, &Old, &Defaults, true, allInTmpTable));
+    EXPECT_EQ(q.Descriptions.size(), 1u);
+    const std::vector<String> sent = Sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), u"ALTER TABLE Guest ADD [Note] varchar (20) NULL");
+    TXState::Drop(s, false);
+}
+
+// ---- scripts -------------------------------------------------------------------------------------
+
+TEST_F(RDBFX, AScriptRunsInBatchesSplitAtGoLines) {
+    TXState* s = TXState::Get(u"Script", nullptr, true, true);
+    struct Case {
+        std::vector<const char16_t*> Lines;
+        std::vector<String> Batches;
+        bool Result;
+    } cases[] = {
+        {{u"SELECT 1", u"go", u"SELECT 2", u"  GO  ", u"SELECT 3"}, {u"SELECT 1", u"SELECT 2", u"SELECT 3"}, true},
+        // One batch, which the database refuses whole; nothing ran before it.
+        {{u"SELECT 1", u"GO 2", u"SELECT 2"}, {u"SELECT 1\r\nGO 2\r\nSELECT 2"}, false},
+        {{u"GO", u"SELECT 1"}, {u"", u"SELECT 1"}, true},
+        {{u"  ", u""}, {}, false},
+        {{}, {}, false},
+    };
+    for (const Case& c : cases) {
+        TStringList script;
+        for (const char16_t* line : c.Lines) script.Add(line);
+        TDialogEvent none;
+        Sent();
+        EXPECT_EQ(TMSSQLRDBFX::ExecFileScript(none, s, script, u"Update.sql"), c.Result) << U8(script.GetText());
+        std::vector<String> batches;
+        for (String& sql : Sent())
+            if (Pos(u"@@trancount", sql) == 0) batches.push_back(sql);
+        EXPECT_EQ(batches, c.Batches);
+    }
+    TXState::Drop(s, false);
+}
+
+TEST_F(RDBFX, AScriptFailureIsAskedAboutOnceAndARetryStartsFromTheTop) {
+    TXState* s = TXState::Get(u"Script", nullptr, true, true);
+    TStringList script;
+    script.SetText(u"INSERT INTO Guest (Name) VALUES ('A')\r\nGO\r\nINSERT INTO NoSuchTable VALUES (1)\r\n");
+    TQuestions q;
+    q.Answers = {4, 5};
+    TDialogEvent event = q.Event();
+    EXPECT_FALSE(TMSSQLRDBFX::ExecFileScript(event, s, script, u"Update.sql"));
+    EXPECT_EQ(q.Asked, (std::vector<String>{u"Exception by Executing File Script 'Update.sql'",
+                                            u"Exception by Executing File Script 'Update.sql'"}));
+    EXPECT_EQ(Rows(s), 2);
+    // Unasked, the result tells that a batch ran before the failure.
+    TDialogEvent none;
+    EXPECT_TRUE(TMSSQLRDBFX::ExecFileScript(none, s, script, u"Update.sql"));
+    // Outside a transaction the check fails the script.
+    TXState* plain = Named(u"Plain", true);
+    script.SetText(u"SELECT 1\r\n");
+    q = TQuestions{{5}};
+    event = q.Event();
+    EXPECT_FALSE(TMSSQLRDBFX::ExecFileScript(event, plain, script, u"Once.sql"));
+    ASSERT_EQ(q.Descriptions.size(), 1u);
+    EXPECT_EQ(q.Descriptions[0], u"TransactionCount check: transaction rolled back by sql server without raising exception!");
+    TXState::Drop(plain, false);
+    TXState::Drop(s, false);
+}
+
+TEST_F(RDBFX, ScriptsAppliedOnceAreRecordedAndListed) {
+    TXState* s = TXState::Get(u"Script", nullptr, true, true);
+    s->Execute(u"CREATE TABLE ScriptsOnce (FileName varchar(50) NOT NULL, Done datetime NOT NULL)");
+    TStringList entries;
+    for (const char16_t* e : {u":Rooms.sql", u"Guests.sql", u""}) entries.Add(e);
+    Sent();
+    TMSSQLRDBFX::SaveScriptList(s, &entries);
+    std::vector<String> inserts;
+    for (String& sql : Sent())
+        if (Pos(u"insert", sql) == 1) inserts.push_back(sql);
+    EXPECT_EQ(inserts, std::vector<String>{u"insert into  ScriptsOnce(FileName, Done) Values('Rooms.sql', '20141231')"});
+    TMSSQLRDBFX::SaveScriptDoneOnce(s, u"Guest's.sql");
+    TStringList list;
+    list.Add(u"stale");
+    TMSSQLRDBFX::MakeScriptList(s, &list);
+    EXPECT_EQ(list.GetText(), u"Rooms.sql\r\nGuest's.sql\r\n");
+    TXState::Drop(s, false);
+}
+
+TEST_F(RDBFX, AMissingScriptTableIsCreatedOnASessionOfItsOwn) {
+    TXState* s = TXState::Get(u"Script", nullptr, true, true);
+    TStringList list;
+    try {
+        TMSSQLRDBFX::MakeScriptList(s, &list);
+    } catch (const Exception&) {
+        // the embedded database may not serve the server's creation batch
+    }
+    bool created = false;
+    for (const String& sql : Sent())
+        created = created || Pos(u"if not exists (select * from sysobjects where id = object_id(N'[ScriptsOnce]')) \r\n"
+                                 u"begin\r\n  CREATE TABLE [ScriptsOnce] (\r\n\t\t[FileName] [varchar] (50) COLLATE "
+                                 u"SQL_Latin1_General_CP1_CI_AS NOT NULL ,\r\n\t\t[Done] [datetime] NOT NULL\r\n\t) ON "
+                                 u"[PRIMARY]\r\nend",
+                                 sql) == 1;
+    EXPECT_TRUE(created);
+    EXPECT_TRUE(s->InTransaction());   // the caller's transaction survived the question
+    TXState::Drop(s, false);
+}
+
+TEST_F(RDBFX, OtherSessionsAreKilledUntilTheFirstFailure) {
+    TXState* s = Named(u"Admin", true);
+    const std::vector<TDbColumn> columns{{u"spid", ftInteger, 0}};
+    Probe().ProcessList = {TDbResultSet{columns, {{Variant(61)}, {Variant(62)}}}};
+    Sent();
+    EXPECT_NO_THROW(TMSSQLRDBFX::DisconnectDbAllSessions(s, u"Hotel"));
+    std::vector<String> kills;
+    for (String& sql : Sent())
+        if (Pos(u"Kill", sql) == 1) kills.push_back(sql);
+    EXPECT_EQ(kills, std::vector<String>{u"Kill 61"});   // the embedded database refuses it
+    TXState::Drop(s, false);
+}
+
+TEST_F(RDBFX, DatabaseOptionStatements) {
+    TXState* s = Named(u"Admin", true);
+    Sent();
+    for (auto run : {+[](TXState* S) { TMSSQLRDBFX::UpdateSetOptions(S); },
+                     +[](TXState* S) { TMSSQLRDBFX::UpdateSingleMode(S, true); },
+                     +[](TXState* S) { TMSSQLRDBFX::UpdateSingleMode(S, false); },
+                     +[](TXState* S) { TMSSQLRDBFX::UpdateCompatibilityMode(S); }}) {
+        try {
+            run(s);
+        } catch (const Exception&) {
+            // the embedded database serves few of them
+        }
+    }
+    const std::vector<String> sent = Sent();
+    const String database = s->GetDatabaseName();
+    const std::vector<String> expected{
+        u"SET ANSI_NULLS ON SET ANSI_PADDING ON SET ANSI_WARNINGS ON SET ARITHABORT ON SET CONCAT_NULL_YIELDS_NULL ON "
+        u"SET QUOTED_IDENTIFIER ON SET NUMERIC_ROUNDABORT OFF",
+        u"EXEC ('ALTER DATABASE " + database + u" SET SINGLE_USER')", u"EXEC ('ALTER DATABASE " + database + u" SET MULTI_USER')"};
+    ASSERT_GE(sent.size(), 4u);
+    EXPECT_EQ(std::vector<String>(sent.begin(), sent.begin() + 3), expected);
+    TStringList lines;
+    lines.SetDelimiter(u'\r');
+    lines.SetStrictDelimiter(true);
+    lines.SetDelimitedText(sent[3]);
+    ASSERT_EQ(lines.Count(), 22);
+    EXPECT_EQ(lines[1], u"SET @DbName = '" + database + u"'");
+    EXPECT_EQ(lines[16], u"IF @CbLevelCur < @CbLevelNew");
+    TXState::Drop(s, false);
+}
+
 }  // namespace
 }  // namespace sessions
