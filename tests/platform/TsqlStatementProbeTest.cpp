@@ -214,6 +214,13 @@ std::vector<TProbe> Probes() {
          u"    JOIN Customer WITH (NOLOCK) ON Customer.CustomerNumber = CustomerLinks.CustomerNumber \r\n  WHERE CustomerLinks.LinkTypeNumber = 0 \r\n"
          u"    AND CustomerLinks.CustomerLinkNumber = 10\r\n    AND Customer.MarkAsDeleted = 0) NUMBER ",
          {}, 1, u"2", nullptr},
+        {u"SELECT ReservationAddress.Cell, ReservationAddress.Phone FROM Reservations WITH (NOLOCK) INNER JOIN ReservationAddressXTab WITH (NOLOCK) ON "
+         u"(Reservations.ReferenceNumber = ReservationAddressXTab.ReferenceNumber) AND (Reservations.GuestNumber = ReservationAddressXTab.GuestNumber) "
+         u"INNER JOIN ReservationAddress WITH (NOLOCK) ON ReservationAddress.AddressNumber = ReservationAddressXTab.AddressNumber WHERE "
+         u"(Reservations.ReferenceNumber = 5) AND (Reservations.GuestNumber = 1) AND (ReservationAddressXTab.AddressTypeNumber = 1)",
+         {}, 0, nullptr, nullptr},
+        {u"SELECT COUNT(*) FROM sysobjects WITH(NOLOCK)\r\nWHERE sysobjects.Name = 'DeleteInvalidCustomers'\r\nAND sysobjects.xType = 'p'", {}, 1, u"1",
+         nullptr},
         {u"EXEC dbo.DeleteInvalidCustomers", {}, 1, u"0", nullptr},
 
         // ---- countries ----
@@ -279,6 +286,31 @@ std::vector<TProbe> Probes() {
             u"\r\nWHERE AreaNumber=2\r\nAND UserIDNumber=1"}),
          {}, 1, u"9", nullptr},
 
+        {S({u"/*TPersonelFX.SelectPersonelByHotel*/\r\nSELECT DISTINCT Personel.* FROM Personel ", H, u"\r\n  INNER JOIN PersonelDepartmentsXtab", H,
+            u"ON PersonelDepartmentsXtab.UserIDNumber = Personel.UserIDNumber\r\n  INNER JOIN Departments", H,
+            u"ON Departments.PK_Department = PersonelDepartmentsXtab.FK_Department\r\n  AND Departments.HotelNumber =1\r\nORDER BY Personel.UserIdCode"}),
+         {}, 3, nullptr, nullptr},
+        {S({u"/*TPersonelFX.SelectPersonelByDepartment*/\r\nSELECT DISTINCT Personel.* FROM Personel", H, u"\r\n  INNER JOIN PersonelDepartmentsXtab pd", H,
+            u"ON pd.UserIDNumber = Personel.UserIDNumber\r\n  INNER JOIN Departments d  WITH (NOLOCK) ON d.PK_Department = pd.FK_Department\r\n"
+            u"    AND d.PK_Department IN (2)\r\nORDER BY Personel.UserIdCode"}),
+         {}, 1, nullptr, nullptr},
+        {S({u"/*TPersonelFX.SelectPersonelByPKDepartmentStr*/SELECT DISTINCT Personel.* FROM Personel", H, u"\r\nINNER JOIN PersonelDepartmentsXtab", H,
+            u"ON PersonelDepartmentsXtab.UserIDNumber = Personel.UserIDNumber\r\nINNER JOIN Departments", H,
+            u"ON Departments.PK_Department = PersonelDepartmentsXtab.FK_Department\r\nWHERE Departments.PK_Department IN (1,2)\r\n"
+            u"AND ISNULL(ActivePerson,1) = 1\r\nAND UserTypeNumber IN (1,3)\r\nORDER BY Personel.UserIdCode"}),
+         {}, 2, nullptr, nullptr},
+        {u"/*TPersonnelFX.SelectPersonelByCategoryGroup*/SELECT DISTINCT Personel.* FROM Personel  WITH (NOLOCK)\r\n"
+         u"INNER JOIN CategoryGroupPersonnelXTab cgp  WITH (NOLOCK) ON cgp.FK_UserIDNumber = Personel.UserIDNumber\r\n"
+         u"  AND cgp.FK_CategoryGroupNumber IN (1,2)\r\nORDER BY Personel.UserIdCode",
+         {}, 0, nullptr, nullptr},
+        {u"/*TPersonnelFX.SelectUserForLetter*/\r\nSELECT Personel.*, Titles.* \r\nFROM Personel WITH (NOLOCK) \r\n"
+         u"  LEFT JOIN Titles WITH (NOLOCK) ON Titles.UserIdNumber = Personel.UserIdNumber \r\nWHERE Personel.UserIdNumber = 1",
+         {}, 1, nullptr, nullptr},
+        {u"/*TExtSQLQuery.GetPersonnelFullnameFromConferenceTypeNumber*/\r\nSELECT FirstName, LastName FROM Personel WITH (NOLOCK)\r\n"
+         u"INNER JOIN CONFERENCEROOMS WITH (NOLOCK) ON CONFERENCEROOMS.ConferenceRoomNumber = PERSONEL.FK_HallNumber\r\n"
+         u"WHERE CONFERENCEROOMS.ConferenceRoomTypeNumber = :pConferenceRoomTypeNumber",
+         {Variant(3)}, 0, nullptr, nullptr},
+
         // ---- departments ----
         {S({u"SELECT TOP 1 * FROM Departments", H, u"\r\nORDER BY Departments.DepartmentNumber DESC"}), {}, 1, nullptr, nullptr},
         {S({u"/*TDepartmentFX.SelectWithChecked*/SELECT CAST(0 AS Bit) AS Selected, PK_Department,\r\nDepartmentNumber, Name, Customer.LastName AS HotelName\r\n"
@@ -293,7 +325,33 @@ std::vector<TProbe> Probes() {
          u"INNER JOIN Customer C WITH (NOLOCK) ON C.CustomerTypeNumber = 7 AND  C.HotelNumber = D.HotelNumber",
          {Variant(1)}, 1, u"1", nullptr},
 
+        {S({u"SELECT * FROM Departments", H, u"\r\nINNER JOIN PersonelDepartmentsXTab  WITH (NOLOCK) ON Departments.PK_Department = "
+            u"PersonelDepartmentsXTab.FK_Department\r\nAND PersonelDepartmentsXTab.UserIDNumber = 1\r\nWHERE IsNull(Departments.MarkAsDeleted, 0) = 0"}),
+         {}, 1, nullptr, nullptr},
+        {S({u"/*TDepartmentFX.CreateSQL*/ SELECT * FROM dbo.Departments", H,
+            u"\r\nWHERE PK_Department IN (SELECT FK_Department FROM PersonelDepartmentsxtab WITH (NOLOCK) WHERE UserIdNumber=2)"}),
+         {}, 1, nullptr, nullptr},
+        {S({u"SELECT CAST(0 AS BIT) AS Checked, Departments.*, CustomerNumber, Customer.LastName AS HotelName FROM Departments", H,
+            u"\r\n  LEFT JOIN Customer", H, u" ON Departments.HotelNumber = Customer.HotelNumber\r\nWHERE IsNull(Departments.MarkAsDeleted, 0) = 0\r\n"
+            u"AND ISNULL(Customer.MarkAsDeleted, 0) = 0\r\n AND (\r\nDepartments.HotelNumber =1\r\n OR \r\nDepartments.HotelNumber =-1\r\n)\r\n"
+            u"AND (Customer.HotelNumber>0 OR Customer.LocalHotel=1)"}),
+         {}, 1, u"False", nullptr},
+        {u"/*TDepartmentFX.PKDepartmentStrList*/ SELECT PK_Department FROM Departments WITH (NOLOCK)\r\n"
+         u"WHERE DepartmentNumber = :pDepartmentNumber AND HotelNumber = :pHotelNumber",
+         {Variant(u"B"), Variant(1)}, 1, u"2", nullptr},
+        {u"SELECT D.DepartmentNumber FROM Departments D  WITH (NOLOCK)\r\nINNER JOIN PersonelDepartmentsXtab PDX ON PDX.FK_Department = D.PK_Department\r\n"
+         u"INNER JOIN Personel P ON P.UserIDNumber = PDX.UserIDNumber\r\nWHERE P.UserIDNumber = 1\r\nAND IsNull(D.MarkAsDeleted, 0) = 0",
+         {}, 1, u"A", nullptr},
+
         // ---- cards, cash boxes, log-in rows, terminals ----
+        {S({u"/*TCashBoxFX.SelectForEditList*/ SELECT PK_CashBox, Name, Amount FROM Cashbox", H, u"\r\nWHERE Name <> 'System' AND NOT "
+            u"CashRegisterMarking IS NULL AND MArkAsDeleted IS NULL"}),
+         {}, 0, nullptr, nullptr},
+        {S({u"/*TPersonnelCardXTabFX.OpenByPrimaryKey*/SELECT PCX.*,P.UserIDCode,P.Passwd,Card.CardString,CT.Type FROM Personel P", H,
+            u"\r\nINNER JOIN PersonnelCardXTab PCX", H, u"ON P.UserIDNumber=PCX.UserIDNumber AND PCX.LogNumberDelete IS NULL\r\nINNER JOIN Card", H,
+            u"ON PCX.FK_Card=Card.PK_Card\r\nINNER JOIN CardTypeXTab CTX", H, u"ON Card.PK_Card=CTX.FK_Card\r\nINNER JOIN CardType CT", H,
+            u"ON CTX.FK_CardType=CT.PK_CardType AND CT.Enabled=1\r\nWHERE ((1=2)\r\nOR (P.UserIDNumber = 1)\r\n)"}),
+         {}, 0, nullptr, nullptr},
         {u"/*TCashBoxPersonelXTabFX.DeleteForPersonel*/DELETE CashBoxPersonelXTab WHERE FK_Personel = 1", {}, -1, nullptr, nullptr},
         {u"/*TCashBoxPersonelXTabFX.SelectWithCashboxInfo*/\r\nselect CPX.*, CB.Name, CB.Amount\r\nfrom dbo.CashBoxPersonelXTab CPX with (NOLOCK)\r\n"
          u"  inner join dbo.CashBox CB with (NOLOCK) on CPX.FK_Cashbox = CB.PK_Cashbox\r\nWHERE CPX.FK_Personel = :FK_Personel",
