@@ -1,23 +1,98 @@
 #!/bin/sh
-# Runs the host test under Wine when Wine can run a 32-bit program here; otherwise the test is skipped
-# (exit 77) with the reason.
+# Runs the Windows host test under Wine in the build folder's Wine prefix, making the prefix on the first
+# run. Skipped (exit 77), with the reason, only where Wine cannot run a 32-bit program at all: no Wine,
+# or a kernel without 32-bit support where binfmt_misc cannot hand 32-bit programs to qemu-i386 (a
+# restricted container). scripts/setup installs and registers what this needs.
 # Usage: run-host-test.sh PROBE_EXE HOST_TEST_EXE DLL
 set -u
-wine=$(command -v wine || true)
-if [ -z "$wine" ]; then
-    echo "SKIPPED: wine is not installed"
-    exit 77
-fi
+probe=$1
+host=$2
+dll=$3
 export WINEDEBUG=-all
-export WINEPREFIX="${WINEPREFIX:-$(dirname "$2")/wineprefix}"
-if ! out=$(timeout 120 "$wine" "$1" 2>&1); then
-    echo "SKIPPED: wine cannot run a 32-bit Windows program on this machine:"
-    printf '%s\n' "$out" | tail -3
+export WINEPREFIX="${WINEPREFIX:-$(cd "$(dirname "$dll")" && pwd)/wineprefix}"
+loader32=/usr/lib/wine/wine
+binfmt=/proc/sys/fs/binfmt_misc
+
+skip() {
+    echo "SKIPPED: $*"
     exit 77
+}
+fail() {
+    echo "FAILED: $*"
+    exit 1
+}
+now() { date +%s; }
+# Runs a Wine command with a time limit; a command that overruns takes the prefix's wineserver with it.
+run() {
+    limit=$1
+    shift
+    timeout "$limit" "$@"
+    rc=$?
+    if [ $rc -eq 124 ]; then
+        echo "timed out after $limit s: $*"
+        wineserver -k 2>/dev/null
+    fi
+    timeout 60 wineserver -w
+    return $rc
+}
+
+wine=$(command -v wine || true)
+[ -n "$wine" ] || skip "wine is not installed (scripts/setup installs it)"
+
+# The 32-bit loader: run by the kernel, or through qemu-i386 where the kernel has no 32-bit support.
+if ! out=$("$loader32" --version 2>&1); then
+    if [ ! -e "$binfmt/register" ]; then
+        skip "the kernel cannot run 32-bit programs ($out) and binfmt_misc is not mounted here;" \
+            "scripts/setup mounts it as root where the machine allows"
+    fi
+    if ! grep -qs '^interpreter .*qemu-i386' "$binfmt"/*; then
+        [ -w "$binfmt/register" ] || skip "the kernel cannot run 32-bit programs and binfmt_misc takes no new entries here"
+        fail "the kernel cannot run 32-bit programs and qemu-i386 is not registered with binfmt_misc: run scripts/setup as root"
+    fi
+    fail "$loader32 cannot run through qemu-i386: $out (scripts/setup installs qemu-user and the Wine packages)"
 fi
+
+# The prefix: a 64-bit (WoW64) one made by the native 64-bit loader, since a 32-bit prefix cannot be
+# made under qemu. A prefix whose making was cut short is made anew; one made by an older Wine is
+# updated by the 64-bit loader too, before a 32-bit program would start the update under qemu.
+wine64=/usr/lib/wine/wine64
+[ -x "$wine64" ] || wine64=$(command -v wine64 || true)
+[ -n "$wine64" ] || wine64=$wine
+marker="$WINEPREFIX/.velmora-incomplete"
+if [ -e "$marker" ]; then
+    rm -rf "$WINEPREFIX"
+fi
+if [ ! -e "$WINEPREFIX/system.reg" ]; then
+    echo "Making the Wine prefix $WINEPREFIX"
+    start=$(now)
+    mkdir -p "$WINEPREFIX" && : >"$marker"
+    if ! out=$(export WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="; run 300 "$wine64" wineboot -i 2>&1); then
+        printf '%s\n' "$out" | tail -5
+        skip "Wine cannot make a prefix on this machine"
+    fi
+    rm -f "$marker"
+    echo "Made the Wine prefix in $(($(now) - start)) s"
+else
+    inf=/usr/share/wine/wine.inf
+    stamp=$(tr -d " \r\n" <"$WINEPREFIX/.update-timestamp" 2>/dev/null)
+    if [ -e "$inf" ] && [ "$stamp" != disable ] && [ "$stamp" != "$(stat -c %Y "$inf")" ]; then
+        echo "Updating the Wine prefix $WINEPREFIX"
+        (export WINEDLLOVERRIDES="mscoree,mshtml="; run 300 "$wine64" wineboot -u >/dev/null 2>&1)
+    fi
+fi
+
+start=$(now)
+if ! out=$(run 120 "$wine" "$probe" 2>&1); then
+    printf '%s\n' "$out" | tail -5
+    skip "Wine cannot start a 32-bit Windows program on this machine"
+fi
+echo "Wine starts a 32-bit program in $(($(now) - start)) s"
+
 work=$(mktemp -d)
 cd "$work" || exit 1
-timeout 600 "$wine" "$2" "$3" "$work"
+start=$(now)
+run 300 "$wine" "$host" "$dll" "$(printf 'Z:%s' "$work" | tr / '\\')"
 rc=$?
+echo "The host test ran in $(($(now) - start)) s"
 cd / && rm -rf "$work"
 exit $rc
