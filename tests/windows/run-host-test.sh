@@ -45,10 +45,14 @@ if ! out=$("$loader32" --version 2>&1); then
         skip "the kernel cannot run 32-bit programs ($out) and binfmt_misc is not mounted here;" \
             "scripts/setup mounts it as root where the machine allows"
     fi
-    if ! grep -qs '^interpreter .*qemu-i386' "$binfmt"/*; then
+    entries=$(grep -ls '^interpreter .*qemu-i386' "$binfmt"/*)
+    if [ -z "$entries" ]; then
         [ -w "$binfmt/register" ] || skip "the kernel cannot run 32-bit programs and binfmt_misc takes no new entries here"
         fail "the kernel cannot run 32-bit programs and qemu-i386 is not registered with binfmt_misc: run scripts/setup as root"
     fi
+    for e in $entries; do
+        [ "$(head -n1 "$e")" = enabled ] || fail "the binfmt_misc entry $e for qemu-i386 is disabled (echo 1 >$e)"
+    done
     fail "$loader32 cannot run through qemu-i386: $out (scripts/setup installs qemu-user and the Wine packages)"
 fi
 
