@@ -279,6 +279,8 @@ int main(int argc, char** argv) {
     if (failed) std::printf("daily log:\n%s", log.c_str());
 
     FreeLibrary(lib);
+    // The last line, read by run-host-test.sh: Wine's exit status of a 32-bit process is not reliable.
     std::printf("%d passed, %d failed\n", passed, failed);
+    std::fflush(stdout);
     return failed == 0 ? 0 : 1;
 }

@@ -59,9 +59,19 @@ fi
 # The prefix: a 64-bit (WoW64) one made by the native 64-bit loader, since a 32-bit prefix cannot be
 # made under qemu. A prefix whose making was cut short is made anew; one made by an older Wine is
 # updated by the 64-bit loader too, before a 32-bit program would start the update under qemu.
+# Wine's exit statuses are not trusted here: the wineserver kills a process with SIGKILL when its Unix
+# side has not exited a few milliseconds after its last thread ended, which a loaded machine (and qemu
+# more so) often misses. What a command left behind, or printed, tells whether it did its work.
 wine64=/usr/lib/wine/wine64
 [ -x "$wine64" ] || wine64=$(command -v wine64 || true)
-[ -n "$wine64" ] || wine64=$wine
+arch=win64
+made=drive_c/windows/syswow64
+if [ -z "$wine64" ]; then
+    wine64=$wine  # a 32-bit Wine alone, on a kernel that runs it
+    arch=win32
+    made=drive_c/windows/system32
+fi
+# Only a prefix this script began is removed, never a folder that held something else before.
 marker="$WINEPREFIX/.velmora-incomplete"
 if [ -e "$marker" ]; then
     rm -rf "$WINEPREFIX"
@@ -69,8 +79,11 @@ fi
 if [ ! -e "$WINEPREFIX/system.reg" ]; then
     echo "Making the Wine prefix $WINEPREFIX"
     start=$(now)
-    mkdir -p "$WINEPREFIX" && : >"$marker"
-    if ! out=$(export WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="; run 300 "$wine64" wineboot -i 2>&1); then
+    if [ ! -d "$WINEPREFIX" ] || [ -z "$(ls -A "$WINEPREFIX")" ]; then
+        mkdir -p "$WINEPREFIX" && : >"$marker"
+    fi
+    out=$(export WINEARCH=$arch WINEDLLOVERRIDES="mscoree,mshtml="; run 300 "$wine64" wineboot -i 2>&1)
+    if [ $? -eq 124 ] || [ ! -e "$WINEPREFIX/system.reg" ] || [ ! -d "$WINEPREFIX/$made" ]; then
         printf '%s\n' "$out" | tail -5
         skip "Wine cannot make a prefix on this machine"
     fi
@@ -86,17 +99,32 @@ else
 fi
 
 start=$(now)
-if ! out=$(run 120 "$wine" "$probe" 2>&1); then
+out=$(run 120 "$wine" "$probe" 2>&1)
+case "$out" in
+*"32-bit Windows program ran"*) ;;
+*)
     printf '%s\n' "$out" | tail -5
     skip "Wine cannot start a 32-bit Windows program on this machine"
-fi
+    ;;
+esac
 echo "Wine starts a 32-bit program in $(($(now) - start)) s"
 
 work=$(mktemp -d)
 cd "$work" || exit 1
 start=$(now)
-run 300 "$wine" "$host" "$dll" "$(printf 'Z:%s' "$work" | tr / '\\')"
+run 300 "$wine" "$host" "$dll" "$(printf 'Z:%s' "$work" | tr / '\\')" >"$work/output.txt" 2>&1
 rc=$?
+cat "$work/output.txt"
 echo "The host test ran in $(($(now) - start)) s"
+# Passed: its last line counts checks and no failure, whether Wine's exit status came through or not.
+summary=$(tr -d '\r' <"$work/output.txt" | grep -E '^[0-9]+ passed, [0-9]+ failed$' | tail -n1)
 cd / && rm -rf "$work"
-exit $rc
+case "$summary" in
+[1-9]*" passed, 0 failed")
+    [ $rc -eq 0 ] || echo "(Wine's exit status $rc after the last line: the process was ended after it finished)"
+    exit 0
+    ;;
+esac
+[ $rc -eq 124 ] && fail "the host test did not finish within 300 s"
+[ -n "$summary" ] || fail "the host test ended before it printed its result (exit status $rc)"
+exit 1
