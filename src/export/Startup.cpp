@@ -11,6 +11,7 @@
 #include "database/RDBFX.h"
 #include "domain/settings/HotelSetupFX.h"
 #include "domain/settings/HotelSetupKL.h"
+#include "domain/settings/HotelSetupMX.h"
 #include "export/KVOCompact.h"
 #include "foundation/CardKL.h"
 #include "foundation/ColorCL.h"
@@ -68,6 +69,7 @@ const TUnitStep UnitSteps[] = {
     {"RDBFX", &RDBFX::Initialization, &RDBFX::Finalization},
     // Domain units
     {"HotelSetupFX", &HotelSetupFX::Initialization, &HotelSetupFX::Finalization},
+    {"HotelSetupMX", &HotelSetupMX::Initialization, &HotelSetupMX::Finalization},
     // Export (last)
     {"KVOCompact", &KVOCompact::Initialization, &KVOCompact::Finalization},
 };
