@@ -9,7 +9,9 @@
 #include "database/DataSetCL.h"
 #include "database/DbAdaptDBX.h"
 #include "database/RDBFX.h"
+#include "domain/settings/HotelSetupFX.h"
 #include "domain/settings/HotelSetupKL.h"
+#include "domain/settings/HotelSetupMX.h"
 #include "export/KVOCompact.h"
 #include "foundation/CardKL.h"
 #include "foundation/ColorCL.h"
@@ -65,6 +67,9 @@ const TUnitStep UnitSteps[] = {
     {"HotelSetupKL", &HotelSetupKL::Initialization, &HotelSetupKL::Finalization},
     {"DataSetCL", &DataSetCL::TUnitController::Initialization, &DataSetCL::TUnitController::Finalization},
     {"RDBFX", &RDBFX::Initialization, &RDBFX::Finalization},
+    // Domain units
+    {"HotelSetupFX", &HotelSetupFX::Initialization, &HotelSetupFX::Finalization},
+    {"HotelSetupMX", &HotelSetupMX::Initialization, &HotelSetupMX::Finalization},
     // Export (last)
     {"KVOCompact", &KVOCompact::Initialization, &KVOCompact::Finalization},
 };

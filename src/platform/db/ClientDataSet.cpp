@@ -373,7 +373,22 @@ void TClientDataSet::IndexChanged() {
 
 void TClientDataSet::AddIndex(const String& Name, const String& Fields, TIndexOptions Options, const String& DescFields,
                               const String& CaseInsFields) {
-    if (GetActive()) KeysOf(Fields, Options, DescFields, CaseInsFields);   // names every field
+    if (GetActive()) {
+        const auto keys = KeysOf(Fields, Options, DescFields, CaseInsFields);   // names every field
+        // A unique index over rows that already repeat a key is refused, as a post of such a row is.
+        if ((Options.Contains(ixUnique) || Options.Contains(ixPrimary)) && FStore) {
+            const auto& recs = FStore->Records;
+            std::vector<int> live;
+            for (size_t r = 0; r < recs.size(); ++r)
+                if (recs[r].Live) live.push_back(static_cast<int>(r));
+            const auto less = [&](int a, int b) {
+                return CompareRows(recs[static_cast<size_t>(a)].Values, recs[static_cast<size_t>(b)].Values, keys) < 0;
+            };
+            std::sort(live.begin(), live.end(), less);
+            for (size_t i = 1; i < live.size(); ++i)
+                if (!less(live[i - 1], live[i])) Fail(u"Key violation.");
+        }
+    }
     TIndexDef& d = FIndexDefs.Add(Name, Fields, Options);
     d.DescFields = DescFields;
     d.CaseInsFields = CaseInsFields;
