@@ -9,6 +9,7 @@
 #include "database/DataSetCL.h"
 #include "database/DbAdaptDBX.h"
 #include "database/RDBFX.h"
+#include "domain/customers/CountryFX.h"
 #include "domain/customers/CustomerFX.h"
 #include "domain/settings/HotelSetupKL.h"
 #include "export/KVOCompact.h"
@@ -68,6 +69,7 @@ const TUnitStep UnitSteps[] = {
     {"RDBFX", &RDBFX::Initialization, &RDBFX::Finalization},
     // Domain units
     {"CustomerFX", &CustomerFX::Initialization, &CustomerFX::Finalization},
+    {"CountryFX", &CountryFX::Initialization, &CountryFX::Finalization},
     // Export (last)
     {"KVOCompact", &KVOCompact::Initialization, &KVOCompact::Finalization},
 };
