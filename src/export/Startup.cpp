@@ -9,6 +9,8 @@
 #include "database/DataSetCL.h"
 #include "database/DbAdaptDBX.h"
 #include "database/RDBFX.h"
+#include "domain/customers/CountryFX.h"
+#include "domain/customers/CustomerFX.h"
 #include "domain/settings/HotelSetupFX.h"
 #include "domain/settings/HotelSetupKL.h"
 #include "domain/settings/HotelSetupMX.h"
@@ -69,7 +71,9 @@ const TUnitStep UnitSteps[] = {
     {"RDBFX", &RDBFX::Initialization, &RDBFX::Finalization},
     // Domain units
     {"HotelSetupFX", &HotelSetupFX::Initialization, &HotelSetupFX::Finalization},
+    {"CustomerFX", &CustomerFX::Initialization, &CustomerFX::Finalization},
     {"HotelSetupMX", &HotelSetupMX::Initialization, &HotelSetupMX::Finalization},
+    {"CountryFX", &CountryFX::Initialization, &CountryFX::Finalization},
     // Export (last)
     {"KVOCompact", &KVOCompact::Initialization, &KVOCompact::Finalization},
 };
