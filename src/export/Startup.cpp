@@ -9,6 +9,7 @@
 #include "database/DataSetCL.h"
 #include "database/DbAdaptDBX.h"
 #include "database/RDBFX.h"
+#include "domain/personnel/DepartmentFX.h"
 #include "domain/settings/HotelSetupKL.h"
 #include "export/KVOCompact.h"
 #include "foundation/CardKL.h"
@@ -65,6 +66,8 @@ const TUnitStep UnitSteps[] = {
     {"HotelSetupKL", &HotelSetupKL::Initialization, &HotelSetupKL::Finalization},
     {"DataSetCL", &DataSetCL::TUnitController::Initialization, &DataSetCL::TUnitController::Finalization},
     {"RDBFX", &RDBFX::Initialization, &RDBFX::Finalization},
+    // Domain units in their order of building
+    {"DepartmentFX", &DepartmentFX::Initialization, &DepartmentFX::Finalization},
     // Export (last)
     {"KVOCompact", &KVOCompact::Initialization, &KVOCompact::Finalization},
 };
