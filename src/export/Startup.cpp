@@ -9,6 +9,7 @@
 #include "database/DataSetCL.h"
 #include "database/DbAdaptDBX.h"
 #include "database/RDBFX.h"
+#include "domain/cash/CashBoxFX.h"
 #include "domain/personnel/DepartmentFX.h"
 #include "domain/settings/HotelSetupKL.h"
 #include "export/KVOCompact.h"
@@ -68,6 +69,7 @@ const TUnitStep UnitSteps[] = {
     {"RDBFX", &RDBFX::Initialization, &RDBFX::Finalization},
     // Domain units in their order of building
     {"DepartmentFX", &DepartmentFX::Initialization, &DepartmentFX::Finalization},
+    {"CashBoxFX", &CashBoxFX::Initialization, &CashBoxFX::Finalization},
     // Export (last)
     {"KVOCompact", &KVOCompact::Initialization, &KVOCompact::Finalization},
 };
