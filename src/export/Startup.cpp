@@ -11,6 +11,8 @@
 #include "database/RDBFX.h"
 #include "domain/cash/CashBoxFX.h"
 #include "domain/personnel/DepartmentFX.h"
+#include "domain/series/IdentityFX.h"
+#include "domain/series/ProjectCodesFX.h"
 #include "domain/settings/HotelSetupKL.h"
 #include "export/KVOCompact.h"
 #include "foundation/CardKL.h"
@@ -70,6 +72,8 @@ const TUnitStep UnitSteps[] = {
     // Domain units in their order of building
     {"DepartmentFX", &DepartmentFX::Initialization, &DepartmentFX::Finalization},
     {"CashBoxFX", &CashBoxFX::Initialization, &CashBoxFX::Finalization},
+    {"IdentityFX", &IdentityFX::Initialization, &IdentityFX::Finalization},
+    {"ProjectCodesFX", &ProjectCodesFX::Initialization, &ProjectCodesFX::Finalization},
     // Export (last)
     {"KVOCompact", &KVOCompact::Initialization, &KVOCompact::Finalization},
 };
