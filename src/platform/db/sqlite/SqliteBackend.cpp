@@ -3,6 +3,7 @@
 
 #include "platform/db/sqlite/SqliteCatalogViews.h"
 #include "platform/db/sqlite/SqliteServerObjects.h"
+#include "platform/db/sqlite/SqliteTsqlFunctions.h"
 #include "platform/db/sqlite/TsqlTranslator.h"
 #include "platform/rtl/DateTime.h"
 
@@ -517,6 +518,18 @@ struct TStatement {
     ~TStatement() { sqlite3_finalize(St); }
 };
 
+// Conversions to bit come back as Boolean fields, as from SQL Server.
+void MarkBooleanColumns(TDbResultSet& Set, const std::vector<int>& Columns) {
+    const int count = static_cast<int>(Set.Columns.size());
+    for (int c : Columns) {
+        const int at = c >= 0 ? c : count + c;
+        if (at < 0 || at >= count) continue;
+        Set.Columns[at].DataType = ftBoolean;
+        for (auto& row : Set.Rows)
+            if (!row[at].IsNull()) row[at] = Variant(row[at].AsInt64() != 0);
+    }
+}
+
 }  // namespace
 
 struct TSqliteBackend::TBatch {
@@ -614,6 +627,8 @@ void TSqliteBackend::RegisterFunctions() {
     }
     int rc = sqlite3_create_collation(FDb, U8(TsqlCollation).c_str(), SQLITE_UTF16, nullptr, CompareTsql);
     if (rc != SQLITE_OK) Fail(rc);
+    rc = RegisterSqliteTsqlFunctions(FDb);
+    if (rc != SQLITE_OK) Fail(rc);
     for (const auto& f : SqliteFunctions()) {
         auto* binding = new TStandInBinding{this, f.Function};
         rc = sqlite3_create_function_v2(FDb, U8(f.Name).c_str(), f.ArgCount, SQLITE_UTF8, binding, StandInFunction, nullptr,
@@ -705,8 +720,10 @@ Variant TSqliteBackend::FirstValue(const String& Sql, TBatch& Batch, std::vector
 void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
     switch (Step.Kind) {
         case TTsqlStepKind::Sql: {
+            if (!Step.LockTables.empty()) LockForUpdate(Step.LockTables);
             TDbResultSet set;
             RunSql(Step.Sql, Batch, &set, true);
+            MarkBooleanColumns(set, Step.BooleanColumns);
             if (!set.Columns.empty()) Batch.Result.Sets.push_back(std::move(set));
             return;
         }
@@ -799,6 +816,25 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
             return;
         }
     }
+}
+
+void TSqliteBackend::LockForUpdate(const std::vector<String>& Tables) {
+    if (FTranCount == 0 || sqlite3_txn_state(FDb, "main") == SQLITE_TXN_WRITE) return;
+    // A write that changes nothing takes the write lock, held to the end of the transaction; a
+    // second session waits for it for its lock time-out.
+    String sql = u"DELETE FROM \"";
+    for (Char c : Tables[0]) sql += c == u'"' ? String(u"\"\"") : String(1, c);
+    sql += u"\" WHERE 0";
+    TStatement st;
+    int rc = sqlite3_prepare16_v2(FDb, sql.data(), static_cast<int>(sql.size() * 2), &st.St, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st.St);
+    if (rc == SQLITE_DONE) return;
+    const int primary = rc & 0xFF;
+    FLastError = primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? 1222 : rc;
+    if (FLastError == 1222) Fail(rc);
+    throw EDbError(u"The embedded database cannot lock " + Tables[0] + u" for update (UPDLOCK): " +
+                       Utf8ToString(sqlite3_errmsg(FDb)),
+                   rc, u"42000", false);
 }
 
 void TSqliteBackend::RunSql(const String& Sql, TBatch& Batch, TDbResultSet* Into, bool CountChanges) {
