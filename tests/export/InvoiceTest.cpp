@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace KVOCompact;
 
 namespace {
@@ -40,11 +42,6 @@ protected:
         EXPECT_TRUE(WriteCustomerLine(InvoiceBytes()));
         EXPECT_TRUE(CloseCustomerFile(InvoiceBytes()) || true);  // the merge may fail without the others
         return ReadBytes(OutFile(PersonSuffix));
-    }
-    static int Count(const std::string& s, const std::string& what) {
-        int n = 0;
-        for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + what.size())) ++n;
-        return n;
     }
 };
 
@@ -122,6 +119,53 @@ TEST_F(InvoiceTest, MergeWithoutTheVoucherFileFailsAndKeepsWhatItCopied) {
     EXPECT_EQ(ReadBytes(OutFile(CombinedSuffix)), "@PERSON\r\n@LEDGER\r\n");
     EXPECT_EQ(LogText(), "- 07:05:03,9\tError \t: Cannot Merge KVO Customer Export Files. - File not found\r\n");
     EXPECT_EQ(OpenFiles::Count(), 0u);
+}
+
+TEST_F(InvoiceTest, DatesOutsideTheCalendarFailTheExport) {
+    const std::string prefix = "- 07:05:03,9\tError \t: ";
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        double exportDate, invoiceDate;
+        int32_t dayOffset;
+        bool (*call)(void*);
+        const char* line;  // empty: the call succeeds
+    } cases[] = {
+        {"NaN export date", nan, 41654, 0, &OpenInvoiceFile,
+         "Cannot create Invoice Export File for KVO. - Invalid floating point operation"},
+        {"infinite export date", inf, 41654, 0, &OpenCustomerFile,
+         "Cannot create Customer Export File for KVO. - +Inf is not a valid date/time value."},
+        {"export date after 9999-12-31", 2958466, 41654, 0, &OpenInvoiceFile,
+         "Cannot create Invoice Export File for KVO. - 2958466.00 is not a valid date/time value."},
+        {"export date before 0001-01-01", -693594, 41654, 0, &OpenInvoiceFile,
+         "Cannot create Invoice Export File for KVO. - -693594.00 is not a valid date/time value."},
+        {"huge invoice date", 41639, 1e300, 0, &WriteInvoiceLine,
+         "Cannot write KVO Invoice Line. - 1E300 is not a valid date/time value."},
+        {"negative infinite invoice date", 41639, -inf, 0, &WriteInvoiceLine,
+         "Cannot write KVO Invoice Line. - -Inf is not a valid date/time value."},
+        {"due date past the calendar", 41639, 2958465, 1, &WriteInvoiceLine,
+         "Cannot write KVO Invoice Line. - 2958466.00 is not a valid date/time value."},
+        {"the calendar's last moment", 41639, 2958465.99, 0, &WriteInvoiceLine, ""},
+        {"the calendar's first day, afternoon", 41639, -693593.5, 0, &WriteInvoiceLine, ""},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(Folder / "Logs");
+        Invoice.Write<double>(KVO_EXPORT_DATE, 41639);  // 2013-12-31
+        ASSERT_TRUE(OpenInvoiceFile(InvoiceBytes()));
+        Invoice.Write<double>(KVO_EXPORT_DATE, c.exportDate);
+        Invoice.Write<double>(KVO_INV_INVOICE_DATE, c.invoiceDate);
+        Invoice.Write<int32_t>(KVO_INV_DAY_OFFSET, c.dayOffset);
+        EXPECT_EQ(c.call(InvoiceBytes()), !*c.line) << c.name;
+        EXPECT_EQ(LogText(), *c.line ? prefix + c.line + "\r\n" : std::string()) << c.name;
+        CloseInvoiceFile(InvoiceBytes());
+        CloseCustomerFile(InvoiceBytes());
+    }
+    // The merge names its files by the export date too.
+    std::filesystem::remove_all(Folder / "Logs");
+    ASSERT_TRUE(OpenCustomerFile(InvoiceBytes()));
+    Invoice.Write<double>(KVO_EXPORT_DATE, nan);
+    EXPECT_FALSE(CloseCustomerFile(InvoiceBytes()));
+    EXPECT_EQ(LogText(), prefix + "Cannot Merge KVO Customer Export Files. - Invalid floating point operation\r\n");
 }
 
 TEST_F(InvoiceTest, CloseOfAnUnopenedPersonFileDoesNotMerge) {

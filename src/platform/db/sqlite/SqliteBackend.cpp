@@ -45,6 +45,7 @@ String FromSqlite16(const void* Text, int Bytes) {
 String Two(int V) { return String(1, Char(u'0' + V / 10)) + Char(u'0' + V % 10); }
 
 String DateTimeToDbText(TDateTime V) {
+    FloatToDateTime(V);  // a value outside the calendar names no date
     // Round to the millisecond first, so 23:59:59.9996 becomes the next day.
     const double ms = std::round(V * 86400000.0);
     const double days = std::floor(ms / 86400000.0);
