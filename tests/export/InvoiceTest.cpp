@@ -1,6 +1,8 @@
 // The ledger and person files and the combined transfer file.
 #include "export/ExportFixture.h"
 
+#include "common/FileSizeLimit.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -119,6 +121,55 @@ TEST_F(InvoiceTest, MergeWithoutTheVoucherFileFailsAndKeepsWhatItCopied) {
     EXPECT_EQ(ReadBytes(OutFile(CombinedSuffix)), "@PERSON\r\n@LEDGER\r\n");
     EXPECT_EQ(LogText(), "- 07:05:03,9\tError \t: Cannot Merge KVO Customer Export Files. - File not found\r\n");
     EXPECT_EQ(OpenFiles::Count(), 0u);
+}
+
+// The person or ledger file written on a disk that fills up: lines until one is refused. The lines are
+// long so that any buffer is written out well before the loop ends.
+int WriteUntilRefused(bool (*write)(void*), void* record) {
+    for (int i = 1; i <= 20000; ++i)
+        if (!write(record)) return i;
+    return 0;
+}
+
+TEST_F(InvoiceTest, ALedgerFileWhoseWriteWasRefusedFailsEveryLaterWriteAndItsClose) {
+    Invoice.WriteShortString(KVO_INV_LEDGER_TEXT14, String(255, u'L'));
+    ASSERT_TRUE(OpenInvoiceFile(InvoiceBytes()));
+    ASSERT_TRUE(WriteInvoiceHeader(InvoiceBytes()));
+    {
+        TFileSizeLimit disk(64 * 1024);
+        ASSERT_GT(WriteUntilRefused(&WriteInvoiceLine, InvoiceBytes()), 1);
+        disk.Lift();  // room again: what was lost stays lost
+        EXPECT_FALSE(WriteInvoiceLine(InvoiceBytes()));
+        EXPECT_FALSE(CloseInvoiceFile(InvoiceBytes()));
+    }
+    const std::string log = LogText();
+    const size_t dash = log.find(". - ");
+    ASSERT_NE(dash, std::string::npos) << log;
+    const std::string error = log.substr(dash + 4, log.find("\r\n") - dash - 4);
+    EXPECT_EQ(log, "- 07:05:03,9\tError \t: Cannot write KVO Invoice Line. - " + error + "\r\n"
+                   "- 07:05:03,9\tError \t: Cannot write KVO Invoice Line. - " + error + "\r\n"
+                   "- 07:05:03,9\tError \t: Cannot close KVO Invoice Export File. - " + error + "\r\n");
+    EXPECT_EQ(OpenFiles::Count(), 0u);
+}
+
+TEST_F(InvoiceTest, APersonFileThatDidNotCloseCleanlyIsNotMerged) {
+    ASSERT_TRUE(OpenInvoiceFile(InvoiceBytes()));
+    ASSERT_TRUE(CloseInvoiceFile(InvoiceBytes()));
+    ASSERT_TRUE(OpenBookKeepingFile(VoucherBytes()));
+    ASSERT_TRUE(CloseBookKeepingFile(VoucherBytes()));
+    Invoice.WriteShortString(KVO_INV_PERSON_TEXT33, String(255, u'P'));
+    ASSERT_TRUE(OpenCustomerFile(InvoiceBytes()));
+    {
+        TFileSizeLimit disk(64 * 1024);
+        ASSERT_GT(WriteUntilRefused(&WriteCustomerLine, InvoiceBytes()), 1);
+        disk.Lift();
+        EXPECT_FALSE(CloseCustomerFile(InvoiceBytes()));
+    }
+    EXPECT_FALSE(std::filesystem::exists(OutFile(CombinedSuffix)));
+    const std::string log = LogText();
+    EXPECT_EQ(Count(log, "\r\n"), 2) << log;
+    EXPECT_NE(log.find("Error \t: Cannot write KVO Customer line. - "), std::string::npos) << log;
+    EXPECT_NE(log.find("Error \t: Cannot close KVO Customer Export File. - "), std::string::npos) << log;
 }
 
 TEST_F(InvoiceTest, DatesOutsideTheCalendarFailTheExport) {
