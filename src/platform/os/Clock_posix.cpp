@@ -2,6 +2,8 @@
 #include "platform/os/Clock.h"
 #include "platform/rtl/DateTime.h"
 
+#include <new>
+
 #include <cerrno>
 #include <ctime>
 
@@ -30,6 +32,9 @@ public:
 }  // namespace
 
 TClock& SystemClock() {
-    static TPosixClock clock;  // trivially destructible in effect: no state
-    return clock;
+    // Made in place once and never destroyed: the module's unload waits on it, and when a host exits
+    // with the module still loaded that unload runs after the process's exit handlers.
+    alignas(TPosixClock) static unsigned char storage[sizeof(TPosixClock)];
+    static TPosixClock* clock = new (storage) TPosixClock();
+    return *clock;
 }

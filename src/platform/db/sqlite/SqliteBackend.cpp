@@ -45,7 +45,18 @@ String FromSqlite16(const void* Text, int Bytes) {
 
 String Two(int V) { return String(1, Char(u'0' + V / 10)) + Char(u'0' + V % 10); }
 
+// A savepoint's name as one quoted SQLite name, its double quotes doubled, whatever it holds.
+std::string SavepointName(const String& Name) {
+    std::string quoted = "\"";
+    for (char c : U8(Name)) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
 String DateTimeToDbText(TDateTime V) {
+    FloatToDateTime(V);  // a value outside the calendar names no date
     // Round to the millisecond first, so 23:59:59.9996 becomes the next day.
     const double ms = std::round(V * 86400000.0);
     const double days = std::floor(ms / 86400000.0);
@@ -752,12 +763,12 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
             if (Step.Names.empty()) return Rollback();
             if (FTranCount == 0)
                 throw EDbError(u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3903, u"25000", false);
-            Exec(("ROLLBACK TO \"" + U8(Step.Names[0]) + "\"").c_str());
+            Exec(("ROLLBACK TO " + SavepointName(Step.Names[0])).c_str());
             return;
         case TTsqlStepKind::SaveTran:
             if (FTranCount == 0)
                 throw EDbError(u"The SAVE TRANSACTION request has no corresponding BEGIN TRANSACTION.", 628, u"25000", false);
-            Exec(("SAVEPOINT \"" + U8(Step.Names[0]) + "\"").c_str());
+            Exec(("SAVEPOINT " + SavepointName(Step.Names[0])).c_str());
             return;
         case TTsqlStepKind::SetLockTimeout: SetLockTimeout(static_cast<int>(Step.Number)); return;
         case TTsqlStepKind::SetIsolation:
