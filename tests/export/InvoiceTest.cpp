@@ -70,6 +70,21 @@ TEST_F(InvoiceTest, LedgerAmountsRoundHalvesAwayFromZero) {
     EXPECT_NE(LedgerLine(-15000).find("; -1,50; "), std::string::npos);
 }
 
+// The amount written is the general formatter's text at every size, the far-off ones included.
+TEST_F(InvoiceTest, LedgerAmountIsTheGeneralFormattersText) {
+    const int64_t amounts[] = {0, 1, -1, 49, -49, 50, -50, 99, 150, 250, 999999, -1000000, 12345678912345,
+                               99999999999949, 999999999999950, -999999999999999, 1000000000000000,
+                               -1000000000000001, 123456789012345678, INT64_MAX, INT64_MIN};
+    for (Char separator : {u'.', u','}) {
+        Invoice.Write<uint16_t>(KVO_DECIMAL_SEPARATOR, separator);
+        for (int64_t a : amounts) {
+            const std::string line = LedgerLine(a);
+            const std::string expected = "; 2; ; " + StringToUtf8(FormatAmount(Invoice, a)) + "; ; ";
+            EXPECT_NE(line.find(expected), std::string::npos) << a << " " << line;
+        }
+    }
+}
+
 TEST_F(InvoiceTest, PersonLineHasFortyOneFields) {
     Invoice.WriteShortString(KVO_INV_CUSTOMER_NUMBER, u"K-100");
     Invoice.WriteShortString(KVO_INV_FIRST_NAME, u"Anna");
@@ -109,6 +124,34 @@ TEST_F(InvoiceTest, CloseCustomerFileMergesPersonLedgerAndVoucherFiles) {
     EXPECT_EQ(ReadBytes(OutFile(CombinedSuffix)), "@PERSON\r\n@LEDGER\r\n@VOUCHER\r\nlast line without end\r\n");
     EXPECT_TRUE(std::filesystem::exists(OutFile(PersonSuffix)));
     EXPECT_EQ(LogText(), "");
+}
+
+// Lines come through with CR LF whatever ended them in the source, also where a CR LF is split
+// between two blocks of the copy; a lone CR inside a line stays.
+TEST_F(InvoiceTest, MergeEndsEveryLineWithCrLf) {
+    const std::string big(65535, 'x');
+    struct Case {
+        const char* What;
+        std::string Person, Expected;
+    } cases[] = {
+        {"CR LF lines", "a\r\nb\r\n", "a\r\nb\r\n"},
+        {"bare LF lines", "a\nb\n\n", "a\r\nb\r\n\r\n"},
+        {"a lone CR inside a line", "a\rb\r\n", "a\rb\r\n"},
+        {"a last line without an end", "a\r\nb", "a\r\nb\r\n"},
+        {"a CR that ends the file", "a\r", "a\r\n"},
+        {"an empty file", "", ""},
+        {"CR LF split between blocks", big + "\r\nz\r\n", big + "\r\nz\r\n"},
+        {"a bare LF that starts a block", big + "y\nz\r\n", big + "y\r\nz\r\n"},
+    };
+    std::filesystem::create_directories(Folder / "out");
+    { std::ofstream(OutFile(LedgerSuffix), std::ios::binary) << "@LEDGER\r\n"; }
+    { std::ofstream(OutFile(VoucherSuffix), std::ios::binary) << "@VOUCHER\n"; }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        { std::ofstream(OutFile(PersonSuffix), std::ios::binary) << c.Person; }
+        ASSERT_TRUE(MergeExportFiles(InvoiceBytes()));
+        EXPECT_EQ(ReadBytes(OutFile(CombinedSuffix)), c.Expected + "@LEDGER\r\n@VOUCHER\r\n");
+    }
 }
 
 TEST_F(InvoiceTest, MergeWithoutTheVoucherFileFailsAndKeepsWhatItCopied) {

@@ -125,6 +125,15 @@ bool TFileReader::Fill() {
 
 size_t TFileReader::Read(char* Data, size_t Size) {
     if (!FHandle) RaiseInOut(103);
+    if (FPos >= FBuffer.size() && Size >= 65536) {
+        // Nothing buffered and a large block asked for: straight into the caller's memory.
+        if (FEof) return 0;
+        int err = 0;
+        const long long n = FileSystemImpl::Read(FHandle, Data, Size, err);
+        if (n < 0) RaiseInOut(err);
+        if (n == 0) FEof = true;
+        return static_cast<size_t>(n);
+    }
     if (FPos >= FBuffer.size() && !Fill()) return 0;
     const size_t n = std::min(Size, FBuffer.size() - FPos);
     std::memcpy(Data, FBuffer.data() + FPos, n);
