@@ -97,7 +97,9 @@ int64_t RoundVoucherAmount(int64_t Amount) {
     // amount ending in 50 is decided by the binary value of x * 100, as the books have always had it.
     TExtendedPrecisionScope precision;
     volatile long double x = static_cast<long double>(Amount) / 10000.0L;
-    volatile long double y = std::nearbyintl(x * 100.0L);
+    // rintl rounds as nearbyintl does (to nearest, ties to even, the mode in force); it only leaves the
+    // inexact flag set, which nothing reads, and spares saving and restoring the floating-point state.
+    volatile long double y = std::rintl(x * 100.0L);
     volatile long double z = y * 0.01L;
     return std::llrintl(z * 10000.0L);
 }

@@ -15,9 +15,16 @@ namespace KVOCompact {
 namespace {
 
 bool IsAscii(const uint8_t* Data, size_t Size) {
-    uint8_t any = 0;
-    for (size_t i = 0; i < Size; ++i) any |= Data[i];
-    return any < 0x80;
+    // Eight bytes at a time, then the rest.
+    uint64_t any = 0;
+    size_t i = 0;
+    for (; i + 8 <= Size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, Data + i, 8);
+        any |= word;
+    }
+    for (; i < Size; ++i) any |= Data[i];
+    return (any & 0x8080808080808080ull) == 0;
 }
 
 // The dates DecodeDate reads as the years 1 to 9999; the general formatter takes any other.

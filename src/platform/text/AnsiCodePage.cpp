@@ -5,21 +5,16 @@ std::string StringToAnsiSlow(StringView Text);      // per platform
 String AnsiToStringSlow(std::string_view Bytes);   // per platform
 
 std::string StringToAnsi(StringView Text) {
-    std::string out;
-    out.reserve(Text.size());
-    for (Char c : Text) {
-        if (c >= 0x80) return StringToAnsiSlow(Text);
-        out.push_back(static_cast<char>(c));
-    }
-    return out;
+    Char any = 0;
+    for (Char c : Text) any |= c;
+    if (any >= 0x80) return StringToAnsiSlow(Text);
+    return std::string(Text.begin(), Text.end());
 }
 
 String AnsiToString(std::string_view Bytes) {
-    String out;
-    out.reserve(Bytes.size());
-    for (char b : Bytes) {
-        if (static_cast<unsigned char>(b) >= 0x80) return AnsiToStringSlow(Bytes);
-        out.push_back(static_cast<Char>(b));
-    }
-    return out;
+    unsigned char any = 0;
+    for (char b : Bytes) any |= static_cast<unsigned char>(b);
+    if (any >= 0x80) return AnsiToStringSlow(Bytes);
+    return String(reinterpret_cast<const unsigned char*>(Bytes.data()),
+                  reinterpret_cast<const unsigned char*>(Bytes.data()) + Bytes.size());
 }
