@@ -216,7 +216,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string name = fs::is_directory("/dev/shm") ? "/dev/shm/kvo-fuzz-XXXXXX" : "/tmp/kvo-fuzz-XXXXXX";
     if (!mkdtemp(name.data())) std::abort();
     WorkFolder = name;
-    if (chdir(name.c_str()) != 0) std::abort();
     TheClock = new TManualClock(ClockStart);  // never freed: the module's unload may still wait on it
     SetClock(TheClock);
     Startup::Initialize();
@@ -231,6 +230,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+    // The daily log goes under the current folder. Moved into at the first run, not at start-up: the
+    // fuzzer's own files (corpus, the logs of parallel jobs) stay where it was started.
+    static const bool moved = chdir(WorkFolder.c_str()) == 0;
+    if (!moved) std::abort();
     FuzzedDataProvider in(Data, Size);
     TheClock->Set(ClockStart);
     TRecords recs;
