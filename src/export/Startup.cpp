@@ -10,6 +10,7 @@
 #include "database/DbAdaptDBX.h"
 #include "database/RDBFX.h"
 #include "domain/settings/HotelSetupKL.h"
+#include "domain/terminals/TerminalFX.h"
 #include "export/KVOCompact.h"
 #include "foundation/CardKL.h"
 #include "foundation/ColorCL.h"
@@ -65,6 +66,8 @@ const TUnitStep UnitSteps[] = {
     {"HotelSetupKL", &HotelSetupKL::Initialization, &HotelSetupKL::Finalization},
     {"DataSetCL", &DataSetCL::TUnitController::Initialization, &DataSetCL::TUnitController::Finalization},
     {"RDBFX", &RDBFX::Initialization, &RDBFX::Finalization},
+    // The terminal functions' session observer (it makes the broadcaster), before the login service's
+    {"TerminalFX", &TerminalFX::Initialization, &TerminalFX::Finalization},
     // Export (last)
     {"KVOCompact", &KVOCompact::Initialization, &KVOCompact::Finalization},
 };
