@@ -9,6 +9,7 @@
 #include "database/DataSetCL.h"
 #include "database/DbAdaptDBX.h"
 #include "database/RDBFX.h"
+#include "domain/personnel/PersonelKL.h"
 #include "domain/settings/HotelSetupKL.h"
 #include "domain/terminals/TerminalFX.h"
 #include "export/KVOCompact.h"
@@ -62,6 +63,8 @@ const TUnitStep UnitSteps[] = {
     {"FolioKL", &FolioKL::Initialization, &FolioKL::Finalization},
     // Database components
     {"DataComponents", &DataComponents::Initialization, &DataComponents::Finalization},
+    // The personnel constants, which copy column names from the catalog
+    {"PersonelKL", &PersonelKL::Initialization, &PersonelKL::Finalization},
     // Domain: the settings catalogue and its check first
     {"HotelSetupKL", &HotelSetupKL::Initialization, &HotelSetupKL::Finalization},
     {"DataSetCL", &DataSetCL::TUnitController::Initialization, &DataSetCL::TUnitController::Finalization},
