@@ -1,5 +1,6 @@
 // The server objects of the hotel database that lie outside the catalog: the stored procedures
-// GetNextNumber, DeleteOldCustomers, DeleteInvalidCustomers and CopyAttachments and the scalar
+// GetNextNumber, DeleteOldCustomers, DeleteInvalidCustomers and CopyAttachments (and the server
+// agent's sp_help_job, which the embedded database answers from its own jobs table) and the scalar
 // functions CustomerGeographics, IsHotelInHotelList, GetTaxAmount and GetFieldValueByDataType.
 // On SQL Server they are the database's own. On the embedded database this unit's start-up
 // registers C++ stand-ins for them with the embedded backend (called with or without "dbo."); the
@@ -26,6 +27,9 @@
 //   (blanks around them allowed), else 0; NULL arguments give 0.
 // - GetTaxAmount(transaction): the VAT included in the transaction's amount (Pieces x
 //   PriceOverwrite x VATValue / (100 + VATValue)), to the cent; NULL for an unknown transaction.
+// - sp_help_job [job_id] [, job_name] (the server agent's procedure, which the job checks call): one
+//   row per job with job_id (in braces, upper case), name, enabled and current_execution_status (4:
+//   idle), from the embedded database's jobs table (SqliteJobsTable); without that table, no rows.
 // - GetFieldValueByDataType(object id, column, text): the text converted by the type of that column
 //   of the table with that sysobjects id: a number for number columns, else the text; NULL when the
 //   text is NULL or does not convert, or the table or column is unknown.

@@ -213,6 +213,40 @@ Variant GetFieldValueByDataType(TDbBackend& ASession, const std::vector<Variant>
     return Variant(VarToStr(AArgs[2]));
 }
 
+// ---- the server agent's jobs ------------------------------------------------------------------
+
+// A job id as the server writes it: in braces, upper case.
+String BracedJobId(const String& AId) {
+    String id = Trim(AId);
+    if (!id.empty() && id.front() == u'{') id.erase(0, 1);
+    if (!id.empty() && id.back() == u'}') id.pop_back();
+    return u"{" + UpperCase(id) + u"}";
+}
+
+// sp_help_job [@job_id] [, @job_name]: one row per job (all of them without arguments), from the
+// jobs table of the embedded database; none when it has no such table.
+TDbResult HelpJob(TDbBackend& ASession, std::vector<TSqliteProcArg>& AArgs) {
+    TDbResultSet set;
+    set.Columns = {{u"job_id", ftGuid, 38}, {u"name", ftString, 128}, {u"enabled", ftByte}, {u"current_execution_status", ftInteger}};
+    const Variant id = Arg(AArgs, u"job_id"), name = Arg(AArgs, u"job_name");
+    const TDbResult table = ASession.Execute(u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?",
+                                             {Variant(String(SqliteJobsTable))});
+    if (FirstRow(table) && FirstRow(table)->at(0).AsInteger() > 0) {
+        const TDbResult jobs = ASession.Execute(
+            u"SELECT job_id, name, enabled, current_execution_status FROM " + String(SqliteJobsTable) + u" ORDER BY name");
+        for (const TDbRow& row : jobs.Sets.at(0).Rows) {
+            const String jobId = BracedJobId(VarToStr(row[0]));
+            if (!id.IsNull() && !id.IsEmpty() && jobId != BracedJobId(VarToStr(id))) continue;
+            if (!name.IsNull() && !name.IsEmpty() && !SameText(VarToStr(row[1]), VarToStr(name))) continue;
+            set.Rows.push_back({Variant(jobId), row[1], Variant::FromInteger(row[2].AsInteger(), varByte),
+                                Variant(static_cast<int>(row[3].AsInt64()))});
+        }
+    }
+    TDbResult result;
+    result.Sets.push_back(std::move(set));
+    return result;
+}
+
 }  // namespace
 
 void Initialization() {
@@ -227,6 +261,7 @@ void Initialization() {
     RegisterSqliteProcedure(u"DeleteInvalidCustomers", DeleteInvalidCustomers);
     RegisterSqliteProcedure(u"CopyAttachments", CopyAttachments,
                             {{u"OldCustomerNumber", ftInteger}, {u"NewCustomerNumber", ftInteger}});
+    RegisterSqliteProcedure(u"sp_help_job", HelpJob, {{u"job_id", ftGuid}, {u"job_name", ftString}});
     RegisterSqliteFunction(u"CustomerGeographics", 1, TSqliteSessionFunction(CustomerGeographics));
     RegisterSqliteFunction(u"IsHotelInHotelList", 2, TSqliteScalarFunction(IsHotelInHotelList));
     RegisterSqliteFunction(u"GetTaxAmount", 1, TSqliteSessionFunction(GetTaxAmount));
@@ -234,7 +269,7 @@ void Initialization() {
 }
 
 void Finalization() {
-    for (const char16_t* p : {u"GetNextNumber", u"DeleteOldCustomers", u"DeleteInvalidCustomers", u"CopyAttachments"})
+    for (const char16_t* p : {u"GetNextNumber", u"DeleteOldCustomers", u"DeleteInvalidCustomers", u"CopyAttachments", u"sp_help_job"})
         UnregisterSqliteProcedure(p);
     for (const char16_t* f : {u"CustomerGeographics", u"IsHotelInHotelList", u"GetTaxAmount", u"GetFieldValueByDataType"})
         UnregisterSqliteFunction(f);

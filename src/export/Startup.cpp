@@ -9,8 +9,16 @@
 #include "database/DataSetCL.h"
 #include "database/DbAdaptDBX.h"
 #include "database/RDBFX.h"
+#include "domain/cash/CashBoxFX.h"
+#include "domain/customers/CountryFX.h"
+#include "domain/customers/CustomerFX.h"
+#include "domain/personnel/DepartmentFX.h"
 #include "domain/personnel/PersonelKL.h"
+#include "domain/series/IdentityFX.h"
+#include "domain/series/ProjectCodesFX.h"
+#include "domain/settings/HotelSetupFX.h"
 #include "domain/settings/HotelSetupKL.h"
+#include "domain/settings/HotelSetupMX.h"
 #include "domain/terminals/TerminalFX.h"
 #include "export/KVOCompact.h"
 #include "foundation/CardKL.h"
@@ -69,8 +77,17 @@ const TUnitStep UnitSteps[] = {
     {"HotelSetupKL", &HotelSetupKL::Initialization, &HotelSetupKL::Finalization},
     {"DataSetCL", &DataSetCL::TUnitController::Initialization, &DataSetCL::TUnitController::Finalization},
     {"RDBFX", &RDBFX::Initialization, &RDBFX::Finalization},
+    // Domain units in their order of building
+    {"HotelSetupFX", &HotelSetupFX::Initialization, &HotelSetupFX::Finalization},
+    {"CustomerFX", &CustomerFX::Initialization, &CustomerFX::Finalization},
+    {"HotelSetupMX", &HotelSetupMX::Initialization, &HotelSetupMX::Finalization},
+    {"CountryFX", &CountryFX::Initialization, &CountryFX::Finalization},
+    {"DepartmentFX", &DepartmentFX::Initialization, &DepartmentFX::Finalization},
+    {"CashBoxFX", &CashBoxFX::Initialization, &CashBoxFX::Finalization},
     // The terminal functions' session observer (it makes the broadcaster), before the login service's
     {"TerminalFX", &TerminalFX::Initialization, &TerminalFX::Finalization},
+    {"IdentityFX", &IdentityFX::Initialization, &IdentityFX::Finalization},
+    {"ProjectCodesFX", &ProjectCodesFX::Initialization, &ProjectCodesFX::Finalization},
     // Export (last)
     {"KVOCompact", &KVOCompact::Initialization, &KVOCompact::Finalization},
 };

@@ -2,6 +2,8 @@
 // library's statements call them.
 #include "common/HotelDatabase.h"
 
+#include "platform/db/sqlite/SqliteServerObjects.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -164,6 +166,36 @@ TEST_F(ServerObjects, CopyAttachmentsLinksTheOldCustomersAttachmentsToTheNewOne)
     EXPECT_TRUE(r.Sets.empty());
     EXPECT_EQ(One(u"SELECT COUNT(*) FROM CustomerAttachmentXTab WHERE CustomerNumber = 2").AsInteger(), 2);
     EXPECT_EQ(One(u"SELECT COUNT(*) FROM CustomerAttachmentXTab WHERE CustomerNumber = 1").AsInteger(), 2);
+}
+
+// The job checks read sp_help_job's job_id and current_execution_status. A database without jobs
+// answers no rows, with the columns.
+TEST_F(ServerObjects, HelpJobListsTheJobsTheDatabaseKeeps) {
+    auto r = Session->Execute(u"EXEC sp_help_job");
+    ASSERT_EQ(r.Sets.size(), 1u);
+    EXPECT_TRUE(r.Sets[0].Rows.empty());
+    ASSERT_EQ(r.Sets[0].Columns.size(), 4u);
+    EXPECT_EQ(r.Sets[0].Columns[0].Name, u"job_id");
+    EXPECT_EQ(r.Sets[0].Columns[0].DataType, ftGuid);
+    EXPECT_EQ(r.Sets[0].Columns[3].Name, u"current_execution_status");
+
+    Session->Execute(SqliteJobsTableSql);
+    Session->Execute(u"INSERT INTO tsql_jobs (job_id, name, current_execution_status) VALUES "
+                     u"('6f9619ff-8b86-d011-b42d-00c04fc964ff', 'Night audit', 1), ('{0A1B2C3D-0000-0000-0000-000000000001}', 'Backup', 4)");
+    // As the stored-procedure component calls it: every parameter by name, the unset ones NULL.
+    r = Session->Execute(u"DECLARE @Out0 INT\r\nEXEC @Out0 = [dbo].[sp_help_job] @job_id = :a, @job_name = :b", {Null(), Null()});
+    ASSERT_EQ(r.Sets.at(0).Rows.size(), 2u);
+    EXPECT_EQ(r.Sets[0].Rows[0][0].AsString(), u"{0A1B2C3D-0000-0000-0000-000000000001}");
+    EXPECT_EQ(r.Sets[0].Rows[0][3].AsInteger(), 4);
+    EXPECT_EQ(r.Sets[0].Rows[1][0].AsString(), u"{6F9619FF-8B86-D011-B42D-00C04FC964FF}");
+    EXPECT_EQ(r.Sets[0].Rows[1][1].AsString(), u"Night audit");
+    EXPECT_EQ(r.Sets[0].Rows[1][3].AsInteger(), 1);
+    r = Session->Execute(u"EXEC sp_help_job @job_id = '6F9619FF-8B86-D011-B42D-00C04FC964FF'");
+    ASSERT_EQ(r.Sets.at(0).Rows.size(), 1u);
+    EXPECT_EQ(r.Sets[0].Rows[0][1].AsString(), u"Night audit");
+    EXPECT_TRUE(Session->Execute(u"EXEC sp_help_job @job_name = 'Missing'").Sets.at(0).Rows.empty());
+    // The backend's own table is none of the hotel database's objects.
+    EXPECT_EQ(One(u"SELECT COUNT(*) FROM sysobjects WHERE name = 'tsql_jobs'").AsInteger(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Integer conversion with a default, and clamping of negatives.
 #include "database/IntegerCL.h"
 
+#include "foundation/SystemTL.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -34,4 +36,38 @@ TEST(TInteger, NegAsZeroClampsNegativesOnly) {
     EXPECT_EQ(TInteger::NegAsZero(std::numeric_limits<int>::min()), 0);
     EXPECT_EQ(TInteger::NegAsZero(0), 0);
     EXPECT_EQ(TInteger::NegAsZero(5), 5);
+}
+
+TEST(TInteger, IntegerCSVRebuildsAListOfWholeNumbersOrRefusesIt) {
+    struct Case {
+        const char16_t* List;
+        const char16_t* Expected;   // nullptr: refused
+    };
+    const Case cases[] = {
+        {u"", u""},
+        {u"  ", u""},
+        {u"7", u"7"},
+        {u" 3 , 05,-1", u"3,5,-1"},
+        {u"1,x", nullptr},
+        {u"1,,2", nullptr},
+        {u"1,", nullptr},
+        {u",1", nullptr},
+        {u"1 2", nullptr},
+        {u"1;2", nullptr},
+        {u"1) OR (1=1", nullptr},
+        {u"2147483648", nullptr},
+    };
+    for (const Case& c : cases) {
+        if (c.Expected) {
+            EXPECT_EQ(TInteger::IntegerCSV(c.List, u"TGuestFX", u"SelectRooms"), c.Expected) << U8(c.List);
+            continue;
+        }
+        try {
+            TInteger::IntegerCSV(c.List, u"TGuestFX", u"SelectRooms");
+            ADD_FAILURE() << "accepted " << U8(c.List);
+        } catch (const EVelmoraException& e) {
+            EXPECT_EQ(e.Message(), u"TGuestFX.SelectRooms: '" + String(c.List) +
+                                       u"' is not a list of whole numbers separated by commas");
+        }
+    }
 }

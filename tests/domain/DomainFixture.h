@@ -10,8 +10,32 @@
 #include "database/PoolableState.h"
 #include "database/SessionFixture.h"
 
+#include <filesystem>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
+
+// The catalog's schema is made once per test program into a template file that each test copies:
+// making 317 tables for every test would cost seconds each.
+inline const std::filesystem::path& DomainTemplateDatabase() {
+    struct TTemplate {
+        std::filesystem::path Folder, File;
+        TTemplate() {
+            Folder = std::filesystem::temp_directory_path() / ("velmora-domain-template-" + std::to_string(::getpid()));
+            std::filesystem::remove_all(Folder);
+            std::filesystem::create_directories(Folder);
+            File = Folder / "hotel.db";
+            EmbeddedSchema::CreateDatabaseFile(Utf8ToString(File.string()), *VelmoraDef, false);
+        }
+        ~TTemplate() {
+            std::error_code ec;
+            std::filesystem::remove_all(Folder, ec);
+        }
+    };
+    static TTemplate made;
+    return made.File;
+}
 
 class DomainTest : public TempFolderTest {
 protected:
@@ -19,7 +43,7 @@ protected:
         TempFolderTest::SetUp();
         RegisterDbBackend(u"TestSQLite", [] { return std::make_unique<sessions::TWrapBackend>(); });
         File = Root() + u"/hotel.db";
-        EmbeddedSchema::CreateDatabaseFile(File, *VelmoraDef, false);
+        std::filesystem::copy_file(DomainTemplateDatabase(), std::filesystem::path(U8(File)));
         Db = EmbeddedSchema::OpenDatabase(File, false);
         sessions::Probe() = sessions::TProbe();
         GetStateCollection()->Clear();

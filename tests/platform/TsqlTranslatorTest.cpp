@@ -52,11 +52,22 @@ const Case kStatements[] = {
     {u"SELECT CONVERT(varchar(10), D, 104) FROM T", u"SELECT substr(strftime('%d.%m.%Y', D), 1, 10) FROM T"},
     {u"SELECT CONVERT(varchar, D, 112)", u"SELECT strftime('%Y%m%d', D)"},
     {u"SELECT CONVERT(int, '12')", u"SELECT CAST('12' AS INTEGER)"},
-    {u"SELECT CONVERT(datetime, '20260102', 112)",
-     u"SELECT strftime('%Y-%m-%d %H:%M:%f', (substr('20260102', 1, 4) || '-' || substr('20260102', 5, 2) || '-' || substr('20260102', 7, 2)))"},
-    {u"SELECT CAST(A AS varchar(5)) FROM T", u"SELECT substr(CAST(A AS TEXT), 1, 5) FROM T"},
+    // dates are read by tsql_datetime, which fails naming a text it cannot read
+    {u"SELECT CONVERT(datetime, '20260102', 112)", u"SELECT tsql_datetime('20260102', 112)"},
+    {u"SELECT * FROM T WHERE D BETWEEN CONVERT(DATETIME, '20250101 00:00:00:000') AND CONVERT(DATETIME, :To)",
+     u"SELECT * FROM T WHERE D BETWEEN tsql_datetime('20250101 00:00:00:000', NULL) AND tsql_datetime(?1, NULL)"},
+    {u"SELECT CAST(D AS datetime), CONVERT(date, D, 104)", u"SELECT tsql_datetime(D, NULL), date(tsql_datetime(D, 104))"},
+    // a text type without a length is 30 characters long
+    {u"SELECT (CONVERT(VARCHAR, ISNULL(Customer.FirstName, '')) + ' ' + CONVERT(VARCHAR, ISNULL(Customer.LastName, ''))) AS FullName FROM Customer",
+     u"SELECT (tsql_plus(tsql_plus(substr(tsql_varchar(IFNULL(Customer.FirstName, '')), 1, 30), ' '), "
+     u"substr(tsql_varchar(IFNULL(Customer.LastName, '')), 1, 30))) AS FullName FROM Customer"},
+    {u"SELECT CONVERT(CHAR(8), T.DateStamp, 112) AS GroupDate FROM T", u"SELECT substr(strftime('%Y%m%d', T.DateStamp), 1, 8) AS GroupDate FROM T"},
+    // bit: 0 or 1, a Boolean column
+    {u"SELECT CAST(0 AS Bit) AS Selected, PK_Department FROM Departments", u"SELECT tsql_bit(0) AS Selected, PK_Department FROM Departments"},
+    {u"SELECT *, CONVERT(BIT, 0) AS PerHotel FROM HotelSetup WITH (NOLOCK)", u"SELECT *, tsql_bit(0) AS PerHotel FROM HotelSetup"},
+    {u"SELECT CAST(A AS varchar(5)) FROM T", u"SELECT substr(tsql_varchar(A), 1, 5) FROM T"},
     {u"SELECT CAST(A AS decimal(19,4))", u"SELECT CAST(A AS NUMERIC)"},
-    {u"SELECT CAST(CAST(A AS int) AS varchar)", u"SELECT CAST(CAST(A AS INTEGER) AS TEXT)"},
+    {u"SELECT CAST(CAST(A AS int) AS varchar)", u"SELECT substr(tsql_varchar(CAST(A AS INTEGER)), 1, 30)"},
     // + becomes the T-SQL addition, which joins texts
     {u"SELECT 'a' + B + 'c' FROM T", u"SELECT tsql_plus(tsql_plus('a', B), 'c') FROM T"},
     {u"SELECT A + 1 AS X, B - 2 * C + D y FROM T", u"SELECT tsql_plus(A, 1) AS X, tsql_plus(B - 2 * C, D) y FROM T"},
@@ -66,6 +77,18 @@ const Case kStatements[] = {
     {u"SELECT T.A + ' ' + T.B FROM T", u"SELECT tsql_plus(tsql_plus(T.A, ' '), T.B) FROM T"},
     {u"UPDATE T SET A = A + 1 WHERE B = 2", u"UPDATE T SET A = tsql_plus(A, 1) WHERE B = 2"},
     {u"SELECT A - 1 FROM T", u"SELECT A - 1 FROM T"},
+    // + after a parenthesised operand is the operator, also right after SELECT or DISTINCT
+    {u"SELECT (SELECT COUNT(*) FROM A) + (SELECT COUNT(*) FROM B) NUMBER",
+     u"SELECT tsql_plus((SELECT COUNT(*) FROM A), (SELECT COUNT(*) FROM B)) NUMBER"},
+    {u"SELECT DISTINCT (A) + B FROM T", u"SELECT DISTINCT tsql_plus((A), B) FROM T"},
+    {u"SELECT LEFT(A, 2) + 'x' FROM T LEFT JOIN U ON T.A = U.A", u"SELECT tsql_plus(LEFT(A, 2), 'x') FROM T LEFT JOIN U ON T.A = U.A"},
+    // 'Alias' = expression names a column
+    {u"SELECT\r\n'UserIdCode' = CASE\r\n    WHEN UserTypeNumber = 3 THEN 'Night''s'\r\n    ELSE UserIdCode\r\n  END, *\r\nFROM Personel",
+     u"SELECT CASE WHEN UserTypeNumber = 3 THEN 'Night''s' ELSE UserIdCode END AS \"UserIdCode\", * FROM Personel"},
+    {u"SELECT [Full Name] = A + B, C = 1 FROM T WHERE A = B", u"SELECT tsql_plus(A, B) AS \"Full Name\", 1 AS \"C\" FROM T WHERE A = B"},
+    {u"SELECT A FROM T WHERE B IN (SELECT 'x' = B FROM U)", u"SELECT A FROM T WHERE B IN (SELECT B AS \"x\" FROM U)"},
+    // UPPER and LOWER are the session's own functions (every letter changes case)
+    {u"SELECT * FROM Personel WHERE UPPER(Personel.UserIDCode) = 'ÅSE'", u"SELECT * FROM Personel WHERE UPPER(Personel.UserIDCode) = 'ÅSE'"},
     // new tables compare texts as the hotel database does
     {u"CREATE TABLE dbo.T (A int NOT NULL, B varchar(40) NULL, C text, D char(2) COLLATE NOCASE)",
      u"CREATE TABLE T (A int NOT NULL, B varchar(40) COLLATE TSQL NULL, C text COLLATE TSQL, D char(2) COLLATE NOCASE)"},
@@ -102,6 +125,7 @@ TEST(TsqlTranslator, RefusesWhatItCannotServeNamingTheConstruct) {
         {u"SET XACT_ABORT ON", u"SET XACT_ABORT ON"},
         {u"SET TRANSACTION ISOLATION LEVEL SERIALIZABLE", u"SERIALIZABLE"},
         {u"SELECT CONVERT(varchar, D, 999)", u"style 999"},
+        {u"SELECT CONVERT(datetime, D, 999)", u"style 999"},
         {u"WHILE 1 = 1 SELECT 1", u"WHILE"},
         {u"DBCC CHECKDB", u"DBCC CHECKDB"},
     };
@@ -113,6 +137,33 @@ TEST(TsqlTranslator, RefusesWhatItCannotServeNamingTheConstruct) {
             EXPECT_NE(Pos(c.Named, e.Message()), 0) << U8(e.Message());
         }
     }
+}
+
+// The step tells the backend what the text alone cannot: the result columns that are bits, and
+// the tables read for update.
+TEST(TsqlTranslator, StepsCarryBooleanColumnsAndUpdateLocks) {
+    const struct {
+        const char16_t* TSql;
+        std::vector<int> Booleans;
+    } cases[] = {
+        {u"SELECT CAST(0 AS Bit) AS Selected, PK_Department FROM Departments", {0}},
+        {u"SELECT *, CONVERT(BIT, 0) AS PerHotel FROM HotelSetup", {-1}},
+        {u"SELECT CONVERT(BIT, A) B, *, C, CAST(D AS BIT) FROM T", {0, -1}},
+        {u"SELECT T.*, CONVERT(BIT, A) AS B, U.* FROM T, U", {}},
+        {u"SELECT CONVERT(BIT, A) + 1 AS B FROM T", {}},
+        {u"SELECT A FROM T WHERE CONVERT(BIT, A) = 1", {}},
+    };
+    for (const auto& c : cases) {
+        const auto plan = TranslateTsql(c.TSql);
+        ASSERT_EQ(plan.Steps.size(), 1u);
+        EXPECT_EQ(plan.Steps[0].BooleanColumns, c.Booleans) << U8(c.TSql);
+    }
+    const auto lock = TranslateTsql(u"/*THotelSetupFX.CreateSQL*/ SELECT * FROM dbo.HotelSetup WITH (UPDLOCK,ROWLOCK) "
+                                    u"WHERE SEARCHKEY = :SEARCHKEY");
+    EXPECT_EQ(lock.Steps.at(0).LockTables, (std::vector<String>{u"HotelSetup"}));
+    EXPECT_EQ(TranslateTsql(u"SELECT * FROM [HotelSetup] AS H WITH (READCOMMITTED,UPDLOCK,ROWLOCK)").Steps[0].LockTables,
+              (std::vector<String>{u"HotelSetup"}));
+    EXPECT_TRUE(TranslateTsql(u"SELECT * FROM HotelSetup H WITH (NOLOCK)").Steps[0].LockTables.empty());
 }
 
 TEST(TsqlTranslator, SessionOptionsBecomeBackendSteps) {

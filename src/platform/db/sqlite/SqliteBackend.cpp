@@ -3,6 +3,7 @@
 
 #include "platform/db/sqlite/SqliteCatalogViews.h"
 #include "platform/db/sqlite/SqliteServerObjects.h"
+#include "platform/db/sqlite/SqliteTsqlFunctions.h"
 #include "platform/db/sqlite/TsqlTranslator.h"
 #include "platform/rtl/DateTime.h"
 
@@ -44,7 +45,18 @@ String FromSqlite16(const void* Text, int Bytes) {
 
 String Two(int V) { return String(1, Char(u'0' + V / 10)) + Char(u'0' + V % 10); }
 
+// A savepoint's name as one quoted SQLite name, its double quotes doubled, whatever it holds.
+std::string SavepointName(const String& Name) {
+    std::string quoted = "\"";
+    for (char c : U8(Name)) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
 String DateTimeToDbText(TDateTime V) {
+    FloatToDateTime(V);  // a value outside the calendar names no date
     // Round to the millisecond first, so 23:59:59.9996 becomes the next day.
     const double ms = std::round(V * 86400000.0);
     const double days = std::floor(ms / 86400000.0);
@@ -186,6 +198,38 @@ bool LooksLikeDateTime(StringView s) {
     return s.size() >= 19 && s.size() <= 23 && s[10] == u' ' && TryDbTextToDateTime(s, dummy);
 }
 
+// A text column's value. Plain ASCII (nearly every value) is widened from the stored UTF-8 as it
+// stands, which spares SQLite its own UTF-16 copy; anything else goes through SQLite's conversion.
+String ColumnText(sqlite3_stmt* St, int Col) {
+    const auto* p = sqlite3_column_text(St, Col);
+    const int n = sqlite3_column_bytes(St, Col);
+    unsigned char any = 0;
+    for (int i = 0; i < n; ++i) any |= p[i];
+    if (any < 0x80) return String(p, p + n);
+    return FromSqlite16(sqlite3_column_text16(St, Col), sqlite3_column_bytes16(St, Col));
+}
+
+// A date column stored as text: read in place when it is short plain ASCII (a stored date is), with no
+// text made unless it does not read as a date.
+Variant ColumnDateText(sqlite3_stmt* St, int Col) {
+    const auto* p = sqlite3_column_text(St, Col);
+    const int n = sqlite3_column_bytes(St, Col);
+    Char buffer[40];
+    unsigned char any = 0;
+    for (int i = 0; i < n && i < 40; ++i) any |= p[i];
+    if (n <= 40 && any < 0x80) {
+        for (int i = 0; i < n; ++i) buffer[i] = p[i];
+        const StringView text(buffer, static_cast<size_t>(n));
+        TDateTime dt;
+        if (TryDbTextToDateTime(text, dt)) return Variant::FromDateTime(dt);
+        return Variant(String(text));
+    }
+    TDateTime dt;
+    const String s = FromSqlite16(sqlite3_column_text16(St, Col), sqlite3_column_bytes16(St, Col));
+    if (TryDbTextToDateTime(s, dt)) return Variant::FromDateTime(dt);
+    return Variant(s);
+}
+
 // The type of an expression column, from its first value.
 TFieldType TypeOfValue(sqlite3_stmt* St, int Col) {
     switch (sqlite3_column_type(St, Col)) {
@@ -236,12 +280,7 @@ Variant ReadValue(sqlite3_stmt* St, int Col, TFieldType Type) {
         case ftDate:
         case ftTime:
         case ftDateTime:
-            if (storage == SQLITE_TEXT) {
-                TDateTime dt;
-                const String s = FromSqlite16(sqlite3_column_text16(St, Col), sqlite3_column_bytes16(St, Col));
-                if (TryDbTextToDateTime(s, dt)) return Variant::FromDateTime(dt);
-                return Variant(s);
-            }
+            if (storage == SQLITE_TEXT) return ColumnDateText(St, Col);
             if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER) return Variant::FromDateTime(sqlite3_column_double(St, Col));
             break;
         default: break;
@@ -262,7 +301,7 @@ Variant ReadValue(sqlite3_stmt* St, int Col, TFieldType Type) {
             for (int i = 0; i < n; ++i) s.push_back(p[i]);
             return Variant(std::move(s));
         }
-        default: return Variant(FromSqlite16(sqlite3_column_text16(St, Col), sqlite3_column_bytes16(St, Col)));
+        default: return Variant(ColumnText(St, Col));
     }
 }
 
@@ -517,6 +556,18 @@ struct TStatement {
     ~TStatement() { sqlite3_finalize(St); }
 };
 
+// Conversions to bit come back as Boolean fields, as from SQL Server.
+void MarkBooleanColumns(TDbResultSet& Set, const std::vector<int>& Columns) {
+    const int count = static_cast<int>(Set.Columns.size());
+    for (int c : Columns) {
+        const int at = c >= 0 ? c : count + c;
+        if (at < 0 || at >= count) continue;
+        Set.Columns[at].DataType = ftBoolean;
+        for (auto& row : Set.Rows)
+            if (!row[at].IsNull()) row[at] = Variant(row[at].AsInt64() != 0);
+    }
+}
+
 }  // namespace
 
 struct TSqliteBackend::TBatch {
@@ -614,6 +665,8 @@ void TSqliteBackend::RegisterFunctions() {
     }
     int rc = sqlite3_create_collation(FDb, U8(TsqlCollation).c_str(), SQLITE_UTF16, nullptr, CompareTsql);
     if (rc != SQLITE_OK) Fail(rc);
+    rc = RegisterSqliteTsqlFunctions(FDb);
+    if (rc != SQLITE_OK) Fail(rc);
     for (const auto& f : SqliteFunctions()) {
         auto* binding = new TStandInBinding{this, f.Function};
         rc = sqlite3_create_function_v2(FDb, U8(f.Name).c_str(), f.ArgCount, SQLITE_UTF8, binding, StandInFunction, nullptr,
@@ -705,8 +758,10 @@ Variant TSqliteBackend::FirstValue(const String& Sql, TBatch& Batch, std::vector
 void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
     switch (Step.Kind) {
         case TTsqlStepKind::Sql: {
+            if (!Step.LockTables.empty()) LockForUpdate(Step.LockTables);
             TDbResultSet set;
             RunSql(Step.Sql, Batch, &set, true);
+            MarkBooleanColumns(set, Step.BooleanColumns);
             if (!set.Columns.empty()) Batch.Result.Sets.push_back(std::move(set));
             return;
         }
@@ -735,12 +790,12 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
             if (Step.Names.empty()) return Rollback();
             if (FTranCount == 0)
                 throw EDbError(u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3903, u"25000", false);
-            Exec(("ROLLBACK TO \"" + U8(Step.Names[0]) + "\"").c_str());
+            Exec(("ROLLBACK TO " + SavepointName(Step.Names[0])).c_str());
             return;
         case TTsqlStepKind::SaveTran:
             if (FTranCount == 0)
                 throw EDbError(u"The SAVE TRANSACTION request has no corresponding BEGIN TRANSACTION.", 628, u"25000", false);
-            Exec(("SAVEPOINT \"" + U8(Step.Names[0]) + "\"").c_str());
+            Exec(("SAVEPOINT " + SavepointName(Step.Names[0])).c_str());
             return;
         case TTsqlStepKind::SetLockTimeout: SetLockTimeout(static_cast<int>(Step.Number)); return;
         case TTsqlStepKind::SetIsolation:
@@ -799,6 +854,25 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
             return;
         }
     }
+}
+
+void TSqliteBackend::LockForUpdate(const std::vector<String>& Tables) {
+    if (FTranCount == 0 || sqlite3_txn_state(FDb, "main") == SQLITE_TXN_WRITE) return;
+    // A write that changes nothing takes the write lock, held to the end of the transaction; a
+    // second session waits for it for its lock time-out.
+    String sql = u"DELETE FROM \"";
+    for (Char c : Tables[0]) sql += c == u'"' ? String(u"\"\"") : String(1, c);
+    sql += u"\" WHERE 0";
+    TStatement st;
+    int rc = sqlite3_prepare16_v2(FDb, sql.data(), static_cast<int>(sql.size() * 2), &st.St, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st.St);
+    if (rc == SQLITE_DONE) return;
+    const int primary = rc & 0xFF;
+    FLastError = primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? 1222 : rc;
+    if (FLastError == 1222) Fail(rc);
+    throw EDbError(u"The embedded database cannot lock " + Tables[0] + u" for update (UPDLOCK): " +
+                       Utf8ToString(sqlite3_errmsg(FDb)),
+                   rc, u"42000", false);
 }
 
 void TSqliteBackend::RunSql(const String& Sql, TBatch& Batch, TDbResultSet* Into, bool CountChanges) {

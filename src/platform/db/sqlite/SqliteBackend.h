@@ -56,6 +56,8 @@ private:
     void RunSql(const String& Sql, TBatch& Batch, TDbResultSet* Into, bool CountChanges);
     Variant FirstValue(const String& Sql, TBatch& Batch, std::vector<Variant>* Row = nullptr);
     void Exec(const char* Sql);
+    // Inside a transaction: takes the database's write lock for a statement WITH (UPDLOCK).
+    void LockForUpdate(const std::vector<String>& Tables);
     void SetLockTimeout(int Ms);
     void RegisterFunctions();
     void RequireOpen() const;

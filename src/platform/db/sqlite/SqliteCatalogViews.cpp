@@ -179,10 +179,11 @@ const char* SqliteCatalogViewsSql() {
            "    WHERE t.type = 'table' AND t.name = s.tbl_name COLLATE NOCASE), 0) ELSE 0 END AS parent_obj"
            "  FROM main.sqlite_schema s"
            "  WHERE s.type IN ('table', 'view', 'trigger') AND substr(s.name, 1, 7) <> 'sqlite_'"
+           "   AND substr(s.name, 1, 5) <> 'tsql_'"
            "  UNION ALL SELECT id, name, xtype, 0 FROM tsql_server_objects);"
            "CREATE TEMP VIEW syscolumns AS"
            " SELECT s.rowid AS id, p.name COLLATE TSQL AS name, p.cid + 1 AS colid, 1 - p.\"notnull\" AS isnullable"
            " FROM main.sqlite_schema s, pragma_table_info(s.name, 'main') p"
-           " WHERE s.type IN ('table', 'view') AND substr(s.name, 1, 7) <> 'sqlite_'"
+           " WHERE s.type IN ('table', 'view') AND substr(s.name, 1, 7) <> 'sqlite_' AND substr(s.name, 1, 5) <> 'tsql_'"
            " UNION ALL SELECT id, '@' || name, colid, 1 FROM tsql_server_object_params;";
 }

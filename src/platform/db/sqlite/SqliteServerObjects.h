@@ -65,3 +65,11 @@ const std::vector<TSqliteFunctionEntry>& SqliteFunctions();
 // registered stand-ins leaves nothing behind once it has removed them again.
 void UnregisterSqliteProcedure(StringView Name);
 void UnregisterSqliteFunction(StringView Name);
+
+// The server agent's jobs on the embedded database, which sp_help_job lists: a table the database
+// keeps when it has jobs (made with SqliteJobsTableSql); a database without it has none. The backend's
+// own tables (tsql_...) are not listed among the database's objects.
+inline constexpr const char16_t* SqliteJobsTable = u"tsql_jobs";
+inline constexpr const char16_t* SqliteJobsTableSql =
+    u"CREATE TABLE tsql_jobs (job_id varchar(38) COLLATE TSQL NOT NULL PRIMARY KEY, name varchar(128) COLLATE TSQL NOT NULL, "
+    u"enabled tinyint NOT NULL DEFAULT 1, current_execution_status int NOT NULL DEFAULT 4)";

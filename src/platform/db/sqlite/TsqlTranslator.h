@@ -37,6 +37,12 @@ enum class TTsqlStepKind {
 struct TTsqlStep {
     TTsqlStepKind Kind = TTsqlStepKind::Sql;
     String Sql;
+    // Sql: the result columns that are a conversion to bit and so read as Boolean fields, by
+    // position from the first column (0, 1, ...) or, behind a "*", from the last (-1, -2, ...).
+    std::vector<int> BooleanColumns;
+    // Sql: the tables read WITH (UPDLOCK): inside a transaction the statement first takes the
+    // database's write lock, so that a second session's UPDLOCK waits as on SQL Server.
+    std::vector<String> LockTables;
     std::vector<String> Names;
     std::vector<String> Outputs;
     String ReturnInto;
@@ -61,6 +67,14 @@ inline constexpr const char16_t* Error = u"tsql_error";
 inline constexpr const char16_t* Version = u"tsql_version";
 inline constexpr const char16_t* XactState = u"tsql_xact_state";
 inline constexpr const char16_t* Plus = u"tsql_plus";
+// tsql_datetime(value, style): a text (in one of the styles, NULL for the default forms) or a number
+// of days since 1900-01-01 as the database's date-time text; fails naming a text it cannot read.
+inline constexpr const char16_t* DateTime = u"tsql_datetime";
+// tsql_bit(value): 0 or 1 as SQL Server converts to bit (any other number is 1, 'TRUE'/'FALSE').
+inline constexpr const char16_t* Bit = u"tsql_bit";
+// tsql_varchar(value): the text of a value as CONVERT to a text type without a style writes it; a
+// date-time (the database's "yyyy-mm-dd hh:nn:ss.zzz") in SQL Server's default style "mon dd yyyy hh:miAM".
+inline constexpr const char16_t* Varchar = u"tsql_varchar";
 }  // namespace TsqlFunctions
 
 // The collation of every text column of the embedded database: letter case and trailing blanks

@@ -1,0 +1,85 @@
+// The parts of the T-SQL translator (TsqlTranslator.h) shared by its units: the tokens of one
+// statement and the helpers that take them apart and put them together again
+// (TsqlTokens.cpp), the rewrites of expressions (TsqlExpressionRewrites.cpp) and of whole
+// statements (TsqlStatementRewrites.cpp), and the table that runs them in order. The batch
+// structure (statements, IF, BEGIN ... END, EXEC) is TsqlTranslator.cpp. Internal to the
+// translator.
+#pragma once
+
+#include "platform/db/sqlite/TsqlTranslator.h"
+
+#include <utility>
+
+namespace TsqlRewrite {
+
+using Toks = std::vector<TSqlToken>;
+using K = TSqlTokenKind;
+
+// ---- tokens (TsqlTokens.cpp) ---------------------------------------------------------------
+
+[[noreturn]] void Unsupported(const String& Construct);
+// The tokens of a text without blanks and comments.
+Toks Significant(StringView Sql);
+// Tokens of a replacement text written in the translator.
+inline Toks Lex(StringView Sql) { return Significant(Sql); }
+inline bool IsOpen(const TSqlToken& t) { return t.IsSymbol(u"("); }
+inline bool IsClose(const TSqlToken& t) { return t.IsSymbol(u")"); }
+// Index of the parenthesis that closes the one at Open.
+size_t Matching(const Toks& t, size_t Open);
+// The comma-separated parts between t[Open] = "(" and its match Close.
+std::vector<Toks> SplitArgs(const Toks& t, size_t Open, size_t Close);
+void Append(Toks& Out, const Toks& More);
+// Name "(" Args joined by "," ")".
+Toks Call(StringView Name, const std::vector<Toks>& Args);
+// A keyword of the statement grammar (SELECT, FROM, DISTINCT, AND ...), which is never a function
+// name even when "(" follows it: "SELECT (a) + b" is an operator after a parenthesised operand.
+// LEFT and RIGHT are not among them: "LEFT(" is the function.
+bool IsKeyword(const TSqlToken& t);
+// A function call: a word that is no keyword, followed by "(".
+bool IsFunctionCall(const Toks& t, size_t i);
+// A word before "(" that names a function (not a keyword, not the table of INSERT INTO T (...)).
+bool IsCallName(const Toks& t, size_t i);
+// The statement text of the tokens (blanks between them as the translator writes them).
+String Join(const Toks& t);
+bool IsNameToken(const TSqlToken& t);
+// The name inside brackets or double quotes, its doubled closing character read as one.
+String Unbracket(const TSqlToken& t);
+// Replaces the call at t[i] (name and parenthesised arguments) by With.
+void ReplaceCall(Toks& t, size_t i, const Toks& With);
+void ExpectArgs(const std::vector<Toks>& a, size_t Count, const String& Name);
+
+// ---- rewrites of expressions (TsqlExpressionRewrites.cpp) -----------------------------------
+
+void RewriteNationalTexts(Toks& t);
+void RewriteServerVariables(Toks& t);
+void RewriteFunctions(Toks& t);
+void RewriteConvertCast(Toks& t);
+void RewritePlus(Toks& t);
+
+// ---- rewrites of statements (TsqlStatementRewrites.cpp) -------------------------------------
+
+// The columns of the select list of the SELECT at t[Select] (after DISTINCT or ALL), each as its
+// first token and the token after its last, up to FROM, INTO, WHERE ... or the parenthesis that
+// closes the SELECT.
+std::vector<std::pair<size_t, size_t>> SelectItems(const Toks& t, size_t Select);
+
+void RewriteParams(Toks& t, int& Next);
+void RewriteSchemaPrefix(Toks& t);
+void RewriteTableHints(Toks& t);
+void RewriteOptionClause(Toks& t);
+void RewriteTop(Toks& t);
+void RewriteAliasAssignment(Toks& t);
+void RewriteDeleteWithoutFrom(Toks& t);
+void RewriteTextCollation(Toks& t);
+
+// The tables that a statement reads WITH (UPDLOCK) (see TTsqlStep::LockTables); on the tokens before
+// the rewrites.
+std::vector<String> UpdateLockTables(const Toks& t);
+// The result columns that are conversions to bit (see TTsqlStep::BooleanColumns); on the tokens
+// after the rewrites.
+std::vector<int> BooleanColumns(const Toks& t);
+
+// The table of rewrites, in the order they run, on the tokens of one statement.
+void RewriteStatement(Toks& t, int& NextParam);
+
+}  // namespace TsqlRewrite

@@ -1,0 +1,280 @@
+// The rewrites of whole T-SQL statements for the embedded database (see TsqlRewrites.h):
+// parameters, the dbo schema, table hints, query options, TOP, DELETE without FROM, the collation of
+// new tables; and the table that runs every rewrite of a statement in order.
+#include "platform/db/sqlite/TsqlRewrites.h"
+
+namespace TsqlRewrite {
+
+// ---- rewrites, each on the tokens of one statement -------------------------------------------
+
+// :name and ? become ?N, numbered across the batch, so a rewrite may move or repeat an expression.
+// A statement that also reads variables names them ":pN" instead: SQLite gives a named marker the
+// number after the highest one so far, so "@v, ?3" would make @v and ?3 one and the same marker.
+void RewriteParams(Toks& t, int& Next) {
+    bool variables = false;
+    for (const auto& tok : t)
+        variables = variables || (tok.Is(K::Word) && tok.Text.size() > 1 && tok.Text[0] == u'@' && tok.Text[1] != u'@');
+    for (auto& tok : t)
+        if (tok.Is(K::Param)) tok.Text = (variables ? u":p" : u"?") + IntToStr(Next++);
+}
+
+// The embedded database has one schema: "dbo." before a name goes. A name in another database
+// ("master..sysprocesses", "msdb.dbo.x") cannot be served.
+void RewriteSchemaPrefix(Toks& t) {
+    for (size_t i = 0; i + 1 < t.size(); ++i) {
+        if (!IsNameToken(t[i]) || !t[i + 1].IsSymbol(u".")) continue;
+        if (i > 0 && t[i - 1].IsSymbol(u".")) continue;
+        if (i + 2 < t.size() && t[i + 2].IsSymbol(u".")) {
+            String name = Unbracket(t[i]) + u"..";
+            size_t j = i + 3;
+            if (j < t.size() && IsNameToken(t[j]) && !SameText(Unbracket(t[j]), u"dbo")) name += Unbracket(t[j]);
+            else if (j + 2 < t.size() && t[j + 1].IsSymbol(u".")) name += Unbracket(t[j + 2]);
+            throw ETsqlUnsupported(u"The embedded database has no object " + name +
+                                   u" (objects of other databases are not available).");
+        }
+        if (!SameText(Unbracket(t[i]), u"dbo") && i + 4 < t.size() && IsNameToken(t[i + 2]) &&
+            SameText(Unbracket(t[i + 2]), u"dbo") && t[i + 3].IsSymbol(u".") && IsNameToken(t[i + 4]))
+            throw ETsqlUnsupported(u"The embedded database has no object " + Unbracket(t[i]) + u".." + Unbracket(t[i + 4]) +
+                                   u" (objects of other databases are not available).");
+        if (SameText(Unbracket(t[i]), u"dbo") && i + 2 < t.size() && IsNameToken(t[i + 2])) {
+            t.erase(t.begin() + i, t.begin() + i + 2);
+            --i;
+        }
+    }
+}
+
+namespace {
+bool IsTableHint(const TSqlToken& t) {
+    static const char16_t* const hints[] = {u"NOLOCK",        u"ROWLOCK",         u"UPDLOCK", u"READPAST",
+                                            u"READCOMMITTED", u"READUNCOMMITTED", u"HOLDLOCK"};
+    for (const char16_t* h : hints)
+        if (t.IsWord(h)) return true;
+    return false;
+}
+
+}  // namespace
+
+// Table hints steer SQL Server's locks. Readers never wait in the embedded database's log mode and
+// writers lock the whole file, so every hint the library writes is served by the file lock.
+void RewriteTableHints(Toks& t) {
+    for (size_t i = 0; i + 1 < t.size(); ++i) {
+        const bool withForm = t[i].IsWord(u"WITH") && IsOpen(t[i + 1]);
+        const bool bareForm = IsOpen(t[i]) && i > 0 && IsNameToken(t[i - 1]) &&
+                              i + 2 < t.size() && IsTableHint(t[i + 1]) && IsClose(t[i + 2]);
+        if (!withForm && !bareForm) continue;
+        const size_t open = withForm ? i + 1 : i;
+        const size_t close = Matching(t, open);
+        for (size_t j = open + 1; j < close; ++j) {
+            if (t[j].IsSymbol(u",")) continue;
+            if (!IsTableHint(t[j])) Unsupported(u"the table hint " + t[j].Text);
+        }
+        t.erase(t.begin() + i, t.begin() + close + 1);
+        --i;
+    }
+}
+
+std::vector<String> UpdateLockTables(const Toks& t) {
+    std::vector<String> tables;
+    for (size_t i = 1; i + 1 < t.size(); ++i) {
+        const bool withForm = t[i].IsWord(u"WITH") && IsOpen(t[i + 1]);
+        const bool bareForm = IsOpen(t[i]) && IsNameToken(t[i - 1]) && i + 2 < t.size() && IsTableHint(t[i + 1]) &&
+                              IsClose(t[i + 2]);
+        if (!withForm && !bareForm) continue;
+        const size_t open = withForm ? i + 1 : i;
+        const size_t close = Matching(t, open);
+        bool updLock = false;
+        for (size_t j = open + 1; j < close; ++j) updLock = updLock || t[j].IsWord(u"UPDLOCK");
+        size_t name = i - 1;
+        if (!updLock || !IsNameToken(t[name]) || IsKeyword(t[name])) continue;
+        // "T AS a WITH (...)" and "T a WITH (...)": the hint follows the alias.
+        if (name >= 2 && t[name - 1].IsWord(u"AS")) name -= 2;
+        else if (name >= 1 && IsNameToken(t[name - 1]) && !IsKeyword(t[name - 1])) name -= 1;
+        tables.push_back(Unbracket(t[name]));
+    }
+    return tables;
+}
+
+// OPTION (FAST n) only tunes the plan of SQL Server.
+void RewriteOptionClause(Toks& t) {
+    for (size_t i = 0; i + 1 < t.size(); ++i) {
+        if (!t[i].IsWord(u"OPTION") || !IsOpen(t[i + 1])) continue;
+        const size_t close = Matching(t, i + 1);
+        for (auto& part : SplitArgs(t, i + 1, close))
+            if (part.size() != 2 || !part[0].IsWord(u"FAST") || !part[1].Is(K::Number))
+                Unsupported(u"the query option " + Join(part));
+        t.erase(t.begin() + i, t.begin() + close + 1);
+        --i;
+    }
+}
+
+// ---- TOP -------------------------------------------------------------------------------------
+
+// SELECT TOP n becomes LIMIT n at the end of that SELECT (its closing parenthesis or the end).
+void RewriteTop(Toks& t) {
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (!t[i].IsWord(u"TOP")) continue;
+        size_t sel = i;
+        if (sel > 0 && (t[sel - 1].IsWord(u"DISTINCT") || t[sel - 1].IsWord(u"ALL"))) --sel;
+        if (sel == 0 || !t[sel - 1].IsWord(u"SELECT")) Unsupported(u"TOP outside a SELECT");
+        size_t countEnd;
+        Toks count;
+        if (i + 1 < t.size() && IsOpen(t[i + 1])) {
+            countEnd = Matching(t, i + 1) + 1;
+            count.assign(t.begin() + i + 1, t.begin() + countEnd);
+        } else if (i + 1 < t.size() && (t[i + 1].Is(K::Number) || t[i + 1].Is(K::Param) || t[i + 1].Is(K::Word))) {
+            countEnd = i + 2;
+            count.push_back(t[i + 1]);
+        } else {
+            Unsupported(u"TOP without a count");
+        }
+        if (countEnd < t.size() && (t[countEnd].IsWord(u"PERCENT") || t[countEnd].IsWord(u"WITH")))
+            Unsupported(u"TOP ... " + UpperCase(t[countEnd].Text));
+        int depth = 0;
+        size_t end = countEnd;
+        for (; end < t.size(); ++end) {
+            if (IsOpen(t[end])) ++depth;
+            if (IsClose(t[end]) && --depth < 0) break;
+            if (depth == 0 && (t[end].IsWord(u"UNION") || t[end].IsWord(u"EXCEPT") || t[end].IsWord(u"INTERSECT")))
+                Unsupported(u"TOP in a SELECT joined by " + UpperCase(t[end].Text));
+        }
+        Toks limit{{K::Word, u"LIMIT"}};
+        Append(limit, count);
+        t.insert(t.begin() + end, limit.begin(), limit.end());
+        t.erase(t.begin() + i, t.begin() + countEnd);
+        --i;
+    }
+}
+
+// DELETE T means DELETE FROM T.
+void RewriteDeleteWithoutFrom(Toks& t) {
+    if (t.size() >= 2 && t[0].IsWord(u"DELETE") && !t[1].IsWord(u"FROM")) {
+        if (t[1].IsWord(u"TOP")) Unsupported(u"DELETE TOP");
+        t.insert(t.begin() + 1, {K::Word, u"FROM"});
+    }
+    if (t.size() >= 2 && t[0].IsWord(u"UPDATE") && t[1].IsWord(u"TOP")) Unsupported(u"UPDATE TOP");
+}
+
+// Text columns of a new table compare as on SQL Server (letter case and trailing blanks ignored).
+void RewriteTextCollation(Toks& t) {
+    if (t.size() < 2 || !t[0].IsWord(u"CREATE") || !t[1].IsWord(u"TABLE")) return;
+    static const char16_t* const textTypes[] = {u"varchar", u"nvarchar", u"char", u"nchar", u"text", u"ntext", u"sysname"};
+    int depth = 0;
+    for (size_t i = 2; i < t.size(); ++i) {
+        if (IsOpen(t[i])) ++depth;
+        if (IsClose(t[i])) --depth;
+        if (depth != 1 || !t[i].Is(K::Word) || i == 0 || !IsNameToken(t[i - 1])) continue;
+        bool isText = false;
+        for (auto* n : textTypes)
+            if (t[i].IsWord(n)) isText = true;
+        if (!isText) continue;
+        size_t after = i + 1;
+        if (after < t.size() && IsOpen(t[after])) after = Matching(t, after) + 1;
+        if (after < t.size() && t[after].IsWord(u"COLLATE")) continue;
+        t.insert(t.begin() + after, {{K::Word, u"COLLATE"}, {K::Word, TsqlCollation}});
+    }
+}
+
+std::vector<std::pair<size_t, size_t>> SelectItems(const Toks& t, size_t Select) {
+    static const char16_t* const ends[] = {u"FROM",  u"INTO",   u"WHERE",     u"GROUP", u"ORDER", u"HAVING",
+                                           u"UNION", u"EXCEPT", u"INTERSECT", u"LIMIT", u"OPTION"};
+    std::vector<std::pair<size_t, size_t>> items;
+    size_t i = Select + 1;
+    if (i < t.size() && (t[i].IsWord(u"DISTINCT") || t[i].IsWord(u"ALL"))) ++i;
+    size_t begin = i;
+    int depth = 0, cases = 0;
+    for (; i < t.size(); ++i) {
+        if (IsOpen(t[i])) ++depth;
+        if (IsClose(t[i]) && --depth < 0) break;
+        if (depth > 0) continue;
+        if (t[i].IsWord(u"CASE")) ++cases;
+        if (t[i].IsWord(u"END") && cases > 0) --cases;
+        if (cases > 0) continue;
+        if (t[i].IsSymbol(u";")) break;
+        bool end = false;
+        for (auto* w : ends) end = end || t[i].IsWord(w);
+        if (end) break;
+        if (t[i].IsSymbol(u",")) {
+            items.emplace_back(begin, i);
+            begin = i + 1;
+        }
+    }
+    if (i > begin) items.emplace_back(begin, i);
+    return items;
+}
+
+// SELECT 'Alias' = expression (also [Alias] = or Alias =) names a column in T-SQL; SQLite would
+// compare the two. It becomes expression AS "Alias".
+void RewriteAliasAssignment(Toks& t) {
+    for (size_t s = 0; s < t.size(); ++s) {
+        if (!t[s].IsWord(u"SELECT")) continue;
+        auto items = SelectItems(t, s);
+        // From the last item, so that the positions of the ones before stay valid.
+        for (size_t k = items.size(); k-- > 0;) {
+            const auto [begin, end] = items[k];
+            if (end - begin < 3 || !t[begin + 1].IsSymbol(u"=")) continue;
+            const TSqlToken& name = t[begin];
+            String alias;
+            if (name.Is(K::Text)) {
+                for (size_t c = 1; c + 1 < name.Text.size(); ++c) {
+                    alias += name.Text[c];
+                    if (name.Text[c] == u'\'' && name.Text[c + 1] == u'\'') ++c;
+                }
+            } else if ((name.Is(K::BracketName) || name.Is(K::QuotedName) || name.Is(K::Word)) && !IsKeyword(name) &&
+                       name.Text[0] != u'@') {
+                alias = Unbracket(name);
+            } else {
+                continue;
+            }
+            String quoted = u"\"";
+            for (Char c : alias) quoted += c == u'"' ? String(u"\"\"") : String(1, c);
+            quoted += u'"';
+            t.insert(t.begin() + end, {{K::Word, u"AS"}, {K::QuotedName, quoted}});
+            t.erase(t.begin() + begin, t.begin() + begin + 2);
+        }
+    }
+}
+
+std::vector<int> BooleanColumns(const Toks& t) {
+    std::vector<int> columns;
+    if (t.empty() || !t[0].IsWord(u"SELECT")) return columns;
+    const auto items = SelectItems(t, 0);
+    auto isStar = [&](std::pair<size_t, size_t> item) { return t[item.second - 1].IsSymbol(u"*"); };
+    size_t firstStar = items.size(), lastStar = items.size();
+    for (size_t k = 0; k < items.size(); ++k)
+        if (isStar(items[k])) {
+            if (firstStar == items.size()) firstStar = k;
+            lastStar = k;
+        }
+    for (size_t k = 0; k < items.size(); ++k) {
+        const auto [begin, end] = items[k];
+        // The conversion, alone or followed by its alias (AS name, or a name).
+        if (!t[begin].IsWord(TsqlFunctions::Bit) || begin + 1 >= end || !IsOpen(t[begin + 1])) continue;
+        const size_t after = Matching(t, begin + 1) + 1;
+        const bool alone = after == end || (after + 1 == end && IsNameToken(t[after])) ||
+                           (after + 2 == end && t[after].IsWord(u"AS") && IsNameToken(t[after + 1]));
+        if (!alone) continue;
+        if (k < firstStar) columns.push_back(static_cast<int>(k));
+        else if (lastStar != items.size() && k > lastStar) columns.push_back(-static_cast<int>(items.size() - k));
+        // Between two "*" its place is not known before the statement runs: it stays a number.
+    }
+    return columns;
+}
+
+// The table of rewrites, in the order they run.
+void RewriteStatement(Toks& t, int& NextParam) {
+    RewriteParams(t, NextParam);
+    RewriteNationalTexts(t);
+    RewriteSchemaPrefix(t);
+    RewriteTableHints(t);
+    RewriteOptionClause(t);
+    RewriteServerVariables(t);
+    RewriteFunctions(t);
+    RewriteConvertCast(t);
+    RewriteTop(t);
+    RewriteAliasAssignment(t);
+    RewritePlus(t);
+    RewriteDeleteWithoutFrom(t);
+    RewriteTextCollation(t);
+}
+
+}  // namespace TsqlRewrite

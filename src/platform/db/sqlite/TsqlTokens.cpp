@@ -1,0 +1,119 @@
+// The token helpers of the T-SQL translator (see TsqlRewrites.h).
+#include "platform/db/sqlite/TsqlRewrites.h"
+
+namespace TsqlRewrite {
+
+[[noreturn]] void Unsupported(const String& Construct) {
+    throw ETsqlUnsupported(u"The embedded database does not support " + Construct + u".");
+}
+
+Toks Significant(StringView Sql) {
+    Toks out;
+    for (auto& t : TokenizeSql(Sql))
+        if (!t.IsBlank()) out.push_back(std::move(t));
+    return out;
+}
+
+// Index of the parenthesis that closes the one at Open.
+size_t Matching(const Toks& t, size_t Open) {
+    int depth = 0;
+    for (size_t i = Open; i < t.size(); ++i) {
+        if (IsOpen(t[i])) ++depth;
+        else if (IsClose(t[i]) && --depth == 0) return i;
+    }
+    Unsupported(u"an unclosed parenthesis");
+}
+
+// The comma-separated parts between t[Open] = "(" and its match.
+std::vector<Toks> SplitArgs(const Toks& t, size_t Open, size_t Close) {
+    std::vector<Toks> args(1);
+    int depth = 0;
+    for (size_t i = Open + 1; i < Close; ++i) {
+        if (IsOpen(t[i])) ++depth;
+        if (IsClose(t[i])) --depth;
+        if (depth == 0 && t[i].IsSymbol(u",")) {
+            args.emplace_back();
+            continue;
+        }
+        args.back().push_back(t[i]);
+    }
+    if (args.size() == 1 && args[0].empty()) args.clear();
+    return args;
+}
+
+void Append(Toks& Out, const Toks& More) { Out.insert(Out.end(), More.begin(), More.end()); }
+
+// Out = Before + Call "(" args joined by "," ")".
+Toks Call(StringView Name, const std::vector<Toks>& Args) {
+    Toks out = Lex(Name);
+    out.push_back({K::Symbol, u"("});
+    for (size_t i = 0; i < Args.size(); ++i) {
+        if (i) out.push_back({K::Symbol, u","});
+        Append(out, Args[i]);
+    }
+    out.push_back({K::Symbol, u")"});
+    return out;
+}
+
+bool IsKeyword(const TSqlToken& t) {
+    static const char16_t* const keywords[] = {
+        u"AND",    u"OR",     u"NOT",    u"IN",     u"EXISTS", u"WHEN",    u"THEN",      u"ELSE",  u"CASE",   u"END",
+        u"VALUES", u"AS",     u"ON",     u"WHERE",  u"SELECT", u"DISTINCT", u"ALL",      u"TOP",   u"IF",     u"FROM",
+        u"JOIN",   u"INNER",  u"OUTER",  u"CROSS",  u"FULL",   u"BY",       u"LIMIT",    u"SET",   u"OPTION", u"WITH",
+        u"INTO",   u"TABLE",  u"UNION",  u"EXCEPT", u"INTERSECT", u"LIKE",  u"IS",       u"BETWEEN", u"HAVING", u"GROUP",
+        u"ORDER",  u"RETURN", u"ESCAPE", u"COLLATE"};
+    if (!t.Is(K::Word)) return false;
+    for (auto* k : keywords)
+        if (t.IsWord(k)) return true;
+    return false;
+}
+
+bool IsFunctionCall(const Toks& t, size_t i) {
+    return t[i].Is(K::Word) && i + 1 < t.size() && IsOpen(t[i + 1]) && !IsKeyword(t[i]);
+}
+
+bool IsCallName(const Toks& t, size_t i) {
+    if (!t[i].Is(K::Word) || IsKeyword(t[i])) return false;
+    return !(i > 0 && (t[i - 1].IsWord(u"INTO") || t[i - 1].IsWord(u"TABLE") || t[i - 1].IsWord(u"UPDATE")));
+}
+
+String Join(const Toks& t) {
+    String out;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const auto& tok = t[i];
+        if (i > 0) {
+            const auto& prev = t[i - 1];
+            const bool tight = tok.IsSymbol(u",") || tok.IsSymbol(u")") || tok.IsSymbol(u".") || tok.IsSymbol(u";") ||
+                               prev.IsSymbol(u"(") || prev.IsSymbol(u".") ||
+                               (IsOpen(tok) && IsCallName(t, i - 1));
+            if (!tight) out += u' ';
+        }
+        out += tok.Text;
+    }
+    return out;
+}
+
+bool IsNameToken(const TSqlToken& t) { return t.Is(K::Word) || t.Is(K::BracketName) || t.Is(K::QuotedName); }
+// The name inside brackets or double quotes, its doubled closing character read as one.
+String Unbracket(const TSqlToken& t) {
+    if (!t.Is(K::BracketName) && !t.Is(K::QuotedName)) return t.Text;
+    const Char close = t.Text.back();
+    String out;
+    for (size_t i = 1; i + 1 < t.Text.size(); ++i) {
+        out += t.Text[i];
+        if (t.Text[i] == close && i + 2 < t.Text.size() && t.Text[i + 1] == close) ++i;
+    }
+    return out;
+}
+
+void ReplaceCall(Toks& t, size_t i, const Toks& With) {
+    const size_t close = Matching(t, i + 1);
+    t.erase(t.begin() + i, t.begin() + close + 1);
+    t.insert(t.begin() + i, With.begin(), With.end());
+}
+
+void ExpectArgs(const std::vector<Toks>& a, size_t Count, const String& Name) {
+    if (a.size() != Count) Unsupported(Name + u" with " + IntToStr(a.size()) + u" arguments");
+}
+
+}  // namespace TsqlRewrite

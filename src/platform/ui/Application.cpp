@@ -1,0 +1,7 @@
+#include "platform/ui/Application.h"
+
+TApplication* Application() {
+    // Never destroyed: code that runs while the process ends may still ask for it.
+    static TApplication* const app = new TApplication();
+    return app;
+}
