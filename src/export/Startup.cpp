@@ -13,6 +13,7 @@
 #include "domain/customers/CountryFX.h"
 #include "domain/customers/CustomerFX.h"
 #include "domain/personnel/DepartmentFX.h"
+#include "domain/personnel/PersonelAccessFX.h"
 #include "domain/personnel/PersonelKL.h"
 #include "domain/series/IdentityFX.h"
 #include "domain/series/ProjectCodesFX.h"
@@ -82,6 +83,7 @@ const TUnitStep UnitSteps[] = {
     {"CustomerFX", &CustomerFX::Initialization, &CustomerFX::Finalization},
     {"HotelSetupMX", &HotelSetupMX::Initialization, &HotelSetupMX::Finalization},
     {"CountryFX", &CountryFX::Initialization, &CountryFX::Finalization},
+    {"PersonelAccessFX", &PersonelAccessFX::Initialization, &PersonelAccessFX::Finalization},
     {"DepartmentFX", &DepartmentFX::Initialization, &DepartmentFX::Finalization},
     {"CashBoxFX", &CashBoxFX::Initialization, &CashBoxFX::Finalization},
     // The terminal functions' session observer (it makes the broadcaster), before the login service's

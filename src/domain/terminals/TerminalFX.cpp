@@ -120,6 +120,11 @@ void TTerminalFX::DoStateReconnectAllowedCheck(TObject* Sender) {
 }
 
 TTerminalFX* TTerminalFX::Shared() {
+    if (GShared && GShared->GetState() == nullptr) {
+        // Its session is gone (the pool was cleared): a list that can no longer read is made anew.
+        delete GShared;
+        GShared = nullptr;
+    }
     if (!GShared) {
         auto shared = std::make_unique<TTerminalFX>(nullptr);
         shared->GetClient()->Open();

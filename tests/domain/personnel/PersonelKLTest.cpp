@@ -3,6 +3,7 @@
 #include "catalog/VelmoraFX.h"
 #include "domain/personnel/PersonelKL.h"
 #include "domain/personnel/PersonelTL.h"
+#include "domain/personnel/PersonnelFX.h"
 #include "platform/crypto/PasswordHash.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,20 @@ TEST_F(MasterCredential, TheConfiguredCredentialMatchesWithoutRegardToCase) {
         EXPECT_EQ(IsMasterUserName(c.Name), c.NameMatches);
         EXPECT_EQ(IsMasterPassword(c.Password), c.PasswordMatches);
     }
+}
+
+TEST_F(MasterCredential, TheMasterLoginCheckNeedsTheNameAndThenThePassword) {
+    const std::string hash = U8(PasswordHash::Make(u"GEHEIM", 1000));
+    Configure("Service", hash.c_str());
+    EXPECT_EQ(TPersonnelFX::MasterLoginCheck(u"service", u"GEHEIM"), mlsFullMatch);
+    EXPECT_EQ(TPersonnelFX::MasterLoginCheck(u"SERVICE", u"geheim"), mlsFullMatch);
+    EXPECT_EQ(TPersonnelFX::MasterLoginCheck(u"service", u"wrong"), mlsUserNameMatch);
+    EXPECT_EQ(TPersonnelFX::MasterLoginCheck(u"anna", u"GEHEIM"), mlsNoMatch);
+    EXPECT_TRUE(TPersonnelFX::IsMasterLogin(u"Service", u"Geheim"));
+    EXPECT_FALSE(TPersonnelFX::IsMasterLogin(u"Service", u"wrong"));
+    Configure(nullptr, nullptr);
+    EXPECT_EQ(TPersonnelFX::MasterLoginCheck(u"", u""), mlsNoMatch);
+    EXPECT_EQ(TPersonnelFX::MasterLoginCheck(u"service", u"GEHEIM"), mlsNoMatch);
 }
 
 TEST_F(MasterCredential, AHashMadeForTheMasterPasswordIsOfItsCapitals) {
