@@ -32,17 +32,30 @@ TXState* TXState::Get(const String& AStateName, TXState* AState, bool AStartTran
         state = AsXState(pool->Get(AStateName, Reserved, daptDbx));
     }
     if (!AStartTransaction) return state;
-    if (state->InTransaction()) {
-        // A new unit of work never inherits an earlier one's changes.
-        if (TLogger* logger = GetFileLogger()) {
-            const TPoolMeta* meta = state->GetPoolStateItem() ? state->GetPoolStateItem()->GetPoolMeta() : nullptr;
-            LogParams(logger, letError, u"TXState.Get State.InTransaction discovered, should not be possible!",
-                      u"StateNameOld, StateNameNew",
-                      {TVarRec(meta ? meta->GetInstanceNameOld() : String()), TVarRec(meta ? meta->GetInstanceName() : String())});
+    try {
+        if (state->InTransaction()) {
+            // A new unit of work never inherits an earlier one's changes.
+            if (TLogger* logger = GetFileLogger()) {
+                const TPoolMeta* meta = state->GetPoolStateItem() ? state->GetPoolStateItem()->GetPoolMeta() : nullptr;
+                LogParams(logger, letError, u"TXState.Get State.InTransaction discovered, should not be possible!",
+                          u"StateNameOld, StateNameNew",
+                          {TVarRec(meta ? meta->GetInstanceNameOld() : String()), TVarRec(meta ? meta->GetInstanceName() : String())});
+            }
+            state->RollBack();
         }
-        state->RollBack();
+        state->BeginTrans();
+    } catch (...) {
+        // The caller never gets the session it would hand back, so a session taken from the pool here
+        // goes back at once; a reserved one would otherwise stay taken for the rest of the process.
+        if (!AState)
+            if (TStateCollection* pool = GetStateCollection()) {
+                try {
+                    pool->Return(state);
+                } catch (...) {
+                }
+            }
+        throw;
     }
-    state->BeginTrans();
     return state;
 }
 

@@ -13,11 +13,14 @@
 #include "domain/customers/CountryFX.h"
 #include "domain/customers/CustomerFX.h"
 #include "domain/personnel/DepartmentFX.h"
+#include "domain/personnel/PersonelAccessFX.h"
+#include "domain/personnel/PersonelKL.h"
 #include "domain/series/IdentityFX.h"
 #include "domain/series/ProjectCodesFX.h"
 #include "domain/settings/HotelSetupFX.h"
 #include "domain/settings/HotelSetupKL.h"
 #include "domain/settings/HotelSetupMX.h"
+#include "domain/terminals/TerminalFX.h"
 #include "export/KVOCompact.h"
 #include "foundation/CardKL.h"
 #include "foundation/ColorCL.h"
@@ -69,6 +72,8 @@ const TUnitStep UnitSteps[] = {
     {"FolioKL", &FolioKL::Initialization, &FolioKL::Finalization},
     // Database components
     {"DataComponents", &DataComponents::Initialization, &DataComponents::Finalization},
+    // The personnel constants, which copy column names from the catalog
+    {"PersonelKL", &PersonelKL::Initialization, &PersonelKL::Finalization},
     // Domain: the settings catalogue and its check first
     {"HotelSetupKL", &HotelSetupKL::Initialization, &HotelSetupKL::Finalization},
     {"DataSetCL", &DataSetCL::TUnitController::Initialization, &DataSetCL::TUnitController::Finalization},
@@ -78,8 +83,11 @@ const TUnitStep UnitSteps[] = {
     {"CustomerFX", &CustomerFX::Initialization, &CustomerFX::Finalization},
     {"HotelSetupMX", &HotelSetupMX::Initialization, &HotelSetupMX::Finalization},
     {"CountryFX", &CountryFX::Initialization, &CountryFX::Finalization},
+    {"PersonelAccessFX", &PersonelAccessFX::Initialization, &PersonelAccessFX::Finalization},
     {"DepartmentFX", &DepartmentFX::Initialization, &DepartmentFX::Finalization},
     {"CashBoxFX", &CashBoxFX::Initialization, &CashBoxFX::Finalization},
+    // The terminal functions' session observer (it makes the broadcaster), before the login service's
+    {"TerminalFX", &TerminalFX::Initialization, &TerminalFX::Finalization},
     {"IdentityFX", &IdentityFX::Initialization, &IdentityFX::Finalization},
     {"ProjectCodesFX", &ProjectCodesFX::Initialization, &ProjectCodesFX::Finalization},
     // Export (last)

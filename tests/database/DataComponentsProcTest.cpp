@@ -79,6 +79,7 @@ TEST_F(ExtSQLQuery, OtherFailuresReconnectTheSessionAndStillRaise) {
             state->Execute(u"INSERT INTO Guest (Name) VALUES ('Carl')");
         }
         if (c.DropConnection) BackendOf(state).Drop();
+        TXState::GetDefaultState();   // the program's reconnect guard reads through it
         const int opens = Probe().Opens;
         TExtSQLQuery q(nullptr, state);
         q.GetSQL().SetText(u"SELECT Name FROM NoSuchTable");

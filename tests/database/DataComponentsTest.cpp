@@ -95,6 +95,7 @@ TEST_F(ExtQuery, OpensTheGeneratedSelectWithItsConditions) {
 TEST_F(ExtQuery, ALostConnectionIsReconnectedAndTheOpenRunsOnce) {
     TGuestFX q(nullptr, State);
     BackendOf(State).Drop();
+    TXState::GetDefaultState();   // the program's reconnect guard reads through it
     const int opens = Probe().Opens;
     q.Open();
     EXPECT_TRUE(q.GetActive());

@@ -174,6 +174,7 @@ TEST_F(Session, ALostConnectionReconnectsOnceAndGetsItsDefaultsAgain) {
     s->NestedTran()->BeginTran();
     s->Commit();
     ASSERT_EQ(s->NestedTran()->Count(), 1);
+    TXState::GetDefaultState();   // the program's reconnect guard reads through it
     const int opens = Probe().Opens;
     BackendOf(s).Drop();
     EXPECT_FALSE(s->IsAlive());

@@ -137,7 +137,8 @@ protected:
         Pool()->Init(ptNormal, String(), ConnectionString());
         Notes = GetBroadcaster()->CreateAttached([this](TzqObserver*, int32_t Msg, TObject* Data) {
             Messages.push_back(Msg);
-            if (Msg == msgStateReconnect && AllowReconnect) static_cast<TDbState*>(Data)->SetReconnectAllowed(true);
+            // The test decides, after the program's own observers.
+            if (Msg == msgStateReconnect) static_cast<TDbState*>(Data)->SetReconnectAllowed(AllowReconnect);
         });
     }
     void TearDown() override {

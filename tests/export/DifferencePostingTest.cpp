@@ -132,6 +132,39 @@ TEST_F(DifferencePostingTest, TwoFootersInOneLoadBothTakeTheSessionAndPost) {
     TXState::Drop(state, false, false);
 }
 
+TEST_F(DifferencePostingTest, ADroppedNightAuditSessionReconnectsUnlessANightAuditIsMarkedOnATerminal) {
+    AddAccount(9999, TAccount());
+    ASSERT_TRUE(Export({12345}));   // the reserved session is made and handed back
+    Lines();
+    const auto dropReserved = [] {
+        TXState* state = TXState::Get(DifferenceTexts::SessionName, nullptr, false, true);
+        dynamic_cast<sessions::TWrapBackend&>(state->GetSQLConnection()->Backend()).Drop();
+        TXState::Drop(state, false, false);
+    };
+    dropReserved();
+    ASSERT_TRUE(Export({12345}));
+    EXPECT_EQ(Tail(Lines().back()), "\xd6resavrundning; -1.23; 0.00; 8990; 130; DIFF; 0; VelmoraAut; ");
+    EXPECT_EQ(LogText(), "");
+    // With a night audit marked the reconnect is refused: no difference line, and the footer fails.
+    Db->Execute(u"INSERT INTO Terminals (Name, NightAuditRunning) VALUES ('NIGHT', 1)");
+    dropReserved();
+    EXPECT_FALSE(Export({12345}));
+    EXPECT_EQ(Lines().size(), 1u);
+    EXPECT_EQ(GetRunningTotal(), 12300);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("Error \t: Cannot write KVO Compact Footer. - "), std::string::npos) << log;
+    EXPECT_NE(log.find("Reconnect not allowed while NightAudit or Webupdate is running."), std::string::npos) << log;
+    // The refused session went back to the pool closed; once the audit is over, the next footer posts.
+    TXState* state = TXState::Get(DifferenceTexts::SessionName, nullptr, false, true);
+    EXPECT_FALSE(state->GetSQLConnection()->GetConnected());
+    TXState::Drop(state, false, false);
+    Db->Execute(u"UPDATE Terminals SET NightAuditRunning = 0");
+    std::filesystem::remove_all(Folder / "Logs");
+    ASSERT_TRUE(Export({12345}));
+    EXPECT_EQ(Tail(Lines().back()), "\xd6resavrundning; -1.23; 0.00; 8990; 130; DIFF; 0; VelmoraAut; ");
+    EXPECT_EQ(LogText(), "");
+}
+
 TEST_F(DifferencePostingTest, TheAccountsColumnsChooseFieldsTenToTwelveAndTheProjectCode) {
     const struct {
         const char* What;
@@ -215,6 +248,7 @@ TEST_F(DifferencePostingTest, WithoutADatabaseTheFooterFails) {
     // A zero total never reaches the database.
     std::filesystem::remove_all(Folder / "Logs");
     EXPECT_TRUE(Export({50, -50}));
+    Lines();   // closes the file for the tests after
     EXPECT_EQ(LogText(), "");
 }
 

@@ -1,6 +1,7 @@
 // The velmora-db program as users run it: its help, the database it makes, seeding, and its refusals.
 #include "catalog/EmbeddedSchema.h"
 #include "common/TempFolder.h"
+#include "platform/crypto/PasswordHash.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,19 @@ TEST_F(VelmoraDb, RefusesAnExistingFileUnlessToldToReplaceIt) {
     EXPECT_EQ(Count("hotel.db", u"SELECT COUNT(*) FROM Departments"), 1);
     ASSERT_EQ(Run("create hotel.db --replace"), 0) << Output;
     EXPECT_EQ(Count("hotel.db", u"SELECT COUNT(*) FROM Departments"), 0);
+}
+
+TEST_F(VelmoraDb, HashPasswordPrintsTheSaltedHashOfThePasswordInCapitals) {
+    ASSERT_EQ(Run("hash-password < /dev/null"), 1);
+    EXPECT_NE(Output.find("no password on standard input"), std::string::npos) << Output;
+    Write("password.txt", "Geheim-42\r\n");
+    ASSERT_EQ(Run("hash-password < password.txt"), 0) << Output;
+    ASSERT_FALSE(Output.empty());
+    const std::string hash = Output.substr(0, Output.find('\n'));
+    EXPECT_EQ(hash.rfind("pbkdf2-sha256$600000$", 0), 0u) << Output;
+    EXPECT_EQ(Output.find("Geheim"), std::string::npos);
+    EXPECT_TRUE(PasswordHash::Matches(u"GEHEIM-42", Utf8ToString(hash)));
+    EXPECT_EQ(Run("hash-password extra"), 2);
 }
 
 TEST_F(VelmoraDb, BadInputFailsClearlyAndLeavesNoFile) {

@@ -1,12 +1,16 @@
 // velmora-db: the embedded hotel database tool. "create" makes a database file with the whole schema
-// of the catalog (the code the test fixtures use) and loads an optional seed file of T-SQL batches.
+// of the catalog (the code the test fixtures use) and loads an optional seed file of T-SQL batches;
+// "hash-password" makes the stored form of the installation's master password.
 #include "catalog/EmbeddedSchema.h"
 #include "catalog/VelmoraFX.h"
+#include "domain/personnel/PersonelKL.h"
 #include "export/Startup.h"
 #include "platform/os/Clock.h"
 #include "platform/os/FileSystem.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,7 @@ namespace {
 const char* const kHelp =
     "Usage:\n"
     "  velmora-db create FILE [--seed SEEDFILE] [--replace]\n"
+    "  velmora-db hash-password\n"
     "  velmora-db --help\n"
     "\n"
     "create   makes the embedded hotel database FILE: every table of the schema catalog with its\n"
@@ -25,6 +30,11 @@ const char* const kHelp =
     "         transaction: when one fails, nothing of the seed is kept and FILE is removed again.\n"
     "--replace  an existing FILE is deleted and made anew. Without it an existing FILE is refused and\n"
     "         left as it is.\n"
+    "\n"
+    "hash-password  reads a password from the first line of standard input (UTF-8) and prints its\n"
+    "         salted PBKDF2-HMAC-SHA-256 hash, the value of VELMORA_MASTER_PASSWORD_HASH. The password\n"
+    "         is compared without regard to letter case, so the hash is of its capitals. An empty\n"
+    "         password is refused.\n"
     "\n"
     "Exit status: 0 done, 1 the database could not be made or seeded, 2 wrong arguments.\n";
 
@@ -65,11 +75,29 @@ int Create(const TCreateArgs& Args) {
     return 0;
 }
 
+int HashPassword() {
+    std::string line;
+    std::getline(std::cin, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const String password = Utf8ToString(line);
+    std::fill(line.begin(), line.end(), '\0');
+    if (password.empty()) {
+        std::fprintf(stderr, "velmora-db: no password on standard input\n");
+        return 1;
+    }
+    std::printf("%s\n", U8(MakeMasterPasswordHash(password)).c_str());
+    return 0;
+}
+
 int Run(const std::vector<std::string>& Args) {
     if (Args.empty()) return Usage("no command given");
     if (Args[0] == "--help" || Args[0] == "-h" || Args[0] == "help") {
         std::fputs(kHelp, stdout);
         return 0;
+    }
+    if (Args[0] == "hash-password") {
+        if (Args.size() > 1) return Usage("hash-password takes no arguments (the password comes on standard input)");
+        return HashPassword();
     }
     if (Args[0] != "create") return Usage("unknown command '" + Args[0] + "'");
     TCreateArgs create;
