@@ -196,6 +196,18 @@ TEST_F(HotelSetupMXTest, PerHotelWritesAddTheValueAndItsLinkAndLeaveTheGlobalVal
     EXPECT_EQ(THotelSetupTX::SettingInt(hsNoOfBeds, 0), 100);
 }
 
+TEST_F(HotelSetupMXTest, AFailedWriteRollsBackEverythingTheFacadeWrote) {
+    User() = 7;
+    Store(u"NoOfBeds", u"100");
+    // A link to a value row that does not exist: the hotel seems to have no value, and linking the
+    // new one breaks the link table's key.
+    Exec(u"INSERT INTO HotelSetupValueXTab (HotelSetupNumber, CustomerNumber, FK_ValueNumber) VALUES (?, 5, 999)",
+         {Variant(RowNumberOf(u"NoOfBeds"))});
+    const String Before = Tables();
+    EXPECT_THROW(THotelSetupTX::SetSettingInt(hsNoOfBeds, 40, 5), Exception);
+    EXPECT_EQ(Tables(), Before);
+}
+
 // A hotel's first value of a setting never stored must not become every hotel's value.
 TEST_F(HotelSetupMXTest, APerHotelWriteOfASettingNeverStoredKeepsTheDefaultAsTheGlobalValue) {
     User() = 7;
