@@ -231,12 +231,18 @@ TEST_F(CustomerLookups, BonusPaymentNumbersComeFromTheOnePreparedQuery) {
     EXPECT_EQ(TCustomerFX::GetBonusPaymentNumber(1, -1), 31);
 }
 
-TEST_F(CustomerLookups, CountByPersonnelAndPhoneNumbersOfAReservation) {
+TEST_F(CustomerLookups, CountsSignatureFilesAndPhoneNumbersOfAReservation) {
     AddCustomer({1, ctGuest, u"Ann", u"Lee"});
     Exec(u"UPDATE Customer SET SalesManNumber = 4 WHERE CustomerNumber = 1");
     EXPECT_EQ(TCustomerFX::CustomersByPersonelCount(u"4", false), 1);
     EXPECT_EQ(TCustomerFX::CustomersByPersonelCount(u"4", true), 0);
     EXPECT_THROW(TCustomerFX::CustomersByPersonelCount(u"4 OR 1=1", false), EVelmoraException);
+
+    Exec(u"INSERT INTO Attachment (AttachmentNumber, Batch, DateStamp, FileGroup, Readonly) VALUES "
+         u"(41, 0, '2026-01-01 00:00:00.000', 7, 0), (42, 0, '2026-01-01 00:00:00.000', 3, 0)");
+    Exec(u"INSERT INTO CustomerAttachmentXTab (AttachmentNumber, CustomerNumber) VALUES (41, 1), (42, 2)");
+    EXPECT_TRUE(TCustomerFX::CustomerHasSignatureFile(1));
+    EXPECT_FALSE(TCustomerFX::CustomerHasSignatureFile(2));   // an attachment of another file group
 
     const TCustomerPhoneNumbers none = TCustomerFX::GetReservationAddressPhoneNumber(1, 1);
     EXPECT_EQ(none.Phone, u"");
