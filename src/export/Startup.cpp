@@ -9,9 +9,15 @@
 #include "database/DataSetCL.h"
 #include "database/DbAdaptDBX.h"
 #include "database/RDBFX.h"
+#include "domain/cash/CashBoxFX.h"
 #include "domain/customers/CountryFX.h"
 #include "domain/customers/CustomerFX.h"
+#include "domain/personnel/DepartmentFX.h"
+#include "domain/series/IdentityFX.h"
+#include "domain/series/ProjectCodesFX.h"
+#include "domain/settings/HotelSetupFX.h"
 #include "domain/settings/HotelSetupKL.h"
+#include "domain/settings/HotelSetupMX.h"
 #include "export/KVOCompact.h"
 #include "foundation/CardKL.h"
 #include "foundation/ColorCL.h"
@@ -67,9 +73,15 @@ const TUnitStep UnitSteps[] = {
     {"HotelSetupKL", &HotelSetupKL::Initialization, &HotelSetupKL::Finalization},
     {"DataSetCL", &DataSetCL::TUnitController::Initialization, &DataSetCL::TUnitController::Finalization},
     {"RDBFX", &RDBFX::Initialization, &RDBFX::Finalization},
-    // Domain units
+    // Domain units in their order of building
+    {"HotelSetupFX", &HotelSetupFX::Initialization, &HotelSetupFX::Finalization},
     {"CustomerFX", &CustomerFX::Initialization, &CustomerFX::Finalization},
+    {"HotelSetupMX", &HotelSetupMX::Initialization, &HotelSetupMX::Finalization},
     {"CountryFX", &CountryFX::Initialization, &CountryFX::Finalization},
+    {"DepartmentFX", &DepartmentFX::Initialization, &DepartmentFX::Finalization},
+    {"CashBoxFX", &CashBoxFX::Initialization, &CashBoxFX::Finalization},
+    {"IdentityFX", &IdentityFX::Initialization, &IdentityFX::Finalization},
+    {"ProjectCodesFX", &ProjectCodesFX::Initialization, &ProjectCodesFX::Finalization},
     // Export (last)
     {"KVOCompact", &KVOCompact::Initialization, &KVOCompact::Finalization},
 };

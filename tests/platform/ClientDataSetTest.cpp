@@ -135,6 +135,20 @@ TEST(ClientDataSet, IndexesSortAndKeepUniqueKeys) {
     EXPECT_THROW(f.C.Post(), EDatabaseError);
     f.C.Cancel();
     EXPECT_EQ(f.C.GetRecordCount(), 4);
+    // A unique index over rows that already repeat a key is refused and not added; a plain one is.
+    f.C.Append();
+    f.C.FieldByName(u"Id").SetAsInteger(5);
+    f.C.FieldByName(u"Name").SetAsString(u"ANNA");
+    f.C.Post();
+    try {
+        f.C.AddIndex(u"ByName", u"Name", {ixUnique, ixCaseInsensitive});
+        ADD_FAILURE() << "added";
+    } catch (const EDatabaseError& E) {
+        EXPECT_EQ(E.Message(), u"Key violation.");
+    }
+    EXPECT_EQ(f.C.GetIndexDefs().IndexOf(u"ByName"), -1);
+    f.C.AddIndex(u"ByName", u"Name", {ixUnique});   // letter case counts here: no two alike
+    f.C.AddIndex(u"ByNameAny", u"Name", {ixCaseInsensitive});
 }
 
 TEST(ClientDataSet, LocateAndLookupOnOneOrSeveralFields) {

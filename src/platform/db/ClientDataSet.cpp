@@ -373,7 +373,22 @@ void TClientDataSet::IndexChanged() {
 
 void TClientDataSet::AddIndex(const String& Name, const String& Fields, TIndexOptions Options, const String& DescFields,
                               const String& CaseInsFields) {
-    if (GetActive()) KeysOf(Fields, Options, DescFields, CaseInsFields);   // names every field
+    if (GetActive()) {
+        const auto keys = KeysOf(Fields, Options, DescFields, CaseInsFields);   // names every field
+        // A unique index over rows that already repeat a key is refused, as a post of such a row is.
+        if ((Options.Contains(ixUnique) || Options.Contains(ixPrimary)) && FStore) {
+            const auto& recs = FStore->Records;
+            std::vector<int> live;
+            for (size_t r = 0; r < recs.size(); ++r)
+                if (recs[r].Live) live.push_back(static_cast<int>(r));
+            const auto less = [&](int a, int b) {
+                return CompareRows(recs[static_cast<size_t>(a)].Values, recs[static_cast<size_t>(b)].Values, keys) < 0;
+            };
+            std::sort(live.begin(), live.end(), less);
+            for (size_t i = 1; i < live.size(); ++i)
+                if (!less(live[i - 1], live[i])) Fail(u"Key violation.");
+        }
+    }
     TIndexDef& d = FIndexDefs.Add(Name, Fields, Options);
     d.DescFields = DescFields;
     d.CaseInsFields = CaseInsFields;
@@ -427,6 +442,12 @@ int TClientDataSet::InternalPostRow(TDbRow& Values, bool Inserting, int Index) {
             rec.ChangeSeq = FStore->NextSeq++;
         }
         rec.Values = std::move(Values);
+        // A row that keeps its place (no index, or its keys still between its neighbours') stays where
+        // it is: the post costs no move of the order.
+        if (StaysInPlace(Index)) {
+            StoreChanged(false);
+            return Index;
+        }
         FOrder.erase(FOrder.begin() + Index);
     }
     // The record's place in this cursor: by the index, else where it was made.
@@ -442,6 +463,17 @@ int TClientDataSet::InternalPostRow(TDbRow& Values, bool Inserting, int Index) {
     FOrder.insert(FOrder.begin() + static_cast<std::ptrdiff_t>(pos), id);
     StoreChanged(false);
     return static_cast<int>(pos);
+}
+
+bool TClientDataSet::StaysInPlace(int Index) const {
+    if (FKeys.empty()) return true;
+    // Where the sorted insertion would put it: after every row that does not sort above it.
+    const auto& recs = FStore->Records;
+    const TDbRow& v = recs[static_cast<size_t>(FOrder[static_cast<size_t>(Index)])].Values;
+    const size_t i = static_cast<size_t>(Index);
+    if (i > 0 && CompareRows(v, recs[static_cast<size_t>(FOrder[i - 1])].Values, FKeys) < 0) return false;
+    if (i + 1 < FOrder.size() && CompareRows(v, recs[static_cast<size_t>(FOrder[i + 1])].Values, FKeys) >= 0) return false;
+    return true;
 }
 
 void TClientDataSet::InternalDeleteRow(int Index) {

@@ -37,6 +37,44 @@ public:
 // A painter that paints nothing, for windows that do not exist.
 std::unique_ptr<TPainter> NullPainter();
 
+// A control's drawing surface for owner-drawn items: the brush colour that FillRect fills with, the
+// font colour and size that TextOut writes with, over a painter that the host (or a test) supplies.
+class TCanvas {
+public:
+    class TBrush {
+    public:
+        TColor GetColor() const { return FColor; }
+        void SetColor(TColor Value) { FColor = Value; }
+
+    private:
+        TColor FColor = clWhite;
+    };
+    class TFont {
+    public:
+        TColor GetColor() const { return FColor; }
+        void SetColor(TColor Value) { FColor = Value; }
+        int GetSize() const { return FSize; }
+        void SetSize(int Value) { FSize = Value; }
+
+    private:
+        TColor FColor = clBlack;
+        int FSize = 8;
+    };
+
+    TCanvas() : FPainter(NullPainter()) {}
+    TBrush& Brush() { return FBrush; }
+    TFont& Font() { return FFont; }
+    // The painter the canvas paints through; none given: one that paints nothing.
+    void SetPainter(std::unique_ptr<TPainter> APainter) { FPainter = APainter ? std::move(APainter) : NullPainter(); }
+    void FillRect(const TRect& ARect) { FPainter->FillRect(ARect, FBrush.GetColor()); }
+    void TextOut(int X, int Y, const String& AText) { FPainter->WriteText(X, Y, AText, FFont.GetColor()); }
+
+private:
+    TBrush FBrush;
+    TFont FFont;
+    std::unique_ptr<TPainter> FPainter;
+};
+
 // A picture linked into the program under a name: its size, a palette of at most 256 colours and one
 // palette index per pixel, row by row from the top.
 struct TBitmapResource {

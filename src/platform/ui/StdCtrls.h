@@ -2,9 +2,17 @@
 // object) and selection; the check-list box also with a check mark per entry.
 #pragma once
 
+#include "platform/rtl/EnumSet.h"
 #include "platform/ui/Controls.h"
 
 #include <memory>
+
+// How an owner-drawn entry is to be drawn.
+enum TOwnerDrawStateItem : std::uint8_t {
+    odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault, odHotLight, odInactive, odNoAccel,
+    odNoFocusRect, odReserved1, odReserved2, odComboBoxEdit
+};
+using TOwnerDrawState = TEnumSet<TOwnerDrawStateItem, odComboBoxEdit>;
 
 // The entries of a list control: text, object and check mark, kept where the control reads them.
 // The control hears of every change so that it can keep its selection in range.
@@ -102,6 +110,11 @@ public:
 
     // The user picks an entry: it is selected and OnChange is called.
     void Select(int Index);
+    // What owner-drawn entries are drawn on.
+    TCanvas& GetCanvas() { return FCanvas; }
 
     TNotifyEvent OnChange;
+
+private:
+    TCanvas FCanvas;
 };
