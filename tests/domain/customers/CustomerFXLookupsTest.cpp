@@ -202,6 +202,33 @@ TEST_F(CustomerLookups, LinksAreCountedAndListedInBothDirections) {
         seen += q.FieldByName(u"CustomerNumber").GetAsString() + u":" + q.FieldByName(u"UPLINK").GetAsString() + u":" +
                 q.FieldByName(u"FullName").GetAsString() + u";";
     EXPECT_EQ(seen, u"2:1:Ann Lee;3:0:Bo Berg;");
+
+    struct Case {
+        const char* Name;
+        std::function<void(TCustomerFX&)> Select;
+        const char16_t* Expected;
+    };
+    const TCustomerFieldTypeSet fields{cftCustomerNumber, cftFullName};
+    const Case cases[] = {
+        {"linked to me", [&](TCustomerFX& s) { s.SelectCustomersLinkedToMe(1, fields, ctNotDefined); }, u"2 Ann Lee;4 Old Gone;"},
+        {"linked to me, guests only", [&](TCustomerFX& s) { s.SelectCustomersLinkedToMe(1, fields, ctGuest); },
+         u"2 Ann Lee;4 Old Gone;"},
+        {"linked to me, companies only", [&](TCustomerFX& s) { s.SelectCustomersLinkedToMe(1, fields, ctCompany); }, u""},
+        {"linked to by me", [&](TCustomerFX& s) { s.SelectCustomersLinkedToByMe(1, fields, ctNotDefined); }, u"3 Bo Berg;"},
+        {"my contact persons", [&](TCustomerFX& s) { s.SelectMyContactPersons(1, fields, {csoExcludeDeleted}); }, u"5 Cy Ek;"},
+        {"where I am contact person", [&](TCustomerFX& s) { s.SelectCustomersWhereIAmContactPerson(5, fields); },
+         u"1 Acme;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCustomerFX s(nullptr);
+        c.Select(s);
+        s.Open();
+        String rows;
+        for (; !s.Eof(); s.Next())
+            rows += s.FieldByName(u"CustomerNumber").GetAsString() + u" " + s.FieldByName(u"FullName").GetAsString() + u";";
+        EXPECT_EQ(rows, c.Expected);
+    }
 }
 
 TEST_F(CustomerLookups, MemberCardSiblingsAreTheOtherHoldersOfEitherCard) {
