@@ -202,6 +202,33 @@ TEST_F(CustomerLookups, LinksAreCountedAndListedInBothDirections) {
         seen += q.FieldByName(u"CustomerNumber").GetAsString() + u":" + q.FieldByName(u"UPLINK").GetAsString() + u":" +
                 q.FieldByName(u"FullName").GetAsString() + u";";
     EXPECT_EQ(seen, u"2:1:Ann Lee;3:0:Bo Berg;");
+
+    struct Case {
+        const char* Name;
+        std::function<void(TCustomerFX&)> Select;
+        const char16_t* Expected;
+    };
+    const TCustomerFieldTypeSet fields{cftCustomerNumber, cftFullName};
+    const Case cases[] = {
+        {"linked to me", [&](TCustomerFX& s) { s.SelectCustomersLinkedToMe(1, fields, ctNotDefined); }, u"2 Ann Lee;4 Old Gone;"},
+        {"linked to me, guests only", [&](TCustomerFX& s) { s.SelectCustomersLinkedToMe(1, fields, ctGuest); },
+         u"2 Ann Lee;4 Old Gone;"},
+        {"linked to me, companies only", [&](TCustomerFX& s) { s.SelectCustomersLinkedToMe(1, fields, ctCompany); }, u""},
+        {"linked to by me", [&](TCustomerFX& s) { s.SelectCustomersLinkedToByMe(1, fields, ctNotDefined); }, u"3 Bo Berg;"},
+        {"my contact persons", [&](TCustomerFX& s) { s.SelectMyContactPersons(1, fields, {csoExcludeDeleted}); }, u"5 Cy Ek;"},
+        {"where I am contact person", [&](TCustomerFX& s) { s.SelectCustomersWhereIAmContactPerson(5, fields); },
+         u"1 Acme;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCustomerFX s(nullptr);
+        c.Select(s);
+        s.Open();
+        String rows;
+        for (; !s.Eof(); s.Next())
+            rows += s.FieldByName(u"CustomerNumber").GetAsString() + u" " + s.FieldByName(u"FullName").GetAsString() + u";";
+        EXPECT_EQ(rows, c.Expected);
+    }
 }
 
 TEST_F(CustomerLookups, MemberCardSiblingsAreTheOtherHoldersOfEitherCard) {
@@ -231,12 +258,18 @@ TEST_F(CustomerLookups, BonusPaymentNumbersComeFromTheOnePreparedQuery) {
     EXPECT_EQ(TCustomerFX::GetBonusPaymentNumber(1, -1), 31);
 }
 
-TEST_F(CustomerLookups, CountByPersonnelAndPhoneNumbersOfAReservation) {
+TEST_F(CustomerLookups, CountsSignatureFilesAndPhoneNumbersOfAReservation) {
     AddCustomer({1, ctGuest, u"Ann", u"Lee"});
     Exec(u"UPDATE Customer SET SalesManNumber = 4 WHERE CustomerNumber = 1");
     EXPECT_EQ(TCustomerFX::CustomersByPersonelCount(u"4", false), 1);
     EXPECT_EQ(TCustomerFX::CustomersByPersonelCount(u"4", true), 0);
     EXPECT_THROW(TCustomerFX::CustomersByPersonelCount(u"4 OR 1=1", false), EVelmoraException);
+
+    Exec(u"INSERT INTO Attachment (AttachmentNumber, Batch, DateStamp, FileGroup, Readonly) VALUES "
+         u"(41, 0, '2026-01-01 00:00:00.000', 7, 0), (42, 0, '2026-01-01 00:00:00.000', 3, 0)");
+    Exec(u"INSERT INTO CustomerAttachmentXTab (AttachmentNumber, CustomerNumber) VALUES (41, 1), (42, 2)");
+    EXPECT_TRUE(TCustomerFX::CustomerHasSignatureFile(1));
+    EXPECT_FALSE(TCustomerFX::CustomerHasSignatureFile(2));   // an attachment of another file group
 
     const TCustomerPhoneNumbers none = TCustomerFX::GetReservationAddressPhoneNumber(1, 1);
     EXPECT_EQ(none.Phone, u"");

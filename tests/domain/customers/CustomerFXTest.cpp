@@ -4,6 +4,7 @@
 #include "domain/customers/CustomerFixture.h"
 
 #include "database/DataSetCL.h"
+#include "database/PoolableComponent.h"
 #include "foundation/SystemTL.h"
 
 namespace {
@@ -208,6 +209,9 @@ TEST_F(CustomerFXTest, TheSharedHotelsListHoldsTheHotelsUntilItIsReset) {
     AddCustomer({109, ctCompany, u"", u"Hotel Nine", 9});
     EXPECT_FALSE(TCustomerFX::SharedHotels()->LocateHotel(9));
     TCustomerFX::ResetSharedHotels();
+    EXPECT_EQ(GetComponentCollection()->Get<TCustomerFX>(TCustomerFX::StaticClass(), u"TCustomerFX.SharedHotels",
+                                                         TXState::GetDefaultState()),
+              nullptr);   // out of the component pool too
     EXPECT_TRUE(TCustomerFX::SharedHotels()->LocateHotel(9));
     EXPECT_EQ(TCustomerFX::SharedHotels()->GetClient()->GetRecordCount(), 6);
 }
