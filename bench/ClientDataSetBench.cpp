@@ -1,13 +1,17 @@
-// The client data set: Locate on an indexed field of 100,000 rows against the linear scan of the
-// same rows without the index; ApplyUpdates of 10,000 changed rows on the embedded database against
-// a raw loop of the same UPDATE statements in one transaction. The counter "ratio" is the measured
-// time / the baseline, both taken in the same run.
+// The client data set: Locate on an indexed field of 10,000 and 100,000 rows against a plain scan of
+// the same values; opening, editing and posting 10,000 and 30,000 rows (the cost must grow with the
+// rows, no faster); ApplyUpdates of 10,000 changed rows on the embedded database against a raw sqlite3
+// loop of the same UPDATE statements in one transaction. Each measurement and its baseline run in the
+// same program; scripts/bench compares their medians.
+#include "BenchSupport.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Provider.h"
 #include "platform/db/SqlConnection.h"
 #include "platform/db/SqlQuery.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -16,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kRows = 100000;
 constexpr int kLocates = 2000;
 constexpr int kChanges = 10000;
 
@@ -29,28 +32,48 @@ void Fill(TClientDataSet& C, int Rows) {
     C.SetData(p);
 }
 
-double Locates(TClientDataSet& C) {
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kLocates; ++i) benchmark::DoNotOptimize(C.Locate(u"Id", Variant((i * 48271) % kRows), {}));
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+// Locates of values spread over the rows.
+void BM_LocateIndexed(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    TClientDataSet c(nullptr);
+    Fill(c, rows);
+    c.SetIndexFieldNames(u"Id");
+    for (auto _ : state)
+        for (int i = 0; i < kLocates; ++i)
+            benchmark::DoNotOptimize(c.Locate(u"Id", Variant((i * 48271) % rows), {}));
 }
+BENCHMARK(BM_LocateIndexed)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void BM_LocateIndexedAgainstLinear(benchmark::State& state) {
-    TClientDataSet indexed(nullptr), linear(nullptr);
-    Fill(indexed, kRows);
-    Fill(linear, kRows);
-    indexed.SetIndexFieldNames(u"Id");
-    double fast = 0, slow = 0;
-    for (auto _ : state) {
-        fast += Locates(indexed);
-        slow += Locates(linear);
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["indexed_ms"] = fast / n;
-    state.counters["linear_ms"] = slow / n;
-    state.counters["ratio"] = slow > 0 ? fast / slow : 0;
+// Baseline: the same values as the data set holds them, scanned from the start for each key.
+void BM_PlainScan(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    std::vector<Variant> values;
+    for (int i = 0; i < rows; ++i) values.push_back(Variant((i * 7919) % rows));
+    for (auto _ : state)
+        for (int i = 0; i < kLocates; ++i) {
+            const Variant key((i * 48271) % rows);
+            size_t k = 0;
+            while (k < values.size() && !(values[k] == key)) ++k;
+            benchmark::DoNotOptimize(k);
+        }
 }
-BENCHMARK(BM_LocateIndexedAgainstLinear)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainScan)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Open (rows given to the data set), then edit and post every row.
+void BM_EditAndPost(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        TClientDataSet c(nullptr);
+        Fill(c, rows);
+        TField& name = c.FieldByName(u"Name");
+        for (c.First(); !c.Eof(); c.Next()) {
+            c.Edit();
+            name.SetAsString(u"Posted");
+            c.Post();
+        }
+    }
+}
+BENCHMARK(BM_EditAndPost)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 struct TDatabase {
     fs::path File = fs::temp_directory_path() / ("velmora-bench-cds-" + std::to_string(::getpid()) + ".db");
@@ -71,6 +94,24 @@ struct TDatabase {
         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(File.string() + suffix);
     }
 };
+
+void RawUpdates(const std::string& File, int Round) {
+    sqlite3* raw = nullptr;
+    sqlite3_open(File.c_str(), &raw);
+    sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(raw, "UPDATE T SET Name = ? WHERE Id = ?", -1, &st, nullptr);
+    for (int i = 0; i < kChanges; ++i) {
+        const std::string name = "Raw " + std::to_string(Round) + " " + std::to_string(i);
+        sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 2, i);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+}
 
 void BM_ApplyUpdatesAgainstRawLoop(benchmark::State& state) {
     TDatabase db;
@@ -100,17 +141,8 @@ void BM_ApplyUpdatesAgainstRawLoop(benchmark::State& state) {
         auto t0 = std::chrono::steady_clock::now();
         if (c.ApplyUpdates(0) != 0) state.SkipWithError("apply failed");
         auto t1 = std::chrono::steady_clock::now();
-        // The baseline: the same statements through the query component in one transaction.
-        db.Connection.StartTransaction();
-        TSQLQuery u(nullptr);
-        u.SetSQLConnection(&db.Connection);
-        u.GetSQL().SetText(u"UPDATE T SET Name = :Name WHERE Id = :OLD_Id");
-        for (int i = 0; i < kChanges; ++i) {
-            u.ParamByName(u"Name").SetAsString(u"Raw " + IntToStr(i));
-            u.ParamByName(u"OLD_Id").SetAsInteger(i);
-            u.ExecSQL();
-        }
-        db.Connection.Commit();
+        // The baseline: the same statements straight through sqlite3 in one transaction.
+        RawUpdates(db.File.string(), round);
         auto t2 = std::chrono::steady_clock::now();
         apply += std::chrono::duration<double, std::milli>(t1 - t0).count();
         raw += std::chrono::duration<double, std::milli>(t2 - t1).count();
@@ -125,4 +157,12 @@ BENCHMARK(BM_ApplyUpdatesAgainstRawLoop)->Unit(benchmark::kMillisecond)->Iterati
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("BM_LocateIndexed/10000", "BM_PlainScan/10000");
+    reporter.PrintRatio("BM_LocateIndexed/100000", "BM_PlainScan/100000");
+    reporter.PrintRatio("BM_EditAndPost/30000", "BM_EditAndPost/10000");
+    return 0;
+}

@@ -1,5 +1,5 @@
 // Opening and reading a 100,000-row query through the query component, against a raw sqlite3 loop
-// over the same rows; the counter "ratio" is query time / raw time, both measured in the same run.
+// over the same rows, both in the same run. Prints the ratio at the end.
 #include "BenchSupport.h"
 #include "platform/db/SqlConnection.h"
 #include "platform/db/SqlQuery.h"
@@ -65,28 +65,30 @@ int64_t QueryLoop(const String& File) {
     return sum;
 }
 
-void BM_QueryOpenAgainstRawSqlite(benchmark::State& state) {
-    TFixture fixture;
-    const std::string file = fixture.File.string();
-    const String wfile = Utf8ToString(file);
-    double raw = 0, query = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(RawLoop(file));
-        auto t1 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(QueryLoop(wfile));
-        auto t2 = std::chrono::steady_clock::now();
-        raw += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        query += std::chrono::duration<double, std::milli>(t2 - t1).count();
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["raw_ms"] = raw / n;
-    state.counters["query_ms"] = query / n;
-    state.counters["ratio"] = raw > 0 ? query / raw : 0;
+TFixture* Fixture = nullptr;
+
+void BM_QueryOpen(benchmark::State& state) {
+    const String file = Utf8ToString(Fixture->File.string());
+    for (auto _ : state) benchmark::DoNotOptimize(QueryLoop(file));
     state.counters["rows"] = kRows;
 }
-BENCHMARK(BM_QueryOpenAgainstRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_QueryOpen)->Unit(benchmark::kMillisecond);
+
+void BM_RawSqliteLoop(benchmark::State& state) {
+    const std::string file = Fixture->File.string();
+    for (auto _ : state) benchmark::DoNotOptimize(RawLoop(file));
+    state.counters["rows"] = kRows;
+}
+BENCHMARK(BM_RawSqliteLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Fixture = new TFixture();
+    benchmark::Initialize(&argc, argv);
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("BM_QueryOpen", "BM_RawSqliteLoop");
+    delete Fixture;
+    return 0;
+}

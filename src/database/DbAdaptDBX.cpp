@@ -1,6 +1,7 @@
 // The SQL Server session (see DbAdaptDBX.h).
 #include "database/DbAdaptDBX.h"
 
+#include "database/DataClasses.h"
 #include "database/DbUser.h"
 #include "foundation/SystemTL.h"
 #include "platform/db/SqlConnection.h"
@@ -99,7 +100,14 @@ void TVSQLConnection::SetConnected(bool Value) {
 }
 
 String TVSQLConnection::GetConnectString() {
-    TStringList& params = FSQLConnection->GetParams();
+    // The text is for showing and logging: passwords are masked. The connection itself connects with
+    // its parameters (GetParams), which keep the real values.
+    TStringList params;
+    params.Assign(&FSQLConnection->GetParams());
+    for (int i = 0; i < params.Count(); ++i) {
+        const String name = params.GetNames(i);
+        if (IsPasswordColumn(name) || SameText(name, u"PWD")) params.SetValueFromIndex(i, PasswordMask);
+    }
     params.SetDelimiter(u';');
     return params.GetDelimitedText();
 }

@@ -1,6 +1,7 @@
 // The database users (see DbUser.h).
 #include "database/DbUser.h"
 
+#include "foundation/FileLogEntries.h"
 #include "foundation/SystemTL.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/Paths.h"
@@ -50,19 +51,29 @@ std::vector<String> TDbUserSys::CandidatePaths() {
     return {host + kFileName, module + kFileName, host + u".." + kDelim + kFileName, home + kDelim + kFileName};
 }
 
-String TDbUserSys::GetDbUserFilePath(const String& ADbUserFilePath) {
-    if (!ADbUserFilePath.empty()) return ADbUserFilePath;
-    for (const String& p : CandidatePaths())
-        if (FileExists(p)) return p;
-    if (FPreviousIndex == -1)
-        throw Exception(ClassName() +
-                        u".Create.GetDbUserFilePath: UserID.sys file not found in folder, parent folder or 'VELMORA_HOME' Env var!");
-    return String();
+String TDbUserSys::GetDbUserFilePath(const String& ADbUserFilePath, TPoolType APoolType) {
+    String path = ADbUserFilePath;
+    if (path.empty())
+        for (const String& p : CandidatePaths())
+            if (FileExists(p)) {
+                path = p;
+                break;
+            }
+    if (path.empty()) {
+        if (FPreviousIndex == -1)
+            throw Exception(ClassName() + u".Create.GetDbUserFilePath: UserID.sys file not found in folder, parent "
+                                          u"folder or 'VELMORA_HOME' Env var!");
+        return path;
+    }
+    if (TLogger* logger = GetFileLogger())
+        LogParams(logger, letInfo, ClassName() + u".Create.GetDbUserFilePath", u"DbUserFileName;PoolType",
+                  {TVarRec(path), TVarRec(static_cast<int>(APoolType))});
+    return path;
 }
 
 TDbUserSys::TDbUserSys(TDbUserCollection* Collection, const String& ADbUserFilePath, TPoolType APoolType) : TDbUser(Collection) {
     try {
-        const String path = GetDbUserFilePath(ADbUserFilePath);
+        const String path = GetDbUserFilePath(ADbUserFilePath, APoolType);
         if (path.empty()) return;  // a current user exists: nothing to read
         FIniUserID = std::make_unique<TIniFile>(path);
         FSections = FIniUserID.get();

@@ -59,7 +59,8 @@ public:
     static std::vector<String> CandidatePaths();
 
 private:
-    String GetDbUserFilePath(const String& ADbUserFilePath);
+    // The file given or found; logged as an information entry when a structured logger is set.
+    String GetDbUserFilePath(const String& ADbUserFilePath, TPoolType APoolType);
     void Read(TPoolType APoolType);
     std::unique_ptr<TIniFile> FIniUserID;
 };

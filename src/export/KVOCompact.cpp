@@ -1,6 +1,7 @@
 // The voucher file and the module state of the KVO export.
 #include "export/KVOCompact.h"
 #include "export/KVODifference.h"
+#include "export/KVOLine.h"
 
 #include "foundation/FileLog.h"
 #include "foundation/SystemTL.h"
@@ -130,31 +131,37 @@ bool WriteBookKeepingLine(void* Record) {
     return Guarded(Texts::WriteBookKeepingLine, [&] {
         TBookKeepingRecord rec(Record);
         Delay(VoucherLineDelayMs);
-        const uint8_t* file = rec.BookKeepingFile();
-        const String term = rec.GetFieldTerminator();
-        auto field = [&](const String& text) { WriteText(file, text + term); };
+        TFileWriter& file = OpenFiles::Get(rec.BookKeepingFile());
+        TExportLine line(rec);
+        try {
+            line.Stamp(Now());
+            line.Ascii("1");
+            line.Date(rec.GetVoucherDate());
+            line.Date(Now());
+            line.Ascii("#000");
+            line.Ascii("#000");
+            line.Short(KVO_BK_ACCOUNT_TEXT, 30);
 
-        field(FormatDateTime(u"yyyymmddhhnnsszzz", Now()));
-        field(u"1");
-        field(FormatDateTime(u"yyyymmdd", rec.GetVoucherDate()));
-        field(FormatDateTime(u"yyyymmdd", Now()));
-        field(u"#000");
-        field(u"#000");
-        field(Copy(rec.GetAccountText(), 1, 30));
+            int64_t amount = rec.GetAmount();
+            if (rec.GetAddSecondAmount()) amount = static_cast<int64_t>(static_cast<uint64_t>(amount) +
+                                                                        static_cast<uint64_t>(rec.GetSecondAmount()));
+            const int64_t rounded = RoundVoucherAmount(amount);
+            RunningTotal = static_cast<int64_t>(static_cast<uint64_t>(RunningTotal) + static_cast<uint64_t>(rounded));
 
-        int64_t amount = rec.GetAmount();
-        if (rec.GetAddSecondAmount()) amount = static_cast<int64_t>(static_cast<uint64_t>(amount) +
-                                                                    static_cast<uint64_t>(rec.GetSecondAmount()));
-        const int64_t rounded = RoundVoucherAmount(amount);
-        RunningTotal = static_cast<int64_t>(static_cast<uint64_t>(RunningTotal) + static_cast<uint64_t>(rounded));
-
-        field(FormatAmount(rec, rounded));
-        field(u"0.00");
-        field(Copy(rec.GetExportAccountNumber(), 1, 6));
-        field(Copy(rec.GetExportDepartment(), 1, 10));
-        field(Copy(rec.GetCode(), 1, 10));
-        field(FloatToStr(GetRate(rec, rec.GetRateIndex())));
-        WriteText(file, u"VelmoraAut" + term + u"\r\n");
+            line.Amount(rounded);
+            line.Ascii("0.00");
+            line.Short(KVO_BK_EXPORT_ACCOUNT_NUMBER, 6);
+            line.Short(KVO_BK_EXPORT_DEPARTMENT, 10);
+            line.Short(KVO_BK_CODE, 10);
+            line.Float(GetRate(rec, rec.GetRateIndex()));
+            line.Ascii("VelmoraAut");
+            line.EndLine();
+        } catch (...) {
+            // The fields before the failure stay in the file, without a line end.
+            file.Write(line.Bytes());
+            throw;
+        }
+        file.Write(line.Bytes());
     });
 }
 

@@ -1,9 +1,13 @@
 // The ledger file, the person file's open and close, and the combined transfer file.
 #include "export/KVOCompact.h"
+#include "export/KVOLine.h"
 
 #include "foundation/FileLog.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/text/AnsiCodePage.h"
+
+#include <cstring>
+#include <memory>
 
 namespace KVOCompact {
 
@@ -45,31 +49,28 @@ bool WriteInvoiceHeader(void* Record) {
 bool WriteInvoiceLine(void* Record) {
     return Guarded(Texts::WriteInvoiceLine, [&] {
         TInvoiceRecord rec(Record);
-        const String term = rec.GetFieldTerminator();
         const TDateTime invoiceDate = rec.GetInvoiceDate();
-        const String fields[18] = {
-            u"1",
-            Copy(rec.GetCustomerNumber(), 1, 10),
-            IntToStr(rec.GetLedgerNumber3()),
-            String(),
-            String(),
-            FormatDateTime(u"yyyymmdd", invoiceDate),
-            FormatDateTime(u"yyyymmdd", AddDate(rec.GetDayOffset(), invoiceDate)),
-            u"2",
-            String(),
-            FormatAmount(rec, rec.GetAmount()),
-            String(),
-            String(),
-            String(),
-            rec.GetLedgerText14(),
-            rec.GetLedgerText15(),
-            IntToStr(rec.GetLedgerNumber16()),
-            String(),
-            String(),
-        };
-        String line;
-        for (const String& f : fields) line += f + term;
-        WriteText(rec.InvoiceFile(), line + u"\r\n");
+        TExportLine line(rec);
+        line.Ascii("1");
+        line.Short(KVO_INV_CUSTOMER_NUMBER, 10);
+        line.Integer(rec.GetLedgerNumber3());
+        line.Empty();
+        line.Empty();
+        line.Date(invoiceDate);
+        line.Date(AddDate(rec.GetDayOffset(), invoiceDate));
+        line.Ascii("2");
+        line.Empty();
+        line.Amount(rec.GetAmount());
+        line.Empty();
+        line.Empty();
+        line.Empty();
+        line.Short(KVO_INV_LEDGER_TEXT14);
+        line.Short(KVO_INV_LEDGER_TEXT15);
+        line.Integer(rec.GetLedgerNumber16());
+        line.Empty();
+        line.Empty();
+        line.EndLine();
+        OpenFiles::Get(rec.InvoiceFile()).Write(line.Bytes());
     });
 }
 
@@ -103,13 +104,42 @@ bool CloseCustomerFile(void* Record) {
 }
 
 void AppendFileLines(const String& SourceName, TFileWriter& Combined) {
+    // Line by line, each line ended by CR LF. The files we wrote already end their lines so, which makes
+    // a block its own copy; a bare LF gains its CR, and a last line without an end gains one (a CR that
+    // ends the file is the start of it).
     TFileReader source;
     source.Open(SourceName);
-    std::string line;
-    while (source.ReadLine(line)) {
-        line += "\r\n";
-        Combined.Write(line);
+    constexpr size_t BlockSize = 65536;
+    std::unique_ptr<char[]> block(new char[BlockSize]);
+    std::string expanded;
+    char last = '\0';
+    bool any = false;
+    size_t n;
+    while ((n = source.Read(block.get(), BlockSize)) > 0) {
+        const char* p = block.get();
+        const char* end = p + n;
+        bool bare = p[0] == '\n' && last != '\r';
+        for (const char* lf = p + 1; !bare && lf < end; ++lf) {
+            lf = static_cast<const char*>(std::memchr(lf, '\n', static_cast<size_t>(end - lf)));
+            if (!lf) break;
+            bare = lf[-1] != '\r';
+        }
+        if (!bare) {
+            Combined.Write(std::string_view(p, n));
+        } else {
+            expanded.clear();
+            char before = last;
+            for (size_t i = 0; i < n; ++i) {
+                if (p[i] == '\n' && before != '\r') expanded.push_back('\r');
+                expanded.push_back(p[i]);
+                before = p[i];
+            }
+            Combined.Write(expanded);
+        }
+        last = p[n - 1];
+        any = true;
     }
+    if (any && last != '\n') Combined.Write(last == '\r' ? std::string_view("\n") : std::string_view("\r\n"));
     source.Close();
 }
 

@@ -1,5 +1,6 @@
 // The person line: 41 fields, the customer's name in the customer constants' default layout.
 #include "export/KVOCompact.h"
+#include "export/KVOLine.h"
 #include "foundation/CustomerKL.h"
 #include "foundation/StringCL.h"
 
@@ -8,22 +9,25 @@ namespace KVOCompact {
 bool WriteCustomerLine(void* Record) {
     return Guarded(Texts::WriteCustomerLine, [&] {
         TInvoiceRecord rec(Record);
-        const String term = rec.GetFieldTerminator();
-        String fields[41];
-        fields[0] = Copy(rec.GetCustomerNumber(), 1, 10);
-        fields[2] = u"1";
-        fields[4] = Copy(TString::FormatFullName(DefaultNameFormat, rec.GetFirstName(), rec.GetLastName(), String()), 1, 30);
-        fields[5] = Copy(rec.GetPersonText6(), 1, 30);
-        fields[6] = Copy(rec.GetPersonText7(), 1, 30);
-        fields[7] = Copy(rec.GetPersonText8(), 1, 30);
-        fields[8] = Copy(rec.GetPersonText9A() + u" " + rec.GetPersonText9B(), 1, 30);
-        fields[9] = Copy(rec.GetPersonText10(), 1, 20);
-        fields[11] = Copy(rec.GetPersonText12(), 1, 20);
-        fields[12] = Copy(rec.GetPersonText13(), 1, 20);
-        fields[32] = rec.GetPersonText33();
-        String line;
-        for (const String& f : fields) line += f + term;
-        WriteText(rec.CustomerFile(), line + u"\r\n");
+        TExportLine line(rec);
+        line.Short(KVO_INV_CUSTOMER_NUMBER, 10);
+        line.Empty();
+        line.Ascii("1");
+        line.Empty();
+        line.Text(TString::FormatFullName(DefaultNameFormat, rec.GetFirstName(), rec.GetLastName(), String()), 30);
+        line.Short(KVO_INV_PERSON_TEXT6, 30);
+        line.Short(KVO_INV_PERSON_TEXT7, 30);
+        line.Short(KVO_INV_PERSON_TEXT8, 30);
+        line.ShortPair(KVO_INV_PERSON_TEXT9A, KVO_INV_PERSON_TEXT9B, 30);
+        line.Short(KVO_INV_PERSON_TEXT10, 20);
+        line.Empty();
+        line.Short(KVO_INV_PERSON_TEXT12, 20);
+        line.Short(KVO_INV_PERSON_TEXT13, 20);
+        for (int i = 14; i <= 32; ++i) line.Empty();
+        line.Short(KVO_INV_PERSON_TEXT33);
+        for (int i = 34; i <= 41; ++i) line.Empty();
+        line.EndLine();
+        OpenFiles::Get(rec.CustomerFile()).Write(line.Bytes());
     });
 }
 

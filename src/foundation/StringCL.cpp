@@ -24,26 +24,32 @@ String TString::FormatFullName(const String& AFormat, const String& AFirstName, 
             r = ALastName;
         return Trim(r);
     }
-    String work = layout, prefix, suffix;
-    const int first = Pos(String(1, letters[0]), work);
+    // Positions are 1-based and 0 when missing, as Pos answers; the pieces are views of the layout.
+    auto pos = [](StringView S, Char C) {
+        const size_t at = S.find(C);
+        return at == StringView::npos ? 0 : static_cast<int>(at) + 1;
+    };
+    StringView work(layout), prefix, suffix;
+    const int first = pos(work, letters[0]);
     if (first > 1) {
-        prefix = Copy(work, 1, first - 1);
-        work = Copy(work, first, Length(work));
+        prefix = work.substr(0, static_cast<size_t>(first - 1));
+        work = work.substr(static_cast<size_t>(first - 1));
     }
-    const int last = Pos(String(1, letters[taken - 1]), work);
-    if (last < Length(work)) {
-        suffix = Copy(work, last + 1, Length(work));
-        work = Copy(work, 1, last);
+    const int last = pos(work, letters[taken - 1]);
+    if (last < static_cast<int>(work.size())) {
+        suffix = work.substr(static_cast<size_t>(last));
+        work = work.substr(0, static_cast<size_t>(last));
     }
-    String r = prefix;
+    String r(prefix);
     for (int k = 0; k < taken; ++k) {
         if (parts[k]->empty()) continue;
         if (k > 0) {
-            const int from = Pos(String(1, letters[k - 1]), work);
-            const int to = Pos(String(1, letters[k]), work);
-            if (to - from - 1 > 0) r += Copy(work, from + 1, to - from - 1);
+            const int from = pos(work, letters[k - 1]);
+            const int to = pos(work, letters[k]);
+            if (to - from - 1 > 0) r += work.substr(static_cast<size_t>(from), static_cast<size_t>(to - from - 1));
         }
         r += *parts[k];
     }
-    return Trim(r + suffix);
+    r += suffix;
+    return Trim(r);
 }

@@ -23,7 +23,7 @@ String BitsToCSV(uint64_t Bits, int Count) {
 String TString::FormatPrice(uint8_t NumberOfDecimalsInPrices, Currency Value) {
     String pattern = WholeAmountFormat;
     if (NumberOfDecimalsInPrices > 0) pattern += u"." + StringOfChar(u'0', NumberOfDecimalsInPrices);
-    return FormatFloat(pattern, Value.ToDouble(), FormatSettings);
+    return FormatCurr(pattern, Value, FormatSettings);
 }
 
 String TString::SmokerToStr(TSmokerStatus ASmoker) {

@@ -7,8 +7,8 @@
 #include "catalog/EmbeddedSchema.h"
 #include "catalog/VelmoraFX.h"
 #include "database/DBProcess.h"
+#include "database/RecordingLogger.h"
 #include "database/SessionFixture.h"
-#include "foundation/FileLogEntries.h"
 #include "foundation/SystemTL.h"
 #include "platform/db/sqlite/SqliteServerObjects.h"
 
@@ -115,27 +115,6 @@ TEST_F(ExtSQLQuery, OpensAndClosesAsThePlainQuery) {
 }
 
 // ---- the stored procedure -------------------------------------------------------------------------
-
-// Keeps the parameter entries handed to it.
-class TRecordingLogger : public TLogger {
-    VELMORA_CLASS(TRecordingLogger, TLogger)
-public:
-    struct TEntry {
-        TLogEntryType Type;
-        String Method, Text;
-        std::vector<String> Names, Values;
-        TParamPrintStyle Style;
-    };
-    std::vector<TEntry> Entries;
-    void AddEntry(TLogEntryType AType, int32_t, std::unique_ptr<TLogMessage> Entry) override {
-        auto* p = dynamic_cast<TParameterList*>(Entry.get());
-        if (!p) return;
-        TEntry e{AType, CurrentMethodName(this), p->Text, p->ParamNameArray, {}, p->Style};
-        for (const TVarRec& v : p->ConstArray)
-            e.Values.push_back(v.VType == vtVariant ? VarToStr(*v.VVariant) : v.VType == vtInteger ? IntToStr(v.VInt) : v.VText);
-        Entries.push_back(std::move(e));
-    }
-};
 
 // The embedded hotel database behind the pool's wrapped sessions, with its procedure stand-ins.
 class ExtStoredProc : public sessions::SessionTest {

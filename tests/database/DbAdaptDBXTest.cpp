@@ -141,6 +141,22 @@ TEST_F(Session, ServerTimeUserAndServiceParameters) {
     TXState::Drop(s, true);
 }
 
+TEST_F(Session, TheConnectStringMasksPasswordsAndTheConnectionKeepsThem) {
+    TXState* s = Named(u"Worker", true);
+    s->GetParams().SetValues(u"Password", u"Geheim;1");
+    s->GetParams().SetValues(u"PWD", u"Geheim2");
+    const String text = s->GetConnectString();
+    EXPECT_EQ(Pos(u"Geheim", text), 0) << U8(text);
+    EXPECT_GT(Pos(u";Password=*****;", text), 0) << U8(text);
+    EXPECT_GT(Pos(u";PWD=*****", text), 0) << U8(text);
+    EXPECT_GT(Pos(u"Backend=TestSQLite", text), 0) << U8(text);
+    EXPECT_EQ(s->GetParams().GetValues(u"Password"), u"Geheim;1");
+    s->Reconnect();
+    EXPECT_TRUE(s->GetConnected());
+    EXPECT_EQ(s->GetParams().GetValues(u"PWD"), u"Geheim2");
+    TXState::Drop(s, true);
+}
+
 TEST_F(Session, CancelIsNotSupported) {
     TXState* s = Named(u"Worker", true);
     try {

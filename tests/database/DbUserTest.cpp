@@ -1,4 +1,5 @@
 #include "database/DbUser.h"
+#include "database/RecordingLogger.h"
 #include "foundation/SystemTL.h"
 #include "platform/os/System.h"
 
@@ -41,6 +42,22 @@ TEST_F(DbUser, ReadsServerAndDatabaseByPoolTypeWithDefaults) {
     auto* i = new TDbUserSys(&users, path, ptInterface);
     EXPECT_EQ(i->GetDatabaseName(), u"HotelInt");
     EXPECT_EQ(users.GetIndex(), 1);
+}
+
+TEST_F(DbUser, TheFileGivenOrFoundIsLoggedWhenALoggerIsSet) {
+    const String path = Write("[Database]\nServerName=SRV01\nDatabaseName=Hotel\nIntDatabaseName=HotelInt\n");
+    TDbUserCollection users;
+    new TDbUserSys(&users, path, ptNormal);  // no logger: nothing to write to
+    TRecordingLogger logger;
+    SetFileLogger(&logger);
+    new TDbUserSys(&users, path, ptInterface);
+    SetFileLogger(nullptr);
+    ASSERT_EQ(logger.Entries.size(), 1u);
+    const auto& e = logger.Entries[0];
+    EXPECT_EQ(e.Type, letInfo);
+    EXPECT_EQ(e.Text, u"TDbUserSys.Create.GetDbUserFilePath");
+    EXPECT_EQ(e.Names, (std::vector<String>{u"DbUserFileName", u"PoolType"}));
+    EXPECT_EQ(e.Values, (std::vector<String>{path, u"1"}));
 }
 
 TEST_F(DbUser, AFailedReadLeavesTheFormerUserCurrent) {

@@ -38,6 +38,13 @@ protected:
         Invoice.Write<double>(KVO_INV_INVOICE_DATE, EncodeDate(2014, 1, 15));
     }
 
+    // How often what occurs in s.
+    static int Count(const std::string& s, const std::string& what) {
+        int n = 0;
+        for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + what.size())) ++n;
+        return n;
+    }
+
     void* VoucherBytes() { return FVoucher.data(); }
     void* InvoiceBytes() { return FInvoice.data(); }
     std::filesystem::path OutFile(const char* suffix) const { return Folder / "out" / (std::string("20141231") + suffix); }

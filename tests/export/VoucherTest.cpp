@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace KVOCompact;
 
 namespace {
@@ -117,6 +119,29 @@ TEST_F(VoucherTest, FailingExportsGiveFalseAndOneLogLine) {
         EXPECT_FALSE(c.call(VoucherBytes())) << c.name;
         EXPECT_EQ(LogText(), prefix + c.line + "\r\n") << c.name;
     }
+}
+
+TEST_F(VoucherTest, DatesOutsideTheCalendarFailTheExport) {
+    const std::string prefix = "- 07:05:03,9\tError \t: ";
+    Voucher.Write<double>(KVO_EXPORT_DATE, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_FALSE(OpenBookKeepingFile(VoucherBytes()));
+    EXPECT_EQ(LogText(), prefix + "Cannot create Bookkeeping Export File for KVO. - Invalid floating point operation\r\n");
+    Voucher.Write<double>(KVO_EXPORT_DATE, 1e10);
+    EXPECT_FALSE(OpenBookKeepingFile(VoucherBytes()));
+    EXPECT_FALSE(std::filesystem::exists(Folder / "out"));
+
+    Voucher.Write<double>(KVO_EXPORT_DATE, EncodeDate(2014, 12, 31));
+    ASSERT_TRUE(OpenBookKeepingFile(VoucherBytes()));
+    Voucher.SetAmount(10000);
+    for (double date : {-std::numeric_limits<double>::infinity(), 2958466.0, -693594.0}) {
+        std::filesystem::remove_all(Folder / "Logs");
+        Voucher.Write<double>(KVO_BK_VOUCHER_DATE, date);
+        EXPECT_FALSE(WriteBookKeepingLine(VoucherBytes())) << date;
+        EXPECT_EQ(Count(LogText(), "Error \t: Cannot write KVO bookkeeping line. - "), 1) << LogText();
+        EXPECT_NE(LogText().find(" is not a valid date/time value.\r\n"), std::string::npos) << LogText();
+    }
+    EXPECT_EQ(GetRunningTotal(), 0);  // no amount of a refused line is counted
+    ASSERT_TRUE(CloseBookKeepingFile(VoucherBytes()));
 }
 
 TEST_F(VoucherTest, AFileStateThatNamesNoOpenFileIsRefused) {

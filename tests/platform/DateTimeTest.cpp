@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+
 namespace {
 
 TEST(DateTimeTest, EncodesDaysSince18991230) {
@@ -47,6 +51,55 @@ TEST(DateTimeTest, FormatsTheTokensTheExportsUse) {
     for (const auto& c : cases) EXPECT_EQ(FormatDateTime(c.pattern, t, fs), c.text) << U8(c.pattern);
     EXPECT_EQ(FormatDateTime(u"h:nn ampm", EncodeTime(13, 0, 0, 0), fs), u"1:00 PM");
     EXPECT_EQ(FormatDateTime(u"c", EncodeDate(2014, 12, 31), fs), u"31-12-14");
+}
+
+TEST(DateTimeTest, NumbersOutsideTheCalendarNameNoDate) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double value;
+        const char* date;  // "yyyymmdd hh:nn:ss.zzz", or the error text
+    } cases[] = {
+        {-693593.0, "00010101 00:00:00.000"},
+        {-693593.75, "00010101 18:00:00.000"},
+        {-693593.9999999, "00010101 23:59:59.991"},
+        {2958465.0, "99991231 00:00:00.000"},
+        {2958465.99999999, "99991231 23:59:59.999"},
+        {2958466.0, "2958466.00 is not a valid date/time value."},
+        {-693594.0, "-693594.00 is not a valid date/time value."},
+        {1e10, "10000000000.00 is not a valid date/time value."},
+        {-1e300, "-1E300 is not a valid date/time value."},
+        {inf, "+Inf is not a valid date/time value."},
+        {-inf, "-Inf is not a valid date/time value."},
+        {nan, "Invalid floating point operation"},
+    };
+    for (const auto& c : cases) {
+        TDateTime r = 0;
+        const bool valid = TryFloatToDateTime(c.value, r);
+        EXPECT_EQ(valid, c.date[0] == '0' || c.date[0] == '9') << c.date;
+        if (valid) {
+            EXPECT_EQ(r, c.value);
+            EXPECT_EQ(U8(FormatDateTime(u"yyyymmdd hh:nn:ss.zzz", c.value)), c.date);
+            continue;
+        }
+        // Every reading of the value refuses it alike.
+        int a, b, d, e;
+        const std::function<void()> reads[] = {
+            [&] { FloatToDateTime(c.value); },          [&] { DecodeDate(c.value, a, b, d); },
+            [&] { DecodeTime(c.value, a, b, d, e); },   [&] { DayOfWeek(c.value); },
+            [&] { FormatDateTime(u"hh:nn", c.value); }, [&] { DateToStr(c.value); },
+        };
+        for (const auto& read : reads) {
+            try {
+                read();
+                ADD_FAILURE() << c.date << ": read as a date";
+            } catch (const EInvalidOp& x) {
+                EXPECT_TRUE(std::isnan(c.value));
+                EXPECT_EQ(U8(x.Message()), c.date);
+            } catch (const EConvertError& x) {
+                EXPECT_EQ(U8(x.Message()), c.date);
+            }
+        }
+    }
 }
 
 TEST(DateTimeTest, NowReadsTheClockInPlace) {

@@ -4,9 +4,12 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/text/AnsiCodePage.h"
 
+#include "common/FileSizeLimit.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -54,6 +57,40 @@ TEST_F(FileSystemTest, WriterBuffersUntilFlushAndCloseAndAppends) {
     w.Close();
     EXPECT_EQ(ReadFileBytes(name), "");
     EXPECT_THROW(w.Write("x"), EInOutError);
+}
+
+TEST_F(FileSystemTest, AWriterWhoseWriteWasRefusedStaysFailedUntilItIsOpenedAgain) {
+    const String name = Root + u"\\full.Txt";
+    TFileWriter w;
+    w.Open(name, TFileWriter::TMode::Create, 16);
+    String refused;
+    {
+        TFileSizeLimit disk(8);
+        w.Write("0123456789");  // taken into the buffer
+        try {
+            w.Write("abcdefghij");  // the buffer goes out: only 8 bytes fit
+            FAIL() << "the write went through";
+        } catch (const EInOutError& e) {
+            refused = e.Message();
+        }
+        ASSERT_FALSE(refused.empty());
+        disk.Lift();  // room again: the bytes the writer lost stay lost, and it says so every time
+        for (const auto& call : std::initializer_list<std::function<void()>>{
+                 [&] { w.Write("x"); }, [&] { w.Flush(); }, [&] { w.Write(std::string(40, 'y')); }, [&] { w.Close(); }}) {
+            try {
+                call();
+                ADD_FAILURE() << "a call on the failed writer went through";
+            } catch (const EInOutError& e) {
+                EXPECT_EQ(e.Message(), refused);
+            }
+        }
+    }
+    EXPECT_FALSE(w.IsOpen());  // the failed close closed the file all the same
+    EXPECT_EQ(ReadFileBytes(name), "01234567");
+    w.Open(name, TFileWriter::TMode::Append);  // a new file starts sound
+    w.Write("89");
+    w.Close();
+    EXPECT_EQ(ReadFileBytes(name), "0123456789");
 }
 
 TEST_F(FileSystemTest, FailuresRaiseWithTheLibraryTexts) {

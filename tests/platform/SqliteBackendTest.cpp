@@ -103,6 +103,21 @@ TEST_F(SqliteBackend, SavepointBatchesOfTheNestedTransaction) {
     EXPECT_THROW(A.Execute(u"SAVE TRANSACTION Level0"), EDbError);
 }
 
+TEST_F(SqliteBackend, ASavepointNameWithQuotesStaysOneName) {
+    // Bracketed and quoted names may hold double quotes; they name the savepoint and run nothing.
+    const String names[] = {u"[x\"; DELETE FROM Customer; --]", u"\"y\"\"; DROP TABLE Customer; --\"", u"[\"]"};
+    A.StartTransaction();
+    for (const String& name : names) {
+        A.Execute(u"SAVE TRANSACTION " + name);
+        A.Execute(u"UPDATE Customer SET Name1 = 'changed' WHERE CustomerNumber = 1");
+        A.Execute(u"ROLLBACK TRANSACTION " + name);
+        EXPECT_EQ(One(u"SELECT Name1 FROM Customer WHERE CustomerNumber = 1").AsString(), u"Müller") << U8(name);
+        EXPECT_EQ(One(u"SELECT COUNT(*) FROM Customer").AsInteger(), 3) << U8(name);
+    }
+    A.Commit();
+    EXPECT_EQ(One(u"SELECT COUNT(*) FROM Customer").AsInteger(), 3);
+}
+
 TEST_F(SqliteBackend, ServerVariablesAndTheLastStatementOfASession) {
     B.Open(Params);
     EXPECT_NE(A.SessionId(), B.SessionId());

@@ -70,6 +70,17 @@ TEST_F(TsqlOnHotelDatabase, TextWithoutALengthIsThirtyCharactersLong) {
     EXPECT_EQ(set.Rows.at(0)[1].AsString(), u"Maximilian-Alexander Friedrich Lee");
     EXPECT_EQ(One(u"SELECT CAST(12345 AS varchar)").AsString(), u"12345");
     EXPECT_EQ(One(u"SELECT CONVERT(varchar(3), 'abcdef')").AsString(), u"abc");
+    // A date-time without a style is written in SQL Server's default style.
+    const struct {
+        const char16_t* Stamp;
+        const char16_t* Text;
+    } dates[] = {{u"20260203 10:05", u"Feb  3 2026 10:05AM"}, {u"20251231 23:59:59:997", u"Dec 31 2025 11:59PM"},
+                 {u"20250101", u"Jan  1 2025 12:00AM"}, {u"20250615 12:30", u"Jun 15 2025 12:30PM"}};
+    for (const auto& d : dates)
+        EXPECT_EQ(One(u"SELECT CONVERT(VARCHAR, CONVERT(DATETIME, :d))", {Variant(d.Stamp)}).AsString(), d.Text) << U8(d.Stamp);
+    Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES ('2026-02-03 10:05:00.000', 1, '2026-02-03')");
+    EXPECT_EQ(One(u"SELECT CAST(DateStamp AS VARCHAR) + ' / ' + CONVERT(VARCHAR, Text) FROM LogVelmora").AsString(),
+              u"Feb  3 2026 10:05AM / 2026-02-03");
 }
 
 TEST_F(TsqlOnHotelDatabase, DateTextsAreReadAsTheServerReadsThem) {

@@ -59,15 +59,15 @@ const Case kStatements[] = {
     {u"SELECT CAST(D AS datetime), CONVERT(date, D, 104)", u"SELECT tsql_datetime(D, NULL), date(tsql_datetime(D, 104))"},
     // a text type without a length is 30 characters long
     {u"SELECT (CONVERT(VARCHAR, ISNULL(Customer.FirstName, '')) + ' ' + CONVERT(VARCHAR, ISNULL(Customer.LastName, ''))) AS FullName FROM Customer",
-     u"SELECT (tsql_plus(tsql_plus(substr(CAST(IFNULL(Customer.FirstName, '') AS TEXT), 1, 30), ' '), "
-     u"substr(CAST(IFNULL(Customer.LastName, '') AS TEXT), 1, 30))) AS FullName FROM Customer"},
+     u"SELECT (tsql_plus(tsql_plus(substr(tsql_varchar(IFNULL(Customer.FirstName, '')), 1, 30), ' '), "
+     u"substr(tsql_varchar(IFNULL(Customer.LastName, '')), 1, 30))) AS FullName FROM Customer"},
     {u"SELECT CONVERT(CHAR(8), T.DateStamp, 112) AS GroupDate FROM T", u"SELECT substr(strftime('%Y%m%d', T.DateStamp), 1, 8) AS GroupDate FROM T"},
     // bit: 0 or 1, a Boolean column
     {u"SELECT CAST(0 AS Bit) AS Selected, PK_Department FROM Departments", u"SELECT tsql_bit(0) AS Selected, PK_Department FROM Departments"},
     {u"SELECT *, CONVERT(BIT, 0) AS PerHotel FROM HotelSetup WITH (NOLOCK)", u"SELECT *, tsql_bit(0) AS PerHotel FROM HotelSetup"},
-    {u"SELECT CAST(A AS varchar(5)) FROM T", u"SELECT substr(CAST(A AS TEXT), 1, 5) FROM T"},
+    {u"SELECT CAST(A AS varchar(5)) FROM T", u"SELECT substr(tsql_varchar(A), 1, 5) FROM T"},
     {u"SELECT CAST(A AS decimal(19,4))", u"SELECT CAST(A AS NUMERIC)"},
-    {u"SELECT CAST(CAST(A AS int) AS varchar)", u"SELECT substr(CAST(CAST(A AS INTEGER) AS TEXT), 1, 30)"},
+    {u"SELECT CAST(CAST(A AS int) AS varchar)", u"SELECT substr(tsql_varchar(CAST(A AS INTEGER)), 1, 30)"},
     // + becomes the T-SQL addition, which joins texts
     {u"SELECT 'a' + B + 'c' FROM T", u"SELECT tsql_plus(tsql_plus('a', B), 'c') FROM T"},
     {u"SELECT A + 1 AS X, B - 2 * C + D y FROM T", u"SELECT tsql_plus(A, 1) AS X, tsql_plus(B - 2 * C, D) y FROM T"},

@@ -16,7 +16,7 @@ void DropOrphan(TExtQuery* AQuery) {
 
 }  // namespace
 
-TExtQuery* Get(TSlot& ASlot, TClass AClass, const String& AName, const TMake& AMake) {
+TExtQuery* Get(TSlot& ASlot, TClass AClass, const String& AName, const TMake& AMake, bool AShared) {
     TXState* state = TXState::GetDefaultState();
     TExtQuery* shared = nullptr;
     if (ASlot.Assigned() && ASlot.Get(nullptr).Get()) {
@@ -38,7 +38,7 @@ TExtQuery* Get(TSlot& ASlot, TClass AClass, const String& AName, const TMake& AM
     }
     if (!shared) {
         std::unique_ptr<TExtQuery> made = AMake(GetPool(), state);
-        if (TComponentCollection* pool = GetComponentCollection()) pool->Put(AName, made.get(), false);
+        if (TComponentCollection* pool = GetComponentCollection()) pool->Put(AName, made.get(), AShared);
         shared = made.release();   // the object pool owns it now
     }
     if (!shared->GetClient()->GetActive()) shared->GetClient()->Open();

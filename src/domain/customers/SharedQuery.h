@@ -19,8 +19,9 @@ using TMake = std::function<std::unique_ptr<TExtQuery>(TComponent* AOwner, TXSta
 
 // The shared instance AName of class AClass for the default session: the one ASlot holds when it is
 // on that session, else the one the component pool holds for it, else a new one made by AMake with
-// the object pool as owner and registered. Its client data set is opened when it is not active.
-TExtQuery* Get(TSlot& ASlot, TClass AClass, const String& AName, const TMake& AMake);
+// the object pool as owner and registered (shared with AShared). Its client data set is opened when it
+// is not active.
+TExtQuery* Get(TSlot& ASlot, TClass AClass, const String& AName, const TMake& AMake, bool AShared = false);
 // Frees the instance ASlot holds (which takes it out of the component pool) and forgets it.
 void Reset(TSlot& ASlot);
 

@@ -69,13 +69,16 @@ String THotelSetupFX::Setting(TSetting ASetting) {
         try {
             if (C->GetIndexName().empty()) {
                 const String IndexName = u"by" + SearchKeyColumn();
-                try {
-                    C->AddIndex(IndexName, SearchKeyColumn(), TIndexOptions{ixUnique, ixCaseInsensitive});
-                } catch (const Exception& E) {
-                    HotelSetupHooks::InvokeSilently(
-                        E, ClassName() + u".Setting - Caused by invalid characters in hotelsetup. Need to be corrected "
-                                         u"to remove the risk of using wrong record/value");
-                    C->AddIndex(IndexName, SearchKeyColumn(), TIndexOptions{ixCaseInsensitive});
+                // A reopened client has lost its index name but kept the index.
+                if (C->GetIndexDefs().IndexOf(IndexName) < 0) {
+                    try {
+                        C->AddIndex(IndexName, SearchKeyColumn(), TIndexOptions{ixUnique, ixCaseInsensitive});
+                    } catch (const Exception& E) {
+                        HotelSetupHooks::InvokeSilently(
+                            E, ClassName() + u".Setting - Caused by invalid characters in hotelsetup. Need to be "
+                                             u"corrected to remove the risk of using wrong record/value");
+                        C->AddIndex(IndexName, SearchKeyColumn(), TIndexOptions{ixCaseInsensitive});
+                    }
                 }
                 C->SetIndexName(IndexName);
             }

@@ -11,7 +11,10 @@
 #include "platform/rtl/UnitState.h"
 #include "platform/ui/MessageBox.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -85,10 +88,23 @@ void CheckSettingRecords(TSettingRecords& ARecords) {
                     EnumName(static_cast<TSetting>(i)) + u")");
     }
     // The keys as compiled, trimmed and upper-cased once: a later row still holds its compiled key
-    // when an earlier one is compared with it.
+    // when an earlier one is compared with it. Rows are found again through two sorted lists (by key
+    // and by setting), so the check takes n log n; the messages come in the order of a comparison of
+    // every row with every later one.
     std::vector<String> CompiledKeys(ARecords.size());
-    for (size_t i = 0; i < ARecords.size(); ++i)
+    std::vector<std::pair<StringView, size_t>> ByKey;
+    std::vector<std::pair<int, size_t>> BySetting;
+    ByKey.reserve(ARecords.size());
+    BySetting.reserve(ARecords.size());
+    for (size_t i = 0; i < ARecords.size(); ++i) {
         if (!ARecords[i].SearchKey.empty()) CompiledKeys[i] = UpperCase(Trim(ARecords[i].SearchKey));
+        BySetting.emplace_back(static_cast<int>(ARecords[i].SettingType), i);
+    }
+    for (size_t i = 0; i < ARecords.size(); ++i)
+        if (!ARecords[i].SearchKey.empty()) ByKey.emplace_back(CompiledKeys[i], i);
+    std::sort(ByKey.begin(), ByKey.end());
+    std::sort(BySetting.begin(), BySetting.end());
+    std::vector<size_t> Later;
     for (size_t i = 0; i < ARecords.size(); ++i) {
         TSettingRecord& R = ARecords[i];
         if (R.SearchKey.empty()) {
@@ -97,14 +113,22 @@ void CheckSettingRecords(TSettingRecords& ARecords) {
         }
         R.Loaded = -1;
         const String Key = UpperCase(Trim(R.SearchKey));
-        for (size_t j = i + 1; j < ARecords.size(); ++j) {
-            const bool SameSetting = ARecords[j].SettingType == R.SettingType;
-            const bool SameKey = !ARecords[j].SearchKey.empty() && CompiledKeys[j] == Key;
-            if (!SameSetting && !SameKey) continue;
+        // The later rows of the same setting or with the same compiled key, each once, in their order.
+        Later.clear();
+        const auto setting = std::make_pair(static_cast<int>(R.SettingType), i);
+        for (auto it = std::upper_bound(BySetting.begin(), BySetting.end(), setting);
+             it != BySetting.end() && it->first == setting.first; ++it)
+            Later.push_back(it->second);
+        const auto key = std::make_pair(StringView(Key), i);
+        for (auto it = std::upper_bound(ByKey.begin(), ByKey.end(), key); it != ByKey.end() && it->first == key.first; ++it)
+            Later.push_back(it->second);
+        if (Later.empty()) continue;
+        std::sort(Later.begin(), Later.end());
+        Later.erase(std::unique(Later.begin(), Later.end()), Later.end());
+        for (size_t j : Later)
             ShowMessageBox(u"HotelSetupKL.initialization: A setting is present twice!\r\r" + R.SearchKey + u" = " +
                                ARecords[j].SearchKey,
                            u"Error", mbfOK | mbfIconError);
-        }
     }
 }
 

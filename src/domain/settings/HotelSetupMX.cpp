@@ -3,11 +3,10 @@
 
 #include "catalog/VelmoraFX.h"
 #include "database/DataClasses.h"
-#include "database/PoolableComponent.h"
+#include "domain/customers/CustomerFX.h"
+#include "domain/customers/SharedQuery.h"
 #include "domain/settings/HotelSetupHooks.h"
 #include "domain/settings/HotelSetup_DefaultValuesFX.h"
-#include "foundation/Poolable.h"
-#include "platform/rtl/UnitState.h"
 #include "platform/rtl/ValueText.h"
 #include "platform/text/AnsiText.h"
 
@@ -19,13 +18,8 @@ namespace {
 
 constexpr const char16_t* SharedName = u"HotelSetup";
 
-struct TMaster {
-    TComponentLink Shared;   // the shared settings query; the object pool owns it
-};
-
-TUnitState<TMaster> GMaster;
-
-void StartMaster() { GMaster.Set(std::make_unique<TMaster>()); }
+// The shared settings query; the object pool owns it.
+SharedQuery::TSlot GShared;
 
 const THotelSetupDef& Def() { return *VelmoraDef->HotelSetup(); }
 
@@ -74,9 +68,15 @@ String THotelSetupMX::GetSetting(TSetting ASetting, int ACustomerNumber, TSettin
         return Value;
     }
     if (ASettingOptionSet.Contains(shoBreakOnFirstDiffDefault)) {
-        // The first hotel whose own value differs from the default; nothing is cached. The walk over
-        // the hotels comes with the shared hotels list: until then the answer is that of no hotels.
-        return String();
+        // The first hotel whose own value differs from the default; nothing is cached.
+        String Value;
+        TClientDataSet* Hotels = TCustomerFX::SharedHotels()->GetClient();
+        const String& CustomerNumber = VelmoraDef->Customer()->CustomerNumber();
+        for (Hotels->First(); !Hotels->Eof(); Hotels->Next()) {
+            Value = PerHotelValue(R, Hotels->FieldByName(CustomerNumber).GetAsInteger());
+            if (Value != R.Default) break;
+        }
+        return Value;
     }
     const String Value = SharedHotelSetup()->Setting(ASetting);
     R.Cached = Value;
@@ -182,27 +182,13 @@ TDateTime THotelSetupMX::SystemDateTime() { return THotelSetupFX::GetSystemDateT
 void THotelSetupMX::SystemDateReload() { THotelSetupFX::ReloadSystemDate(); }
 
 THotelSetupFX* THotelSetupMX::SharedHotelSetup() {
-    TXState* State = TXState::GetDefaultState();
-    TComponentLink& Link = GMaster.GetMutable(&StartMaster).Shared;
-    auto* Query = dynamic_cast<THotelSetupFX*>(Link.Get());
-    if (!Query || Query->GetState() != State) {
-        TComponentCollection* Pool = GetComponentCollection();
-        Query = Pool->Get<THotelSetupFX>(THotelSetupFX::StaticClass(), SharedName, State);
-        if (Query && Query->GetState() != State) {
-            // Its session is gone (a pool item outlives the connection it was put for): it can only
-            // answer from rows of a closed connection, so it makes way for a fresh one.
-            delete Query;
-            Query = nullptr;
-        }
-        if (!Query) {
-            Query = new THotelSetupFX(GetPool(), State);
-            Query->GetClient()->Open();
-            Pool->Put(SharedName, Query, true);
-        }
-    }
-    if (!Query->GetClient()->GetActive()) Query->GetClient()->Open();
-    Link = Query;
-    return Query;
+    const auto Make = [](TComponent* AOwner, TXState* AState) -> std::unique_ptr<TExtQuery> {
+        auto Query = std::make_unique<THotelSetupFX>(AOwner, AState);
+        Query->GetClient()->Open();
+        return Query;
+    };
+    return static_cast<THotelSetupFX*>(
+        SharedQuery::Get(GShared, THotelSetupFX::StaticClass(), SharedName, Make, /*AShared=*/true));
 }
 
 // ---- the editor's model ------------------------------------------------------------------------------
@@ -293,6 +279,6 @@ void THotelSetupMX::Search(const String& AString, bool ASearchKey, bool ALabelNa
     }
 }
 
-void HotelSetupMX::Initialization() { StartMaster(); }
+void HotelSetupMX::Initialization() { GShared.Reset(); }
 
-void HotelSetupMX::Finalization() { GMaster.Reset(); }
+void HotelSetupMX::Finalization() { GShared.Reset(); }

@@ -442,6 +442,12 @@ int TClientDataSet::InternalPostRow(TDbRow& Values, bool Inserting, int Index) {
             rec.ChangeSeq = FStore->NextSeq++;
         }
         rec.Values = std::move(Values);
+        // A row that keeps its place (no index, or its keys still between its neighbours') stays where
+        // it is: the post costs no move of the order.
+        if (StaysInPlace(Index)) {
+            StoreChanged(false);
+            return Index;
+        }
         FOrder.erase(FOrder.begin() + Index);
     }
     // The record's place in this cursor: by the index, else where it was made.
@@ -457,6 +463,17 @@ int TClientDataSet::InternalPostRow(TDbRow& Values, bool Inserting, int Index) {
     FOrder.insert(FOrder.begin() + static_cast<std::ptrdiff_t>(pos), id);
     StoreChanged(false);
     return static_cast<int>(pos);
+}
+
+bool TClientDataSet::StaysInPlace(int Index) const {
+    if (FKeys.empty()) return true;
+    // Where the sorted insertion would put it: after every row that does not sort above it.
+    const auto& recs = FStore->Records;
+    const TDbRow& v = recs[static_cast<size_t>(FOrder[static_cast<size_t>(Index)])].Values;
+    const size_t i = static_cast<size_t>(Index);
+    if (i > 0 && CompareRows(v, recs[static_cast<size_t>(FOrder[i - 1])].Values, FKeys) < 0) return false;
+    if (i + 1 < FOrder.size() && CompareRows(v, recs[static_cast<size_t>(FOrder[i + 1])].Values, FKeys) >= 0) return false;
+    return true;
 }
 
 void TClientDataSet::InternalDeleteRow(int Index) {

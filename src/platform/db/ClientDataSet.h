@@ -135,6 +135,8 @@ private:
     void BuildOrder();
     void IndexChanged();
     void CheckUnique(const TDbRow& Values, int ExceptRecord) const;
+    // Whether the edited row at Index is still in its sorted place.
+    bool StaysInPlace(int Index) const;
     void StoreChanged(bool IncludeSelf);
     void Detach();
     void ApplyPacket(const TDataPacket& Packet);

@@ -2,6 +2,8 @@
 #include "platform/os/Clock.h"
 #include "platform/rtl/DateTime.h"
 
+#include <new>
+
 #include <windows.h>
 
 namespace {
@@ -21,6 +23,9 @@ public:
 }  // namespace
 
 TClock& SystemClock() {
-    static TWin32Clock clock;
-    return clock;
+    // Made in place once and never destroyed: the module's unload waits on it, and when a host exits
+    // with the module still loaded that unload runs after the process's exit handlers.
+    alignas(TWin32Clock) static unsigned char storage[sizeof(TWin32Clock)];
+    static TWin32Clock* clock = new (storage) TWin32Clock();
+    return *clock;
 }

@@ -36,6 +36,7 @@ void TFileWriter::Open(const String& FileName, TMode Mode, size_t BufferSize) {
     FHandle = FileSystemImpl::Open(FileName, true, Mode == TMode::Create, err);
     if (!FHandle) RaiseInOut(err);
     FName = FileName;
+    FError = 0;
     FCapacity = BufferSize == 0 ? 1 : BufferSize;
     FBuffer.clear();
     FBuffer.reserve(FCapacity);
@@ -43,11 +44,14 @@ void TFileWriter::Open(const String& FileName, TMode Mode, size_t BufferSize) {
 
 void TFileWriter::WriteThrough(const char* Data, size_t Size) {
     int err = 0;
-    if (!FileSystemImpl::Write(FHandle, Data, Size, err)) RaiseInOut(err);
+    if (FileSystemImpl::Write(FHandle, Data, Size, err)) return;
+    FError = err ? err : 101;
+    RaiseInOut(FError);
 }
 
 void TFileWriter::Write(std::string_view Bytes) {
     if (!FHandle) RaiseInOut(103);
+    if (FError) RaiseInOut(FError);
     if (FBuffer.size() + Bytes.size() <= FCapacity) {
         FBuffer.append(Bytes);
         return;
@@ -62,6 +66,7 @@ void TFileWriter::Write(std::string_view Bytes) {
 
 void TFileWriter::Flush() {
     if (!FHandle) RaiseInOut(103);
+    if (FError) RaiseInOut(FError);
     if (FBuffer.empty()) return;
     // The buffer is emptied first: a refused write is not written twice by a later flush.
     std::string pending;
@@ -74,11 +79,13 @@ void TFileWriter::Close() {
     if (!FHandle) RaiseInOut(103);
     THandle* h = FHandle;
     FHandle = nullptr;
-    int writeErr = 0, closeErr = 0;
-    const bool written = FBuffer.empty() || FileSystemImpl::Write(h, FBuffer.data(), FBuffer.size(), writeErr);
+    int writeErr = FError, closeErr = 0;
+    FError = 0;
+    const bool written =
+        !writeErr && (FBuffer.empty() || FileSystemImpl::Write(h, FBuffer.data(), FBuffer.size(), writeErr));
     FBuffer.clear();
     const bool closed = FileSystemImpl::Close(h, closeErr);
-    if (!written) RaiseInOut(writeErr);
+    if (!written) RaiseInOut(writeErr ? writeErr : 101);
     if (!closed) RaiseInOut(closeErr);
 }
 
@@ -118,6 +125,15 @@ bool TFileReader::Fill() {
 
 size_t TFileReader::Read(char* Data, size_t Size) {
     if (!FHandle) RaiseInOut(103);
+    if (FPos >= FBuffer.size() && Size >= 65536) {
+        // Nothing buffered and a large block asked for: straight into the caller's memory.
+        if (FEof) return 0;
+        int err = 0;
+        const long long n = FileSystemImpl::Read(FHandle, Data, Size, err);
+        if (n < 0) RaiseInOut(err);
+        if (n == 0) FEof = true;
+        return static_cast<size_t>(n);
+    }
     if (FPos >= FBuffer.size() && !Fill()) return 0;
     const size_t n = std::min(Size, FBuffer.size() - FPos);
     std::memcpy(Data, FBuffer.data() + FPos, n);

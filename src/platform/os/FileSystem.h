@@ -22,7 +22,9 @@ bool RenameFile(const String& OldName, const String& NewName);
 String InOutErrorText(int Code);
 
 // A file written through a buffer of its own: bytes reach the file when the buffer fills, on Flush and
-// on Close. Not copyable; the destructor closes without raising.
+// on Close. A write that the system refuses (a full disk) leaves the writer failed: bytes it had taken
+// are lost, so every later Write, Flush and the Close raise the same error (Close still closes the
+// file). Not copyable; the destructor closes without raising.
 class TFileWriter {
 public:
     enum class TMode { Create, Append };
@@ -48,6 +50,7 @@ private:
     void WriteThrough(const char* Data, size_t Size);
 
     THandle* FHandle = nullptr;
+    int FError = 0;  // the I/O error of the refused write; 0 while every write went through
     String FName;
     std::string FBuffer;
     size_t FCapacity = DefaultBufferSize;

@@ -4,12 +4,17 @@
 
 #include "platform/os/Clock.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FloatFormat.h"
 
 #include <cmath>
 
 namespace {
 
 constexpr double MsPerDay = 86400000.0;
+// The calendar's first and last day are -693593 (0001-01-01) and 2958465 (9999-12-31); a date is the
+// number truncated toward zero, so the first day's times lie between -693593 and -693594.
+constexpr double BeforeFirstDay = -693594.0;
+constexpr double AfterLastDay = 2958466.0;
 
 // Milliseconds into the day of a TDateTime, rounded to the nearest millisecond.
 int64_t TimeMs(TDateTime t) {
@@ -212,6 +217,20 @@ bool TryEncodeTime(int Hour, int Min, int Sec, int MSec, TDateTime& Result) {
     return true;
 }
 
+bool TryFloatToDateTime(double Value, TDateTime& Result) {
+    if (!(Value > BeforeFirstDay && Value < AfterLastDay)) return false;  // NaN fails too
+    Result = Value;
+    return true;
+}
+
+TDateTime FloatToDateTime(double Value) {
+    TDateTime r = 0;
+    if (TryFloatToDateTime(Value, r)) return r;
+    if (std::isnan(Value)) throw EInvalidOp(u"Invalid floating point operation");
+    const String text = std::isinf(Value) ? String(Value > 0 ? u"+Inf" : u"-Inf") : FormatFloat(u"0.00", Value);
+    throw EConvertError(text + u" is not a valid date/time value.");
+}
+
 TDateTime EncodeDate(int Year, int Month, int Day) {
     TDateTime r = 0;
     if (!TryEncodeDate(Year, Month, Day, r)) throw EConvertError(u"Invalid argument to date encode");
@@ -225,10 +244,12 @@ TDateTime EncodeTime(int Hour, int Min, int Sec, int MSec) {
 }
 
 void DecodeDate(TDateTime Date, int& Year, int& Month, int& Day) {
+    FloatToDateTime(Date);
     CivilFromDays(static_cast<int64_t>(std::trunc(Date)), Year, Month, Day);
 }
 
 void DecodeTime(TDateTime Time, int& Hour, int& Min, int& Sec, int& MSec) {
+    FloatToDateTime(Time);
     int64_t ms = TimeMs(Time);
     MSec = static_cast<int>(ms % 1000);
     ms /= 1000;
@@ -239,6 +260,7 @@ void DecodeTime(TDateTime Time, int& Hour, int& Min, int& Sec, int& MSec) {
 }
 
 int DayOfWeek(TDateTime Date) {
+    FloatToDateTime(Date);
     // 1899-12-30 was a Saturday (7).
     int64_t d = static_cast<int64_t>(std::trunc(Date));
     int64_t r = ((d - 1) % 7 + 7) % 7;  // day 1 (Sunday) -> 0

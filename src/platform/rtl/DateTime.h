@@ -15,10 +15,17 @@ double DateSerial(int Year, int Month, int Day);
 bool IsLeapYear(int Year);
 int DaysInMonth(int Year, int Month);
 
+// A number as a date and time of the calendar, 0001-01-01 to 9999-12-31 (any time of day). Outside it
+// the value names no date: NaN raises EInvalidOp, anything else EConvertError "<value> is not a valid
+// date/time value.". Decoding and formatting check their argument so.
+bool TryFloatToDateTime(double Value, TDateTime& Result);
+TDateTime FloatToDateTime(double Value);
+
 bool TryEncodeDate(int Year, int Month, int Day, TDateTime& Result);
 bool TryEncodeTime(int Hour, int Min, int Sec, int MSec, TDateTime& Result);
 TDateTime EncodeDate(int Year, int Month, int Day);               // raises EConvertError
 TDateTime EncodeTime(int Hour, int Min, int Sec, int MSec);       // raises EConvertError
+// The three raise as FloatToDateTime for a value outside the calendar.
 void DecodeDate(TDateTime Date, int& Year, int& Month, int& Day);
 void DecodeTime(TDateTime Time, int& Hour, int& Min, int& Sec, int& MSec);
 // 1 for Sunday .. 7 for Saturday.

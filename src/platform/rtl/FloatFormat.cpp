@@ -1,6 +1,8 @@
 // Decimal digits of a double, and the two layouts over them.
 #include "platform/rtl/FloatFormat.h"
 
+#include "platform/rtl/FloatText.h"
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -203,11 +205,11 @@ String FloatToStr(double Value, const TFormatSettings& Settings) {
 
 String FloatToStr(double Value) { return FloatToStr(Value, FormatSettings); }
 
-String FormatFloat(StringView Format, double Value, const TFormatSettings& Settings) {
-    if (std::isnan(Value) || std::isinf(Value) || std::fabs(Value) >= 1e18) return FloatToStr(Value, Settings);
+namespace {
+
+// The section of the pattern that the value's sign picks, applied to its digits.
+String FormatSections(StringView Format, const TDecimal& d, const TFormatSettings& Settings) {
     const std::vector<String> sections = SplitSections(Format);
-    if (Format.empty()) return FloatToStr(Value, Settings);
-    const TDecimal d = ToDecimal(Value, 15);
     const bool negative = d.Negative && !d.Digits.empty();
     if (d.Digits.empty() && sections.size() >= 3 && !sections[2].empty())
         return FormatWith(ParsePattern(sections[2]), d, false, Settings);
@@ -216,4 +218,19 @@ String FormatFloat(StringView Format, double Value, const TFormatSettings& Setti
     return FormatWith(ParsePattern(sections[0]), d, negative, Settings);
 }
 
+}  // namespace
+
+String FormatFloat(StringView Format, double Value, const TFormatSettings& Settings) {
+    if (std::isnan(Value) || std::isinf(Value) || std::fabs(Value) >= 1e18 || Format.empty())
+        return FloatToStr(Value, Settings);
+    return FormatSections(Format, ToDecimal(Value, 15), Settings);
+}
+
 String FormatFloat(StringView Format, double Value) { return FormatFloat(Format, Value, FormatSettings); }
+
+String FormatCurr(StringView Format, Currency Value, const TFormatSettings& Settings) {
+    if (Format.empty()) return CurrToStr(Value, Settings.DecimalSeparator);
+    // The exact digits of the scaled integer: all nineteen count, not fifteen as for a double.
+    const TDecimalDigits exact = CurrencyToDecimal(Value);
+    return FormatSections(Format, TDecimal{exact.Negative, exact.Digits, exact.Exponent}, Settings);
+}

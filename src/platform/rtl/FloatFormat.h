@@ -1,6 +1,7 @@
 // Float to text as the run-time library does it: FloatToStr's general format and FormatFloat's patterns.
 #pragma once
 
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/String.h"
 
@@ -18,3 +19,7 @@ String FloatToStr(double Value);
 // written in the general format.
 String FormatFloat(StringView Format, double Value, const TFormatSettings& Settings);
 String FormatFloat(StringView Format, double Value);
+
+// FormatFloat's patterns over a currency value's exact digits (no 15-digit cut), rounded at the last
+// decimal place with halves away from zero. An empty pattern gives CurrToStr.
+String FormatCurr(StringView Format, Currency Value, const TFormatSettings& Settings);

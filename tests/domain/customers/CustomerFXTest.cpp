@@ -3,6 +3,7 @@
 // shared hotels list with its reset, the locates, GetFullName and GetAllAsCSV.
 #include "domain/customers/CustomerFixture.h"
 
+#include "database/DataSetCL.h"
 #include "foundation/SystemTL.h"
 
 namespace {
@@ -279,6 +280,41 @@ TEST_F(CustomerFXTest, GetAllAsCSVJoinsAFieldOfEveryRow) {
     none.Properties->SetCustomerNumber(999);
     none.Open();
     EXPECT_EQ(none.GetAllAsCSV(u"CustomerNumber"), u"");
+}
+
+// The column check is asked once per process; the test turns its remembered answer round for the
+// database it has made without the column.
+TEST_F(CustomerFXTest, ADatabaseWithoutTheGiftTokenColumnNeverHearsOfIt) {
+    AddHotels();
+    { TCustomerFX first(nullptr); }   // the answer is in the cache now
+    TStringList& cache = DataSetCL::FieldExistsSQLCache()->FCache;
+    const int entry = cache.IndexOf(u"GLOBALGIFTTOKENHOTELID;CUSTOMER");
+    ASSERT_GE(entry, 0);
+    struct TRestore {
+        TStringList& Cache;
+        int Entry;
+        TObject* Kept;
+        ~TRestore() { Cache.PutObject(Entry, Kept); }
+    } restore{cache, entry, cache.GetObject(entry)};
+    Exec(u"ALTER TABLE Customer RENAME COLUMN GlobalGiftTokenHotelId TO OldGiftTokenHotelId");
+    cache.PutObject(entry, nullptr);
+    {
+        TCustomerFX q(nullptr);
+        EXPECT_LT(q.GetTableDef()->Exist(u"GlobalGiftTokenHotelId"), 0);
+        EXPECT_GE(VelmoraDef->Customer()->Exist(u"GlobalGiftTokenHotelId"), 0);   // the catalog keeps it
+        EXPECT_ANY_THROW(q.Properties->SetGlobalGiftTokenHotelId(1));
+        q.SelectHotelsOnly();
+        q.GetClient()->Open();
+        EXPECT_EQ(q.GetClient()->GetRecordCount(), 5);
+        EXPECT_THROW(q.Properties->GetGlobalGiftTokenHotelId(), EDatabaseError);
+    }
+}
+
+// CustomerGroupID names no column of the catalog's definition: a closed query has nothing to hold it.
+TEST_F(CustomerFXTest, TheCustomerGroupPropertyNeedsAnOpenQuery) {
+    TCustomerFX q(nullptr);
+    EXPECT_ANY_THROW(q.Properties->SetCustomerGroupID(2));
+    EXPECT_ANY_THROW(q.Properties->GetCustomerGroupID());
 }
 
 }  // namespace

@@ -67,6 +67,11 @@ TEST_F(HotelSetupFXTest, KeysStoredTwiceAreReportedSilentlyAndTheReadGoesOn) {
                                   u"corrected to remove the risk of using wrong record/value");
     EXPECT_EQ(Q->Setting(hsNoOfBeds), u"100");
     EXPECT_EQ(Reports().size(), 1u);   // the index is made once
+    Q->ReloadDataset(-1, -1, false);   // a reopened client keeps its index
+    Q->GetClient()->Last();
+    const String Again = Q->Setting(hsHotelName);
+    EXPECT_TRUE(Again == u"A" || Again == u"B");
+    EXPECT_EQ(Reports().size(), 1u);
 }
 
 TEST_F(HotelSetupFXTest, WritingUpdatesARowAnotherProgramInsertedAndInsertsAMissingOne) {

@@ -292,6 +292,16 @@ TEST(HotelSetupKL, StartUpCheckReportsRowsOutOfOrderAndKeysListedTwice) {
         {"an earlier compiled key that a later row would get by the rule",
          [](TSettingRecords& r) { r[hsDUMMYdoNOTuse].SearchKey = u"HotelName"; },
          {}},
+        {"three rows keyed alike, one also naming the first one's setting: each later match once, in order",
+         [](TSettingRecords& r) {
+             r[hsCheckForWareOverbooking].SearchKey = u"ArrDisabling";
+             r[hsHotelName].SearchKey = u"arrdisabling";
+             r[hsHotelName].SettingType = hsArrDisabling;
+         },
+         {{u"HotelSetupKL (hsArrDisabling) <> HotelSetupTL (hsHotelName)", u"", mbfOK},
+          {DuplicateText + u"ArrDisabling = ArrDisabling", u"Error", error},
+          {DuplicateText + u"ArrDisabling = arrdisabling", u"Error", error},
+          {DuplicateText + u"ArrDisabling = arrdisabling", u"Error", error}}},
         {"a later row that names an earlier setting",
          [](TSettingRecords& r) { r[hsCheckForWareOverbooking].SettingType = hsArrDisabling; },
          {{u"HotelSetupKL (hsArrDisabling) <> HotelSetupTL (hsCheckForWareOverbooking)", u"", mbfOK},

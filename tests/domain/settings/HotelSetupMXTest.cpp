@@ -1,6 +1,7 @@
 // The settings master and the typed facade on the embedded hotel database: cached reads, global and
 // per-hotel writes with their change log, the refusal without a logged-in user, the kind check,
 // the typed conversions, the editor's model and its search.
+#include "domain/customers/CustomerFX.h"
 #include "domain/settings/HotelSetupMX.h"
 #include "domain/settings/HotelSetupTX.h"
 #include "domain/settings/HotelSetup_DefaultValuesFX.h"
@@ -57,6 +58,24 @@ TEST_F(HotelSetupMXTest, AReadIsCachedInTheCatalogueUntilCacheClear) {
     THotelSetupTX::CacheClear();
     EXPECT_EQ(SettingRecord(hsUseQuickLogin).Loaded, -1);
     EXPECT_TRUE(THotelSetupTX::SettingBool(hsUseQuickLogin, 0));
+}
+
+TEST_F(HotelSetupMXTest, TheFirstHotelWhoseValueDiffersFromTheDefaultAnswersWithoutCaching) {
+    TCustomerFX::ResetSharedHotels();
+    EXPECT_EQ(THotelSetupTX::Setting(hsNoOfBeds, 0, {shoBreakOnFirstDiffDefault}), u"");   // no hotels
+    for (const auto& [Customer, Hotel] : {std::pair{103, 3}, std::pair{105, 5}, std::pair{107, 7}})
+        Exec(u"INSERT INTO Customer (CustomerNumber, CustomerTypeNumber, LASTNAME, HotelNumber, MARKASDELETED, "
+             u"OnlineBookingAllowed, PaymentAtCheckin, PDFConversion, ProvisionPostOnGuest) "
+             u"VALUES (?, 2, 'Hotel', ?, 0, 0, 0, 0, 0)",
+             {Variant(Customer), Variant(Hotel)});
+    Store(u"NoOfBeds", SettingRecord(hsNoOfBeds).Default);
+    StoreForHotel(u"NoOfBeds", 105, u"40");
+    StoreForHotel(u"NoOfBeds", 107, u"70");
+    TCustomerFX::ResetSharedHotels();
+    THotelSetupTX::CacheClear();
+    EXPECT_EQ(THotelSetupTX::Setting(hsNoOfBeds, 0, {shoBreakOnFirstDiffDefault}), u"40");
+    EXPECT_EQ(SettingRecord(hsNoOfBeds).Loaded, -1);
+    TCustomerFX::ResetSharedHotels();
 }
 
 TEST_F(HotelSetupMXTest, TypedReadsFallBackOnTheDefaultWhenTheTextDoesNotConvert) {

@@ -13,7 +13,7 @@ class SettingsTest : public DomainTest {
 protected:
     void SetUp() override {
         DomainTest::SetUp();
-        for (TSettingRecord& R : SettingRecords()) R.Loaded = -1;
+        ForgetCache();
         THotelSetupFX::ReloadSystemDate();
         User() = 0;
         Reports().clear();
@@ -23,10 +23,16 @@ protected:
     void TearDown() override {
         HotelSetupHooks::SetLoggedInUser(nullptr);
         HotelSetupHooks::SetSilentReport(nullptr);
-        for (TSettingRecord& R : SettingRecords()) R.Loaded = -1;
+        ForgetCache();
         DomainTest::TearDown();
     }
 
+    static void ForgetCache() {
+        for (TSettingRecord& R : SettingRecords()) {
+            R.Loaded = -1;
+            R.Cached.clear();
+        }
+    }
     // A stored global value.
     void Store(const String& AKey, const String& AValue) {
         Exec(u"INSERT INTO HotelSetup (SEARCHKEY, KeyValue) VALUES (?, ?)", {Variant(AKey), Variant(AValue)});

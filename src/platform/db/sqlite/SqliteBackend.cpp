@@ -45,7 +45,18 @@ String FromSqlite16(const void* Text, int Bytes) {
 
 String Two(int V) { return String(1, Char(u'0' + V / 10)) + Char(u'0' + V % 10); }
 
+// A savepoint's name as one quoted SQLite name, its double quotes doubled, whatever it holds.
+std::string SavepointName(const String& Name) {
+    std::string quoted = "\"";
+    for (char c : U8(Name)) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
 String DateTimeToDbText(TDateTime V) {
+    FloatToDateTime(V);  // a value outside the calendar names no date
     // Round to the millisecond first, so 23:59:59.9996 becomes the next day.
     const double ms = std::round(V * 86400000.0);
     const double days = std::floor(ms / 86400000.0);
@@ -187,6 +198,38 @@ bool LooksLikeDateTime(StringView s) {
     return s.size() >= 19 && s.size() <= 23 && s[10] == u' ' && TryDbTextToDateTime(s, dummy);
 }
 
+// A text column's value. Plain ASCII (nearly every value) is widened from the stored UTF-8 as it
+// stands, which spares SQLite its own UTF-16 copy; anything else goes through SQLite's conversion.
+String ColumnText(sqlite3_stmt* St, int Col) {
+    const auto* p = sqlite3_column_text(St, Col);
+    const int n = sqlite3_column_bytes(St, Col);
+    unsigned char any = 0;
+    for (int i = 0; i < n; ++i) any |= p[i];
+    if (any < 0x80) return String(p, p + n);
+    return FromSqlite16(sqlite3_column_text16(St, Col), sqlite3_column_bytes16(St, Col));
+}
+
+// A date column stored as text: read in place when it is short plain ASCII (a stored date is), with no
+// text made unless it does not read as a date.
+Variant ColumnDateText(sqlite3_stmt* St, int Col) {
+    const auto* p = sqlite3_column_text(St, Col);
+    const int n = sqlite3_column_bytes(St, Col);
+    Char buffer[40];
+    unsigned char any = 0;
+    for (int i = 0; i < n && i < 40; ++i) any |= p[i];
+    if (n <= 40 && any < 0x80) {
+        for (int i = 0; i < n; ++i) buffer[i] = p[i];
+        const StringView text(buffer, static_cast<size_t>(n));
+        TDateTime dt;
+        if (TryDbTextToDateTime(text, dt)) return Variant::FromDateTime(dt);
+        return Variant(String(text));
+    }
+    TDateTime dt;
+    const String s = FromSqlite16(sqlite3_column_text16(St, Col), sqlite3_column_bytes16(St, Col));
+    if (TryDbTextToDateTime(s, dt)) return Variant::FromDateTime(dt);
+    return Variant(s);
+}
+
 // The type of an expression column, from its first value.
 TFieldType TypeOfValue(sqlite3_stmt* St, int Col) {
     switch (sqlite3_column_type(St, Col)) {
@@ -237,12 +280,7 @@ Variant ReadValue(sqlite3_stmt* St, int Col, TFieldType Type) {
         case ftDate:
         case ftTime:
         case ftDateTime:
-            if (storage == SQLITE_TEXT) {
-                TDateTime dt;
-                const String s = FromSqlite16(sqlite3_column_text16(St, Col), sqlite3_column_bytes16(St, Col));
-                if (TryDbTextToDateTime(s, dt)) return Variant::FromDateTime(dt);
-                return Variant(s);
-            }
+            if (storage == SQLITE_TEXT) return ColumnDateText(St, Col);
             if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER) return Variant::FromDateTime(sqlite3_column_double(St, Col));
             break;
         default: break;
@@ -263,7 +301,7 @@ Variant ReadValue(sqlite3_stmt* St, int Col, TFieldType Type) {
             for (int i = 0; i < n; ++i) s.push_back(p[i]);
             return Variant(std::move(s));
         }
-        default: return Variant(FromSqlite16(sqlite3_column_text16(St, Col), sqlite3_column_bytes16(St, Col)));
+        default: return Variant(ColumnText(St, Col));
     }
 }
 
@@ -752,12 +790,12 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
             if (Step.Names.empty()) return Rollback();
             if (FTranCount == 0)
                 throw EDbError(u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3903, u"25000", false);
-            Exec(("ROLLBACK TO \"" + U8(Step.Names[0]) + "\"").c_str());
+            Exec(("ROLLBACK TO " + SavepointName(Step.Names[0])).c_str());
             return;
         case TTsqlStepKind::SaveTran:
             if (FTranCount == 0)
                 throw EDbError(u"The SAVE TRANSACTION request has no corresponding BEGIN TRANSACTION.", 628, u"25000", false);
-            Exec(("SAVEPOINT \"" + U8(Step.Names[0]) + "\"").c_str());
+            Exec(("SAVEPOINT " + SavepointName(Step.Names[0])).c_str());
             return;
         case TTsqlStepKind::SetLockTimeout: SetLockTimeout(static_cast<int>(Step.Number)); return;
         case TTsqlStepKind::SetIsolation:

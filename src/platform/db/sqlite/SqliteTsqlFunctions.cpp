@@ -195,6 +195,35 @@ void DateTimeFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
     ResultText(Ctx, out);
 }
 
+// A text in exactly the form the database stores date-times in.
+bool IsDbDateTimeText(StringView S, TParts& P) {
+    if (S.size() != 23 || S[4] != u'-' || S[7] != u'-' || S[10] != u' ' || S[13] != u':' || S[16] != u':' || S[19] != u'.')
+        return false;
+    TDateReader r(S);
+    char16_t sep;
+    const bool ok = r.Number(4, P.Year) && r.Char(u'-') && r.Number(2, P.Month) && r.Char(u'-') && r.Number(2, P.Day) &&
+                    r.OneOf(u" ", sep) && r.Time(P) && r.AtEnd();
+    return ok && Valid(P);
+}
+
+// Style 0 of CONVERT: "mon dd yyyy hh:miAM", day and hour padded with a blank.
+String DefaultStyleText(const TParts& P) {
+    static const char16_t* const months[] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
+                                             u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+    auto blankPadded = [](int V) { return (V < 10 ? u" " : u"") + IntToStr(V); };
+    const int hour = P.Hour % 12 == 0 ? 12 : P.Hour % 12;
+    return String(months[P.Month - 1]) + u" " + blankPadded(P.Day) + u" " + IntToStr(P.Year) + u" " + blankPadded(hour) + u":" +
+           Pad(P.Minute, 2) + (P.Hour < 12 ? u"AM" : u"PM");
+}
+
+void VarcharFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
+    if (sqlite3_value_type(Argv[0]) == SQLITE_NULL) return sqlite3_result_null(Ctx);
+    const String text = ValueText(Argv[0]);
+    TParts p;
+    if (sqlite3_value_type(Argv[0]) == SQLITE_TEXT && IsDbDateTimeText(text, p)) return ResultText(Ctx, DefaultStyleText(p));
+    ResultText(Ctx, text);
+}
+
 // ---- bit ---------------------------------------------------------------------------------------
 
 void BitFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
@@ -239,11 +268,12 @@ int RegisterSqliteTsqlFunctions(sqlite3* Db) {
         int Args;
         void (*Call)(sqlite3_context*, int, sqlite3_value**);
     };
-    const std::string dateTime = U8(TsqlFunctions::DateTime), bit = U8(TsqlFunctions::Bit);
+    const std::string dateTime = U8(TsqlFunctions::DateTime), bit = U8(TsqlFunctions::Bit), varchar = U8(TsqlFunctions::Varchar);
     const Fn fns[] = {{"upper", 1, CaseFunction<u_toupper>},
                       {"lower", 1, CaseFunction<u_tolower>},
                       {dateTime.c_str(), 2, DateTimeFunction},
-                      {bit.c_str(), 1, BitFunction}};
+                      {bit.c_str(), 1, BitFunction},
+                      {varchar.c_str(), 1, VarcharFunction}};
     for (const auto& f : fns) {
         const int rc = sqlite3_create_function(Db, f.Name, f.Args, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, f.Call,
                                                nullptr, nullptr);

@@ -150,10 +150,8 @@ Toks Convert(const TTsqlType& Type, const Toks& Expr, int Style) {
                 if (!format) Unsupported(u"CONVERT with style " + IntToStr(Style));
                 text = Call(u"strftime", {Lex(format), Expr});
             } else {
-                text = Call(u"CAST", {});
-                text.pop_back();
-                Append(text, Expr);
-                Append(text, Lex(u"AS TEXT)"));
+                // A date-time becomes SQL Server's default text of it ("Feb  3 2026 10:05AM").
+                text = Call(TsqlFunctions::Varchar, {Expr});
             }
             // A date style writes fewer than 30 characters: only a length written out cuts it.
             const bool cut = Type.Length > 0 && (Style < 0 || Type.Length < 30);

@@ -72,6 +72,9 @@ inline constexpr const char16_t* Plus = u"tsql_plus";
 inline constexpr const char16_t* DateTime = u"tsql_datetime";
 // tsql_bit(value): 0 or 1 as SQL Server converts to bit (any other number is 1, 'TRUE'/'FALSE').
 inline constexpr const char16_t* Bit = u"tsql_bit";
+// tsql_varchar(value): the text of a value as CONVERT to a text type without a style writes it; a
+// date-time (the database's "yyyy-mm-dd hh:nn:ss.zzz") in SQL Server's default style "mon dd yyyy hh:miAM".
+inline constexpr const char16_t* Varchar = u"tsql_varchar";
 }  // namespace TsqlFunctions
 
 // The collation of every text column of the embedded database: letter case and trailing blanks
