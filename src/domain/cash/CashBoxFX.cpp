@@ -1,8 +1,8 @@
 #include "domain/cash/CashBoxFX.h"
 
 #include "catalog/VelmoraFX.h"
+#include "domain/settings/HotelSetupTX.h"
 #include "foundation/IntegerListCL.h"
-#include "platform/os/Clock.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/UnitState.h"
@@ -15,9 +15,6 @@ void StartShared() { GShared.Set(std::make_unique<std::unique_ptr<TCashBoxFX>>()
 
 const TCashBoxDef& Def() { return *VelmoraDef->CashBox(); }
 
-// PENDING: the hotel's system date and time from the settings facade once it stands.
-TDateTime SystemDateTime() { return Clock().Now(); }
-
 }  // namespace
 
 TCashBoxFX::TCashBoxFX(TComponent* AOwner, TXState* AState) : TBaseCashBoxFX(AOwner, AState, StaticClass()) {}
@@ -26,7 +23,7 @@ void TCashBoxFX::Delete() {
     TDataSet* ds = GetDataSet();
     if (!ds->GetActive() || ds->Eof()) return;
     ds->Edit();
-    ds->FieldByName(Def().MarkAsDeleted()).SetAsDateTime(SystemDateTime());
+    ds->FieldByName(Def().MarkAsDeleted()).SetAsDateTime(THotelSetupTX::SystemDateTimeGet());
     ds->Post();
 }
 

@@ -1,6 +1,8 @@
 #include "domain/series/IdentityFX.h"
 
 #include "catalog/VelmoraFX.h"
+#include "domain/customers/CentralOfficeSMX.h"
+#include "domain/settings/HotelSetupTX.h"
 #include "foundation/DateTimeKL.h"
 #include "foundation/SystemKL.h"
 #include "platform/os/Clock.h"
@@ -137,6 +139,27 @@ void TIdentityFX::CreateIdentityIfMissing(TIdentityType AIdentityType, int AHote
 int TIdentityFX::GetNextAutoCreate(TIdentityType AIdentityType, int AHotelCustomerNumber, TXState* AState) {
     CreateIdentityIfMissing(AIdentityType, AHotelCustomerNumber, nullptr);
     return GetNext(AIdentityType, 1, AHotelCustomerNumber, -1, Now(), AState);
+}
+
+String TIdentityFX::SeriesCSV(TIdentityType /*AIdentityType*/) {
+    TSharedSeries& shared = GShared.GetMutable(StartShared);
+    if (!shared.SeriesList) {
+        auto list = std::make_unique<TIdentityFX>(nullptr, TXState::GetDefaultState());
+        list->GetClient()->Open();
+        shared.SeriesList = std::move(list);
+    }
+    TBasicClient* rows = shared.SeriesList->GetClient();
+    rows->First();
+    String result;
+    if (TCentralOfficeSMX::CentralBookingType() == cotMPMS || !THotelSetupTX::SettingBool(hsSeparateEconomyByStaffDep, 0))
+        return result;
+    for (; !rows->Eof(); rows->Next()) {
+        const int department = rows->FieldByName(Def().FkDepartment()).GetAsInteger();
+        if (rows->FieldByName(Def().DBTableName()).GetAsString() != u"BILLIDENTITY" || department <= 0) continue;
+        if (!result.empty()) result += u",";
+        result += IntToStr(department);
+    }
+    return result;
 }
 
 // ---- statements ---------------------------------------------------------------------------------

@@ -38,6 +38,10 @@ public:
     static void CreateIdentityIfMissing(TIdentityType AIdentityType, int AHotelCustomerNumber, TXState* AState);
     // Creates the series when it is missing (on a session of its own), then draws its next number.
     static int GetNextAutoCreate(TIdentityType AIdentityType, int AHotelCustomerNumber, TXState* AState);
+    // The keys of the departments with a bill series of their own, comma-separated, in the order of
+    // the shared series list (read once per process); empty unless the economy is separated by staff
+    // department and the installation is no MPMS central office. The type argument is not used.
+    static String SeriesCSV(TIdentityType AIdentityType);
 
     // The statement that calls GetNextNumber and answers the number as its one column: 3 parameters,
     // 4 with Varnex (the hotel), 5 with SepEcoDep (hotel and login department).

@@ -3,6 +3,7 @@
 #include "catalog/VelmoraFX.h"
 #include "domain/ComboBoxCL.h"
 #include "domain/series/IdentityFX.h"
+#include "domain/settings/HotelSetupTX.h"
 #include "foundation/ColorCL.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/ResourceStrings.h"
@@ -15,9 +16,6 @@ TUnitState<std::unique_ptr<TProjectCodesFX>> GShared;
 void StartShared() { GShared.Set(std::make_unique<std::unique_ptr<TProjectCodesFX>>()); }
 
 const TProjectCodesDef& Def() { return *VelmoraDef->ProjectCodes(); }
-
-// PENDING: the hotel's system date from the settings facade once it stands.
-TDateTime SystemDate() { return Date(); }
 
 // A Null-safe reading of a combo item's object as a project.
 const TProjectObject* ProjectOf(TObject* AObject) { return dynamic_cast<const TProjectObject*>(AObject); }
@@ -46,8 +44,8 @@ void TProjectCodesFX::ClientUpdate(TzqObserver* Sender, int32_t Msg, TObject* Da
     if (Msg != cmNewRecord) return;
     Properties->SetPK_ProjectCode(TIdentityFX::GetNextAutoCreate(idtProjectCode, -1, nullptr));
     Properties->SetPeriod(0);
-    Properties->SetFromDate(SystemDate());
-    Properties->SetToDate(SystemDate());
+    Properties->SetFromDate(THotelSetupTX::SystemDateGet());
+    Properties->SetToDate(THotelSetupTX::SystemDateGet());
 }
 
 void TProjectCodesFX::SetupProjectCombo(TComboBox* aCombobox) {

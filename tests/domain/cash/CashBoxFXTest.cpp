@@ -3,6 +3,7 @@
 #include "domain/DomainFixture.h"
 #include "domain/cash/CashBoxFX.h"
 #include "domain/cash/CashBoxPersonelXTabFX.h"
+#include "domain/settings/HotelSetupTX.h"
 #include "foundation/SystemTL.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +66,6 @@ TEST_F(CashBoxFXTest, DeleteMarksTheCashBoxWithATimeAndKeepsTheRow) {
     TCashBoxFX q(nullptr, TXState::Get(u"Delete"));
     q.Properties->SetPK_CashBox(box);
     q.GetClient()->Open();
-    const TDateTime before = Now();
     q.Delete();
     ASSERT_TRUE(q.GetClient()->ExtApplyUpdates());
     TXState::Drop(q.GetState(), true);
@@ -73,7 +73,7 @@ TEST_F(CashBoxFXTest, DeleteMarksTheCashBoxWithATimeAndKeepsTheRow) {
     TCashBoxFX check(nullptr);
     check.Properties->SetPK_CashBox(box);
     check.GetClient()->Open();
-    EXPECT_GE(check.Properties->GetMarkAsDeleted(), before - 1.0 / 86400);
+    EXPECT_NEAR(check.Properties->GetMarkAsDeleted(), THotelSetupTX::SystemDateTimeGet(), 1.0 / 24 / 60);
     TCashBoxFX active(nullptr);
     active.SelectOnlyActive();
     EXPECT_EQ(Names(active), u"Shop");

@@ -3,6 +3,8 @@
 // repeat, the existence test, and the statements of the call and of the overview.
 #include "domain/DomainFixture.h"
 #include "domain/series/IdentityFX.h"
+#include "domain/settings/HotelSetupTX.h"
+#include "domain/settings/SettingsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +160,40 @@ TEST_F(IdentityFXTest, SelectIdentityListsTheSeriesOfTheHotels) {
         EXPECT_EQ(q.FieldByName(u"LastName").GetAsString(), u"Hotel One");
     }
     EXPECT_EQ(names, (std::vector<String>{u"BILLIDENTITY", u"GIFTCERTIFICATEIDENTITY", u"RESERVATIONIDENTITY"}));
+}
+
+class SeriesCSVTest : public SettingsTest {
+protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        IdentityFX::Finalization();
+        IdentityFX::Initialization();
+    }
+    void TearDown() override {
+        IdentityFX::Finalization();
+        IdentityFX::Initialization();
+        SettingsTest::TearDown();
+    }
+    void Series(const String& Name, int Department) {
+        Exec(u"INSERT INTO IdentityFields (ChangeDate, DBTableName, FkDepartment, HotelCustomerNumber, IdentityField) "
+             u"VALUES ('2014-01-01 00:00:00.000', ?, ?, 100, 1)",
+             {Variant(Name), Variant(Department)});
+    }
+};
+
+TEST_F(SeriesCSVTest, TheDepartmentsWithBillSeriesOfTheirOwnWhenTheEconomyIsSeparated) {
+    Series(u"BILLIDENTITY", 3);
+    Series(u"INVOICEIDENTITY", 4);
+    Series(u"BILLIDENTITY", 0);
+    Series(u"BILLIDENTITY", -1);
+    Series(u"BILLIDENTITY", 12);
+    EXPECT_EQ(TIdentityFX::SeriesCSV(idtInvoice), u"");   // not separated
+    Store(SettingRecord(hsSeparateEconomyByStaffDep).SearchKey, u"1");
+    THotelSetupTX::CacheClear();
+    EXPECT_EQ(TIdentityFX::SeriesCSV(idtInvoice), u"3,12");
+    Store(u"CentralBookingType", IntToStr(cotMPMS));
+    THotelSetupTX::CacheClear();
+    EXPECT_EQ(TIdentityFX::SeriesCSV(idtBill), u"");
 }
 
 }  // namespace
