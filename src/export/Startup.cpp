@@ -13,6 +13,7 @@
 #include "domain/customers/CountryFX.h"
 #include "domain/customers/CustomerFX.h"
 #include "domain/personnel/DepartmentFX.h"
+#include "domain/personnel/NotificationSMX.h"
 #include "domain/personnel/PersonelKL.h"
 #include "domain/series/IdentityFX.h"
 #include "domain/series/ProjectCodesFX.h"
@@ -86,6 +87,7 @@ const TUnitStep UnitSteps[] = {
     {"CashBoxFX", &CashBoxFX::Initialization, &CashBoxFX::Finalization},
     // The terminal functions' session observer (it makes the broadcaster), before the login service's
     {"TerminalFX", &TerminalFX::Initialization, &TerminalFX::Finalization},
+    {"NotificationSMX", &NotificationSMX::Initialization, &NotificationSMX::Finalization},
     {"IdentityFX", &IdentityFX::Initialization, &IdentityFX::Finalization},
     {"ProjectCodesFX", &ProjectCodesFX::Initialization, &ProjectCodesFX::Finalization},
     // Export (last)
