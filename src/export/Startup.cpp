@@ -13,6 +13,7 @@
 #include "domain/customers/CountryFX.h"
 #include "domain/customers/CustomerFX.h"
 #include "domain/personnel/DepartmentFX.h"
+#include "domain/personnel/NotificationSMX.h"
 #include "domain/personnel/PersonelAccessFX.h"
 #include "domain/personnel/PersonelKL.h"
 #include "domain/series/IdentityFX.h"
@@ -90,6 +91,7 @@ const TUnitStep UnitSteps[] = {
     {"TerminalFX", &TerminalFX::Initialization, &TerminalFX::Finalization},
     {"IdentityFX", &IdentityFX::Initialization, &IdentityFX::Finalization},
     {"ProjectCodesFX", &ProjectCodesFX::Initialization, &ProjectCodesFX::Finalization},
+    {"NotificationSMX", &NotificationSMX::Initialization, &NotificationSMX::Finalization},
     // Export (last)
     {"KVOCompact", &KVOCompact::Initialization, &KVOCompact::Finalization},
 };
