@@ -13,6 +13,7 @@
 #include "domain/customers/CountryFX.h"
 #include "domain/customers/CustomerFX.h"
 #include "domain/personnel/DepartmentFX.h"
+#include "domain/personnel/LoginSMX.h"
 #include "domain/personnel/NotificationSMX.h"
 #include "domain/personnel/PersonelKL.h"
 #include "domain/series/IdentityFX.h"
@@ -85,9 +86,10 @@ const TUnitStep UnitSteps[] = {
     {"CountryFX", &CountryFX::Initialization, &CountryFX::Finalization},
     {"DepartmentFX", &DepartmentFX::Initialization, &DepartmentFX::Finalization},
     {"CashBoxFX", &CashBoxFX::Initialization, &CashBoxFX::Finalization},
+    {"NotificationSMX", &NotificationSMX::Initialization, &NotificationSMX::Finalization},
     // The terminal functions' session observer (it makes the broadcaster), before the login service's
     {"TerminalFX", &TerminalFX::Initialization, &TerminalFX::Finalization},
-    {"NotificationSMX", &NotificationSMX::Initialization, &NotificationSMX::Finalization},
+    {"LoginSMX", &LoginSMX::Initialization, &LoginSMX::Finalization},
     {"IdentityFX", &IdentityFX::Initialization, &IdentityFX::Finalization},
     {"ProjectCodesFX", &ProjectCodesFX::Initialization, &ProjectCodesFX::Finalization},
     // Export (last)
