@@ -3,7 +3,15 @@
 #include "domain/personnel/LoginSMX.h"
 
 #include "database/BaseX.h"
+#include "catalog/VelmoraFX.h"
 #include "database/DataComponents.h"
+#include "database/PoolableState.h"
+#include "domain/cash/CashBoxFX.h"
+#include "domain/customers/CustomerFX.h"
+#include "domain/personnel/PersonelDepartmentsXtabFX.h"
+#include "domain/series/ProjectCodesFX.h"
+#include "domain/settings/HotelSetupTX.h"
+#include "foundation/DateTimeKL.h"
 #include "domain/personnel/NotificationSMX.h"
 #include "domain/personnel/PersonelKL.h"
 #include "domain/settings/HotelSetupHooks.h"
@@ -13,6 +21,7 @@
 #include "platform/os/DataProtection.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/text/AnsiText.h"
 
@@ -194,6 +203,47 @@ TSelectorAreaFunctions TLoginSMX::GetArea() {
 int TLoginSMX::GetLocalGiftTokenHotelId() {
     return Checked([this] { return FLoginInfo->GetLocalGiftTokenHotelId(); },
                    u"Trying to read LocalGiftTokenHotelId while not logged in.");
+}
+
+String TLoginSMX::GetCashDeskName() {
+    return Checked(
+        [this] {
+            const int cashDesk = FLoginInfo->GetCashDeskId();
+            if (cashDesk < 0) return String();
+            TBasicClient* list = TCashBoxFX::Shared()->GetClient();
+            list->First();
+            if (!list->Locate(VelmoraDef->CashBox()->PK_CashBox(), Variant(cashDesk), TLocateOptions{})) return String();
+            return list->FieldByName(VelmoraDef->CashBox()->Name()).GetAsString();
+        },
+        u"TLoginSMX.GetCashDeskName: Trying to read CashDesk name while not logged in.");
+}
+
+bool TLoginSMX::CanUserLoginAtHotel(int AHotelCustomerNumber) {
+    if (!FHotelList && FLoginState == lsLoggedIn) {
+        FHotelList = std::make_unique<TStringList>();
+        FHotelList->SetCommaText(TPersonelDepartmentsXtabFX::GetHotelNumbersFromUserIDNumber(GetUserIDNumber(), GetIsMasterLogin()));
+    }
+    if (!FHotelList) return false;
+    const int hotel = TCustomerFX::SharedHotels()->HotelNumberByCustomerNumber(AHotelCustomerNumber);
+    return FHotelList->IndexOf(IntToStr(hotel)) >= 0;
+}
+
+void TLoginSMX::SetLoggedInProjectNumberPK(int Value) {
+    FLoggedProjectNumberPK = Value;
+    if (Value == 0) return;
+    TBasicClient* projects = TProjectCodesFX::Shared()->GetClient();
+    if (projects->Locate(VelmoraDef->ProjectCodes()->PK_ProjectCode(), Variant(Value), TLocateOptions{}))
+        FLoggedInProjectColor = projects->FieldByName(VelmoraDef->ProjectCodes()->Color()).GetAsInteger();
+}
+
+String TLoginSMX::GetSystemInfoText() {
+    TLoginSMX* login = GetLoginSMX();
+    const TUserType type = login->GetUserType();
+    const String user = type == utAutoDay    ? THotelSetupTX::Setting(hsReportAutomationUserName2, 0)
+                        : type == utAutoNight ? THotelSetupTX::Setting(hsReportAutomationUserName1, 0)
+                                              : login->GetUserName();
+    return Format(u"%0:s %1:s kl. %2:s", {TVarRec(user), TVarRec(FormatDateTime(DefaultDateFormat(), THotelSetupTX::SystemDateGet())),
+                                          TVarRec(FormatDateTime(DefaultTimeFormat(), Time()))});
 }
 
 // ---- The login-information rows ----
@@ -387,6 +437,9 @@ void TStateObserver::Update(int32_t Msg, TObject* Data) {
         if (TLoginSMX* login = GetLoginSMX())
             login->CreatePersonnelLogInfo(static_cast<int>(OsCommandLine::CurrentProcessId()), spid, TWin32CL::GetCompName());
     } else if (Msg == msgStatePoolDestroyed) {
+        // Only the process's own pool holds the sessions of its rows: the end of another pool (made
+        // for a single task) says nothing about them.
+        if (Data != GetStateCollection()) return;
         if (TLoginSMX* login = GetLoginSMX())
             login->DeletePersonnelLogInfo(static_cast<int>(OsCommandLine::CurrentProcessId()), TWin32CL::GetCompName());
     }

@@ -10,6 +10,7 @@
 #include "domain/personnel/PersonelTL.h"
 #include "foundation/VelmoraBroadcaster.h"
 #include "platform/rtl/Component.h"
+#include "platform/rtl/StringList.h"
 
 #include <memory>
 #include <mutex>
@@ -54,6 +55,20 @@ public:
     bool GetWebUpdate() const { return FLoginInfo->GetWebupdate(); }
     bool GetIsMasterLogin() const { return FLoginInfo->GetIsMasterLogin(); }
     bool GetIsSorvantaLogin() const { return FLoginState == lsLoggedIn && FLoginInfo->GetIsMasterLogin(); }
+
+    // The name of the logged-in cash box in the shared cash-box list; empty when it has none or the
+    // list does not hold it.
+    String GetCashDeskName();
+    // Whether the logged-in user may work in the hotel of that customer number. The user's hotels are
+    // read once, at the first call while somebody is logged in, and kept for the service's life.
+    bool CanUserLoginAtHotel(int AHotelCustomerNumber);
+    int GetLoggedInProjectColor() const { return FLoggedInProjectColor; }
+    void SetLoggedInProjectColor(int Value) { FLoggedInProjectColor = Value; }
+    int GetLoggedInProjectNumberPK() const { return FLoggedProjectNumberPK; }
+    // Also takes the project's colour from the shared project list when it holds the project.
+    void SetLoggedInProjectNumberPK(int Value);
+    // "<user> <system date> kl. <time>": the report automation's configured name for its users.
+    static String GetSystemInfoText();
 
     void UpdateCashDeskId(int ACashDeskId) { FLoginInfo->SetCashDeskId(ACashDeskId); }
     void SetDepartmentIDForLogin(int aDepartmentID) { FDepartmentIDForLogin = aDepartmentID; }
@@ -100,6 +115,9 @@ private:
     std::unique_ptr<TLoginInfoClass> FLoginInfo;
     std::mutex FCriticalSection;
     int FDepartmentIDForLogin = -1;
+    int FLoggedInProjectColor = 0;
+    int FLoggedProjectNumberPK = 0;
+    std::unique_ptr<TStringList> FHotelList;
 };
 
 // The service; made on first call, none after the unit's shut-down.

@@ -2,9 +2,13 @@
 // the registry's last login, and the login-information rows written by its session observer on the
 // embedded hotel database.
 #include "domain/DomainFixture.h"
+#include "domain/cash/CashBoxFX.h"
 #include "domain/personnel/LoginSMX.h"
 #include "domain/personnel/NotificationSMX.h"
 #include "domain/personnel/PersonelKL.h"
+#include "domain/series/ProjectCodesFX.h"
+#include "domain/settings/HotelSetupTX.h"
+#include "foundation/DateTimeKL.h"
 #include "foundation/Win32CL.h"
 #include "platform/os/CommandLine.h"
 #include "platform/os/DataProtection.h"
@@ -262,6 +266,63 @@ TEST_F(LoginSMXTest, AComputerNameWithAQuoteStaysAValue) {
     EXPECT_EQ(One(u"SELECT group_concat(FK_UserIdNumber || TerminalName, ',') FROM PersonnelLogInfo").AsString(), u"17A,17B");
     EXPECT_TRUE(GetLoginSMX()->CreatePersonnelLogInfo(1, 3, injected));
     EXPECT_EQ(One(u"SELECT TerminalName FROM PersonnelLogInfo WHERE spid = 3").AsString(), injected);
+}
+
+}  // namespace
+
+namespace {
+
+// The shared lists these values read are reset around each test.
+class LoginSMXSharedTest : public LoginSMXTest {
+protected:
+    void SetUp() override {
+        LoginSMXTest::SetUp();
+        Reset();
+    }
+    void TearDown() override {
+        Reset();
+        LoginSMXTest::TearDown();
+    }
+    static void Reset() {
+        CashBoxFX::Finalization();
+        CashBoxFX::Initialization();
+        ProjectCodesFX::Finalization();
+        ProjectCodesFX::Initialization();
+    }
+};
+
+TEST_F(LoginSMXSharedTest, TheCashDeskNameComesFromTheSharedCashBoxes) {
+    Exec(u"INSERT INTO CashBox (Name, FK_Department, CashRegisterMarking, OpenCount, Amount, FK_CustomerHotel) "
+         u"VALUES ('Bar', 1, 'M1', 0, 0, 100), ('Shop', 1, 'M2', 0, 0, 100)");
+    const int shop = One(u"SELECT PK_CashBox FROM CashBox WHERE Name = 'Shop'").AsInteger();
+    EXPECT_ANY_THROW(GetLoginSMX()->GetCashDeskName());
+    TLoginSMXTestAccess::LogIn(17, utOrdinary, shop);
+    EXPECT_EQ(GetLoginSMX()->GetCashDeskName(), u"Shop");
+    GetLoginSMX()->UpdateCashDeskId(shop + 100);
+    EXPECT_EQ(GetLoginSMX()->GetCashDeskName(), u"");
+    GetLoginSMX()->UpdateCashDeskId(-1);
+    EXPECT_EQ(GetLoginSMX()->GetCashDeskName(), u"");
+}
+
+TEST_F(LoginSMXSharedTest, TheLoggedInProjectBringsItsColour) {
+    Exec(u"INSERT INTO ProjectCodes (PK_ProjectCode, Name, Number, Color, Period) VALUES (5, 'Spring', 'P5', 255, 0)");
+    TLoginSMX* login = GetLoginSMX();
+    login->SetLoggedInProjectColor(7);
+    login->SetLoggedInProjectNumberPK(6);   // unknown: the colour stays
+    EXPECT_EQ(login->GetLoggedInProjectColor(), 7);
+    login->SetLoggedInProjectNumberPK(5);
+    EXPECT_EQ(login->GetLoggedInProjectNumberPK(), 5);
+    EXPECT_EQ(login->GetLoggedInProjectColor(), 255);
+    login->SetLoggedInProjectNumberPK(0);
+    EXPECT_EQ(login->GetLoggedInProjectColor(), 255);
+}
+
+TEST_F(LoginSMXSharedTest, TheSystemInfoTextNamesTheUserAndTheSystemDate) {
+    EXPECT_ANY_THROW(TLoginSMX::GetSystemInfoText());
+    TLoginSMXTestAccess::LogIn(17, utOrdinary);
+    const String text = TLoginSMX::GetSystemInfoText();
+    EXPECT_EQ(text.rfind(u"ANNA " + FormatDateTime(DefaultDateFormat(), THotelSetupTX::SystemDateGet()) + u" kl. ", 0), 0u)
+        << U8(text);
 }
 
 }  // namespace
