@@ -433,9 +433,11 @@ void TStateObserver::Update(int32_t Msg, TObject* Data) {
     if (Msg == msgStateConnected) {
         auto* state = dynamic_cast<TXState*>(Data);
         if (!state || state->GetTitle() == PersonnelLogInfoStateName) return;
+        TLoginSMX* login = GetLoginSMX();
+        // The server process id costs a round trip: asked only when a row is to be written.
+        if (!login || login->GetLoginState() != lsLoggedIn || login->GetUserType() != utOrdinary) return;
         const int spid = state->SPID();
-        if (TLoginSMX* login = GetLoginSMX())
-            login->CreatePersonnelLogInfo(static_cast<int>(OsCommandLine::CurrentProcessId()), spid, TWin32CL::GetCompName());
+        login->CreatePersonnelLogInfo(static_cast<int>(OsCommandLine::CurrentProcessId()), spid, TWin32CL::GetCompName());
     } else if (Msg == msgStatePoolDestroyed) {
         // Only the process's own pool holds the sessions of its rows: the end of another pool (made
         // for a single task) says nothing about them.
