@@ -13,6 +13,7 @@
 #include "domain/customers/CountryFX.h"
 #include "domain/customers/CustomerFX.h"
 #include "domain/personnel/DepartmentFX.h"
+#include "domain/personnel/LoginSMX.h"
 #include "domain/personnel/NotificationSMX.h"
 #include "domain/personnel/PersonelAccessFX.h"
 #include "domain/personnel/PersonelKL.h"
@@ -79,7 +80,8 @@ const TUnitStep UnitSteps[] = {
     {"HotelSetupKL", &HotelSetupKL::Initialization, &HotelSetupKL::Finalization},
     {"DataSetCL", &DataSetCL::TUnitController::Initialization, &DataSetCL::TUnitController::Finalization},
     {"RDBFX", &RDBFX::Initialization, &RDBFX::Finalization},
-    // Domain units in their order of building
+    // Domain units in their order of building; the session observers last: the terminal functions'
+    // (it makes the broadcaster), then the login service's
     {"HotelSetupFX", &HotelSetupFX::Initialization, &HotelSetupFX::Finalization},
     {"CustomerFX", &CustomerFX::Initialization, &CustomerFX::Finalization},
     {"HotelSetupMX", &HotelSetupMX::Initialization, &HotelSetupMX::Finalization},
@@ -87,11 +89,11 @@ const TUnitStep UnitSteps[] = {
     {"PersonelAccessFX", &PersonelAccessFX::Initialization, &PersonelAccessFX::Finalization},
     {"DepartmentFX", &DepartmentFX::Initialization, &DepartmentFX::Finalization},
     {"CashBoxFX", &CashBoxFX::Initialization, &CashBoxFX::Finalization},
-    // The terminal functions' session observer (it makes the broadcaster), before the login service's
-    {"TerminalFX", &TerminalFX::Initialization, &TerminalFX::Finalization},
     {"IdentityFX", &IdentityFX::Initialization, &IdentityFX::Finalization},
     {"ProjectCodesFX", &ProjectCodesFX::Initialization, &ProjectCodesFX::Finalization},
     {"NotificationSMX", &NotificationSMX::Initialization, &NotificationSMX::Finalization},
+    {"TerminalFX", &TerminalFX::Initialization, &TerminalFX::Finalization},
+    {"LoginSMX", &LoginSMX::Initialization, &LoginSMX::Finalization},
     // Export (last)
     {"KVOCompact", &KVOCompact::Initialization, &KVOCompact::Finalization},
 };
