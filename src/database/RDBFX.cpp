@@ -3,6 +3,7 @@
 #include "database/RDBFX.h"
 
 #include "database/SQLTL.h"
+#include "foundation/FileLogEntries.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Provider.h"
 #include "platform/rtl/UnitState.h"
@@ -320,4 +321,48 @@ String TMSSQLRDBFX::GetMSSQLVersion(TXState* AState) {
     const int at = Pos(mark, text);
     if (at == 0) return text;
     return Copy(text, at + static_cast<int>(mark.size()), 7);
+}
+
+// ---- the server agent's jobs ----------------------------------------------------------------------
+
+namespace {
+
+// Moves to the agent's row of the job whose braced id is ABracedId; false at the end of the list.
+// Each row compared is logged under ALogMethod when it is given.
+bool FindJob(TExtStoredProc& AProc, const String& ABracedId, const String& ALogMethod) {
+    AProc.Open();
+    for (; !AProc.Eof(); AProc.Next()) {
+        const String jobId = AProc.FieldByName(u"job_id").GetAsString();
+        if (!ALogMethod.empty())
+            LogStrings(GetFileLogger(), letInfo, ALogMethod, u"Compare with SQL jobid: " + jobId);
+        if (jobId == ABracedId) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool TMSSQLRDBFX::IsSQLJobExisting(const String& ASQLJobID, TXState* AState) {
+    const String braced = u"{" + ASQLJobID + u"}";
+    LogStrings(GetFileLogger(), letInfo, u"TMSSQLRDBFX.IsSQLJobExisting", u"Searching for SQL jobid: " + braced);
+    const String method = u"TExtStoredProc.IsSQLJobExisting";
+    TExtStoredProc proc(nullptr, u"sp_help_job", AState, false);
+    if (FindJob(proc, braced, method)) {
+        LogStrings(GetFileLogger(), letInfo, method,
+                   u"Match Found SQL jobid: " + proc.FieldByName(u"job_id").GetAsString() + u" matches " + braced);
+        return true;
+    }
+    LogStrings(GetFileLogger(), letInfo, method, u"NO MATCH found for SQL jobid: " + braced);
+    return false;
+}
+
+bool TMSSQLRDBFX::IsSQLJobRunning(const String& AJobID, TXState* AState) {
+    try {
+        TExtStoredProc proc(nullptr, u"sp_help_job", AState, false);
+        if (!FindJob(proc, u"{" + AJobID + u"}", String())) return false;
+        return proc.FieldByName(u"current_execution_status").GetAsInteger() != 4;
+    } catch (const Exception& E) {
+        LogStrings(GetFileLogger(), letError, u"TExtStoredProc.IsSQLJobRunning", E.Message());
+        return false;
+    }
 }

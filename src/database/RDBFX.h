@@ -67,6 +67,14 @@ public:
     // whole text; empty without a row. No session: the default session.
     static String GetMSSQLVersion(TXState* AState);
 
+    // ---- the server agent's jobs (sp_help_job) ----
+    // Whether the agent lists the job: its "job_id" equals the id written in braces, letter case
+    // included.
+    static bool IsSQLJobExisting(const String& ASQLJobID, TXState* AState);
+    // Whether the job's current execution status is other than idle (4); a missing job or a
+    // failure (logged) answers False.
+    static bool IsSQLJobRunning(const String& AJobID, TXState* AState);
+
     // ---- statement builders of the schema changes ----
     static String AddColumnSQL(const String& ANameTable, const String& AName, const String& AType,
                                const String& ADefaultValue, int ALength, int ALengthDefault, bool AllowNulls, bool Tmp,
@@ -75,10 +83,10 @@ public:
     static String RenameObjectSQL(const String& OldName, const String& NewName, const String& ANameTable,
                                   const String& ObjectType);
     // The constraint or index of AConstraintDS's current row over the rows of ANestedDS; the key
-    // helper gives a primary key's or unique constraint's clustering and fill factor, and
-    // AHelperColumnIndex the helper's column rows (Name, Descending) that mark descending columns.
+    // helper gives a primary key's or unique constraint's clustering and fill factor, and its nested
+    // data-set field ColumnIndex the column rows (Name, Descending) that mark descending columns.
     static String AddConstraintSQL(TConstraintType AType, const String& ANameTable, TDataSet* AConstraintDS,
-                                   TDataSet* ANestedDS, TDataSet* ANestedHelper, TDataSet* AHelperColumnIndex = nullptr);
+                                   TDataSet* ANestedDS, TDataSet* ANestedHelper);
     // Appends the CREATE TABLE lines; the default rows it uses are deleted from ADConstraint.
     static void AddTableSQL(TStrings* SQL, const String& ANameTable, TDataSet* AColumn, TDataSet* ADConstraint);
     static String DeleteSPObjectSQL(const String& ANameObject);

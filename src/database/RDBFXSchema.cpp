@@ -6,6 +6,7 @@
 #include "database/SQLTL.h"
 #include "foundation/FileLogEntries.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/NestedDataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/ResourceStrings.h"
 
@@ -149,7 +150,7 @@ String TMSSQLRDBFX::RenameObjectSQL(const String& OldName, const String& NewName
 }
 
 String TMSSQLRDBFX::AddConstraintSQL(TConstraintType AType, const String& ANameTable, TDataSet* AConstraintDS,
-                                     TDataSet* ANestedDS, TDataSet* ANestedHelper, TDataSet* AHelperColumnIndex) {
+                                     TDataSet* ANestedDS, TDataSet* ANestedHelper) {
     const auto none = [](const String&) { return String(); };
     if (AType == ctIndex) {
         String sql = u"CREATE";
@@ -170,10 +171,13 @@ String TMSSQLRDBFX::AddConstraintSQL(TConstraintType AType, const String& ANameT
         sql += AType == ctPKey ? u" PRIMARY KEY " : u" UNIQUE ";
         sql += FieldFlag(ANestedHelper, u"Clustered") ? u" CLUSTERED" : u" NONCLUSTERED";
         sql += u" (";
-        sql += ColumnList(ANestedDS, u"Name", true, [AHelperColumnIndex](const String& Name) {
-            if (!AHelperColumnIndex) return String();
-            for (AHelperColumnIndex->First(); !AHelperColumnIndex->Eof(); AHelperColumnIndex->Next())
-                if (SameText(FieldText(AHelperColumnIndex, u"Name"), Name) && FieldFlag(AHelperColumnIndex, u"Descending"))
+        // The helper's column index tells which key columns run downwards.
+        auto* indexField = dynamic_cast<TDataSetField*>(&ANestedHelper->FieldByName(u"ColumnIndex"));
+        TDataSet* columnIndex = indexField ? NestedDataSet(indexField) : nullptr;
+        sql += ColumnList(ANestedDS, u"Name", true, [columnIndex](const String& Name) {
+            if (!columnIndex) return String();
+            for (columnIndex->First(); !columnIndex->Eof(); columnIndex->Next())
+                if (SameText(FieldText(columnIndex, u"Name"), Name) && FieldFlag(columnIndex, u"Descending"))
                     return String(u" DESC");
             return String();
         });

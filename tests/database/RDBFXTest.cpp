@@ -4,8 +4,10 @@
 // once, and the disconnection of other sessions.
 #include "database/RDBFX.h"
 
+#include "database/RecordingLogger.h"
 #include "database/SessionFixture.h"
 #include "platform/db/ClientDataSet.h"
+#include "platform/db/sqlite/SqliteServerObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,39 @@ TEST_F(RDBFX, CatalogueStatementsAreWrittenAsTheServerExpectsThem) {
          u"THEN 3  ELSE 4 END) AS MyXType, SO.XType, SO.Name FROM dbo.SysObjects SO WITH (NOLOCK) INNER JOIN "
          u"dbo.SysUsers SU WITH (NOLOCK) on SO.uid = SU.uid and SU.name = 'dbo' WHERE SO.status>=0 and (SO.XType = "
          u"'FN' OR SO.XType = 'TF' OR SO.XType = 'TR')  ORDER BY MyXType, SO.Name"},
+        {[](TMSSQLRDBFX& Q) { Q.SelectFkey(); }, u"exec sp_fkeys @fktable_name = :TableName"},
+        {[](TMSSQLRDBFX& Q) { Q.SelectConstraintIsDisabled(); },
+         u"/*TMSSQLRDBFX.SelectConstraintIsDisabled*/ SELECT OBJECTPROPERTY(object_id(:Name), 'CnstIsDisabled')"},
+        {[](TMSSQLRDBFX& Q) { Q.SelectDefaultConstraint(); },
+         u"/*TMSSQLRDBFX.SelectDefaultConstraint*/ SELECT INFORMATION_SCHEMA.COLUMNS.column_default,\r\n"
+         u"INFORMATION_SCHEMA.COLUMNS.column_name,INFORMATION_SCHEMA.COLUMNS.Table_name,sysobjects.name as "
+         u"DefaultConstraintName\r\nFROM information_schema.columns inner join syscolumns  WITH (NOLOCK) on\r\n"
+         u"object_id(INFORMATION_SCHEMA.COLUMNS.table_name) =syscolumns.id\r\nINNER JOIN sysobjects  WITH (NOLOCK) on "
+         u"sysobjects.id=syscolumns.cdefault\r\nAND column_default is not null and "
+         u"INFORMATION_SCHEMA.COLUMNS.column_name = syscolumns.name\r\nAND INFORMATION_SCHEMA.COLUMNS.Table_name "
+         u"=:TableName"},
+        {[](TMSSQLRDBFX& Q) { Q.SelectIndexColumnList(); },
+         u"/*TRDBFX.SelectIndexColumnList*/ SELECT sysobjects.name AS nameTable, syscolumns.name AS nameColumn,\r\n"
+         u"sysindexes.name, indexkey_property(Sysindexes.id,SysIndexes.Indid,SysIndexKeys.Keyno,'IsDescending') as "
+         u"Descending,\r\nsysindexes.OrigFillFactor AS fillFactorIndex,\r\n(CASE WHEN sysindexes.indid = 1 THEN 1 ELSE 0 "
+         u"END) AS clusteredIndex,\r\nISNULL(IndexPROPERTY(sysindexes.id,sysindexes.name,'IsUnique'), 0) AS IsUnique,\r\n"
+         u"(OBJECTPROPERTY(object_id(sysindexes.name), 'IsConstraint')) AS IsConstraint,\r\nsysindexkeys.*\r\nFROM "
+         u"sysindexkeys  WITH (NOLOCK)\r\nINNER JOIN sysindexes  WITH (NOLOCK) ON sysindexkeys.id = sysindexes.id and "
+         u"sysindexkeys.indid = sysindexes.indid\r\nINNER JOIN sysobjects  WITH (NOLOCK) ON sysobjects.id = "
+         u"sysindexkeys.id\r\nINNER JOIN syscolumns  WITH (NOLOCK) ON sysobjects.id = syscolumns.id AND syscolumns.colid "
+         u"= sysindexkeys.colid\r\nWHERE (sysobjects.parent_obj = 0)\r\nAND OBJECTPROPERTY(sysobjects.id,'IsUserTable') = "
+         u"1\r\nAND NOT sysindexes.name LIKE '_WA%'\r\nAND NOT sysobjects.name LIKE 'dtproperties'\r\nAND NOT "
+         u"sysobjects.name LIKE 'sysdiagrams'\r\nAND INDEXPROPERTY(sysobjects.id, sysindexes.Name,'IsStatistics') = "
+         u"0\r\nORDER BY sysobjects.name, sysindexkeys.keyno"},
+        {[](TMSSQLRDBFX& Q) { Q.SelectIndexColumnStatisticList(); },
+         u"/*TRDBFX.SelectStatisticIndexColumnList*/ SELECT sysobjects.name AS nameTable\r\n, syscolumns.name AS "
+         u"nameColumn, sysindexes.name\r\nFROM sysindexkeys  WITH (NOLOCK)\r\nINNER JOIN  sysindexes  WITH (NOLOCK) ON "
+         u"sysindexkeys.id = sysindexes.id and sysindexkeys.indid = sysindexes.indid\r\nINNER JOIN sysobjects  WITH "
+         u"(NOLOCK) ON sysobjects.id = sysindexkeys.id\r\nINNER JOIN syscolumns  WITH (NOLOCK) ON sysobjects.id = "
+         u"syscolumns.id AND syscolumns.colid = sysindexkeys.colid\r\nWHERE (sysobjects.parent_obj = 0)\r\nAND "
+         u"OBJECTPROPERTY(sysobjects.id,'IsUserTable') = 1\r\nAND NOT sysindexes.name LIKE '_WA%'\r\nAND "
+         u"INDEXPROPERTY(sysobjects.id, sysindexes.Name,'IsStatistics') > 0\r\nORDER BY sysobjects.name, "
+         u"sysindexkeys.keyno"},
         {[](TMSSQLRDBFX& Q) { Q.SelectTriggers(); },
          u"SELECT DISTINCT sysobjects.name FROM sysobjects WHERE sysobjects.type in ('TR')"},
         {[](TMSSQLRDBFX& Q) { Q.SelectObjectText(); }, u"EXEC sp_helptext :Name"},
@@ -165,6 +200,65 @@ TEST_F(RDBFX, TheStatisticsListIsReadOnce) {
     Sent();
     EXPECT_EQ(TMSSQLRDBFX::IndexStatistic(nullptr), list);
     EXPECT_TRUE(Sent().empty());
+}
+
+// ---- the server agent's jobs ---------------------------------------------------------------------
+
+TEST_F(RDBFX, AJobIsFoundByItsBracedIdAndRunsUnlessIdle) {
+    TXState* s = Named(u"Jobs", true);
+    s->Execute(SqliteJobsTableSql);
+    s->Execute(u"INSERT INTO tsql_jobs (job_id, name, current_execution_status) VALUES "
+               u"('{6F9619FF-8B86-D011-B42D-00C04FC964FF}', 'Night audit', 1), "
+               u"('{0A1B2C3D-0000-0000-0000-000000000001}', 'Backup', 4)");
+    TRecordingLogger logger;
+    SetFileLogger(&logger);
+    struct Case {
+        const char16_t* Id;
+        bool Existing, Running;
+    } cases[] = {
+        {u"6F9619FF-8B86-D011-B42D-00C04FC964FF", true, true},
+        {u"0A1B2C3D-0000-0000-0000-000000000001", true, false},   // idle
+        {u"6f9619ff-8b86-d011-b42d-00c04fc964ff", false, false},  // letter case counts
+        {u"00000000-0000-0000-0000-000000000000", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TMSSQLRDBFX::IsSQLJobExisting(c.Id, s), c.Existing) << U8(c.Id);
+        EXPECT_EQ(TMSSQLRDBFX::IsSQLJobRunning(c.Id, s), c.Running) << U8(c.Id);
+    }
+    logger.Entries.clear();
+    TMSSQLRDBFX::IsSQLJobExisting(u"0A1B2C3D-0000-0000-0000-000000000001", s);
+    TMSSQLRDBFX::IsSQLJobExisting(u"X", s);
+    SetFileLogger(nullptr);
+    std::vector<String> texts;
+    for (const auto& e : logger.Entries) texts.push_back(e.Method + u"|" + e.Text);
+    EXPECT_EQ(texts, (std::vector<String>{
+                         u"TMSSQLRDBFX.IsSQLJobExisting|Searching for SQL jobid: {0A1B2C3D-0000-0000-0000-000000000001}",
+                         u"TExtStoredProc.IsSQLJobExisting|Compare with SQL jobid: {0A1B2C3D-0000-0000-0000-000000000001}",
+                         u"TExtStoredProc.IsSQLJobExisting|Match Found SQL jobid: {0A1B2C3D-0000-0000-0000-000000000001} "
+                         u"matches {0A1B2C3D-0000-0000-0000-000000000001}",
+                         u"TMSSQLRDBFX.IsSQLJobExisting|Searching for SQL jobid: {X}",
+                         u"TExtStoredProc.IsSQLJobExisting|Compare with SQL jobid: {0A1B2C3D-0000-0000-0000-000000000001}",
+                         u"TExtStoredProc.IsSQLJobExisting|Compare with SQL jobid: {6F9619FF-8B86-D011-B42D-00C04FC964FF}",
+                         u"TExtStoredProc.IsSQLJobExisting|NO MATCH found for SQL jobid: {X}",
+                     }));
+    TXState::Drop(s, false);
+}
+
+TEST_F(RDBFX, AJobListThatCannotBeReadIsLoggedAndNoJobRuns) {
+    TXState* s = Named(u"Jobs", true);
+    // A jobs table the agent's list cannot be read from.
+    s->Execute(u"CREATE TABLE tsql_jobs (job_id varchar(38))");
+    TRecordingLogger logger;
+    SetFileLogger(&logger);
+    EXPECT_FALSE(TMSSQLRDBFX::IsSQLJobRunning(u"6F9619FF-8B86-D011-B42D-00C04FC964FF", s));
+    SetFileLogger(nullptr);
+    ASSERT_EQ(logger.Entries.size(), 1u);
+    EXPECT_EQ(logger.Entries[0].Type, letError);
+    EXPECT_EQ(logger.Entries[0].Method, u"TExtStoredProc.IsSQLJobRunning");
+    EXPECT_FALSE(logger.Entries[0].Text.empty());
+    // The existence check passes the failure on.
+    EXPECT_THROW(TMSSQLRDBFX::IsSQLJobExisting(u"6F9619FF-8B86-D011-B42D-00C04FC964FF", s), Exception);
+    TXState::Drop(s, false);
 }
 
 // ---- schema statement builders -------------------------------------------------------------------
@@ -292,9 +386,12 @@ TEST_F(RDBFXDefinition, ConstraintsAndIndexesOfTheirKind) {
     nested.CreateDataSet();
     helper.GetFieldDefs().Add(u"Clustered", ftBoolean);
     helper.GetFieldDefs().Add(u"FillFactor", ftInteger);
+    helper.GetFieldDefs().Add(u"ColumnIndex", ftDataSet);
     helper.CreateDataSet();
+    auto& columnIndex = dynamic_cast<TDataSetField&>(helper.FieldByName(u"ColumnIndex"));
     helperColumns.GetFieldDefs().Add(u"Name", ftString, 40);
     helperColumns.GetFieldDefs().Add(u"Descending", ftBoolean);
+    helperColumns.SetDataSetField(&columnIndex);   // the helper's column index
     helperColumns.CreateDataSet();
 
     constraint.Append();
@@ -335,11 +432,12 @@ TEST_F(RDBFXDefinition, ConstraintsAndIndexesOfTheirKind) {
     nested.Next();
     EXPECT_EQ(TMSSQLRDBFX::AddConstraintSQL(ctIndex, u"Guest", &constraint, &nested, &helper),
               u"CREATE UNIQUE NONCLUSTERED INDEX IX_Guest ON Guest (Kind) WITH FILLFACTOR = 90 ON [Primary]");
+    // A key's descending columns come from the helper's column index.
     nested.First();
-    EXPECT_EQ(TMSSQLRDBFX::AddConstraintSQL(ctPKey, u"Guest", &constraint, &nested, &helper, &helperColumns),
+    EXPECT_EQ(TMSSQLRDBFX::AddConstraintSQL(ctPKey, u"Guest", &constraint, &nested, &helper),
               u"ALTER TABLE Guest WITH NOCHECK ADD CONSTRAINT IX_Guest PRIMARY KEY  CLUSTERED (Name,Kind DESC)");
     EXPECT_EQ(TMSSQLRDBFX::AddConstraintSQL(ctUnique, u"Guest", &constraint, &nested, &helper),
-              u"ALTER TABLE Guest WITH NOCHECK ADD CONSTRAINT IX_Guest UNIQUE  CLUSTERED (Name,Kind)");
+              u"ALTER TABLE Guest WITH NOCHECK ADD CONSTRAINT IX_Guest UNIQUE  CLUSTERED (Name,Kind DESC)");
     EXPECT_EQ(TMSSQLRDBFX::AddConstraintSQL(ctDefault, u"Guest", &constraint, &nested, &helper),
               u"ALTER TABLE Guest WITH NOCHECK ADD CONSTRAINT IX_Guest DEFAULT (0) FOR Kind");
     nested.First();
@@ -465,6 +563,81 @@ TEST_F(RDBFXDefinition, ANotNullColumnWithoutDefaultCannotBeAddedToATableWithRow
     const std::vector<String> sent = Sent();
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.front(), u"ALTER TABLE Guest ADD [Note] varchar (20) NULL");
+    TXState::Drop(s, false);
+}
+
+// The statements each schema change sends, in order (answers stand in for what the embedded database
+// cannot run).
+TEST_F(RDBFXDefinition, SchemaChangesSendTheirStatements) {
+    TXState* s = TXState::Get(u"Schema", nullptr, true, true);
+    // The statements without the transaction checks between them.
+    const auto changes = [this] {
+        std::vector<String> sent = Sent();
+        std::erase_if(sent, [](const String& S) { return Pos(u"@@trancount", S) != 0; });
+        return sent;
+    };
+    const TDbResultSet none{{{u"Value", ftString, 10}}, {}};
+    TDialogEvent noQuestion;
+    Probe().Answers = {{u"DROP CONSTRAINT", none}, {u"DROP CONSTRAINT", none}, {u"DROP TABLE [dbo]", none}};
+    Sent();
+    EXPECT_TRUE(TMSSQLRDBFX::DeleteConstraint(noQuestion, s, u"Guest", u"FK_Guest", ctFKey));
+    EXPECT_TRUE(TMSSQLRDBFX::DeleteConstraint(noQuestion, s, u"Guest", u"IX_Guest", ctIndex));
+    EXPECT_TRUE(TMSSQLRDBFX::DeleteTable(noQuestion, s, u"Guest"));
+    EXPECT_EQ(changes(), (std::vector<String>{
+                          u"IF EXISTS (select TOP 1 id from sysobjects  WITH (NOLOCK) where id = object_id('FK_Guest'))BEGIN "
+                          u"IF OBJECTPROPERTY(object_id('FK_Guest'), N'IsConstraint') = 1  ALTER TABLE [Guest] DROP "
+                          u"CONSTRAINT [FK_Guest] END ELSE DROP INDEX [Guest].[FK_Guest] ",
+                          u"IF OBJECTPROPERTY(object_id('IX_Guest'), N'IsConstraint') = 1  ALTER TABLE [Guest] DROP "
+                          u"CONSTRAINT [IX_Guest]  ELSE DROP INDEX [Guest].[IX_Guest] ",
+                          u"DROP TABLE [dbo].[Guest]",
+                      }));
+
+    // A nullable column changes through a temporary column, after its statistics are dropped.
+    const TDbResultSet statistics{{{u"nameTable", ftString, 40}, {u"nameColumn", ftString, 40}, {u"name", ftString, 40}},
+                                  {{Variant(u"Guest"), Variant(u"name"), Variant(u"ST_Name")}}};
+    AddColumn(Old, 1, u"Id", u"int", u"4", false, true);
+    AddColumn(Old, 2, u"Name", u"varchar", u"40", true);
+    AddColumn(Columns, 2, u"Name", u"varchar", u"60", true);
+    Probe().Answers = {{u"SelectStatisticIndexColumnList", statistics},
+                       {u"DROP STATISTICS", none},
+                       {u"Tmp_Name", none},
+                       {u"Tmp_Name", none}};
+    Sent();
+    bool allInTmpTable = false;
+    EXPECT_TRUE(TMSSQLRDBFX::UpdateColumn(noQuestion, s, u"Guest", &Columns, &Old, &Defaults, false, allInTmpTable));
+    std::vector<String> sent = changes();
+    ASSERT_GE(sent.size(), 3u);
+    sent.erase(sent.begin());   // the statistics list
+    EXPECT_EQ(sent, (std::vector<String>{
+                        u"DROP STATISTICS Guest.ST_Name",
+                        u"ALTER TABLE Guest ADD [Tmp_Name] varchar (60) NULL",
+                        u"UPDATE [Guest] SET Tmp_Name = [Name] WHERE [Name] IS NOT NULL \r\nALTER TABLE Guest DROP "
+                        u"COLUMN [Name]\r\nEXEC Sp_rename 'Guest.Tmp_Name','Name','COLUMN'",
+                    }));
+    EXPECT_FALSE(allInTmpTable);
+
+    // A column that allows no nulls and has no default rebuilds the table.
+    Columns.EmptyDataSet();
+    AddColumn(Columns, 1, u"Id", u"int", u"4", false, true);
+    AddColumn(Columns, 2, u"Name", u"varchar", u"40", false);
+    // The statistics list is the one read before.
+    Probe().Answers = {{u"DROP STATISTICS", none}, {u"Tmp_Guest", none}, {u"Tmp_Guest", none}, {u"Tmp_Guest", none},
+                       {u"Tmp_Guest", none}, {u"DROP TABLE Guest", none}, {u"Tmp_Guest", none}};
+    Sent();
+    EXPECT_TRUE(TMSSQLRDBFX::UpdateColumn(noQuestion, s, u"Guest", &Columns, &Old, &Defaults, false, allInTmpTable));
+    EXPECT_EQ(changes(), (std::vector<String>{
+                          u"DROP STATISTICS Guest.ST_Name",
+                          u"SELECT COUNT(*) FROM Guest  WITH (NOLOCK) \r\nWHERE Name IS NULL",
+                          u"CREATE TABLE dbo.[Tmp_Guest] (\r\n[Id] int IDENTITY (1, 1) NOT NULL,\r\n[Name] varchar (40) "
+                          u"NOT NULL) ON [Primary]",
+                          u"SET IDENTITY_INSERT dbo.Tmp_Guest ON",
+                          u"IF EXISTS(SELECT * FROM Guest)\r\nINSERT INTO dbo.Tmp_Guest ([Id],[Name]) SELECT [Id],[Name] "
+                          u"FROM Guest TABLOCKX",
+                          u"SET IDENTITY_INSERT dbo.Tmp_Guest OFF",
+                          u"DROP TABLE Guest",
+                          u"EXEC sp_rename Tmp_Guest, Guest",
+                      }));
+    EXPECT_TRUE(allInTmpTable);
     TXState::Drop(s, false);
 }
 

@@ -3,6 +3,7 @@
 // the live records in the order of its index.
 #include "platform/db/ClientDataSet.h"
 
+#include "platform/db/NestedDataSet.h"
 #include "platform/db/Provider.h"
 #include "platform/text/AnsiText.h"
 
@@ -42,6 +43,31 @@ int TIndexDefs::IndexOf(StringView Name) const {
     return -1;
 }
 
+// ---- nested data sets ----------------------------------------------------------------------------
+
+namespace {
+
+// The client data sets set on a data-set field, each with its field. Made on first use and kept for
+// the process (no static object is destroyed at exit).
+std::vector<std::pair<const TDataSetField*, TClientDataSet*>>& NestedLinks() {
+    static auto* links = new std::vector<std::pair<const TDataSetField*, TClientDataSet*>>();
+    return *links;
+}
+
+void Unlink(TClientDataSet* Client) {
+    auto& links = NestedLinks();
+    links.erase(std::remove_if(links.begin(), links.end(), [Client](const auto& L) { return L.second == Client; }),
+                links.end());
+}
+
+}  // namespace
+
+TClientDataSet* NestedDataSet(const TDataSetField* Field) {
+    for (const auto& link : NestedLinks())
+        if (link.first == Field) return link.second;
+    return nullptr;
+}
+
 // ---- life ---------------------------------------------------------------------------------------
 
 TClientDataSet::TClientDataSet(TComponent* AOwner) : TDataSet(AOwner) {}
@@ -49,15 +75,24 @@ TClientDataSet::TClientDataSet(TComponent* AOwner) : TDataSet(AOwner) {}
 TClientDataSet::~TClientDataSet() {
     CloseCursor();
     if (FProvider) FProvider->RemoveFreeNotification(this);
-    if (FDataSetField) FDataSetField->RemoveFreeNotification(this);
+    if (FDataSetField) {
+        FDataSetField->RemoveFreeNotification(this);
+        Unlink(this);
+    }
 }
 
 void TClientDataSet::SetDataSetField(TDataSetField* Value) {
     if (Value == FDataSetField) return;
     if (GetActive()) Fail(u"Cannot perform this operation on an open dataset");
-    if (FDataSetField) FDataSetField->RemoveFreeNotification(this);
+    if (FDataSetField) {
+        FDataSetField->RemoveFreeNotification(this);
+        Unlink(this);
+    }
     FDataSetField = Value;
-    if (FDataSetField) FDataSetField->FreeNotification(this);
+    if (FDataSetField) {
+        FDataSetField->FreeNotification(this);
+        NestedLinks().emplace_back(FDataSetField, this);
+    }
 }
 
 TDataSetProvider* TClientDataSet::GetProvider() const {
@@ -84,7 +119,10 @@ void TClientDataSet::SetProviderName(const String& Value) {
 void TClientDataSet::Notification(TComponent* AComponent, TOperation Operation) {
     TDataSet::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FProvider) FProvider = nullptr;
-    if (Operation == opRemove && AComponent == FDataSetField) FDataSetField = nullptr;
+    if (Operation == opRemove && AComponent == FDataSetField) {
+        FDataSetField = nullptr;
+        Unlink(this);
+    }
 }
 
 void TClientDataSet::ApplyPacket(const TDataPacket& Packet) {
