@@ -153,6 +153,12 @@ TEST_F(ComponentPool, ThePoolsShutDownFreesItsComponentsAfterTheCollection) {
     Collection->Put(u"Model", new TTestModel(GetPool(), Default), true);
     TXState::Drop(Worker, false);
     Worker = nullptr;
+    {
+        // The login service's observer deletes this process's login-information rows when the pool ends.
+        TSqliteBackend db;
+        db.Open({{u"Database", File}});
+        db.Execute(u"CREATE TABLE PersonnelLogInfo (Id INTEGER PRIMARY KEY, pid int, TerminalName varchar(50))");
+    }
     Poolable::TUnitController::Finalization();
     EXPECT_EQ(GetComponentCollection(), nullptr);
     Poolable::TUnitController::Initialization();
