@@ -5,6 +5,7 @@
 #include "database/SQLTL.h"
 #include "domain/customers/SharedQuery.h"
 #include "domain/personnel/PersonelKL.h"
+#include "domain/settings/HotelSetupTX.h"
 #include "foundation/IntegerListCL.h"
 #include "platform/text/AnsiText.h"
 
@@ -25,7 +26,44 @@ String TypeSetCSV(TPersonelTypeSet ASet) {
     return TIntegerListCL::Join(ordinals);
 }
 
+// A text as a quoted text of a statement, its quotes doubled.
+String SQLText(const String& AText) { return u"'" + SQLQuotedTextBody(AText) + u"'"; }
+
+// A question's statement: the comment naming the query's class and AMember, the lines, and the one
+// integer parameter bound.
+void PrepareQuestion(TExtSQLQuery& AQuery, const String& AMember, std::initializer_list<String> ALines, const String& AParam,
+                     int AValue) {
+    TStringList& sql = AQuery.GetSQL();
+    sql.BeginUpdate();
+    sql.Add(u"/*" + AQuery.ClassName() + u"." + AMember + u"*/");
+    for (const String& line : ALines) sql.Add(line);
+    sql.EndUpdate();
+    AQuery.ParamByName(AParam).SetAsInteger(AValue);
+}
+
+// The first row's "First Last" of a name query; empty without a row.
+String FullNameOf(TExtSQLQuery& AQuery) {
+    AQuery.Open();
+    if (AQuery.Eof()) return String();
+    return AQuery.FieldByName(Def().FirstName()).GetAsString() + u" " + AQuery.FieldByName(Def().LastName()).GetAsString();
+}
+
 }  // namespace
+
+void TPersonnelFX::SetSelectLines(std::initializer_list<String> ALines) {
+    TStringListFX& select = GetSelectSQL();
+    select.BeginUpdate();
+    select.Clear();
+    for (const String& line : ALines) select.Add(line);
+    select.EndUpdate();
+}
+
+void TPersonnelFX::CreateSQL() {
+    TBasePersonelFX::CreateSQL();
+    // The search texts are no attributes' values, so the build does not bind them; every build does here.
+    for (const auto& [name, value] : FSearchParams)
+        if (TParam* param = GetParams().FindParam(name)) param->SetAsString(value);
+}
 
 // ---- the login selections ---------------------------------------------------------------------------
 
@@ -38,13 +76,9 @@ void TPersonnelFX::ActiveUserLines() {
 
 void TPersonnelFX::LoginLines(const String& AHead, const String& AJoin) {
     const String hint = GetTableHintSQL();
-    TStringListFX& select = GetSelectSQL();
-    select.BeginUpdate();
-    select.Clear();
-    select.Add(AHead + hint);
-    select.Add(AJoin + u" PersonelDepartmentsXtab" + hint + u"ON PersonelDepartmentsXtab.UserIDNumber = Personel.UserIDNumber");
-    select.Add(AJoin + u" Departments" + hint + u"ON Departments.PK_Department = PersonelDepartmentsXtab.FK_Department");
-    select.EndUpdate();
+    SetSelectLines({AHead + hint,
+                    AJoin + u" PersonelDepartmentsXtab" + hint + u"ON PersonelDepartmentsXtab.UserIDNumber = Personel.UserIDNumber",
+                    AJoin + u" Departments" + hint + u"ON Departments.PK_Department = PersonelDepartmentsXtab.FK_Department"});
     TStringListFX& where = GetWhereSQL();
     where.BeginUpdate();
     where.Clear();
@@ -107,6 +141,161 @@ void TPersonnelFX::SelectByPersonelTypeSet(TPersonelTypeSet APersonelTypeSet) {
     if (!APersonelTypeSet.Empty()) GetWhereSQL().Add(u"AND UserTypeNumber IN (" + TypeSetCSV(APersonelTypeSet) + u")");
 }
 
+// ---- lists ------------------------------------------------------------------------------------------
+
+void TPersonnelFX::SelectPersonelByDepartment() {
+    // The parameter :PK_Department takes the value of an attribute of that name, a copy of an integer
+    // column of the table, which the build binds without writing a condition of its own.
+    TTableDef* def = GetTableDef();
+    def->Add(*def->GetItem(Def().FK_HallNumber()), u"PK_Department");
+    SetSelectLines({u"/*TPersonelFX.SelectPersonelByDepartment*/SELECT DISTINCT Personel.* FROM Personel" + GetTableHintSQL(),
+                    u"INNER JOIN PersonelDepartmentsXTab  WITH (NOLOCK) ON PersonelDepartmentsXTab.UserIdNumber = Personel.UserIdNumber",
+                    u"INNER JOIN Departments  WITH (NOLOCK) ON Departments.PK_Department = :PK_Department AND "
+                    u"Departments.PK_Department = PersonelDepartmentsXTab.FK_Department"});
+    SetOrderBySQL(u"ORDER BY Personel.UserIdCode");
+    CreateSQL();
+}
+
+void TPersonnelFX::SelectPersonelByDepartment(int ADepartmentNumber) {
+    SetSelectLines({u"/*TPersonelFX.SelectPersonelByDepartment*/SELECT DISTINCT Personel.* FROM Personel" + GetTableHintSQL(),
+                    u"INNER JOIN PersonelDepartmentsXTab  WITH (NOLOCK) ON PersonelDepartmentsXTab.UserIdNumber = Personel.UserIdNumber",
+                    u"INNER JOIN Departments  WITH (NOLOCK) ON Departments.PK_Department = " + IntToStr(ADepartmentNumber) +
+                        u" AND Departments.PK_Department = PersonelDepartmentsXTab.FK_Department"});
+    SetOrderBySQL(u"ORDER BY Personel.UserIdCode");
+}
+
+void TPersonnelFX::SelectPersonelByDepartment(const String& ADepartmentListCSV, bool UpgradeOnly) {
+    const String departments = TIntegerListCL::CSV(ADepartmentListCSV, ClassName(), u"SelectPersonelByDepartment");
+    const String hint = GetTableHintSQL();
+    if (!UpgradeOnly)
+        SetSelectLines({u"/*TPersonelFX.SelectPersonelByDepartment*/", u"SELECT DISTINCT Personel.* FROM Personel" + hint,
+                        u"  INNER JOIN PersonelDepartmentsXtab pd" + hint + u"ON pd.UserIDNumber = Personel.UserIDNumber",
+                        u"  INNER JOIN Departments d  WITH (NOLOCK) ON d.PK_Department = pd.FK_Department"});
+    if (!departments.empty()) GetSelectSQL().Add(u"    AND d.PK_Department IN (" + departments + u")");
+    SetOrderBySQL(u"ORDER BY Personel.UserIdCode");
+}
+
+void TPersonnelFX::SelectPersonelByHotel(int AHotelNumber) {
+    SetSelectMode(GetSelectMode() + TSelectModeSet{smCustom});
+    const String hint = GetTableHintSQL();
+    SetSelectLines({u"/*TPersonelFX.SelectPersonelByHotel*/", u"SELECT DISTINCT Personel.* FROM Personel " + hint,
+                    u"  INNER JOIN PersonelDepartmentsXtab" + hint + u"ON PersonelDepartmentsXtab.UserIDNumber = Personel.UserIDNumber",
+                    u"  INNER JOIN Departments" + hint + u"ON Departments.PK_Department = PersonelDepartmentsXtab.FK_Department",
+                    u"  AND Departments.HotelNumber =" + IntToStr(AHotelNumber)});
+    SetOrderBySQL(u"ORDER BY Personel.UserIdCode");
+}
+
+void TPersonnelFX::SelectPersonelByCategoryGroup(const String& ACategoryGroupCSV) {
+    const String groups = TIntegerListCL::CSV(ACategoryGroupCSV, ClassName(), u"SelectPersonelByCategoryGroup");
+    SetSelectLines({u"/*TPersonnelFX.SelectPersonelByCategoryGroup*/SELECT DISTINCT Personel.* FROM Personel  WITH (NOLOCK)",
+                    u"INNER JOIN CategoryGroupPersonnelXTab cgp  WITH (NOLOCK) ON cgp.FK_UserIDNumber = Personel.UserIDNumber",
+                    u"  AND cgp.FK_CategoryGroupNumber IN (" + groups + u")"});
+    SetOrderBySQL(u"ORDER BY Personel.UserIdCode");
+}
+
+void TPersonnelFX::SelectUserForLetter(int aLogin) {
+    SetSelectLines({u"/*TPersonnelFX.SelectUserForLetter*/", u"SELECT Personel.*, Titles.* ", u"FROM Personel WITH (NOLOCK) ",
+                    u"  LEFT JOIN Titles WITH (NOLOCK) ON Titles.UserIdNumber = Personel.UserIdNumber ",
+                    u"WHERE Personel.UserIdNumber = " + IntToStr(aLogin)});
+}
+
+void TPersonnelFX::SelectPersonelByPKDepartmentStr(const String& APKDepartmentStr, TPersonelTypeSet AUserTypeSet, bool AOnlyActive) {
+    const String departments = TIntegerListCL::CSV(APKDepartmentStr, ClassName(), u"SelectPersonelByPKDepartmentStr");
+    const String hint = GetTableHintSQL();
+    SetSelectLines({u"/*TPersonelFX.SelectPersonelByPKDepartmentStr*/SELECT DISTINCT Personel.* FROM Personel" + hint,
+                    u"INNER JOIN PersonelDepartmentsXtab" + hint + u"ON PersonelDepartmentsXtab.UserIDNumber = Personel.UserIDNumber",
+                    u"INNER JOIN Departments" + hint + u"ON Departments.PK_Department = PersonelDepartmentsXtab.FK_Department"});
+    TStringListFX& where = GetWhereSQL();
+    where.BeginUpdate();
+    where.Clear();
+    if (!departments.empty()) where.Add(u"AND Departments.PK_Department IN (" + departments + u")");
+    if (AOnlyActive) where.Add(u"AND ISNULL(ActivePerson,1) = 1");
+    SelectByPersonelTypeSet(AUserTypeSet);
+    where.EndUpdate();
+    SetOrderBySQL(u"ORDER BY Personel.UserIdCode");
+}
+
+void TPersonnelFX::SelectDefaultUISettingUserId(int AUserIDNumber, int AHotelNumber) {
+    const String hint = GetTableHintSQL();
+    // The user condition stands behind a line comment, so that every user of the hotel's type counts.
+    SetSelectLines({u"/*TPersonnelFX.SelectDefaultUISettingUserId*/SELECT DISTINCT Personel.UserIdNumber FROM Personel" + hint,
+                    u"INNER JOIN PersonelDepartmentsXtab " + hint +
+                        u" ON PersonelDepartmentsXtab.UserIdNumber = Personel.UserIdNumber --AND Personel.UserIdNUmber = " +
+                        IntToStr(AUserIDNumber),
+                    u"INNER JOIN Departments " + hint +
+                        u" ON Departments.PK_Department = PersonelDepartmentsXtab.FK_Department AND IsNull(HotelNumber, -1) = " +
+                        IntToStr(AHotelNumber)});
+    TStringListFX& where = GetWhereSQL();
+    where.BeginUpdate();
+    where.Clear();
+    where.Add(u"AND UserTypeNumber = " + IntToStr(utHotel));
+    ActiveUserLines();
+    where.EndUpdate();
+}
+
+void TPersonnelFX::SelectForSearch(const String& AHotels, bool AShowInactive, String AFirstName, String ALastName, String AUserID,
+                                   const String& VisibleFields) {
+    (void)VisibleFields;
+    const String hotels = TIntegerListCL::CSV(AHotels, ClassName(), u"SelectForSearch");
+    struct TSearch {
+        const String& Column;
+        const char16_t* Param;
+        String& Text;
+    };
+    const TSearch searches[] = {{Def().FirstName(), u"pFirstName", AFirstName},
+                                {Def().LastName(), u"pLastName", ALastName},
+                                {Def().UserIDCode(), u"pUserIDCode", AUserID}};
+    FSearchParams.clear();
+    std::vector<String> conditions;
+    for (const TSearch& s : searches) {
+        std::erase(s.Text, u'*');
+        if (s.Text.empty()) continue;
+        conditions.push_back(u"AND " + s.Column + u" LIKE :" + s.Param);
+        FSearchParams.emplace_back(s.Param, s.Text + u"%");
+    }
+    if (!hotels.empty()) {
+        TStringListFX& select = GetSelectSQL();
+        select.BeginUpdate();
+        select.Clear();
+        select.Add(u"/*" + ClassName() + u".SelectForSearch*/ SELECT DISTINCT Personel.* FROM dbo.Personel" + GetTableHintSQL());
+        select.Add(u"INNER JOIN dbo.PersonelDepartmentsXtab WITH (NOLOCK) ON Personel.UserIDNumber=PersonelDepartmentsXtab.UserIDNumber "
+                   u"AND UserTypeNumber=1");
+        for (const String& line : conditions) select.Add(line);
+        select.Add(u"INNER JOIN dbo.Departments WITH (NOLOCK) ON PK_Department=FK_Department AND HotelNumber IN (" + hotels + u")");
+        select.EndUpdate();
+    } else {
+        TStringListFX& where = GetWhereSQL();
+        where.BeginUpdate();
+        where.Clear();
+        for (const String& line : conditions) where.Add(line);
+        where.Add(u"AND UserTypeNumber=1");
+        where.EndUpdate();
+    }
+    if (!AShowInactive) SelectOnlyActive(false);
+    SQLChanged();
+}
+
+void TPersonnelFX::SelectForReportAutomationSetup(TPersonelTypeSet APersonelTypeSet) {
+    // The names the two report-automation users are shown under.
+    const String autoDayName = SQLText(THotelSetupTX::Setting(hsReportAutomationUserName2, 0));
+    const String autoNightName = SQLText(THotelSetupTX::Setting(hsReportAutomationUserName1, 0));
+    TStringListFX& select = GetSelectSQL();
+    select.BeginUpdate();
+    select.Clear();
+    select.Add(u"/*TPersonnelFX.SelectForReportAutomationSetup*/SELECT");
+    for (const char16_t* column : {u"'UserIdCode'", u"'FirstName'", u"'LastName'"}) {
+        select.Add(String(column) + u" = CASE");
+        select.Add(u"    WHEN UserTypeNumber = " + IntToStr(utAutoDay) + u" THEN " + autoDayName);
+        select.Add(u"    WHEN UserTypeNumber = " + IntToStr(utAutoNight) + u" THEN " + autoNightName);
+        select.Add(u"    ELSE UserIdCode");
+        select.Add(String(column) == u"'LastName'" ? u"  END, *" : u"  END,");
+    }
+    select.Add(u"FROM Personel" + GetTableHintSQL());
+    select.EndUpdate();
+    GetWhereSQL().Clear();
+    SelectByPersonelTypeSet(APersonelTypeSet);
+}
+
 // ---- the shared list and questions about users -----------------------------------------------------
 
 TPersonnelFX* TPersonnelFX::Shared() {
@@ -119,6 +308,67 @@ TPersonnelFX* TPersonnelFX::Shared() {
 int TPersonnelFX::UserIdNumberByType(TUserType AUserType) {
     const Variant v = Shared()->GetClient()->Lookup(Def().UserTypeNumber(), Variant(static_cast<int>(AUserType)), Def().UserIDNumber());
     return v.IsNull() || v.IsEmpty() ? -1 : v.AsInteger();
+}
+
+String TPersonnelFX::UserIDCodeNumber(int UserIDNumber) {
+    const Variant v = Shared()->GetClient()->Lookup(Def().UserIDNumber(), Variant(UserIDNumber), Def().UserIDCode());
+    return v.IsNull() || v.IsEmpty() ? String() : VarToStr(v);
+}
+
+int TPersonnelFX::GetDefaultUISettingUserId(int AUserIDNumber, int AHotelNumber) {
+    TPersonnelFX q(nullptr);
+    q.SelectDefaultUISettingUserId(AUserIDNumber, AHotelNumber);
+    q.Open();
+    return q.Eof() ? -1 : q.Fields(0).GetAsInteger();
+}
+
+int TPersonnelFX::GetLastWareGroupUsed(int AUserIDNumber) {
+    TPersonnelFX q(nullptr, TXState::GetDefaultState());
+    q.Properties->SetUserIDNumber(AUserIDNumber);
+    q.Open();
+    return q.Eof() ? -1 : q.FieldByName(Def().LastWareGroupNumber()).GetAsInteger();
+}
+
+void TPersonnelFX::SetLastWareGroupUsed(TXState* AState, int AUserIDNumber, int AWareGroupNumber) {
+    SetUserColumn(AState, AUserIDNumber, &TPersonelAccess::SetLastWareGroupNumber, AWareGroupNumber);
+}
+
+void TPersonnelFX::SetLanguageID(TXState* AState, int AUserIDNumber, int ALanguageID) {
+    SetUserColumn(AState, AUserIDNumber, &TPersonelAccess::SetLanguageIDPrefered, ALanguageID);
+}
+
+void TPersonnelFX::SetUserColumn(TXState* AState, int AUserIDNumber, void (TPersonelAccess::*ASetter)(int), int AValue) {
+    TPersonnelFX q(nullptr, AState);
+    q.Properties->SetUserIDNumber(AUserIDNumber);
+    q.Edit();
+    (q.Properties.get()->*ASetter)(AValue);
+    q.ExecSQL(false, true);
+}
+
+bool TPersonnelFX::ExistsUserIDNumber(int AUserIDNumber) {
+    TExtSQLQuery q(nullptr);
+    PrepareQuestion(q, u"ExistsUserIDCode", {u"SELECT COUNT(*) FROM Personel WITH (NOLOCK)", u"WHERE UserIDNumber = :pUserIDNumber"},
+                    u"pUserIDNumber", AUserIDNumber);
+    q.Open();
+    return q.Fields(0).GetAsInteger() > 0;
+}
+
+String TPersonnelFX::GetPersonnelFullname(int AHallID) {
+    TExtSQLQuery q(nullptr);
+    PrepareQuestion(q, u"GetPersonnelFullname",
+                    {u"SELECT FirstName, LastName FROM PERSONEL WITH (NOLOCK)", u"WHERE FK_HallNumber = :pFK_HallNumber"},
+                    u"pFK_HallNumber", AHallID);
+    return FullNameOf(q);
+}
+
+String TPersonnelFX::GetPersonnelFullnameFromConferenceTypeNumber(int AConferenceTypeNumber) {
+    TExtSQLQuery q(nullptr);
+    PrepareQuestion(q, u"GetPersonnelFullnameFromConferenceTypeNumber",
+                    {u"SELECT FirstName, LastName FROM Personel WITH (NOLOCK)",
+                     u"INNER JOIN CONFERENCEROOMS WITH (NOLOCK) ON CONFERENCEROOMS.ConferenceRoomNumber = PERSONEL.FK_HallNumber",
+                     u"WHERE CONFERENCEROOMS.ConferenceRoomTypeNumber = :pConferenceRoomTypeNumber"},
+                    u"pConferenceRoomTypeNumber", AConferenceTypeNumber);
+    return FullNameOf(q);
 }
 
 TMasterLoginState TPersonnelFX::MasterLoginCheck(const String& AUserName, const String& APassword) {

@@ -41,6 +41,37 @@ public:
     void SelectOnlyActiveForUserChange();
     void SelectByPersonelTypeSet(TPersonelTypeSet APersonelTypeSet);
 
+    // ---- lists ----
+    // The users of the department of the parameter :PK_Department (a value the caller sets on the
+    // attribute PK_Department); the statement is built at once.
+    void SelectPersonelByDepartment();
+    void SelectPersonelByDepartment(int ADepartmentNumber);
+    // The users of the listed department keys (all departments for the empty list). With
+    // UpgradeOnly the present select lines stay and only the key condition is appended. The list
+    // must hold whole numbers only (EVelmoraException otherwise, nothing changed).
+    void SelectPersonelByDepartment(const String& ADepartmentListCSV, bool UpgradeOnly);
+    void SelectPersonelByHotel(int AHotelNumber);
+    // Whole numbers only, as above.
+    void SelectPersonelByCategoryGroup(const String& ACategoryGroupCSV);
+    void SelectUserForLetter(int aLogin);
+    // The users of the listed department keys and user types; whole numbers only, as above.
+    void SelectPersonelByPKDepartmentStr(const String& APKDepartmentStr, TPersonelTypeSet AUserTypeSet, bool AOnlyActive);
+    // The hotel's user of type utHotel, whose interface settings are the hotel's default.
+    void SelectDefaultUISettingUserId(int AUserIDNumber, int AHotelNumber);
+    // The ordinary users whose first name, last name and login code begin with the typed texts ("*"
+    // removed; an empty text does not restrict), of the listed hotels (whole numbers only, as above;
+    // every hotel for the empty list); only active ones unless AShowInactive. VisibleFields is not
+    // used. The texts are bound to the parameters pFirstName, pLastName and pUserIDCode and keep
+    // their values whenever the statement is built again.
+    void SelectForSearch(const String& AHotels, bool AShowInactive, String AFirstName, String ALastName, String AUserID,
+                         const String& VisibleFields);
+    // Every user of the types, the report automation's two users shown under the names of their
+    // settings (in login code, first and last name); the real columns follow.
+    void SelectForReportAutomationSetup(TPersonelTypeSet APersonelTypeSet);
+
+    // Builds the statement and binds the search texts of SelectForSearch to it.
+    void CreateSQL() override;
+
     // ---- the shared list and questions about users ----
     // Every user, on the default session: the instance the module handed out last while it is on that
     // session, else the one the component pool holds as "TPersonnelFX.Shared" for it, else a new one
@@ -48,6 +79,20 @@ public:
     static TPersonnelFX* Shared();
     // The number of the (first) user of the type in the shared list; -1 when no user has it.
     static int UserIdNumberByType(TUserType AUserType);
+    // The login code of the user in the shared list; empty when there is no such user.
+    static String UserIDCodeNumber(int UserIDNumber);
+    // The hotel's default interface-settings user; -1 when it has none.
+    static int GetDefaultUISettingUserId(int AUserIDNumber, int AHotelNumber);
+    // The user's last ware group; -1 for an unknown user.
+    static int GetLastWareGroupUsed(int AUserIDNumber);
+    static void SetLastWareGroupUsed(TXState* AState, int AUserIDNumber, int AWareGroupNumber);
+    static void SetLanguageID(TXState* AState, int AUserIDNumber, int ALanguageID);
+    static bool ExistsUserIDNumber(int AUserIDNumber);
+    // "First Last" of the user responsible for the hall, or of the first user responsible for a hall
+    // of the conference type; empty when there is none.
+    static String GetPersonnelFullname(int AHallID);
+    static String GetPersonnelFullnameFromConferenceTypeNumber(int AConferenceTypeNumber);
+
     // How far AUserName and APassword match the installation's master credential (letter case
     // ignored): both, the name only, or not at all (a matching password under another name is no
     // match). An unset credential matches nothing. Neither value is written anywhere.
@@ -58,6 +103,13 @@ private:
     // The first three lines of the login selections (select lines replaced, where lines cleared).
     void LoginLines(const String& AHead, const String& AJoin);
     void ActiveUserLines();
+    // A closed query on AState keyed by the user, the column set through ASetter, the update run.
+    static void SetUserColumn(TXState* AState, int AUserIDNumber, void (TPersonelAccess::*ASetter)(int), int AValue);
+    // Replaces the select lines.
+    void SetSelectLines(std::initializer_list<String> ALines);
+
+    // The search texts with their parameter names, bound after every build.
+    std::vector<std::pair<String, String>> FSearchParams;
 };
 
 namespace PersonnelFX {
