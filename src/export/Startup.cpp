@@ -17,6 +17,7 @@
 #include "domain/personnel/NotificationSMX.h"
 #include "domain/personnel/PersonelAccessFX.h"
 #include "domain/personnel/PersonelKL.h"
+#include "domain/personnel/PersonnelFX.h"
 #include "domain/series/IdentityFX.h"
 #include "domain/series/ProjectCodesFX.h"
 #include "domain/settings/HotelSetupFX.h"
@@ -86,6 +87,7 @@ const TUnitStep UnitSteps[] = {
     {"CustomerFX", &CustomerFX::Initialization, &CustomerFX::Finalization},
     {"HotelSetupMX", &HotelSetupMX::Initialization, &HotelSetupMX::Finalization},
     {"CountryFX", &CountryFX::Initialization, &CountryFX::Finalization},
+    {"PersonnelFX", &PersonnelFX::Initialization, &PersonnelFX::Finalization},
     {"PersonelAccessFX", &PersonelAccessFX::Initialization, &PersonelAccessFX::Finalization},
     {"DepartmentFX", &DepartmentFX::Initialization, &DepartmentFX::Finalization},
     {"CashBoxFX", &CashBoxFX::Initialization, &CashBoxFX::Finalization},
