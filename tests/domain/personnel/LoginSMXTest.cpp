@@ -761,13 +761,15 @@ TEST_F(LoginTest, TheCashBoxIsTheTerminalsElseTheUsersOneInTheDepartment) {
         return One(u"SELECT PK_CashBox FROM CashBox WHERE Name = ?", {Variant(String(AName))}).AsInteger();
     };
     Exec(u"INSERT INTO Terminals (Name, FK_CashBox, NightAuditRunning, TerminateOnce, TerminateAll) "
-         u"VALUES ('KASSA1', ?, 0, 0, 0), ('KASSA2', ?, 0, 0, 0)",
-         {Variant(box(u"Shop")), Variant(box(u"Gone"))});
+         u"VALUES ('KASSA1', ?, 0, 0, 0), ('KASSA2', ?, 0, 0, 0), ('KASSA3', ?, 0, 0, 0)",
+         {Variant(box(u"Shop")), Variant(box(u"Gone")), Variant(box(u"Bar"))});
     Exec(u"INSERT INTO CashBoxPersonelXTab (FK_CashBox, FK_Personel) VALUES (?, 17)", {Variant(box(u"Bar"))});
 
     EXPECT_EQ(login->GetCashBox(17, u"KASSA1"), box(u"Shop"));
     ASSERT_NE(login->GetCashBoxCD(), nullptr);
     EXPECT_EQ(login->GetCashBoxCD()->FieldByName(u"Name").GetAsString(), u"Shop");
+    EXPECT_EQ(login->GetCashBox(17, u"kassa3"), box(u"Bar"));
+    EXPECT_EQ(login->GetCashBoxCD()->FieldByName(u"Name").GetAsString(), u"Bar");
     EXPECT_EQ(login->GetCashBox(17, u"KASSA2"), box(u"Bar"));   // the terminal's cash box is deleted
     EXPECT_EQ(login->GetCashBox(17, u"UNKNOWN"), box(u"Bar"));
     EXPECT_EQ(login->GetCashBox(18, u"UNKNOWN"), -1);
