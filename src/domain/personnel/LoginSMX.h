@@ -1,13 +1,17 @@
-// The process-wide login service: who is logged in (user, department, hotel, terminal), the last login
-// of a terminal kept in the registry, the login parameters of a program's command line, and the
-// login-information rows that record which user works on which database session. Its session observer
-// writes a row for every named session the pool connects while an ordinary user is logged in and
-// deletes this process's rows when the pool goes.
+// The process-wide login service: it checks and logs users in (by name and password, from the command
+// line, by login card or as one of the system's own users), keeps who is logged in (user, department,
+// hotel, terminal) with his rights, password changes and cash box, the last login of a terminal kept in
+// the registry, the login parameters of a program's command line, and the login-information rows that
+// record which user works on which database session. Its session observer writes a row for every named
+// session the pool connects while an ordinary user is logged in and deletes this process's rows when
+// the pool goes. No password, typed or stored, goes into a log entry, a notification or an exception
+// text.
 //
 // The service is one object per process, reached through GetLoginSMX; callers never make or free it.
 #pragma once
 
 #include "domain/personnel/PersonelTL.h"
+#include "foundation/SystemTL.h"
 #include "foundation/VelmoraBroadcaster.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/StringList.h"
@@ -15,6 +19,8 @@
 #include <memory>
 #include <mutex>
 
+class TBasicClient;
+class TPersonnelFX;
 class TXState;
 
 class TLoginSMX : public TComponent {
@@ -24,6 +30,54 @@ public:
     static TLoginSMX* NewInstance(TComponent* AOwner = nullptr);
     // Frees the service; refused (Exception) until the unit's shut-down has run.
     void FreeInstance();
+
+    // ---- logging in ----
+    // Checks a user name and password for the department and hotel (AHotelNumber -1: any hotel of
+    // the department) and the user's right to start AModule, without logging in. The master user
+    // name needs the master password; under afExecDummy (the system's own users) the user's own
+    // password serves too. Letter case is ignored in names and passwords. A database error gives
+    // erUnspecifiedError.
+    TLoginError CanLogin(TSelectorAreaFunctions AModule, const String& AUserName, const String& APassword,
+                         int APK_Department, int AHotelNumber);
+    // Checks as CanLogin and, on erNone, logs the user in (a user logged in before is replaced and
+    // his login-information rows move to the new user), saves the login in the registry and announces
+    // ntLogin or ntUserChange. Any other answer announces ntLoginFailed and changes nothing. With
+    // ConfirmLogin the check runs but the login is always refused.
+    TLoginError Login(TSelectorAreaFunctions AModule, const String& AUserName, const String& APassword,
+                      int APK_Department, int AHotelNumber, int AProjectID, bool ConfirmLogin);
+    // Logs in with the command line's login parameters over the registry's last login; a program
+    // started without parameters only confirms (never logs in). erUnspecifiedError when the command
+    // line is not in the switch format.
+    TLoginError LoginViaParams(TSelectorAreaFunctions AModule);
+    // Logs in the holder of a login card, in the department and hotel of the user logged in now
+    // (nobody: of the registry's last login).
+    TLoginError LoginViaCard(TSelectorAreaFunctions AModule, const String& ALoginCardCode);
+    // Logs in the first active user of that type (never an ordinary one) in the hotel's default
+    // auto-charge department; erUnspecifiedError when there is no such user.
+    TLoginError SystemLogin(TUserType AUserType, int AHotelNumber);
+
+    // The logged-in user's level for the function of the selector area; alNoAccess while nobody is
+    // logged in.
+    TAccessLevel HasAccess(TSelectorAreaFunctions AArea, int AFunction);
+    // The login name of the one user of the department whose password is APassword (letter case
+    // ignored); empty when none or several have it. AModule is not used.
+    String GetUserNameFromPassword(TSelectorAreaFunctions AModule, const String& AUserIDCode, const String& APassword,
+                                   int APK_Department, int AHotelNumber);
+    // Changes the logged-in user's password (raises while nobody is logged in) and records its new
+    // expiry.
+    bool ChangePassword(TXState* AState, const String& ANewPassword);
+    // Changes the password of the user on AState and dates it the system date. False, and nothing
+    // written, for a password shorter than the hotel's minimum or longer than the column holds, or an
+    // unknown user; database errors pass.
+    static bool ChangePassword(TXState* AState, int AUserIdNumber, const String& ANewPassword);
+
+    // The cash box of the user on the terminal: the terminal's own when it has one in use, else the
+    // user's one cash box in the logged-in department; -1 without one or without the fiscal printer.
+    int GetCashBox(int AUserIdNumber, const String& ATerminal);
+    // The cash-box rows GetCashBox read (it runs first when it never ran); none without them.
+    TBasicClient* GetCashBoxCD();
+    // The selector area of a program part, the night-audit stub being the night audit.
+    static TSelectorAreaFunctions ProgramPartToSelectorArea(TProgramPart AModule);
 
     // Clears the logged-in values under the lock. With isChangingUser the state stays lsLoggedIn (a
     // user change follows), else lsNotLoggedIn; a service that was logged in announces ntLogout.
@@ -55,6 +109,18 @@ public:
     bool GetWebUpdate() const { return FLoginInfo->GetWebupdate(); }
     bool GetIsMasterLogin() const { return FLoginInfo->GetIsMasterLogin(); }
     bool GetIsSorvantaLogin() const { return FLoginState == lsLoggedIn && FLoginInfo->GetIsMasterLogin(); }
+
+    // The logged-in department's one-character number; empty when the shared list lacks it.
+    String GetDepartmentNumber();
+    // The login switches of the department set for login: the department's own flag, or the hotel's
+    // global setting when the department cannot be read.
+    bool GetUseQuickLogin();
+    bool GetUseQuickUserChange();
+    bool GetUseForceOperatorUponFunctions();
+    bool GetUseOneClickPosting();
+    // The logged-in user's time-registration flag; False for a master login or before the login list
+    // was read.
+    bool GetEnableTimeRegistration();
 
     // The name of the logged-in cash box in the shared cash-box list; empty when it has none or the
     // list does not hold it.
@@ -107,6 +173,25 @@ private:
     ~TLoginSMX() override;
     friend class TLoginSMXTestAccess;
 
+    // The login list (every active user with each of his departments), read once at first use.
+    TPersonnelFX* LoginList();
+    TLoginError CheckMasterOrSystemLogin(TSelectorAreaFunctions AModule, const String& AUserName,
+                                         const String& APassword, int APK_Department, int AHotelNumber);
+    TLoginError CheckUserLogin(TSelectorAreaFunctions AModule, const String& AUserName, const String& APassword,
+                               int APK_Department);
+    // Fills the login information from the login list's current row and the arguments.
+    void FillLoginInfo(TSelectorAreaFunctions AModule, const String& AUserName, const String& APassword,
+                       int APK_Department, int AHotelNumber, int AProjectID);
+    // Whether the password of the login list's current row has expired; with Record the expiry goes
+    // into the login information. Never for a master login.
+    bool PasswordExpired(bool Record);
+    // The login list keeps the rows it read: a changed password goes into them, so that the user logs
+    // in with it and its new date counts for the expiry.
+    void RememberPassword(int AUserIdNumber, const String& ANewPassword, TDateTime ADateOfPassword);
+    // Moves the login list to the logged-in user's row (user and department); False when nobody is
+    // logged in or the list lacks the row.
+    bool ToLoggedInRow();
+
     // Reads a value of the login information under the lock; raises AText when nobody is logged in.
     template <class F>
     auto Checked(F Read, const char16_t* AText) -> decltype(Read());
@@ -118,6 +203,10 @@ private:
     int FLoggedInProjectColor = 0;
     int FLoggedProjectNumberPK = 0;
     std::unique_ptr<TStringList> FHotelList;
+    std::unique_ptr<TPersonnelFX> FPersonnel;
+    // Whether the login list's current row is the user CanLogin checked last: a master login may have
+    // no row of its own.
+    bool FUserRowFound = false;
 };
 
 // The service; made on first call, none after the unit's shut-down.

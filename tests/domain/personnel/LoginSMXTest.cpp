@@ -2,17 +2,25 @@
 // the registry's last login, and the login-information rows written by its session observer on the
 // embedded hotel database.
 #include "domain/DomainFixture.h"
+#include "domain/cash/CardTL.h"
 #include "domain/cash/CashBoxFX.h"
+#include "domain/personnel/DepartmentFX.h"
 #include "domain/personnel/LoginSMX.h"
 #include "domain/personnel/NotificationSMX.h"
+#include "domain/personnel/PersonelAccessFX.h"
 #include "domain/personnel/PersonelKL.h"
+#include "domain/personnel/PersonnelFX.h"
 #include "domain/series/ProjectCodesFX.h"
+#include "domain/settings/HotelSetupFX.h"
+#include "domain/settings/HotelSetupKL.h"
 #include "domain/settings/HotelSetupTX.h"
 #include "foundation/DateTimeKL.h"
+#include "foundation/FileLogEntries.h"
 #include "foundation/Win32CL.h"
 #include "platform/os/CommandLine.h"
 #include "platform/os/DataProtection.h"
 #include "platform/os/Registry.h"
+#include "platform/text/AnsiText.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +39,13 @@ public:
         login->FLoginState = lsLoggedIn;
     }
     static TLoginInfoClass& Info() { return *GetLoginSMX()->FLoginInfo; }
+    // Forgets the login list and the user's hotels, as a service made anew would have none.
+    static void Forget() {
+        TLoginSMX* login = GetLoginSMX();
+        login->FPersonnel.reset();
+        login->FHotelList.reset();
+        login->FUserRowFound = false;
+    }
 };
 
 namespace {
@@ -40,9 +55,13 @@ class TListener : public TObject, public INotificationSubscriber {
 public:
     TNotificationSet GetNotifications() override { return Set; }
     void SetNotifications(TNotificationSet ASet) override { Set = ASet; }
-    void HandleNotification(TObject*, TNotificationType NotifyEvent, void*, bool&) override { Heard.push_back(NotifyEvent); }
+    void HandleNotification(TObject*, TNotificationType NotifyEvent, void* CustomData, bool&) override {
+        Heard.push_back(NotifyEvent);
+        if (CustomData) WithData = true;
+    }
     TNotificationSet Set;
     std::vector<TNotificationType> Heard;
+    bool WithData = false;
 };
 
 class LoginSMXTest : public DomainTest {
@@ -323,6 +342,458 @@ TEST_F(LoginSMXSharedTest, TheSystemInfoTextNamesTheUserAndTheSystemDate) {
     const String text = TLoginSMX::GetSystemInfoText();
     EXPECT_EQ(text.rfind(u"ANNA " + FormatDateTime(DefaultDateFormat(), THotelSetupTX::SystemDateGet()) + u" kl. ", 0), 0u)
         << U8(text);
+}
+
+}  // namespace
+
+namespace {
+
+// Keeps every entry the login writes to the structured log, as one text each with the method trail
+// of the moment.
+class TCaptureLogger : public TLogger {
+public:
+    void AddEntry(TLogEntryType AType, int32_t, std::unique_ptr<TLogMessage> Entry) override {
+        String all = IntToStr(static_cast<int>(AType)) + u"|" + MethodTrail;
+        if (auto* p = dynamic_cast<TParameterList*>(Entry.get())) {
+            all += u"|" + p->Text;
+            for (const TVarRec& v : p->ConstArray) all += u"|" + (v.VType == vtUnicodeString ? v.VText : IntToStr(v.VInt));
+        }
+        Entries.push_back(all);
+    }
+    std::vector<String> Entries;
+};
+
+// A hotel (customer 100, hotel number 1) with the departments Reception (auto-charge, quick login)
+// and Bar, and its staff. The system date is 2026-03-01; passwords expire after 30 days.
+//   ANNA 17 "Secret"  ordinary, Reception, time registration, password of 2026-02-20
+//   ERIK 18 "Bar1"    ordinary, Bar
+//   OLD  19 "Oldpw"   ordinary, Reception, password of 2025-06-01 (expired)
+//   SYS  30 "Syspw"   system user, Reception, password of 2020-01-01
+// The master login is "Service" / "Geheim" and has no personnel row.
+class LoginTest : public LoginSMXTest {
+protected:
+    void SetUp() override {
+        LoginSMXTest::SetUp();
+        ::setenv("VELMORA_MASTER_USER", "Service", 1);
+        ::setenv("VELMORA_MASTER_PASSWORD_HASH", U8(MakeMasterPasswordHash(u"Geheim")).c_str(), 1);
+        PersonelKL::Initialization();
+        Terminal = GetLoginSMX()->GetTerminal();
+        Reset();
+        Exec(u"INSERT INTO System (Number, SYSTEMDATE) VALUES (1, '20260301')");
+        Exec(u"INSERT INTO Customer (CustomerNumber, CustomerTypeNumber, HotelNumber, LastName, OnlineBookingAllowed, "
+             u"PaymentAtCheckin, PDFConversion, ProvisionPostOnGuest) VALUES (100, 7, 1, 'Grand', 0, 0, 0, 0)");
+        Reception = Department(u"1", u"Reception", true);
+        Bar = Department(u"2", u"Bar", false);
+        Store(u"DefaultPasswordExpireAfter", u"30");
+        Person(17, u"ANNA", u"Secret", utOrdinary, u"2026-02-20", Reception, true);
+        Person(18, u"ERIK", u"Bar1", utOrdinary, u"2026-02-20", Bar);
+        Person(19, u"OLD", u"Oldpw", utOrdinary, u"2025-06-01", Reception);
+        Person(30, u"SYS", u"Syspw", utSystem, u"2020-01-01", Reception);
+        GetNotificationSMX()->Add(&Listener, {ntLogin, ntLogout, ntUserChange, ntLoginFailed});
+    }
+    void TearDown() override {
+        GetNotificationSMX()->Remove(&Listener);
+        SetFileLogger(nullptr);
+        GetLoginSMX()->Logout(false);
+        TLoginSMXTestAccess::Info().SetTerminal(Terminal);
+        TLoginSMXTestAccess::Info().SetNoPicture(false);
+        TLoginSMXTestAccess::Info().SetWebupdate(false);
+        GetLoginSMX()->SetDepartmentIDForLogin(-1);
+        Reset();
+        ::unsetenv("VELMORA_MASTER_USER");
+        ::unsetenv("VELMORA_MASTER_PASSWORD_HASH");
+        PersonelKL::Initialization();
+        LoginSMXTest::TearDown();
+    }
+    static void Reset() {
+        TLoginSMXTestAccess::Forget();
+        for (TSettingRecord& r : SettingRecords()) {
+            r.Loaded = -1;
+            r.Cached.clear();
+        }
+        THotelSetupFX::ReloadSystemDate();
+        CashBoxFX::Finalization();
+        CashBoxFX::Initialization();
+        DepartmentFX::Finalization();
+        DepartmentFX::Initialization();
+        PersonelAccessFX::Finalization();
+        PersonelAccessFX::Initialization();
+        PersonnelFX::Finalization();
+        PersonnelFX::Initialization();
+    }
+    int Department(const String& ANumber, const String& AName, bool AQuick) {
+        Exec(u"INSERT INTO Departments (DepartmentNumber, HotelNumber, Name, MarkAsDeleted, Autocharge, UseQuickLogin) "
+             u"VALUES (?, 1, ?, 0, ?, ?)",
+             {Variant(ANumber), Variant(AName), Variant(AQuick ? 1 : 0), Variant(AQuick ? 1 : 0)});
+        return One(u"SELECT MAX(PK_Department) FROM Departments").AsInteger();
+    }
+    void Person(int AId, const String& ACode, const String& APassword, TUserType AType, const String& ADate,
+                int ADepartment, bool ATimeRegistration = false) {
+        Exec(u"INSERT INTO Personel (UserIDNumber, UserIDCode, FirstName, LastName, PASSWD, PasswordExpireAfter, "
+             u"UserTypeNumber, UserGroup, DateOfPassword, ActivePerson, MarkAsDeleted, LanguageIDPrefered, "
+             u"EnableTimeRegistration) VALUES (?, ?, 'First' || ?, 'Last', ?, 0, ?, 4, ? || ' 00:00:00.000', 1, 0, 2, ?)",
+             {Variant(AId), Variant(ACode), Variant(ACode), Variant(APassword), Variant(static_cast<int>(AType)),
+              Variant(ADate), Variant(ATimeRegistration ? 1 : 0)});
+        Exec(u"INSERT INTO PersonelDepartmentsXtab (UserIDNumber, FK_Department) VALUES (?, ?)",
+             {Variant(AId), Variant(ADepartment)});
+    }
+    void Store(const String& AKey, const String& AValue) {
+        Exec(u"DELETE FROM HotelSetup WHERE SEARCHKEY = ?", {Variant(AKey)});
+        Exec(u"INSERT INTO HotelSetup (SEARCHKEY, KeyValue) VALUES (?, ?)", {Variant(AKey), Variant(AValue)});
+        THotelSetupTX::CacheClear();
+    }
+    TLoginError LogIn(const String& AUser, const String& APassword, int ADepartment) {
+        return GetLoginSMX()->Login(afExecBooking, AUser, APassword, ADepartment, 1, 0, false);
+    }
+    String StoredPassword(int AId) {
+        return One(u"SELECT PASSWD FROM Personel WHERE UserIDNumber = ?", {Variant(AId)}).AsString();
+    }
+
+    String Terminal;
+    int Reception = 0, Bar = 0;
+    TListener Listener;
+};
+
+TEST_F(LoginTest, CanLoginChecksTheUserHisPasswordItsExpiryAndHisRight) {
+    // ERIK may not start the cashier.
+    Exec(u"INSERT INTO PersonelAccess (UserIdNumber, AreaNumber, AreaFunctionNumber, Access) VALUES (18, ?, ?, 2)",
+         {Variant(static_cast<int>(ppSelector)), Variant(static_cast<int>(afExecCashier))});
+    struct Case {
+        TSelectorAreaFunctions Module;
+        const char16_t* User;
+        const char16_t* Password;
+        bool AtBar;
+        TLoginError Expected;
+    };
+    const Case cases[] = {
+        {afExecBooking, u"anna", u"SECRET", false, erNone},   // letter case ignored, in name and password
+        {afExecBooking, u"ANNA", u"secret", false, erNone},
+        {afExecBooking, u"anna", u"Secret!", false, erInvalidLogin},
+        {afExecBooking, u"anna", u"Secret", true, erInvalidLogin},   // not her department
+        {afExecBooking, u"", u"Secret", false, erInvalidLogin},
+        {afExecDummy, u"", u"Secret", false, erInvalidLogin},
+        {afExecBooking, u"nobody", u"Secret", false, erInvalidLogin},
+        {afExecBooking, u"anna", u"service", false, erMasterPasswordRequired},   // the master name as password
+        {afExecBooking, u"old", u"SERVICE", false, erMasterPasswordRequired},
+        {afExecBooking, u"nobody", u"service", false, erInvalidLogin},
+        {afExecBooking, u"old", u"oldpw", false, erPasswordExpired},
+        {afExecBooking, u"old", u"wrong", false, erInvalidLogin},   // the expiry is told only to its owner
+        {afExecBooking, u"sys", u"syspw", false, erNone},           // a system user's password never expires
+        {afExecBooking, u"erik", u"bar1", true, erNone},
+        {afExecCashier, u"erik", u"bar1", true, erNoAccess},
+    };
+    TLoginSMX* login = GetLoginSMX();
+    for (const Case& c : cases)
+        EXPECT_EQ(login->CanLogin(c.Module, c.User, c.Password, c.AtBar ? Bar : Reception, 1), c.Expected)
+            << U8(c.User) << " / " << U8(c.Password);
+    EXPECT_EQ(login->GetLoginState(), lsNotLoggedIn);
+
+    Store(u"DefaultPasswordExpireAfter", u"0");
+    EXPECT_EQ(login->CanLogin(afExecBooking, u"old", u"oldpw", Reception, 1), erNone);
+}
+
+TEST_F(LoginTest, ALoginFillsTheUserAndEveryChangeIsAnnounced) {
+    TLoginSMX* login = GetLoginSMX();
+    ASSERT_EQ(LogIn(u"anna", u"SECRET", Reception), erNone);
+    EXPECT_EQ(login->GetLoginState(), lsLoggedIn);
+    EXPECT_EQ(login->GetUserIDNumber(), 17);
+    EXPECT_EQ(login->GetUserName(), u"ANNA");   // as stored
+    EXPECT_EQ(login->GetPassword(), u"SECRET");   // as typed
+    EXPECT_EQ(login->GetFullName(), u"FirstANNA Last");
+    EXPECT_EQ(login->GetUserGroup(), ugUser);
+    EXPECT_EQ(login->GetUserType(), utOrdinary);
+    EXPECT_EQ(login->GetPreferredLanguageID(), 2);
+    EXPECT_EQ(login->GetPK_Department(), Reception);
+    EXPECT_EQ(login->GetDepartmentName(), u"Reception");
+    EXPECT_EQ(login->GetDepartmentNumber(), u"1");
+    EXPECT_EQ(login->GetHotelNumber(), 1);
+    EXPECT_EQ(login->GetHotelCustomerNumber(), 100);
+    EXPECT_EQ(login->GetArea(), afExecBooking);
+    EXPECT_FALSE(login->GetIsMasterLogin());
+    EXPECT_TRUE(login->GetEnableTimeRegistration());
+    // The expiry of the password she logged in with: 2026-02-20 and 30 days.
+    EXPECT_EQ(login->GetExpires(), EncodeDate(2026, 3, 22));
+    EXPECT_EQ(login->GetExpiresIn(), 21);
+    String password, user;
+    int department = 0, hotel = 0;
+    TLoginSMX::GetLastLoginInfo(password, user, department, hotel);
+    EXPECT_EQ(user + u"|" + password + u"|" + IntToStr(department - Reception) + u"|" + IntToStr(hotel), u"ANNA|SECRET|0|1");
+
+    login->Logout(false);
+    ASSERT_EQ(LogIn(u"anna", u"secret", Reception), erNone);
+    ASSERT_EQ(LogIn(u"erik", u"bar1", Bar), erNone);   // a user change
+    EXPECT_EQ(login->GetUserName(), u"ERIK");
+    EXPECT_FALSE(login->GetEnableTimeRegistration());
+    EXPECT_EQ(LogIn(u"anna", u"wrong", Reception), erInvalidLogin);
+    // A check that is only confirmed never logs in, correct as it is.
+    EXPECT_EQ(login->Login(afExecBooking, u"anna", u"secret", Reception, 1, 0, true), erInvalidLogin);
+    EXPECT_EQ(login->GetUserName(), u"ERIK");
+    EXPECT_EQ(Listener.Heard,
+              (std::vector<TNotificationType>{ntLogin, ntLogout, ntLogin, ntUserChange, ntLoginFailed, ntLoginFailed}));
+    EXPECT_FALSE(Listener.WithData);
+}
+
+TEST_F(LoginTest, TheLoginInformationRowsMoveOnlyWhenAUserIsReplaced) {
+    ASSERT_EQ(LogIn(u"anna", u"secret", Reception), erNone);
+    TXState* state = TXState::Get(u"Work", nullptr, false, true);
+    TXState::Drop(state, false);
+    EXPECT_EQ(One(u"SELECT group_concat(FK_UserIdNumber, ',') FROM PersonnelLogInfo").AsString(), u"17");
+    ASSERT_EQ(LogIn(u"erik", u"bar1", Bar), erNone);
+    EXPECT_EQ(One(u"SELECT group_concat(FK_UserIdNumber, ',') FROM PersonnelLogInfo").AsString(), u"18");
+    GetLoginSMX()->Logout(false);
+    ASSERT_EQ(LogIn(u"anna", u"secret", Reception), erNone);
+    EXPECT_EQ(One(u"SELECT group_concat(FK_UserIdNumber, ',') FROM PersonnelLogInfo").AsString(), u"18");
+}
+
+TEST_F(LoginTest, AMasterLoginWithoutAPersonnelRowTakesNoOtherUsersValues) {
+    TLoginSMX* login = GetLoginSMX();
+    EXPECT_EQ(LogIn(u"service", u"wrong", Reception), erInvalidLogin);
+    ASSERT_EQ(LogIn(u"service", u"GEHEIM", Bar), erNone);
+    EXPECT_EQ(login->GetUserIDNumber(), -1);
+    EXPECT_EQ(login->GetUserName(), u"service");
+    EXPECT_EQ(login->GetFullName(), u" ");
+    EXPECT_TRUE(login->GetIsMasterLogin());
+    EXPECT_TRUE(login->GetIsSorvantaLogin());
+    EXPECT_EQ(login->GetUserGroup(), ugSorvanta);
+    EXPECT_EQ(login->GetUserType(), utSystem);
+    EXPECT_EQ(login->GetPK_Department(), Bar);
+    EXPECT_EQ(login->GetDepartmentName(), u"Bar");
+    EXPECT_EQ(login->GetPreferredLanguageID(), 9);
+    EXPECT_FALSE(login->GetEnableTimeRegistration());
+    EXPECT_EQ(login->HasAccess(afExecManagement, 0), alReadWrite);
+    EXPECT_FALSE(Reg.KeyExists(TRegRoot::CurrentUser, Key()));   // the master login is never saved
+    // No login-information row names anybody for the master.
+    TXState* state = TXState::Get(u"Work", nullptr, false, true);
+    TXState::Drop(state, false);
+    EXPECT_EQ(Count(u"PersonnelLogInfo"), 0);
+}
+
+TEST_F(LoginTest, TheSystemsOwnUsersNeedTheirOwnPasswordToo) {
+    TLoginSMX* login = GetLoginSMX();
+    EXPECT_EQ(login->CanLogin(afExecDummy, u"anna", u"anything", Reception, 1), erInvalidLogin);
+    EXPECT_EQ(login->CanLogin(afExecDummy, u"anna", u"Geheim", Reception, 1), erInvalidLogin);
+    EXPECT_EQ(login->CanLogin(afExecDummy, u"anna", u"secret", Reception, -1), erNone);
+    EXPECT_EQ(login->CanLogin(afExecDummy, u"anna", u"secret", Reception + 10, 1), erInvalidLogin);   // no such department
+
+    EXPECT_EQ(login->SystemLogin(utOrdinary, 1), erInvalidLogin);
+    EXPECT_EQ(login->SystemLogin(utAutoNight, 1), erUnspecifiedError);
+    EXPECT_EQ(login->GetLoginState(), lsNotLoggedIn);
+    ASSERT_EQ(login->SystemLogin(utSystem, 1), erNone);
+    EXPECT_EQ(login->GetUserName(), u"SYS");
+    EXPECT_EQ(login->GetArea(), afExecDummy);
+    EXPECT_EQ(login->GetPK_Department(), Reception);   // the hotel's auto-charge department
+    EXPECT_EQ(login->GetDepartmentName(), u"Reception");
+}
+
+TEST_F(LoginTest, APasswordChangeIsCheckedWrittenAndUsableAtOnce) {
+    Store(u"MinimumPasswordLength", u"6");
+    TXState* state = TXState::Get(u"Password", nullptr, true, true);
+    EXPECT_FALSE(TLoginSMX::ChangePassword(state, 17, u"abc"));
+    EXPECT_FALSE(TLoginSMX::ChangePassword(state, 17, u"12345678901"));   // longer than the column holds
+    EXPECT_FALSE(TLoginSMX::ChangePassword(state, 99, u"Newpass"));
+    TXState::Drop(state, true);
+    EXPECT_EQ(StoredPassword(17), u"Secret");
+
+    TLoginSMX* login = GetLoginSMX();
+    EXPECT_THROW(login->ChangePassword(TXState::GetDefaultState(), u"Newpass"), Exception);   // nobody logged in
+    ASSERT_EQ(LogIn(u"anna", u"secret", Reception), erNone);
+    state = TXState::Get(u"Password", nullptr, true, true);
+    EXPECT_TRUE(login->ChangePassword(state, u"Newpass"));
+    TXState::Drop(state, true);
+    EXPECT_EQ(StoredPassword(17), u"Newpass");
+    EXPECT_EQ(One(u"SELECT substr(DateOfPassword, 1, 10) FROM Personel WHERE UserIDNumber = 17").AsString(), u"2026-03-01");
+    EXPECT_EQ(login->GetPassword(), u"Newpass");
+    EXPECT_EQ(login->GetExpires(), EncodeDate(2026, 3, 31));
+    EXPECT_EQ(login->GetExpiresIn(), 30);
+    // The user logs in again with the new password, not with the old one.
+    login->Logout(false);
+    EXPECT_EQ(LogIn(u"anna", u"secret", Reception), erInvalidLogin);
+    EXPECT_EQ(LogIn(u"anna", u"NEWPASS", Reception), erNone);
+
+    // An expired password, changed, no longer counts as expired.
+    EXPECT_EQ(login->CanLogin(afExecBooking, u"old", u"oldpw", Reception, 1), erPasswordExpired);
+    state = TXState::Get(u"Password", nullptr, true, true);
+    EXPECT_TRUE(TLoginSMX::ChangePassword(state, 19, u"Fresh1"));
+    TXState::Drop(state, true);
+    EXPECT_EQ(login->CanLogin(afExecBooking, u"old", u"fresh1", Reception, 1), erNone);
+}
+
+TEST_F(LoginTest, QuotesInNamesPasswordsAndCardCodesStayValues) {
+    Person(40, u"O'BRIEN", u"It's", utOrdinary, u"2026-02-25", Reception);
+    sessions::Probe().Statements.clear();
+    TLoginSMX* login = GetLoginSMX();
+    EXPECT_EQ(login->CanLogin(afExecBooking, u"o'brien", u"IT'S", Reception, 1), erNone);
+    EXPECT_EQ(login->CanLogin(afExecBooking, u"x' OR '1'='1", u"x' OR '1'='1", Reception, 1), erInvalidLogin);
+    EXPECT_EQ(login->GetUserNameFromPassword(afExecBooking, String(), u"it's", Reception, 1), u"O'BRIEN");
+    EXPECT_EQ(login->LoginViaCard(afExecBooking, u"C' OR '1'='1"), erInvalidLogin);
+    for (const String& sql : sessions::Probe().Statements) {
+        EXPECT_EQ(sql.find(u"BRIEN"), String::npos) << U8(sql);
+        EXPECT_EQ(sql.find(u"'1'='1"), String::npos) << U8(sql);
+    }
+}
+
+TEST_F(LoginTest, TheUserOfAPasswordIsTheOneUserOfTheDepartmentWithIt) {
+    Person(41, u"EVA", u"bar1", utOrdinary, u"2026-02-25", Reception);
+    TLoginSMX* login = GetLoginSMX();
+    // Nobody logged in: the login list of the hotel is read for the question.
+    EXPECT_EQ(login->GetUserNameFromPassword(afExecBooking, String(), u"BAR1", Bar, 1), u"ERIK");
+    EXPECT_EQ(login->GetUserNameFromPassword(afExecBooking, String(), u"Secret", Bar, 1), u"");
+    ASSERT_EQ(LogIn(u"anna", u"secret", Reception), erNone);
+    EXPECT_EQ(login->GetUserNameFromPassword(afExecBooking, u"EVA", u"bar1", Reception, 1), u"EVA");
+    Person(42, u"IDA", u"Bar1", utOrdinary, u"2026-02-25", Reception);
+    TLoginSMXTestAccess::Forget();   // a list that holds IDA too
+    EXPECT_EQ(login->GetUserNameFromPassword(afExecBooking, u"EVA", u"bar1", Reception, 1), u"");
+}
+
+TEST_F(LoginTest, TheCommandLineLogsInOverTheLastLogin) {
+    TLoginSMX* login = GetLoginSMX();
+    const String reception = IntToStr(Reception);
+    TLoginSMX::SaveLoginInfo(u"bar1", u"erik", Bar, 1);
+    struct Case {
+        std::vector<String> Params;
+        TLoginError Expected;
+        const char16_t* User;   // logged in afterwards, or empty
+    };
+    const Case cases[] = {
+        {{}, erInvalidLogin, u""},   // no parameters: the registry's login is only confirmed
+        {{u"/Terminal:kassa9"}, erNone, u"ERIK"},   // the rest from the registry
+        {{u"-user:anna", u"/password:secret", u"/Department:" + reception, u"/NOPIC", u"/Hotel:"}, erNone, u"ANNA"},
+        {{u"/Password:wrong"}, erInvalidLogin, u""},
+        {{u"user:anna"}, erUnspecifiedError, u""},
+    };
+    for (const Case& c : cases) {
+        login->Logout(false);
+        OsCommandLine::SetParams(c.Params);
+        EXPECT_EQ(login->LoginViaParams(afExecBooking), c.Expected) << U8(c.User);
+        EXPECT_EQ(login->GetLoginState() == lsLoggedIn ? login->GetUserName() : String(), c.User);
+    }
+    EXPECT_EQ(login->GetTerminal(), u"KASSA9");
+    OsCommandLine::SetParams({u"-user:anna", u"/password:secret", u"/Department:" + reception, u"/NOPIC"});
+    login->Logout(false);
+    ASSERT_EQ(login->LoginViaParams(afExecBooking), erNone);
+    EXPECT_EQ(login->GetDepartmentIDForLogin(), Reception);
+    EXPECT_TRUE(login->GetNoPicture());
+    EXPECT_TRUE(login->GetUseQuickLogin());
+
+    // A parameter that cannot be read fails the call after the login was tried.
+    OsCommandLine::SetParams({u"/user:anna", u"/password:secret", u"/department:" + reception, u"/RunScheduled:soon"});
+    login->Logout(false);
+    EXPECT_THROW(login->LoginViaParams(afExecBooking), Exception);
+    EXPECT_EQ(login->GetUserName(), u"ANNA");
+}
+
+TEST_F(LoginTest, ALoginCardLogsItsHolderIn) {
+    Exec(u"INSERT INTO Card (CardString, LogNumber) VALUES ('CARD-17', 1), ('CARD-18', 2)");
+    Exec(u"INSERT INTO CardType (Enabled, Name, Type) VALUES (1, 'Login', ?)", {Variant(static_cast<int>(ctLogin))});
+    Exec(u"INSERT INTO CardTypeXTab (FK_Card, FK_CardType) SELECT PK_Card, (SELECT MAX(PK_CardType) FROM CardType) FROM Card");
+    Exec(u"INSERT INTO PersonnelCardXTab (FK_Card, UserIDNumber, LogNumberCreate) "
+         u"SELECT PK_Card, CAST(substr(CardString, 6) AS INTEGER), 1 FROM Card");
+    TLoginSMX* login = GetLoginSMX();
+    EXPECT_EQ(login->LoginViaCard(afExecBooking, u"CARD-17"), erInvalidLogin);   // no last login: no department
+    TLoginSMX::SaveLoginInfo(u"x", u"someone", Reception, 1);
+    EXPECT_EQ(login->LoginViaCard(afExecBooking, u"CARD-99"), erInvalidLogin);
+    ASSERT_EQ(login->LoginViaCard(afExecBooking, u"CARD-17"), erNone);
+    EXPECT_EQ(login->GetUserName(), u"ANNA");
+    // Logged in: the card works in the department of the present login, where ERIK has none.
+    EXPECT_EQ(login->LoginViaCard(afExecBooking, u"CARD-18"), erInvalidLogin);
+    EXPECT_EQ(login->GetUserName(), u"ANNA");
+}
+
+TEST_F(LoginTest, NoPasswordReachesTheLogOrANotification) {
+    TCaptureLogger logger;
+    SetFileLogger(&logger);
+    TLoginSMX* login = GetLoginSMX();
+    EXPECT_EQ(LogIn(u"anna", u"Secretx", Reception), erInvalidLogin);
+    ASSERT_EQ(LogIn(u"anna", u"secret", Reception), erNone);
+    ASSERT_EQ(LogIn(u"erik", u"bar1", Bar), erNone);
+    TLoginSMXTestAccess::Forget();
+    Exec(u"DROP TABLE Personel");
+    EXPECT_EQ(login->CanLogin(afExecBooking, u"anna", u"secret", Reception, 1), erUnspecifiedError);
+    SetFileLogger(nullptr);
+
+    ASSERT_EQ(logger.Entries.size(), 5u);
+    EXPECT_NE(logger.Entries[0].find(u"|Login failed|"), String::npos) << U8(logger.Entries[0]);
+    EXPECT_NE(logger.Entries[1].find(u"Login completed"), String::npos);
+    EXPECT_NE(logger.Entries[2].find(u"User changed successfully from:|ANNA"), String::npos) << U8(logger.Entries[2]);
+    EXPECT_NE(logger.Entries[3].find(u"User changed successfully to:|ERIK"), String::npos);
+    EXPECT_EQ(logger.Entries[4].rfind(u"4|\"TLoginSMX.CanLogin\"|", 0), 0u) << U8(logger.Entries[4]);
+    for (const String& entry : logger.Entries) {
+        const String upper = AnsiUpperCase(entry);
+        EXPECT_EQ(upper.find(u"SECRET"), String::npos) << U8(entry);
+        EXPECT_EQ(upper.find(u"BAR1"), String::npos) << U8(entry);
+    }
+    EXPECT_TRUE(logger.MethodTrail.empty());
+    EXPECT_FALSE(Listener.WithData);
+}
+
+TEST_F(LoginTest, AccessIsTheLoggedInUsersLevel) {
+    Exec(u"INSERT INTO PersonelAccess (UserIdNumber, AreaNumber, AreaFunctionNumber, Access) VALUES (18, ?, 5, 0)",
+         {Variant(static_cast<int>(ppCashier))});
+    TLoginSMX* login = GetLoginSMX();
+    EXPECT_EQ(login->HasAccess(afExecCashier, 5), alNoAccess);   // nobody logged in
+    ASSERT_EQ(LogIn(u"erik", u"bar1", Bar), erNone);
+    EXPECT_EQ(login->HasAccess(afExecCashier, 5), alReadOnly);
+    EXPECT_EQ(login->HasAccess(afExecCashier, 6), alReadWrite);
+    // Checking another user leaves the shared rights those of the user logged in.
+    EXPECT_EQ(login->CanLogin(afExecBooking, u"anna", u"secret", Reception, 1), erNone);
+    EXPECT_EQ(TPersonelAccessFX::Shared()->HasAccess(5, ppCashier), alReadOnly);
+
+    struct Case {
+        TProgramPart Part;
+        TSelectorAreaFunctions Area;
+    };
+    for (const Case& c : {Case{ppNightAuditStub, afExecNightAudit}, Case{ppNightAudit, afExecNightAudit},
+                          Case{ppCashier, afExecCashier}, Case{ppPDA, afExecDummy}})
+        EXPECT_EQ(TLoginSMX::ProgramPartToSelectorArea(c.Part), c.Area) << static_cast<int>(c.Part);
+}
+
+TEST_F(LoginTest, TheCashBoxIsTheTerminalsElseTheUsersOneInTheDepartment) {
+    TLoginSMX* login = GetLoginSMX();
+    ASSERT_EQ(LogIn(u"anna", u"secret", Reception), erNone);
+    EXPECT_EQ(login->GetCashBox(17, u"KASSA1"), -1);   // no fiscal printer
+    EXPECT_EQ(login->GetCashBoxCD(), nullptr);
+
+    Store(u"FiscalPrinterSweden", u"1");
+    Exec(u"INSERT INTO CashBox (Name, FK_Department, CashRegisterMarking, OpenCount, Amount, FK_CustomerHotel, MarkAsDeleted) "
+         u"VALUES ('Bar', ?, 'M1', 0, 0, 100, NULL), ('Shop', ?, 'M2', 0, 0, 100, NULL), ('Gone', ?, 'M3', 0, 0, 100, 46000)",
+         {Variant(Reception), Variant(Reception), Variant(Reception)});
+    auto box = [&](const char16_t* AName) {
+        return One(u"SELECT PK_CashBox FROM CashBox WHERE Name = ?", {Variant(String(AName))}).AsInteger();
+    };
+    Exec(u"INSERT INTO Terminals (Name, FK_CashBox, NightAuditRunning, TerminateOnce, TerminateAll) "
+         u"VALUES ('KASSA1', ?, 0, 0, 0), ('KASSA2', ?, 0, 0, 0), ('KASSA3', ?, 0, 0, 0)",
+         {Variant(box(u"Shop")), Variant(box(u"Gone")), Variant(box(u"Bar"))});
+    Exec(u"INSERT INTO CashBoxPersonelXTab (FK_CashBox, FK_Personel) VALUES (?, 17)", {Variant(box(u"Bar"))});
+
+    EXPECT_EQ(login->GetCashBox(17, u"KASSA1"), box(u"Shop"));
+    ASSERT_NE(login->GetCashBoxCD(), nullptr);
+    EXPECT_EQ(login->GetCashBoxCD()->FieldByName(u"Name").GetAsString(), u"Shop");
+    EXPECT_EQ(login->GetCashBox(17, u"kassa3"), box(u"Bar"));
+    EXPECT_EQ(login->GetCashBoxCD()->FieldByName(u"Name").GetAsString(), u"Bar");
+    EXPECT_EQ(login->GetCashBox(17, u"KASSA2"), box(u"Bar"));   // the terminal's cash box is deleted
+    EXPECT_EQ(login->GetCashBox(17, u"UNKNOWN"), box(u"Bar"));
+    EXPECT_EQ(login->GetCashBox(18, u"UNKNOWN"), -1);
+    Exec(u"INSERT INTO CashBoxPersonelXTab (FK_CashBox, FK_Personel) VALUES (?, 17)", {Variant(box(u"Shop"))});
+    EXPECT_EQ(login->GetCashBox(17, u"UNKNOWN"), -1);   // two: none is hers
+}
+
+TEST_F(LoginTest, TheLoginSwitchesAskTheDepartmentElseTheHotel) {
+    TLoginSMX* login = GetLoginSMX();
+    Store(u"QuickUserChange", u"1");
+    login->SetDepartmentIDForLogin(Reception);
+    EXPECT_TRUE(login->GetUseQuickLogin());
+    EXPECT_FALSE(login->GetUseQuickUserChange());
+    login->SetDepartmentIDForLogin(Bar);
+    EXPECT_FALSE(login->GetUseQuickLogin());
+
+    // Departments that cannot be read: the hotel's settings answer.
+    Exec(u"DROP TABLE Departments");
+    DepartmentFX::Finalization();
+    DepartmentFX::Initialization();
+    EXPECT_FALSE(login->GetUseQuickLogin());
+    EXPECT_TRUE(login->GetUseQuickUserChange());
+    EXPECT_FALSE(login->GetUseForceOperatorUponFunctions());
+    EXPECT_FALSE(login->GetUseOneClickPosting());
 }
 
 }  // namespace
