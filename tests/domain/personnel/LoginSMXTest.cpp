@@ -3,6 +3,7 @@
 // embedded hotel database.
 #include "domain/DomainFixture.h"
 #include "domain/cash/CashBoxFX.h"
+#include "domain/personnel/LoginFixture.h"
 #include "domain/personnel/LoginSMX.h"
 #include "domain/personnel/NotificationSMX.h"
 #include "domain/personnel/PersonelKL.h"
@@ -18,20 +19,6 @@
 
 #include <cstdlib>
 #include <functional>
-
-// Puts the service in the logged-in state of one user, as a login would leave it.
-class TLoginSMXTestAccess {
-public:
-    static void LogIn(int AUserId, TUserType AType, int ACashDesk = 3) {
-        TLoginSMX* login = GetLoginSMX();
-        login->FLoginInfo->SetUserId(AUserId);
-        login->FLoginInfo->SetUserType(AType);
-        login->FLoginInfo->SetCashDeskId(ACashDesk);
-        login->FLoginInfo->SetUserLogin(u"ANNA");
-        login->FLoginState = lsLoggedIn;
-    }
-    static TLoginInfoClass& Info() { return *GetLoginSMX()->FLoginInfo; }
-};
 
 namespace {
 
