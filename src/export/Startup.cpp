@@ -39,6 +39,7 @@
 #include "foundation/TranslationTL.h"
 #include "foundation/UnitController.h"
 #include "foundation/VelmoraBroadcaster.h"
+#include "platform/crash/CrashPack.h"
 #include "platform/db/DbBackend.h"
 #include "platform/text/AnsiCodePage.h"
 #include "platform/text/AnsiText.h"
@@ -150,6 +151,7 @@ void Finalize() noexcept {
     }
     // The platform's process-wide caches go last: a module that is unloaded takes their pointers with it.
     ReleaseDbBackends();
+    ReleaseCrashPack();
     ReleaseCollators();
     ReleaseAnsiCodePage();
     Initialized = false;

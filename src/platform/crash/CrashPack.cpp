@@ -8,6 +8,7 @@
 namespace {
 
 TCrashPack* Replaced = nullptr;
+TInactiveCrashPack* Inactive = nullptr;   // made on first use, freed by ReleaseCrashPack
 
 template <class V>
 bool Withdraw(V& Slots, int Handle) {
@@ -139,8 +140,14 @@ bool TReportingCrashPack::SaveScreenshot(const String& FileName, const TEurekaEx
 }
 
 TCrashPack& CrashPack() {
-    static TInactiveCrashPack* const inactive = new TInactiveCrashPack();   // never destroyed
-    return Replaced ? *Replaced : *inactive;
+    if (Replaced) return *Replaced;
+    if (!Inactive) Inactive = new TInactiveCrashPack();
+    return *Inactive;
+}
+
+void ReleaseCrashPack() {
+    delete Inactive;
+    Inactive = nullptr;
 }
 
 TCrashPack* SetCrashPack(TCrashPack* Pack) {

@@ -147,6 +147,9 @@ private:
 TCrashPack& CrashPack();
 // Puts a pack in place (not owned) and returns the one it replaces; nullptr puts the inactive one back.
 TCrashPack* SetCrashPack(TCrashPack* Pack);
+// Frees the inactive pack (the next CrashPack makes it again); the module's unload calls it so that
+// nothing is left behind once the module's memory is gone.
+void ReleaseCrashPack();
 
 // The pack's component: handlers registered through it are withdrawn when it is freed, so that none
 // runs on an object that is gone.
