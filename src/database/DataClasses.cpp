@@ -9,6 +9,8 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/StringList.h"
 
+#include <algorithm>
+
 namespace {
 
 TDatabaseDef* GCatalogDatabaseDef = nullptr;
@@ -269,6 +271,17 @@ String TTableDef::GetAssignedFieldValues() const {
         lines += u";\r\n";
     }
     return FTableName + u" params: " + lines;
+}
+
+String MaskSecrets(String Text, std::vector<String> Secrets) {
+    std::sort(Secrets.begin(), Secrets.end(), [](const String& A, const String& B) { return A.size() > B.size(); });
+    const size_t MaskLength = StringView(PasswordMask).size();
+    for (const String& secret : Secrets) {
+        if (secret.empty()) continue;
+        for (size_t at = Text.find(secret); at != String::npos; at = Text.find(secret, at + MaskLength))
+            Text.replace(at, secret.size(), PasswordMask);
+    }
+    return Text;
 }
 
 bool IsPasswordColumn(const String& AFieldName) {

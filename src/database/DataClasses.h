@@ -15,6 +15,7 @@
 #include "platform/rtl/Variant.h"
 
 #include <memory>
+#include <vector>
 
 class TComponent;
 class TStringList;
@@ -198,6 +199,9 @@ TTableDef* CatalogRelationTableDef(const TTableDef& AOwner, const TAttribute& AR
 bool IsPasswordColumn(const String& AFieldName);
 // What such a text shows in place of the value.
 inline constexpr const char16_t* PasswordMask = u"*****";
+// Text with every occurrence of each non-empty secret replaced by PasswordMask, longer secrets first
+// so that one inside another is not masked half.
+String MaskSecrets(String Text, std::vector<String> Secrets);
 
 // The catalog through which queries resolve look-ups and relations by table name. The catalog sets
 // it at start-up and clears it at shut-down; none while no catalog is loaded. Not owned.

@@ -229,19 +229,10 @@ std::vector<String> TBasicClient::PasswordValues() const {
             }
         }
     }
-    // Longer values first, so that a value inside another is not masked half.
-    std::sort(out.begin(), out.end(), [](const String& A, const String& B) { return A.size() > B.size(); });
     return out;
 }
 
-String TBasicClient::Masked(String Text) const {
-    const size_t MaskLength = StringView(PasswordMask).size();
-    for (const String& secret : FSecrets) {
-        for (size_t at = Text.find(secret); at != String::npos; at = Text.find(secret, at + MaskLength))
-            Text.replace(at, secret.size(), PasswordMask);
-    }
-    return Text;
-}
+String TBasicClient::Masked(String Text) const { return MaskSecrets(std::move(Text), FSecrets); }
 
 int TBasicClient::ApplyOnce(const String& AfterText) {
     FReconcileError.clear();

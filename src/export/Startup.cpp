@@ -12,6 +12,7 @@
 #include "domain/cash/CashBoxFX.h"
 #include "domain/customers/CountryFX.h"
 #include "domain/customers/CustomerFX.h"
+#include "domain/errorlog/EurekaLogHandler.h"
 #include "domain/personnel/DepartmentFX.h"
 #include "domain/personnel/LoginSMX.h"
 #include "domain/personnel/NotificationSMX.h"
@@ -39,6 +40,7 @@
 #include "foundation/TranslationTL.h"
 #include "foundation/UnitController.h"
 #include "foundation/VelmoraBroadcaster.h"
+#include "platform/crash/CrashPack.h"
 #include "platform/db/DbBackend.h"
 #include "platform/text/AnsiCodePage.h"
 #include "platform/text/AnsiText.h"
@@ -81,8 +83,9 @@ const TUnitStep UnitSteps[] = {
     {"HotelSetupKL", &HotelSetupKL::Initialization, &HotelSetupKL::Finalization},
     {"DataSetCL", &DataSetCL::TUnitController::Initialization, &DataSetCL::TUnitController::Finalization},
     {"RDBFX", &RDBFX::Initialization, &RDBFX::Finalization},
-    // Domain units in their order of building; the session observers last: the terminal functions'
-    // (it makes the broadcaster), then the login service's
+    // Domain units in their order of building; the crash-report hook (it registers with the
+    // crash-report pack only when that pack is active); the session observers last: the terminal
+    // functions' (it makes the broadcaster), then the login service's
     {"HotelSetupFX", &HotelSetupFX::Initialization, &HotelSetupFX::Finalization},
     {"CustomerFX", &CustomerFX::Initialization, &CustomerFX::Finalization},
     {"HotelSetupMX", &HotelSetupMX::Initialization, &HotelSetupMX::Finalization},
@@ -94,6 +97,7 @@ const TUnitStep UnitSteps[] = {
     {"IdentityFX", &IdentityFX::Initialization, &IdentityFX::Finalization},
     {"ProjectCodesFX", &ProjectCodesFX::Initialization, &ProjectCodesFX::Finalization},
     {"NotificationSMX", &NotificationSMX::Initialization, &NotificationSMX::Finalization},
+    {"EurekaLogHandler", &EurekaLogHandler::Initialization, &EurekaLogHandler::Finalization},
     {"TerminalFX", &TerminalFX::Initialization, &TerminalFX::Finalization},
     {"LoginSMX", &LoginSMX::Initialization, &LoginSMX::Finalization},
     // Export (last)
@@ -149,6 +153,7 @@ void Finalize() noexcept {
     }
     // The platform's process-wide caches go last: a module that is unloaded takes their pointers with it.
     ReleaseDbBackends();
+    ReleaseCrashPack();
     ReleaseCollators();
     ReleaseAnsiCodePage();
     Initialized = false;

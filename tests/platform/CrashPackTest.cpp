@@ -2,6 +2,7 @@
 // component withdrawing its handlers; process termination and the report preview through their
 // replaceable handlers.
 #include "platform/crash/CrashPack.h"
+#include "platform/db/DbBackend.h"
 #include "platform/os/Termination.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Report.h"
@@ -67,6 +68,25 @@ TEST(CrashPackTest, AHandlerThatStopsTheChainKeepsTheLaterOnesOut) {
     pack.HandleException(e);
     EXPECT_FALSE(pack.LastHandled());
     EXPECT_EQ(second, 0);
+}
+
+TEST(CrashPackTest, AServerErrorIsReportedAsEDatabaseErrorAndAFailingReportHandlerStopsNoAction) {
+    TReportingCrashPack pack;
+    std::vector<String> classes;
+    pack.RegisterEndReportGen([](TBaseLogBuilder&, bool&) { throw EAbort(u"handler failed"); });
+    pack.RegisterExceptionAction([&](TEurekaExceptionInfo& I, TEurekaActionType A, const String&, bool&, bool&) {
+        if (A == atShowingExceptionInfo) classes.push_back(I.ExceptionClass);
+    });
+    EDbError server(u"Database Server Error: x", 1205, u"40001", false);
+    EDatabaseError plain(u"x");
+    class EDerived : public EDatabaseError {
+        VELMORA_CLASS(EDerived, EDatabaseError)
+    public:
+        using EDatabaseError::EDatabaseError;
+    } derived(u"x");
+    for (Exception* e : std::initializer_list<Exception*>{&server, &plain, &derived}) pack.HandleException(*e);
+    EXPECT_EQ(classes, (std::vector<String>{u"EDatabaseError", u"EDatabaseError", u"EDerived"}));
+    EXPECT_TRUE(pack.LastDialogShown());
 }
 
 class CrashFilesTest : public TempFolderTest {};

@@ -59,6 +59,40 @@ TEST_F(FileSystemTest, WriterBuffersUntilFlushAndCloseAndAppends) {
     EXPECT_THROW(w.Write("x"), EInOutError);
 }
 
+TEST_F(FileSystemTest, ANewFileIsPrivateAndNeverMadeThroughAnEntryThatStandsThere) {
+    namespace fs = std::filesystem;
+    const fs::path target = Dir / "target.txt";
+    {
+        TFileWriter w;
+        w.Open(Utf8ToString(target.string()), TFileWriter::TMode::Create);
+        w.Write("keep");
+        w.Close();
+    }
+    fs::create_symlink(target, Dir / "link.htm");
+    fs::create_symlink(Dir / "missing.txt", Dir / "dangling.htm");
+    for (const char* name : {"link.htm", "dangling.htm", "target.txt"}) {
+        SCOPED_TRACE(name);
+        TFileWriter w;
+        try {
+            w.Open(Utf8ToString((Dir / name).string()), TFileWriter::TMode::CreateNew);
+            ADD_FAILURE() << "opened";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.Message(), u"File access denied");
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(Utf8ToString(target.string())), "keep");
+    EXPECT_FALSE(fs::exists(Dir / "missing.txt"));
+
+    const String fresh = Root + u"/fresh.htm";
+    TFileWriter w;
+    w.Open(fresh, TFileWriter::TMode::CreateNew);
+    w.Write("new");
+    w.Close();
+    EXPECT_EQ(ReadFileBytes(fresh), "new");
+    EXPECT_EQ(fs::status(Dir / "fresh.htm").permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
+}
+
 TEST_F(FileSystemTest, AWriterWhoseWriteWasRefusedStaysFailedUntilItIsOpenedAgain) {
     const String name = Root + u"\\full.Txt";
     TFileWriter w;

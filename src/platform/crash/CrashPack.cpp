@@ -1,5 +1,6 @@
 #include "platform/crash/CrashPack.h"
 
+#include "platform/db/DbBackend.h"
 #include "platform/os/FileSystem.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 namespace {
 
 TCrashPack* Replaced = nullptr;
+TInactiveCrashPack* Inactive = nullptr;   // made on first use, freed by ReleaseCrashPack
 
 template <class V>
 bool Withdraw(V& Slots, int Handle) {
@@ -90,10 +92,15 @@ void TCrashPack::NotifyEndReport(TBaseLogBuilder& Builder) {
     CallChain(FEnd, [&](const TEurekaLogBuilderEvent& h, bool& next) { h(Builder, next); });
 }
 
+String ExceptionClassName(const Exception& E) {
+    if (dynamic_cast<const EDbError*>(&E)) return EDatabaseError::StaticClass()->ClassName();
+    return E.ClassName();
+}
+
 void TReportingCrashPack::HandleException(Exception& E) {
     TEurekaExceptionInfo info;
     info.ExceptionObject = &E;
-    info.ExceptionClass = E.ClassName();
+    info.ExceptionClass = ExceptionClassName(E);
     info.ExceptionMessage = E.Message();
     info.CallStack = std::move(FNextStack);
     FNextStack.clear();
@@ -102,9 +109,13 @@ void TReportingCrashPack::HandleException(Exception& E) {
     FLastDialog = false;
     if (!FLastHandled) return;
     TBaseLogBuilder builder;
-    NotifyBeginReport(builder);
-    builder.Report = u"<html><body><pre>\r\n" + info.ToString() + u"</pre></body></html>";
-    NotifyEndReport(builder);
+    try {
+        NotifyBeginReport(builder);
+        builder.Report = u"<html><body><pre>\r\n" + info.ToString() + u"</pre></body></html>";
+        NotifyEndReport(builder);
+    } catch (...) {
+        // A failing report handler costs the rest of the report building, not the handling.
+    }
     FLastDialog = NotifyAction(info, atShowingExceptionInfo, String());
     NotifyAction(info, atShowedExceptionInfo, String());
 }
@@ -119,7 +130,7 @@ bool TReportingCrashPack::SaveScreenshot(const String& FileName, const TEurekaEx
         0x42, 0x60, 0x82};
     try {
         TFileWriter f;
-        f.Open(FileName, TFileWriter::TMode::Create);
+        f.Open(FileName, TFileWriter::TMode::CreateNew);
         f.Write(std::string_view(reinterpret_cast<const char*>(png), sizeof png));
         f.Close();
         return true;
@@ -129,8 +140,14 @@ bool TReportingCrashPack::SaveScreenshot(const String& FileName, const TEurekaEx
 }
 
 TCrashPack& CrashPack() {
-    static TInactiveCrashPack* const inactive = new TInactiveCrashPack();   // never destroyed
-    return Replaced ? *Replaced : *inactive;
+    if (Replaced) return *Replaced;
+    if (!Inactive) Inactive = new TInactiveCrashPack();
+    return *Inactive;
+}
+
+void ReleaseCrashPack() {
+    delete Inactive;
+    Inactive = nullptr;
 }
 
 TCrashPack* SetCrashPack(TCrashPack* Pack) {

@@ -70,7 +70,8 @@ public:
     // The pack's standard handling of an exception, as for one that nobody caught.
     virtual void HandleException(Exception& E) = 0;
     // A PNG picture of the whole virtual screen (all monitors) with the exception's active control and
-    // cursor, saved as FileName; false when it cannot be made.
+    // cursor, saved as the new file FileName (never through an entry that stands there, see
+    // TFileWriter::TMode::CreateNew); false when it cannot be made.
     virtual bool SaveScreenshot(const String& FileName, const TEurekaExceptionInfo& Info) = 0;
 
     // Handlers are called in the order of their registration, each after the ones before it, until
@@ -109,9 +110,15 @@ public:
     bool SaveScreenshot(const String&, const TEurekaExceptionInfo&) override { return false; }
 };
 
+// The class name under which a pack reports an exception: a database server's error (EDbError) as
+// the platform's EDatabaseError, which is what the data-access layer raises for it; every other
+// class, those derived from EDatabaseError included, under its own name.
+String ExceptionClassName(const Exception& E);
+
 // An active pack that builds a plain report. HandleException asks the exception-notify handlers,
 // and for a handled exception builds the report (begin and end handlers), then takes the actions
-// "showing" and "showed": the dialog counts as shown when the showing action is answered yes.
+// "showing" and "showed": the dialog counts as shown when the showing action is answered yes. A
+// report handler that fails leaves the report as it stands and the actions follow all the same.
 // The call stack of the next exception can be given beforehand.
 class TReportingCrashPack : public TCrashPack {
 public:
@@ -140,6 +147,9 @@ private:
 TCrashPack& CrashPack();
 // Puts a pack in place (not owned) and returns the one it replaces; nullptr puts the inactive one back.
 TCrashPack* SetCrashPack(TCrashPack* Pack);
+// Frees the inactive pack (the next CrashPack makes it again); the module's unload calls it so that
+// nothing is left behind once the module's memory is gone.
+void ReleaseCrashPack();
 
 // The pack's component: handlers registered through it are withdrawn when it is freed, so that none
 // runs on an object that is gone.

@@ -33,7 +33,7 @@ TFileWriter::~TFileWriter() {
 void TFileWriter::Open(const String& FileName, TMode Mode, size_t BufferSize) {
     if (FHandle) Close();
     int err = 0;
-    FHandle = FileSystemImpl::Open(FileName, true, Mode == TMode::Create, err);
+    FHandle = FileSystemImpl::Open(FileName, true, Mode != TMode::Append, Mode == TMode::CreateNew, err);
     if (!FHandle) RaiseInOut(err);
     FName = FileName;
     FError = 0;
@@ -99,7 +99,7 @@ TFileReader::~TFileReader() {
 void TFileReader::Open(const String& FileName) {
     Close();
     int err = 0;
-    FHandle = FileSystemImpl::Open(FileName, false, false, err);
+    FHandle = FileSystemImpl::Open(FileName, false, false, false, err);
     if (!FHandle) RaiseInOut(err);
     FBuffer.clear();
     FPos = 0;

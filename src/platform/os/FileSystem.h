@@ -27,7 +27,11 @@ String InOutErrorText(int Code);
 // file). Not copyable; the destructor closes without raising.
 class TFileWriter {
 public:
-    enum class TMode { Create, Append };
+    // CreateNew makes a new file (POSIX: readable by the current user only; Windows: with the folder's
+    // rights) and fails (File access denied) when any entry of that name stands there, a link
+    // included: a file with a fixed name in a folder that other users write to is never written
+    // through a link one of them planted.
+    enum class TMode { Create, Append, CreateNew };
     static constexpr size_t DefaultBufferSize = 4096;
 
     TFileWriter() = default;
@@ -86,7 +90,9 @@ std::string ReadFileBytes(const String& FileName);
 
 // Low-level calls of the per-platform part.
 namespace FileSystemImpl {
-TFileWriter::THandle* Open(const String& FileName, bool Write, bool Truncate, int& Error);
+// Write: Truncate empties an existing file, else writes append; Exclusive creates the file new (see
+// TFileWriter::TMode::CreateNew).
+TFileWriter::THandle* Open(const String& FileName, bool Write, bool Truncate, bool Exclusive, int& Error);
 bool Write(TFileWriter::THandle* H, const char* Data, size_t Size, int& Error);
 // Bytes read, or -1 with Error set.
 long long Read(TFileWriter::THandle* H, char* Data, size_t Size, int& Error);

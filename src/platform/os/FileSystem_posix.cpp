@@ -84,12 +84,13 @@ bool RenameFile(const String& OldName, const String& NewName) {
 
 namespace FileSystemImpl {
 
-TFileWriter::THandle* Open(const String& FileName, bool Write, bool Truncate, int& Error) {
+TFileWriter::THandle* Open(const String& FileName, bool Write, bool Truncate, bool Exclusive, int& Error) {
     const std::string p = NativePath(FileName);
     int flags = O_CLOEXEC;
-    if (Write) flags |= O_WRONLY | O_CREAT | (Truncate ? O_TRUNC : O_APPEND);
+    if (Write) flags |= O_WRONLY | O_CREAT | (Exclusive ? O_EXCL : Truncate ? O_TRUNC : O_APPEND);
     else flags |= O_RDONLY;
-    const int fd = ::open(p.c_str(), flags, 0666);
+    // O_EXCL fails on any entry of the name, a link (even a dangling one) included.
+    const int fd = ::open(p.c_str(), flags, Exclusive ? 0600 : 0666);
     if (fd < 0) {
         Error = IoCode(errno);
         return nullptr;

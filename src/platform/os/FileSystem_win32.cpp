@@ -25,7 +25,9 @@ int IoCode(DWORD e) {
     case ERROR_INVALID_NAME: return 3;
     case ERROR_TOO_MANY_OPEN_FILES: return 4;
     case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION: return 5;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return 5;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL: return 101;
     default: return static_cast<int>(e);
@@ -73,10 +75,11 @@ bool RenameFile(const String& OldName, const String& NewName) {
 
 namespace FileSystemImpl {
 
-TFileWriter::THandle* Open(const String& FileName, bool Write, bool Truncate, int& Error) {
+TFileWriter::THandle* Open(const String& FileName, bool Write, bool Truncate, bool Exclusive, int& Error) {
     const DWORD access = Write ? GENERIC_WRITE : GENERIC_READ;
     const DWORD share = Write ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
-    const DWORD disp = Write ? (Truncate ? CREATE_ALWAYS : OPEN_ALWAYS) : OPEN_EXISTING;
+    // CREATE_NEW fails on any entry of the name, a symbolic link or junction included.
+    const DWORD disp = Write ? (Exclusive ? CREATE_NEW : Truncate ? CREATE_ALWAYS : OPEN_ALWAYS) : OPEN_EXISTING;
     HANDLE h = CreateFileW(Wide(FileName).c_str(), access, share, nullptr, disp, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         Error = IoCode(GetLastError());

@@ -3,12 +3,17 @@
 // activation.
 #pragma once
 
+#include "platform/rtl/EnumSet.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Controls.h"
 
 #include <memory>
 
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TBorderIcon : std::uint8_t { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = TEnumSet<TBorderIcon, biHelp>;
+// Where a form is placed when it is shown.
+enum TPosition { poDesigned, poDefault, poScreenCenter, poDesktopCenter, poMainFormCenter, poOwnerFormCenter };
 
 // A top-level window. A new form is hidden; showing it makes it the active form, and the form that
 // was active loses the activation (OnDeactivate). Hiding the active form takes the activation from it.
@@ -20,6 +25,10 @@ public:
 
     TFormBorderStyle GetBorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TFormBorderStyle Value) { FBorderStyle = Value; }
+    TBorderIcons GetBorderIcons() const { return FBorderIcons; }
+    void SetBorderIcons(TBorderIcons Value) { FBorderIcons = Value; }
+    TPosition GetPosition() const { return FPosition; }
+    void SetPosition(TPosition Value) { FPosition = Value; }
 
     void SetVisible(bool Value) override;
     void Show();
@@ -47,6 +56,8 @@ public:
 
 private:
     TFormBorderStyle FBorderStyle = bsSizeable;
+    TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
+    TPosition FPosition = poDesigned;
     bool FCaptionActive = false;
 };
 

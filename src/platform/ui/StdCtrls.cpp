@@ -1,4 +1,4 @@
-// Entries of the list controls, the check-list box and the combo box.
+// The push button, and the entries of the list controls, the check-list box and the combo box.
 #include "platform/ui/StdCtrls.h"
 
 namespace {
@@ -109,3 +109,7 @@ void TComboBox::Select(int Index) {
     SetItemIndex(Index);
     if (OnChange) OnChange(this);
 }
+
+TButton::TButton(TComponent* AOwner) : TWinControl(AOwner) { SetBounds(0, 0, 75, 25); }
+
+void TButton::Click() { TWinControl::Click(); }

@@ -1,5 +1,6 @@
-// Headless list controls: the check-list box and the combo box, each with its entries (text and
-// object) and selection; the check-list box also with a check mark per entry.
+// Headless standard controls: the push button, and the list controls: the check-list box and the
+// combo box, each with its entries (text and object) and selection; the check-list box also with a
+// check mark per entry.
 #pragma once
 
 #include "platform/rtl/EnumSet.h"
@@ -117,4 +118,14 @@ public:
 
 private:
     TCanvas FCanvas;
+};
+
+// A push button: a click calls OnClick.
+class TButton : public TWinControl {
+    VELMORA_CLASS(TButton, TWinControl)
+public:
+    explicit TButton(TComponent* AOwner);
+
+    // A click on the button.
+    void Click() override;
 };

@@ -5,6 +5,7 @@
 #include "domain/cash/CardTL.h"
 #include "domain/cash/CashBoxFX.h"
 #include "domain/personnel/DepartmentFX.h"
+#include "domain/personnel/LoginFixture.h"
 #include "domain/personnel/LoginSMX.h"
 #include "domain/personnel/NotificationSMX.h"
 #include "domain/personnel/PersonelAccessFX.h"
@@ -26,27 +27,6 @@
 
 #include <cstdlib>
 #include <functional>
-
-// Puts the service in the logged-in state of one user, as a login would leave it.
-class TLoginSMXTestAccess {
-public:
-    static void LogIn(int AUserId, TUserType AType, int ACashDesk = 3) {
-        TLoginSMX* login = GetLoginSMX();
-        login->FLoginInfo->SetUserId(AUserId);
-        login->FLoginInfo->SetUserType(AType);
-        login->FLoginInfo->SetCashDeskId(ACashDesk);
-        login->FLoginInfo->SetUserLogin(u"ANNA");
-        login->FLoginState = lsLoggedIn;
-    }
-    static TLoginInfoClass& Info() { return *GetLoginSMX()->FLoginInfo; }
-    // Forgets the login list and the user's hotels, as a service made anew would have none.
-    static void Forget() {
-        TLoginSMX* login = GetLoginSMX();
-        login->FPersonnel.reset();
-        login->FHotelList.reset();
-        login->FUserRowFound = false;
-    }
-};
 
 namespace {
 
