@@ -4,6 +4,7 @@
 
 #include "domain/personnel/LoginSMX.h"
 #include "domain/personnel/PersonelTL.h"
+#include "domain/personnel/PersonnelFX.h"
 
 class TLoginSMXTestAccess {
 public:
