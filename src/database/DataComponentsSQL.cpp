@@ -385,6 +385,12 @@ void TExtQuerySQL::CreateParamSQL(const String& AParamName, TFieldType AFieldTyp
     if (!HasValue(Value)) return;
     TParam* p = FStatement.GetParams().FindParam(AParamName);
     if (!p) return;
+    if (IsBinaryFieldType(AFieldType) && (VarIsStr(Value) || Value.IsByteArray())) {
+        // A blob keeps its column's type, so the query sends it as bytes.
+        p->SetDataType(AFieldType);
+        p->SetValue(Value);
+        return;
+    }
     if (VarIsStr(Value)) {
         p->SetAsString(Value.AsString());
         return;

@@ -436,8 +436,9 @@ TEST(ExtQuerySQL, AnUnsupportedFieldTypeNamesParameterValueAndType) {
         EXPECT_EQ(U8(e.Message()), "TGuestFX.CreateParamSQL: : Variant Field \"Photo\" Value of type \"Integer\" does not "
                                    "match the original Field DataType \"ftBlob\"");
     }
-    q.CreateParamSQL(u"Photo", ftBlob, u"bytes");   // a text is always bound as text
+    q.CreateParamSQL(u"Photo", ftBlob, u"bytes");   // a blob's text keeps the blob type, so it goes as bytes
     EXPECT_EQ(q.ParamByName(u"Photo").GetAsString(), u"bytes");
+    EXPECT_EQ(q.ParamByName(u"Photo").GetDataType(), ftBlob);
 }
 
 TEST(FieldNamesTest, ParsesTrimsAndJoins) {
@@ -525,10 +526,12 @@ TEST_F(ExtQuerySQLOnDatabase, WrittenRowsCarryTheirValues) {
         q.Set(u"Name", u"Dora");
         q.Set(u"Amount", 0.1234567);
         q.Set(u"Big", int64_t(1) << 40);
+        q.Set(u"Photo", u"\u0089PNG\u00FF");
         q.ExecSQLBuild();
         EXPECT_EQ(q.ExecSQL(), 1);
     }
     EXPECT_EQ(Rows(u"WHERE Name = 'Dora' AND Amount = 0.1234567 AND Big = 1099511627776"), 1);
+    EXPECT_EQ(Rows(u"WHERE typeof(Photo) = 'blob' AND hex(Photo) = '89504E47FF'"), 1);  // written as bytes
     {
         TGuestFX q;
         q.SetSQLConnection(&Connection);

@@ -20,6 +20,7 @@ struct TLane {
     const char* Name;
     bool MultipleResultSets;  // a batch of two SELECTs gives two sets
     bool FullDiagnostics;     // decimals described with scale, constraint errors with SQLSTATE 23xxx
+    const char16_t* BlobType; // the column type of a long binary value
 };
 
 fs::path TempDir() {
@@ -239,6 +240,39 @@ TEST_P(DbConformance, AClosedSessionIsNotAliveAndRefusesWork) {
     EXPECT_TRUE(Db->IsAlive());
 }
 
+// Blob parameters go as bytes: every byte value, and a blob longer than SQL Server's longest
+// varbinary(n), come back exactly; an empty blob stays apart from NULL.
+TEST_P(DbConformance, BlobParametersRoundTripByteForByte) {
+    std::string all;
+    for (int i = 0; i < 256; ++i) all.push_back(static_cast<char>(i));
+    std::string large(100 * 1024, '\0');
+    for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * 7919 + i / 256) & 0xFF);
+    Db->Execute(u"DROP TABLE IF EXISTS conf_b");
+    Db->Execute(u"CREATE TABLE conf_b (id int NOT NULL PRIMARY KEY, data " + String(GetParam().BlobType) + u" NULL)");
+    const std::string* values[] = {&all, &large};
+    for (int id = 1; id <= 2; ++id)
+        EXPECT_EQ(Db->Execute(u"INSERT INTO conf_b (id, data) VALUES (?, ?)", {Variant(id), Variant::FromBytes(*values[id - 1])})
+                      .RowsAffected,
+                  1);
+    Db->Execute(u"INSERT INTO conf_b (id, data) VALUES (?, ?)", {Variant(3), Variant::FromBytes(std::string())});
+    // Written again through an UPDATE, reversed.
+    const std::string reversed(all.rbegin(), all.rend());
+    Db->Execute(u"UPDATE conf_b SET data = ? WHERE id = ?", {Variant::FromBytes(reversed), Variant(1)});
+    const auto set = Db->Execute(u"SELECT data FROM conf_b ORDER BY id").Sets.at(0);
+    ASSERT_EQ(set.Rows.size(), 3u);
+    const std::string expected[] = {reversed, large, std::string()};
+    for (size_t r = 0; r < 3; ++r) {
+        const Variant& v = set.Rows[r][0];
+        ASSERT_FALSE(v.IsNull()) << "row " << r + 1;
+        const String text = v.AsString();  // read back as a text of one code unit per byte
+        ASSERT_EQ(text.size(), expected[r].size()) << "row " << r + 1;
+        size_t differ = 0;
+        while (differ < text.size() && text[differ] == static_cast<unsigned char>(expected[r][differ])) ++differ;
+        EXPECT_EQ(differ, text.size()) << "row " << r + 1 << " differs at byte " << differ;
+    }
+    Db->Execute(u"DROP TABLE conf_b");
+}
+
 // The procedure calls of the backends: a procedure the database lacks has no parameters and its
 // call fails with the database's error, the session staying usable.
 TEST_P(DbConformance, AMissingProcedureIsDescribedByNothingAndItsCallFails) {
@@ -249,8 +283,8 @@ TEST_P(DbConformance, AMissingProcedureIsDescribedByNothingAndItsCallFails) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DbConformance,
-                         ::testing::Values(TLane{"sqlite", true, true}, TLane{"odbc-sqlite", false, false},
-                                           TLane{"mssql", true, true}),
+                         ::testing::Values(TLane{"sqlite", true, true, u"image"}, TLane{"odbc-sqlite", false, false, u"blob"},
+                                           TLane{"mssql", true, true, u"varbinary(max)"}),
                          [](const auto& info) {
                              std::string n = info.param.Name;
                              for (auto& c : n)

@@ -159,6 +159,35 @@ TEST_F(Provider, TheResolverWritesOneStatementPerRow) {
     EXPECT_THROW(TSQLResolver::Statement(u"Customer", upWhereKeyOnly, nokey, cases[0].Row), EReconcileError);
 }
 
+// A blob column is written as bytes, inserted or changed, and reads back byte for byte.
+TEST_F(Provider, ABlobColumnIsWrittenAsBytes) {
+    Connection.ExecuteDirect(u"ALTER TABLE Customer ADD Photo image");
+    String bytes;
+    for (Char c = 0; c < 256; ++c) bytes.push_back(static_cast<Char>(255 - c));
+    Client.Open();
+    ASSERT_EQ(Client.FieldByName(u"Photo").GetDataType(), ftBlob);
+    ASSERT_TRUE(Client.Locate(u"Id", Variant(1), {}));
+    Client.Edit();
+    Client.FieldByName(u"Photo").SetValue(Variant(bytes));
+    Client.Post();
+    Client.Append();
+    Client.FieldByName(u"Id").SetAsInteger(-1);
+    Client.FieldByName(u"Photo").SetValue(Variant(bytes.substr(0, 128)));
+    Client.Post();
+    EXPECT_EQ(Client.ApplyUpdates(0), 0);
+    EXPECT_TRUE(Errors.empty());
+    TSQLQuery q(nullptr);
+    q.SetSQLConnection(&Connection);
+    q.GetSQL().SetText(u"SELECT Id, typeof(Photo), Photo FROM Customer WHERE Photo IS NOT NULL ORDER BY Id");
+    q.Open();
+    std::vector<String> rows;
+    for (; !q.Eof(); q.Next()) {
+        rows.push_back(q.Fields(0).GetAsString() + u":" + q.Fields(1).GetAsString());
+        EXPECT_TRUE(q.Fields(2).GetValue() == Variant(q.Fields(0).GetAsInteger() == 1 ? bytes : bytes.substr(0, 128)));
+    }
+    EXPECT_EQ(rows, (std::vector<String>{u"1:blob", u"4:blob"}));
+}
+
 TEST_F(Provider, AFailedApplyUndoesEveryRowAndKeepsTheChangeLog) {
     Client.Open();
     EditName(1, u"Anne");

@@ -152,6 +152,44 @@ TEST_F(SqlQuery, FieldsReadTheirTypesAndNullAsTheEmptyValue) {
     EXPECT_THROW(q.FieldByName(u"S").SetAsString(u"x"), EDatabaseError);  // not in edit mode
 }
 
+// A parameter of a binary type goes to the database as bytes, its text read one byte per code unit;
+// any other text stays a text. A code unit that is no byte stops the statement before it runs.
+TEST_F(SqlQuery, BlobParametersAreSentAsBytes) {
+    Connection.ExecuteDirect(u"CREATE TABLE BL (Id int, Data image, Note image)");
+    String bytes;
+    for (Char c = 0; c < 256; ++c) bytes.push_back(c);
+    TSQLQuery q(nullptr);
+    q.SetSQLConnection(&Connection);
+    q.GetSQL().SetText(u"INSERT INTO BL (Id, Data, Note) VALUES (:Id, :Data, :Note)");
+    const TFieldType types[] = {ftBlob, ftGraphic, ftVarBytes};
+    for (int i = 0; i < 3; ++i) {
+        q.ParamByName(u"Id").SetAsInteger(i + 1);
+        q.ParamByName(u"Data").SetDataType(types[i]);
+        q.ParamByName(u"Data").SetValue(Variant(bytes));
+        q.ParamByName(u"Note").SetValue(Variant(u"text"));  // typed by its value: a text
+        EXPECT_EQ(q.ExecSQL(), 1);
+    }
+    q.ParamByName(u"Id").SetAsInteger(9);
+    q.ParamByName(u"Data").SetValue(Variant(u"ab\u20ACc"));
+    try {
+        q.ExecSQL();
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), u"Blob parameter 'Data' holds a character that is no byte at position 3");
+    }
+    TSQLQuery r(nullptr);
+    r.SetSQLConnection(&Connection);
+    r.GetSQL().SetText(u"SELECT typeof(Data), typeof(Note), Data FROM BL ORDER BY Id");
+    r.Open();
+    int rows = 0;
+    for (; !r.Eof(); r.Next(), ++rows) {
+        EXPECT_EQ(r.Fields(0).GetAsString(), u"blob");
+        EXPECT_EQ(r.Fields(1).GetAsString(), u"text");
+        EXPECT_TRUE(r.Fields(2).GetValue() == Variant(bytes));
+    }
+    EXPECT_EQ(rows, 3);  // the refused row is not written
+}
+
 TEST_F(SqlQuery, IsADataSetThatReadsForwardOnly) {
     TSQLQuery q(nullptr);
     q.SetSQLConnection(&Connection);

@@ -120,6 +120,43 @@ TEST(Variant, ArraysAreValuesIndexedFromZero) {
     EXPECT_THROW(a.AsInteger(), EVariantTypeCastError);
 }
 
+TEST(Variant, ByteArraysKeepTheirBytesAndConvertToNothingElse) {
+    std::string all;
+    for (int i = 0; i < 256; ++i) all.push_back(static_cast<char>(i));
+    const Variant b = Variant::FromBytes(all);
+    EXPECT_EQ(VarType(b), varArray | varByte);
+    EXPECT_EQ(VarTypeAsText(VarType(b)), u"Array Byte");
+    EXPECT_FALSE(VarIsClear(b));
+    EXPECT_FALSE(VarIsStr(b));
+    EXPECT_FALSE(VarIsArray(b));  // no array of variants: no elements to index
+    EXPECT_EQ(b.AsBytes(), all);
+    const Variant copy = b;
+    EXPECT_EQ(copy.AsBytes(), all);
+    EXPECT_TRUE(Variant::FromBytes(std::string_view()).AsBytes().empty());
+
+    // Equal bytes are equal values; bytes compare unsigned; Empty and Null come first.
+    EXPECT_TRUE(copy == b);
+    EXPECT_TRUE(Variant::FromBytes("\x01") < Variant::FromBytes("\xFF"));
+    EXPECT_TRUE(Variant::FromBytes("ab") < Variant::FromBytes("abc"));
+    EXPECT_TRUE(Null() < b);
+    EXPECT_FALSE(b == Null());
+    EXPECT_THROW((void)(b == Variant(u"x")), EVariantError);
+    EXPECT_THROW((void)(b == VarArrayOf({1})), EVariantError);
+
+    const std::function<void()> conversions[] = {
+        [&] { b.AsInteger(); }, [&] { b.AsInt64(); },  [&] { b.AsDouble(); },   [&] { b.AsCurrency(); },
+        [&] { b.AsBoolean(); }, [&] { b.AsString(); }, [&] { b.AsDateTime(); }, [&] { VarToStr(b); },
+    };
+    for (const auto& f : conversions) EXPECT_THROW(f(), EVariantTypeCastError);
+    try {
+        b.AsString();
+    } catch (const EVariantError& ex) {
+        EXPECT_EQ(ex.Message(), u"Could not convert variant of type (Array Byte) into type (UnicodeString)");
+    }
+    EXPECT_THROW(Variant(u"x").AsBytes(), EVariantTypeCastError);
+    EXPECT_THROW(Null().AsBytes(), EVariantTypeCastError);
+}
+
 TEST(Variant, TextFormsFollowTheSystemWideSettings) {
     const TFormatSettings saved = FormatSettings;
     FormatSettings.DecimalSeparator = u',';

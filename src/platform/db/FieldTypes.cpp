@@ -20,3 +20,12 @@ String FieldTypeName(TFieldType Type) {
     const int i = static_cast<int>(Type);
     return i < FieldTypeCount ? String(FieldTypeNames[i]) : u"ft" + IntToStr(i);
 }
+
+bool IsBinaryFieldType(TFieldType Type) {
+    switch (Type) {
+        case ftBlob: case ftGraphic: case ftBytes: case ftVarBytes: case ftTypedBinary: case ftOraBlob:
+        case ftParadoxOle: case ftDBaseOle: case ftStream:
+            return true;
+        default: return false;
+    }
+}

@@ -68,3 +68,7 @@ static_assert(ftTimeStamp == 36 && ftFMTBcd == 37 && ftByte == 44, "field-type o
 
 // The type's enumeration name as the run-time library spells it ("ftInteger").
 String FieldTypeName(TFieldType Type);
+
+// Whether a value of the type is bytes (blobs, graphics, binary columns) rather than text; such a
+// value travels as a text of one code unit per byte and goes to the database as a byte array.
+bool IsBinaryFieldType(TFieldType Type);

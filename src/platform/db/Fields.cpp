@@ -12,6 +12,7 @@ namespace {
 enum class TValueKind { Text, Integer, LargeInt, Float, Money, Boolean, DateTime, Date, Time, Blob, Other };
 
 TValueKind KindOf(TFieldType T) {
+    if (IsBinaryFieldType(T)) return TValueKind::Blob;
     switch (T) {
         case ftString: case ftWideString: case ftFixedChar: case ftFixedWideChar: case ftGuid: case ftMemo:
         case ftWideMemo: case ftFmtMemo: case ftOraClob:
@@ -25,9 +26,6 @@ TValueKind KindOf(TFieldType T) {
         case ftDateTime: case ftTimeStamp: case ftOraTimeStamp: return TValueKind::DateTime;
         case ftDate: return TValueKind::Date;
         case ftTime: return TValueKind::Time;
-        case ftBlob: case ftGraphic: case ftBytes: case ftVarBytes: case ftTypedBinary: case ftOraBlob:
-        case ftParadoxOle: case ftDBaseOle: case ftStream:
-            return TValueKind::Blob;
         default: return TValueKind::Other;
     }
 }

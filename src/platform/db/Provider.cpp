@@ -50,7 +50,7 @@ TResolverStatement TSQLResolver::Statement(const String& TableName, TUpdateMode 
             if (!Written(cols[i]) || Row.NewValues[i].IsNull() || Row.NewValues[i].IsEmpty()) continue;
             names.push_back(cols[i].Def.Name);
             params.push_back(u":" + cols[i].Def.Name);
-            st.Params.emplace_back(cols[i].Def.Name, Row.NewValues[i]);
+            st.Params.push_back({cols[i].Def.Name, cols[i].Def.DataType, Row.NewValues[i]});
         }
         st.SQL = names.empty() ? u"INSERT INTO " + TableName + u" DEFAULT VALUES"
                                : u"INSERT INTO " + TableName + u" (" + JoinList(names, u", ") + u") VALUES (" +
@@ -62,7 +62,7 @@ TResolverStatement TSQLResolver::Statement(const String& TableName, TUpdateMode 
         for (size_t i = 0; i < cols.size(); ++i) {
             if (!Written(cols[i]) || SameValue(Row.OldValues[i], Row.NewValues[i])) continue;
             sets.push_back(cols[i].Def.Name + u" = :" + cols[i].Def.Name);
-            st.Params.emplace_back(cols[i].Def.Name, Row.NewValues[i]);
+            st.Params.push_back({cols[i].Def.Name, cols[i].Def.DataType, Row.NewValues[i]});
         }
         if (sets.empty()) return TResolverStatement();
     }
@@ -83,7 +83,7 @@ TResolverStatement TSQLResolver::Statement(const String& TableName, TUpdateMode 
             where.push_back(name + u" IS NULL");
         } else {
             where.push_back(name + u" = :OLD_" + name);
-            st.Params.emplace_back(u"OLD_" + name, Row.OldValues[i]);
+            st.Params.push_back({u"OLD_" + name, cols[i].Def.DataType, Row.OldValues[i]});
         }
     }
     if (where.empty())
@@ -110,10 +110,11 @@ void TSQLResolver::ApplyRow(TDataSetProvider& Provider, const TDeltaPacket& Delt
     q.GetSQL().SetText(st.SQL);
     int64_t rows = 0;
     try {
-        for (const auto& [name, value] : st.Params) {
-            TParam& p = q.ParamByName(name);
-            if (value.IsNull() || value.IsEmpty()) p.Clear();
-            else p.SetValue(value);
+        for (const TResolverParam& param : st.Params) {
+            TParam& p = q.ParamByName(param.Name);
+            p.SetDataType(param.DataType);
+            if (param.Value.IsNull() || param.Value.IsEmpty()) p.Clear();
+            else p.SetValue(param.Value);
         }
         rows = q.ExecSQL();
     } catch (const EDbError& e) {

@@ -54,10 +54,18 @@ public:
     virtual void EndApply(TDataSetProvider& Provider, bool Keep) = 0;
 };
 
+// A parameter of a resolver statement: its column's type goes with the value, so a blob is sent
+// as bytes.
+struct TResolverParam {
+    String Name;
+    TFieldType DataType = ftUnknown;
+    Variant Value;
+};
+
 // One statement with its parameter values, in the order the parameters are written.
 struct TResolverStatement {
     String SQL;
-    std::vector<std::pair<String, Variant>> Params;
+    std::vector<TResolverParam> Params;
 };
 
 class TSQLResolver : public TUpdateResolver {

@@ -4,6 +4,21 @@
 #include "platform/db/SqlConnection.h"
 #include "platform/db/SqlLexer.h"
 
+namespace {
+
+// A blob's text, one code unit per byte, as the bytes; the position (from 1) of the first code unit
+// that is no byte, or 0.
+size_t TextToBytes(const String& Text, std::string& Bytes) {
+    Bytes.assign(Text.size(), '\0');
+    for (size_t i = 0; i < Text.size(); ++i) {
+        if (Text[i] > 0xFF) return i + 1;
+        Bytes[i] = static_cast<char>(Text[i]);
+    }
+    return 0;
+}
+
+}  // namespace
+
 void TParam::SetValue(const Variant& Value) {
     FValue = Value;
     if (FDataType != ftUnknown) return;
@@ -14,6 +29,7 @@ void TParam::SetValue(const Variant& Value) {
         case varCurrency: FDataType = ftCurrency; break;
         case varDate: FDataType = ftDateTime; break;
         case varInt64: FDataType = ftLargeint; break;
+        case varArray | varByte: FDataType = ftBlob; break;
         default:
             if (Value.IsOrdinal()) FDataType = ftInteger;
             break;
@@ -123,7 +139,17 @@ std::vector<Variant> TSQLQuery::Values() const {
         if (name.empty()) Fail(u"A positional parameter (?) has no name to take a value by");
         const TParam* p = const_cast<TParams&>(FParams).FindParam(name);
         if (!p->IsAssigned()) Fail(u"No value for parameter '" + p->GetName() + u"'");
-        values.push_back(p->GetValue());
+        const Variant& v = p->GetValue();
+        if (!IsBinaryFieldType(p->GetDataType()) || !v.IsStr()) {
+            values.push_back(v);
+            continue;
+        }
+        // A blob goes as bytes: bound as text, the server takes it for a text (SQL Server refuses to
+        // convert one into a binary column) and bytes above 0x7F could change on the way.
+        std::string bytes;
+        if (const size_t bad = TextToBytes(v.AsString(), bytes))
+            Fail(u"Blob parameter '" + p->GetName() + u"' holds a character that is no byte at position " + IntToStr(bad));
+        values.push_back(Variant::FromBytes(bytes));
     }
     return values;
 }

@@ -94,6 +94,13 @@ Variant Variant::ArrayOf(std::vector<Variant> Items) {
     return r;
 }
 
+Variant Variant::FromBytes(std::string_view Bytes) {
+    Variant r;
+    r.FType = varArray | varByte;
+    r.FBytes = std::make_shared<const std::string>(Bytes);
+    return r;
+}
+
 bool Variant::IsNumeric() const { return IsIntegerKind(FType) || FType == varDouble || FType == varCurrency; }
 bool Variant::IsOrdinal() const { return IsIntegerKind(FType) || FType == varBoolean; }
 
@@ -134,7 +141,7 @@ int Variant::AsInteger() const {
         if (!TryStrToInt(FStr, i)) CastError(varInteger);
         return i;
     }
-    if (FType == varNull || FType == (varArray | varVariant)) CastError(varInteger);
+    if (FType == varNull || (FType & varArray) != 0) CastError(varInteger);
     v = AsInt64();
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) throw EVariantOverflowError(u"Variant overflow");
     return static_cast<int>(v);
@@ -162,6 +169,8 @@ Currency Variant::AsCurrency() const {
     switch (FType) {
     case varCurrency: return Currency::FromRaw(FInt);
     case varNull: CastError(varCurrency);
+    case varArray | varVariant:
+    case varArray | varByte: CastError(varCurrency);
     case varUString: {
         double d;
         if (!TryTextToDouble(FStr, d)) CastError(varCurrency);
@@ -223,9 +232,14 @@ TDateTime Variant::AsDateTime() const {
     }
     case varNull: CastError(varDate);
     default:
-        if (FType == (varArray | varVariant)) CastError(varDate);
+        if ((FType & varArray) != 0) CastError(varDate);
         return AsDouble();
     }
+}
+
+const std::string& Variant::AsBytes() const {
+    if (!IsByteArray()) CastError(varArray | varByte);
+    return *FBytes;
 }
 
 int Variant::ArrayHighBound() const {
@@ -251,7 +265,11 @@ int CompareVariants(const Variant& A, const Variant& B) {
     auto rank = [](const Variant& V) { return V.IsEmpty() ? 0 : (V.IsNull() ? 1 : 2); };
     const int ra = rank(A), rb = rank(B);
     if (ra != 2 || rb != 2) return ra < rb ? -1 : (ra > rb ? 1 : 0);
-    if (A.IsArray() || B.IsArray()) throw EVariantError(u"Invalid variant operation");
+    if (A.IsByteArray() && B.IsByteArray()) {
+        const int c = A.AsBytes().compare(B.AsBytes());
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    if (A.IsArray() || B.IsArray() || A.IsByteArray() || B.IsByteArray()) throw EVariantError(u"Invalid variant operation");
     if (A.IsStr() && B.IsStr()) return CompareStr(A.AsString(), B.AsString());
     auto exact = [](const Variant& V) { return V.IsOrdinal() || V.VarType() == varCurrency; };
     if (exact(A) && exact(B)) {
@@ -280,6 +298,7 @@ String VarToStrDef(const Variant& V, const String& Default) { return V.IsNull() 
 
 String VarTypeAsText(TVarType Type) {
     if (Type == (varArray | varVariant)) return u"Array Variant";
+    if (Type == (varArray | varByte)) return u"Array Byte";
     switch (Type) {
     case varEmpty: return u"Empty";
     case varNull: return u"Null";

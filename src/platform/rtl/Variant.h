@@ -2,7 +2,8 @@
 // Empty (never assigned) and Null (no value, as in a database column) are two different states.
 // Conversions follow the run-time library: Empty reads as 0, "" or False; Null raises on every
 // conversion except VarToStr; a text converts to a number only when it is one; a Boolean is -1 or 0
-// as a number and "True" or "False" as text.
+// as a number and "True" or "False" as text. A byte array holds raw bytes (a blob on its way to the
+// database) and converts to nothing else.
 #pragma once
 
 #include "platform/rtl/Currency.h"
@@ -13,6 +14,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 using TVarType = uint16_t;
@@ -58,11 +61,15 @@ public:
     // A one-dimensional array, indexed from 0.
     static Variant ArrayOf(std::initializer_list<Variant> Items);
     static Variant ArrayOf(std::vector<Variant> Items);
+    // A byte array (varArray | varByte) of Bytes.
+    static Variant FromBytes(std::string_view Bytes);
 
     TVarType VarType() const { return FType; }
     bool IsEmpty() const { return FType == varEmpty; }
     bool IsNull() const { return FType == varNull; }
+    // An array of variants; a byte array is none (see IsByteArray).
     bool IsArray() const { return FType == (varArray | varVariant); }
+    bool IsByteArray() const { return FType == (varArray | varByte); }
     bool IsNumeric() const;   // an integer kind, double, currency (not Boolean, not date)
     bool IsOrdinal() const;   // an integer kind or Boolean
     bool IsStr() const { return FType == varUString; }
@@ -76,6 +83,8 @@ public:
     bool AsBoolean() const;
     String AsString() const;
     TDateTime AsDateTime() const;
+    // The bytes of a byte array; EVariantTypeCastError for any other value.
+    const std::string& AsBytes() const;
 
     // Elements of an array value; raise EVariantBadIndexError outside the bounds and
     // EVariantError on a value that is no array.
@@ -86,7 +95,8 @@ public:
 
     // The run-time library's comparison: Null equals Null; Empty comes first, then Null, then
     // every value; a number and a text compare as numbers (a text that is no number raises); two
-    // texts compare by code units; a Boolean counts as -1 or 0.
+    // texts compare by code units; a Boolean counts as -1 or 0. Two byte arrays compare byte by byte
+    // (unsigned); a byte array and any other value raise, as arrays do.
     friend bool operator==(const Variant& A, const Variant& B);
     friend bool operator<(const Variant& A, const Variant& B);
     friend bool operator>(const Variant& A, const Variant& B) { return B < A; }
@@ -101,6 +111,7 @@ private:
     double FDouble = 0;
     String FStr;
     std::shared_ptr<std::vector<Variant>> FArray;   // copied on write
+    std::shared_ptr<const std::string> FBytes;      // never changed, so copies share it
 };
 
 using TVariantArray = std::vector<Variant>;

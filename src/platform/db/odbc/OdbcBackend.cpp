@@ -259,6 +259,15 @@ void Bind(SQLHSTMT St, SQLUSMALLINT Index, const Variant& V, TBound& B) {
             rc = SQLBindParameter(St, Index, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
                                   B.Text.empty() ? 1 : B.Text.size(), 0, B.Text.data(), B.Ind, &B.Ind);
             break;
+        case varArray | varByte: {
+            // The bytes stay in the caller's value, which outlives the statement. Past 8000 bytes
+            // (SQL Server's longest varbinary(n)) they go as a long binary value.
+            const std::string& bytes = V.AsBytes();
+            B.Ind = static_cast<SQLLEN>(bytes.size());
+            rc = SQLBindParameter(St, Index, SQL_PARAM_INPUT, SQL_C_BINARY, bytes.size() > 8000 ? SQL_LONGVARBINARY : SQL_VARBINARY,
+                                  bytes.empty() ? 1 : bytes.size(), 0, const_cast<char*>(bytes.data()), B.Ind, &B.Ind);
+            break;
+        }
         default:
             if (!V.IsOrdinal())
                 throw EDbError(u"A parameter of type " + VarTypeAsText(V.VarType()) + u" cannot be sent to the database.", 0,

@@ -324,6 +324,11 @@ int BindValue(sqlite3_stmt* St, int Index, const Variant& V) {
             const String& s = V.AsString();
             return sqlite3_bind_text16(St, Index, s.data(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
         }
+        case varArray | varByte: {
+            // data() is never null, so an empty blob stays an empty blob, not NULL.
+            const std::string& b = V.AsBytes();
+            return sqlite3_bind_blob64(St, Index, b.data(), b.size(), SQLITE_TRANSIENT);
+        }
         default:
             if (V.IsOrdinal()) return sqlite3_bind_int64(St, Index, V.AsInt64());
             throw EDbError(u"A parameter of type " + VarTypeAsText(V.VarType()) + u" cannot be sent to the database.", 0,
