@@ -79,6 +79,15 @@ Variant Variant::FromDateTime(TDateTime V) {
     return r;
 }
 
+String& Variant::ResetToString() {
+    FType = varUString;
+    FInt = 0;
+    FDouble = 0;
+    FArray.reset();
+    FStr.clear();
+    return FStr;
+}
+
 Variant Variant::Null() {
     Variant r;
     r.FType = varNull;

@@ -55,6 +55,9 @@ public:
     static Variant FromDateTime(TDateTime V);
     static Variant Null();
     static Variant Unassigned() { return Variant(); }
+    // Makes the value the empty text and answers the text, to be filled in place: the room of a text
+    // the value held is kept (a row of values read again and again).
+    String& ResetToString();
     // A one-dimensional array, indexed from 0.
     static Variant ArrayOf(std::initializer_list<Variant> Items);
     static Variant ArrayOf(std::vector<Variant> Items);
