@@ -69,6 +69,9 @@ public:
     bool IsNumeric() const;   // an integer kind, double, currency (not Boolean, not date)
     bool IsOrdinal() const;   // an integer kind or Boolean
     bool IsStr() const { return FType == varUString; }
+    // The text of a text value, without a copy (valid while the value lives unchanged); the empty
+    // text for any other value.
+    StringView StrView() const { return FType == varUString ? StringView(FStr) : StringView(); }
 
     // Conversions; each raises EVariantTypeCastError when the value cannot be converted
     // (Null always) and EVariantOverflowError when the result does not fit.
@@ -91,6 +94,8 @@ public:
     // every value; a number and a text compare as numbers (a text that is no number raises); two
     // texts compare by code units; a Boolean counts as -1 or 0.
     friend bool operator==(const Variant& A, const Variant& B);
+    // -1, 0 or 1 by that comparison: operator== and operator< in one call.
+    friend int CompareVariants(const Variant& A, const Variant& B);
     friend bool operator<(const Variant& A, const Variant& B);
     friend bool operator>(const Variant& A, const Variant& B) { return B < A; }
     friend bool operator<=(const Variant& A, const Variant& B) { return !(B < A); }
