@@ -2,6 +2,7 @@
 // lock time-outs worded as the server words them, savepoint batches, server variables, stand-ins.
 #include "platform/db/sqlite/SqliteBackend.h"
 #include "platform/db/sqlite/SqliteServerObjects.h"
+#include "platform/rtl/DateTime.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,36 @@ TEST_F(SqliteBackend, DatesAndTheServerClock) {
     EXPECT_EQ(now.VarType(), varDate);
     EXPECT_GT(now.AsDateTime(), 40000.0);
     EXPECT_EQ(One(u"SELECT CONVERT(varchar(10), CONVERT(datetime, '20260215', 112), 104)").AsString(), u"15.02.2026");
+}
+
+TEST_F(SqliteBackend, DateTextsReadAsDatesOrStayTexts) {
+    A.Execute(u"CREATE TABLE D (N int, At datetime)");
+    const TDateTime leapDay = EncodeDate(1984, 2, 29);
+    const struct {
+        const char16_t* Text;
+        TDateTime Date;  // 0: stays a text
+    } cases[] = {
+        {u"1984-02-29 13:45:07.250", leapDay + EncodeTime(13, 45, 7, 250)},  // as the database stores a date
+        {u"1984-02-29 13:45:07.25", leapDay + EncodeTime(13, 45, 7, 250)},
+        {u"1984-02-29T13:45:07.250", leapDay + EncodeTime(13, 45, 7, 250)},
+        {u"1984-02-29 23:59:59.999", leapDay + EncodeTime(23, 59, 59, 999)},
+        {u"1984-02-29", leapDay},
+        {u"1985-02-29 13:45:07.250", 0},
+        {u"1984-02-29 24:00:00.000", 0},
+        {u"1984-02-29 13:45:07.2x0", 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        A.Execute(u"INSERT INTO D VALUES (?, ?)", {Variant(++n), Variant(c.Text)});
+        const Variant v = One(u"SELECT At FROM D WHERE N = ?", {Variant(n)});
+        if (c.Date == 0) {
+            EXPECT_EQ(v.AsString(), c.Text);
+            EXPECT_TRUE(v.IsStr()) << U8(c.Text);
+        } else {
+            EXPECT_EQ(v.VarType(), varDate) << U8(c.Text);
+            EXPECT_EQ(v.AsDateTime(), c.Date) << U8(c.Text);
+        }
+    }
 }
 
 TEST_F(SqliteBackend, StandInsServeServerObjects) {

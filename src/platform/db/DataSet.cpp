@@ -310,7 +310,7 @@ void TDataSet::Calculate(std::vector<Variant>& Target) {
 
 void TDataSet::CurrentChanged() {
     if (FCalcCount > 0 && (FEditing || CurrentRow() >= 0)) Calculate(FCalc);
-    else FCalc.assign(static_cast<size_t>(FCalcCount), Null());
+    else if (FCalcCount > 0 || !FCalc.empty()) FCalc.assign(static_cast<size_t>(FCalcCount), Null());
 }
 
 const TDbRow* TDataSet::ActiveRow() const {

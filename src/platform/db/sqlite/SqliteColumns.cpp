@@ -7,6 +7,8 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 String FromSqlite16(const void* Text, int Bytes) {
     if (!Text) return String();
@@ -166,16 +168,33 @@ bool LooksLikeDateTime(StringView s) {
     return s.size() >= 19 && s.size() <= 23 && s[10] == u' ' && TryDbTextToDateTime(s, dummy);
 }
 
+// Whether N bytes are plain ASCII, read eight at a time.
+bool IsAscii(const unsigned char* P, int N) {
+    uint64_t any = 0;
+    int i = 0;
+    for (; i + 8 <= N; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, P + i, 8);
+        any |= word;
+    }
+    for (; i < N; ++i) any |= P[i];
+    return (any & 0x8080808080808080ULL) == 0;
+}
+
+// N bytes as as many code units, written over Into in the room it has.
+void Widen(const unsigned char* P, int N, String& Into) {
+    Into.resize(static_cast<size_t>(N));
+    for (int i = 0; i < N; ++i) Into[static_cast<size_t>(i)] = P[i];
+}
+
 // A text column's value, written over Into (whose room it takes). Plain ASCII (nearly every value) is
 // widened from the stored UTF-8 as it stands, which spares SQLite its own UTF-16 copy; anything else
 // goes through SQLite's conversion.
 void ColumnText(sqlite3_value* V, String& Into) {
     const auto* p = sqlite3_value_text(V);
     const int n = sqlite3_value_bytes(V);
-    unsigned char any = 0;
-    for (int i = 0; i < n; ++i) any |= p[i];
-    if (any < 0x80) {
-        Into.assign(p, p + n);
+    if (IsAscii(p, n)) {
+        Widen(p, n, Into);
         return;
     }
     const auto* wide = static_cast<const char16_t*>(sqlite3_value_text16(V));
@@ -184,15 +203,35 @@ void ColumnText(sqlite3_value* V, String& Into) {
 
 void Assign(Variant& Into, Variant Value) { Into = std::move(Value); }
 
+// The form the database stores a date in, "yyyy-mm-dd hh:nn:ss.zzz", read straight from its bytes as
+// TryDbTextToDateTime reads it; false for a text of any other form.
+bool TryStoredDateTime(const unsigned char* P, int N, TDateTime& Out) {
+    if (N != 23 || P[4] != '-' || P[7] != '-' || P[10] != ' ' || P[13] != ':' || P[16] != ':' || P[19] != '.') return false;
+    bool good = true;
+    auto number = [&](int At, int Count) {
+        int v = 0;
+        for (int i = At; i < At + Count; ++i) {
+            good = good && P[i] >= '0' && P[i] <= '9';
+            v = v * 10 + (P[i] - '0');
+        }
+        return v;
+    };
+    const int y = number(0, 4), m = number(5, 2), d = number(8, 2), h = number(11, 2), n = number(14, 2), s = number(17, 2),
+              ms = number(20, 3);
+    TDateTime date, time;
+    if (!good || !TryEncodeDate(y, m, d, date) || !TryEncodeTime(h, n, s, ms, time)) return false;
+    Out = date + time;
+    return true;
+}
+
 // A date column stored as text: read in place when it is short plain ASCII (a stored date is), with no
 // text made unless it does not read as a date.
 Variant ColumnDateText(sqlite3_value* V) {
     const auto* p = sqlite3_value_text(V);
     const int n = sqlite3_value_bytes(V);
-    Char buffer[40];
-    unsigned char any = 0;
-    for (int i = 0; i < n && i < 40; ++i) any |= p[i];
-    if (n <= 40 && any < 0x80) {
+    if (TDateTime stored; TryStoredDateTime(p, n, stored)) return Variant::FromDateTime(stored);
+    if (n <= 40 && IsAscii(p, n)) {
+        Char buffer[40];
         for (int i = 0; i < n; ++i) buffer[i] = p[i];
         const StringView text(buffer, static_cast<size_t>(n));
         TDateTime dt;
@@ -279,7 +318,7 @@ void ReadSqliteValue(sqlite3_stmt* St, int Col, TFieldType Type, Variant& Into) 
             // Bytes as a text of one code unit per byte.
             const auto* p = static_cast<const unsigned char*>(sqlite3_value_blob(value));
             const int n = sqlite3_value_bytes(value);
-            Into.ResetToString().assign(p, p + n);
+            Widen(p, n, Into.ResetToString());
             return;
         }
         default: ColumnText(value, Into.ResetToString()); return;
