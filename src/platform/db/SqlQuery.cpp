@@ -218,9 +218,7 @@ void TSQLQuery::RowsNeeded(int Count) const {
 }
 
 const TDbRow& TSQLQuery::Row(int Index) const {
-    // A row the cursor has left reads as a row without values.
-    static const TDbRow left;
-    if (Index < FFirstRow) return left;
+    if (Index < FFirstRow) return FNoRow;
     return FRows[static_cast<size_t>(Index - FFirstRow)];
 }
 

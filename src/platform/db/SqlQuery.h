@@ -171,5 +171,6 @@ private:
     mutable std::deque<TDbRow> FRows;
     mutable int FFirstRow = 0;
     mutable TDbRow FSpare;  // a row left, whose room the next row read takes
+    const TDbRow FNoRow;    // what a row the cursor has left reads as: no values
     int64_t FRowsAffected = 0;
 };
