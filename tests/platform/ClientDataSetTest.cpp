@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 // Id (integer), Name (text), Amount (BCD), rows (1, "Anna", 10.5), (2, "bo", NULL), (3, "Carl", 7).
@@ -327,6 +330,106 @@ TEST(ClientDataSet, ACloneIsASecondCursorOnTheSameRows) {
     EXPECT_EQ(clone.GetRecordCount(), 3);
     f.C.Close();
     EXPECT_EQ(clone.GetRecordCount(), 3);  // the rows live while a cursor holds them
+}
+
+// Many rows under an index with repeated keys, against the order worked out plainly: a posted or
+// inserted row goes after every row whose key does not sort above its own, unless it still stands
+// between its neighbours; bookmarks, record numbers and Locate follow; a clone sorts the same rows
+// its own way.
+TEST(ClientDataSet, ALargeIndexedDataSetKeepsItsOrderThroughMovingPosts) {
+    struct TRow {
+        int Key, Id;
+    };
+    TClientDataSet c(nullptr);
+    c.GetFieldDefs().Add(u"Id", ftInteger);
+    c.GetFieldDefs().Add(u"Key", ftInteger);
+    TDataPacket packet;
+    for (const TFieldDef& d : c.GetFieldDefs().List()) packet.Columns.push_back(TPacketColumn{d, {pfInUpdate, pfInWhere}});
+    std::vector<TRow> model;
+    for (int id = 0; id < 2000; ++id) {
+        packet.Rows.push_back({Variant(id), Variant((id * 37) % 300)});
+        model.push_back({(id * 37) % 300, id});
+    }
+    c.SetData(packet);
+    c.SetIndexFieldNames(u"Key");
+    std::stable_sort(model.begin(), model.end(), [](const TRow& a, const TRow& b) { return a.Key < b.Key; });
+    TField& key = c.FieldByName(u"Key");
+    TField& idField = c.FieldByName(u"Id");
+    auto expectModel = [&](int Step) {
+        std::vector<int> seen, wanted;
+        for (c.First(); !c.Eof(); c.Next()) seen.push_back(idField.GetAsInteger());
+        for (const TRow& r : model) wanted.push_back(r.Id);
+        ASSERT_EQ(seen, wanted) << "step " << Step;
+    };
+    auto placeOf = [&](int Key) {  // after every row whose key does not sort above
+        return static_cast<int>(std::upper_bound(model.begin(), model.end(), Key, [](int k, const TRow& r) { return k < r.Key; }) -
+                                model.begin());
+    };
+    std::mt19937 random(4711);
+    int nextId = 2000;
+    for (int step = 0; step < 900; ++step) {
+        const int at = static_cast<int>(random() % model.size());
+        const int newKey = static_cast<int>(random() % 300);
+        c.SetRecNo(at + 1);
+        int pos = 0;
+        switch (step % 4) {
+            case 0: {  // a post, mostly moving the row
+                c.Edit();
+                key.SetAsInteger(newKey);
+                c.Post();
+                const TRow row{newKey, model[static_cast<size_t>(at)].Id};
+                const bool stays = (at == 0 || newKey >= model[static_cast<size_t>(at) - 1].Key) &&
+                                   (at + 1 == static_cast<int>(model.size()) || newKey < model[static_cast<size_t>(at) + 1].Key);
+                model.erase(model.begin() + at);
+                pos = stays ? at : placeOf(newKey);
+                model.insert(model.begin() + pos, row);
+                break;
+            }
+            case 1:
+            case 2:  // inserts among the lowest keys, which the first blocks take
+                c.Insert();
+                idField.SetAsInteger(nextId);
+                key.SetAsInteger(newKey % 10);
+                c.Post();
+                pos = placeOf(newKey % 10);
+                model.insert(model.begin() + pos, TRow{newKey % 10, nextId++});
+                break;
+            default:
+                c.Delete();
+                model.erase(model.begin() + at);
+                pos = std::min(at, static_cast<int>(model.size()) - 1);
+                break;
+        }
+        ASSERT_EQ(c.RecNo(), pos + 1) << "step " << step;
+        ASSERT_EQ(idField.GetAsInteger(), model[static_cast<size_t>(pos)].Id) << "step " << step;
+        if (step % 100 != 99) continue;
+        expectModel(step);
+        const int mark = static_cast<int>(random() % model.size());
+        c.SetRecNo(mark + 1);
+        const TBookmark bookmark = c.GetBookmark();
+        c.First();
+        c.GotoBookmark(bookmark);
+        EXPECT_EQ(c.RecNo(), mark + 1);
+        const int wanted = model[static_cast<size_t>(mark)].Key;
+        ASSERT_TRUE(c.Locate(u"Key", Variant(wanted), {}));
+        const auto first = std::lower_bound(model.begin(), model.end(), wanted, [](const TRow& r, int k) { return r.Key < k; });
+        EXPECT_EQ(c.RecNo(), static_cast<int>(first - model.begin()) + 1) << "step " << step;
+        EXPECT_FALSE(c.Locate(u"Key", Variant(300), {}));
+    }
+    TClientDataSet clone(nullptr);
+    clone.CloneCursor(&c, true);
+    clone.SetIndexFieldNames(u"Id");
+    ASSERT_TRUE(clone.Locate(u"Id", Variant(model.back().Id), {}));
+    c.SetRecNo(static_cast<int>(model.size()));
+    c.Delete();  // the clone's row; the clone goes on from the same place
+    model.pop_back();
+    expectModel(-1);
+    std::vector<int> ids;
+    for (const TRow& r : model) ids.push_back(r.Id);
+    std::sort(ids.begin(), ids.end());
+    std::vector<int> cloned;
+    for (clone.First(); !clone.Eof(); clone.Next()) cloned.push_back(clone.FieldByName(u"Id").GetAsInteger());
+    EXPECT_EQ(cloned, ids);
 }
 
 }  // namespace

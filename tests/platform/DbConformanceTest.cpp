@@ -183,6 +183,26 @@ TEST_P(DbConformance, ColumnsOfAnEmptyResultAreDescribed) {
     EXPECT_TRUE(r.Sets[0].Rows.empty());
 }
 
+TEST_P(DbConformance, ACursorReadsTheFirstResultRowByRow) {
+    for (int i = 1; i <= 3; ++i) Db->Execute(u"INSERT INTO conf_t (id, name) VALUES (?, ?)", {Variant(i), Variant(u"n" + IntToStr(i))});
+    auto cursor = Db->OpenCursor(u"SELECT id, name FROM conf_t WHERE id >= ? ORDER BY id", {Variant(2)});
+    ASSERT_TRUE(cursor);
+    ASSERT_EQ(cursor->Columns().size(), 2u);
+    EXPECT_EQ(cursor->Columns()[1].Name, u"name");
+    EXPECT_EQ(cursor->Columns()[1].DataType, ftString);
+    std::vector<String> names;
+    for (TDbRow row; cursor->Next(row);) names.push_back(row.at(0).AsString() + u":" + row.at(1).AsString());
+    EXPECT_EQ(names, (std::vector<String>{u"2:n2", u"3:n3"}));
+    TDbRow row;
+    EXPECT_FALSE(cursor->Next(row));
+    cursor.reset();
+    // A text without a result runs and answers no cursor; an error comes with the open.
+    EXPECT_EQ(Db->OpenCursor(u"DELETE FROM conf_t WHERE id = 1"), nullptr);
+    EXPECT_EQ(Count(), 2);
+    EXPECT_THROW(Db->OpenCursor(u"SELECT * FROM conf_missing"), EDbError);
+    EXPECT_EQ(Db->Execute(u"SELECT 1").Sets.at(0).Rows.at(0).at(0).AsInteger(), 1);
+}
+
 TEST_P(DbConformance, TransactionsCommitAndRollBack) {
     EXPECT_FALSE(Db->InTransaction());
     Db->StartTransaction();

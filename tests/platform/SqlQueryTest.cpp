@@ -221,6 +221,39 @@ TEST_F(SqlQuery, IsADataSetThatReadsForwardOnly) {
                                                 "BeforeClose", "AfterClose"}));
 }
 
+TEST_F(SqlQuery, KeepsTheRowsOfItsOpenWhileTheSessionWritesOn) {
+    TSQLQuery q(nullptr);
+    q.SetSQLConnection(&Connection);
+    q.GetSQL().SetText(u"SELECT A FROM T ORDER BY A");
+    q.Open();
+    q.Next();
+    EXPECT_EQ(Connection.ExecuteDirect(u"DELETE FROM T"), 3);
+    EXPECT_EQ(q.GetRecordCount(), 3);
+    std::vector<int> seen;
+    for (; !q.Eof(); q.Next()) seen.push_back(q.Fields(0).GetAsInteger());
+    EXPECT_EQ(seen, (std::vector<int>{2, 3}));
+    q.Close();
+    q.Open();
+    EXPECT_TRUE(q.IsEmpty());
+    EXPECT_TRUE(q.Eof());
+    EXPECT_EQ(q.GetRecordCount(), 0);
+}
+
+TEST_F(SqlQuery, ARowThatCannotBeReadEndsTheRowsThere) {
+    TSQLQuery q(nullptr);
+    q.SetSQLConnection(&Connection);
+    // In the order of the table, which SQLite reads as it goes (a sort would work every row out first).
+    q.GetSQL().SetText(u"SELECT A, CASE WHEN A = 2 THEN B + 1 ELSE A END AS C FROM T");
+    q.Open();
+    EXPECT_EQ(q.FieldByName(u"C").GetAsInteger(), 1);
+    EXPECT_THROW(q.Next(), EDbError);
+    EXPECT_EQ(q.FieldByName(u"A").GetAsInteger(), 1);  // still on the row before
+    EXPECT_FALSE(q.Eof());
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+    EXPECT_EQ(q.GetRecordCount(), 1);
+}
+
 TEST_F(SqlQuery, CalculatedFieldsAndFiltersWorkOnTheRowsRead) {
     TSQLQuery q(nullptr);
     q.SetSQLConnection(&Connection);

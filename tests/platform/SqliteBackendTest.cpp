@@ -2,6 +2,7 @@
 // lock time-outs worded as the server words them, savepoint batches, server variables, stand-ins.
 #include "platform/db/sqlite/SqliteBackend.h"
 #include "platform/db/sqlite/SqliteServerObjects.h"
+#include "platform/rtl/DateTime.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,12 @@ protected:
         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(File.string() + suffix);
     }
     Variant One(StringView Sql, const std::vector<Variant>& P = {}) { return A.Execute(Sql, P).Sets.at(0).Rows.at(0).at(0); }
+    // The first values of the rows a cursor has left.
+    static std::vector<int> Numbers(TDbCursor& Cursor) {
+        std::vector<int> out;
+        for (TDbRow row; Cursor.Next(row);) out.push_back(row.at(0).AsInteger());
+        return out;
+    }
 
     fs::path File;
     TDbParams Params;
@@ -144,6 +151,36 @@ TEST_F(SqliteBackend, DatesAndTheServerClock) {
     EXPECT_EQ(One(u"SELECT CONVERT(varchar(10), CONVERT(datetime, '20260215', 112), 104)").AsString(), u"15.02.2026");
 }
 
+TEST_F(SqliteBackend, DateTextsReadAsDatesOrStayTexts) {
+    A.Execute(u"CREATE TABLE D (N int, At datetime)");
+    const TDateTime leapDay = EncodeDate(1984, 2, 29);
+    const struct {
+        const char16_t* Text;
+        TDateTime Date;  // 0: stays a text
+    } cases[] = {
+        {u"1984-02-29 13:45:07.250", leapDay + EncodeTime(13, 45, 7, 250)},  // as the database stores a date
+        {u"1984-02-29 13:45:07.25", leapDay + EncodeTime(13, 45, 7, 250)},
+        {u"1984-02-29T13:45:07.250", leapDay + EncodeTime(13, 45, 7, 250)},
+        {u"1984-02-29 23:59:59.999", leapDay + EncodeTime(23, 59, 59, 999)},
+        {u"1984-02-29", leapDay},
+        {u"1985-02-29 13:45:07.250", 0},
+        {u"1984-02-29 24:00:00.000", 0},
+        {u"1984-02-29 13:45:07.2x0", 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        A.Execute(u"INSERT INTO D VALUES (?, ?)", {Variant(++n), Variant(c.Text)});
+        const Variant v = One(u"SELECT At FROM D WHERE N = ?", {Variant(n)});
+        if (c.Date == 0) {
+            EXPECT_EQ(v.AsString(), c.Text);
+            EXPECT_TRUE(v.IsStr()) << U8(c.Text);
+        } else {
+            EXPECT_EQ(v.VarType(), varDate) << U8(c.Text);
+            EXPECT_EQ(v.AsDateTime(), c.Date) << U8(c.Text);
+        }
+    }
+}
+
 TEST_F(SqliteBackend, StandInsServeServerObjects) {
     RegisterSqliteFunction(u"fnTestDouble", 1, [](const std::vector<Variant>& a) { return Variant(a[0].AsInt64() * 2); });
     RegisterSqliteProcedure(u"spTestCount", [](TDbBackend& s, const std::vector<TSqliteProcArg>& a) {
@@ -170,6 +207,77 @@ TEST_F(SqliteBackend, WhatItCannotServeFailsNamingIt) {
         EXPECT_NE(Pos(u"master..sysprocesses", e.Message()), 0) << U8(e.Message());
     }
     EXPECT_THROW(A.Execute(u"SELECT * FROM Customer WHERE CustomerNumber = ?"), EDbError);  // no value given
+}
+
+TEST_F(SqliteBackend, ACursorReadsItsSnapshotAndNeverHoldsUpAWrite) {
+    B.Open(Params);
+    B.Execute(u"SET LOCK_TIMEOUT 0");
+    auto cursor = A.OpenCursor(u"SELECT CustomerNumber FROM Customer ORDER BY CustomerNumber");
+    TDbRow row;
+    ASSERT_TRUE(cursor->Next(row));
+    EXPECT_EQ(row.at(0).AsInteger(), 1);
+    // Another session writes past the open statement; the cursor reads on in the state of its start.
+    EXPECT_EQ(B.Execute(u"DELETE FROM Customer WHERE CustomerNumber = 2").RowsAffected, 1);
+    // The session's own write reads the rows left first: the statement is not open to stand in its way.
+    A.Execute(u"INSERT INTO Customer (CustomerNumber) VALUES (4)");
+    EXPECT_EQ(Numbers(*cursor), (std::vector<int>{2, 3}));
+    EXPECT_EQ(One(u"SELECT COUNT(*) FROM Customer").AsInteger(), 3);
+    // So do a transaction's start and end.
+    cursor = A.OpenCursor(u"SELECT CustomerNumber FROM Customer ORDER BY CustomerNumber");
+    A.StartTransaction();
+    A.Execute(u"DELETE FROM Customer");
+    A.Rollback();
+    EXPECT_EQ(Numbers(*cursor), (std::vector<int>{1, 3, 4}));
+}
+
+TEST_F(SqliteBackend, ACursorCountsEveryRowForRowCount) {
+    {
+        // Left before its end, the statement still runs to it.
+        auto cursor = A.OpenCursor(u"SELECT CustomerNumber FROM Customer");
+        TDbRow row;
+        ASSERT_TRUE(cursor->Next(row));
+    }
+    EXPECT_EQ(One(u"SELECT @@rowcount").AsInteger(), 3);
+    auto cursor = A.OpenCursor(u"SELECT CustomerNumber FROM Customer WHERE CustomerNumber < 3");
+    EXPECT_EQ(One(u"SELECT @@rowcount").AsInteger(), 2);
+    EXPECT_EQ(Numbers(*cursor), (std::vector<int>{1, 2}));
+}
+
+TEST_F(SqliteBackend, ACursorRaisesTheErrorOfARowWithTheReadThatReachesIt) {
+    EXPECT_THROW(A.OpenCursor(u"SELECT Name1 + 1 FROM Customer ORDER BY CustomerNumber"), EDbError);  // the first row
+    const String sql = u"SELECT CASE WHEN CustomerNumber = 2 THEN Name1 + 1 ELSE CustomerNumber END FROM Customer ORDER BY CustomerNumber";
+    for (bool readAhead : {false, true}) {
+        auto cursor = A.OpenCursor(sql);
+        TDbRow row;
+        ASSERT_TRUE(cursor->Next(row));
+        EXPECT_EQ(row.at(0).AsInteger(), 1);
+        if (readAhead) {
+            EXPECT_EQ(One(u"SELECT 7").AsInteger(), 7);  // meets the error and keeps it for the cursor
+        }
+        EXPECT_THROW(cursor->Next(row), EDbError) << readAhead;
+        EXPECT_FALSE(cursor->Next(row));
+    }
+}
+
+TEST_F(SqliteBackend, AFunctionOfAnOpenCursorMayCallItsSession) {
+    RegisterSqliteFunction(u"fnTestCustomersUpTo", 1, TSqliteSessionFunction([](TDbBackend& s, const std::vector<Variant>& a) {
+        return s.Execute(u"SELECT COUNT(*) FROM Customer WHERE CustomerNumber <= ?", {a.at(0)}).Sets.at(0).Rows.at(0).at(0);
+    }));
+    B.Open(Params);
+    auto cursor = B.OpenCursor(u"SELECT dbo.fnTestCustomersUpTo(CustomerNumber) FROM Customer ORDER BY CustomerNumber DESC");
+    EXPECT_EQ(Numbers(*cursor), (std::vector<int>{3, 2, 1}));
+}
+
+TEST_F(SqliteBackend, ACursorOutlivesItsSession) {
+    auto cursor = A.OpenCursor(u"SELECT CustomerNumber FROM Customer ORDER BY CustomerNumber");
+    A.Close();
+    EXPECT_EQ(Numbers(*cursor), (std::vector<int>{1, 2, 3}));
+    {
+        TSqliteBackend c;
+        c.Open(Params);
+        cursor = c.OpenCursor(u"SELECT CustomerNumber FROM Customer ORDER BY CustomerNumber DESC");
+    }
+    EXPECT_EQ(Numbers(*cursor), (std::vector<int>{3, 2, 1}));
 }
 
 TEST_F(SqliteBackend, AMissingFileIsNotCreatedUnlessAsked) {

@@ -8,6 +8,7 @@
 #include "platform/text/AnsiText.h"
 
 #include <algorithm>
+#include <climits>
 
 struct TClientDataSet::TStore {
     struct TRecord {
@@ -19,7 +20,7 @@ struct TClientDataSet::TStore {
     };
     std::vector<TPacketColumn> Columns;
     std::vector<TRecord> Records;    // a record's index is its bookmark
-    std::vector<int> Order;          // every record, in order of arrival (an insert goes before the row it was made at)
+    TRowOrder Order;                 // every record, in order of arrival (an insert goes before the row it was made at)
     std::vector<TClientDataSet*> Cursors;
     int64_t NextSeq = 1;
 };
@@ -125,18 +126,20 @@ void TClientDataSet::Notification(TComponent* AComponent, TOperation Operation) 
     }
 }
 
-void TClientDataSet::ApplyPacket(const TDataPacket& Packet) {
+void TClientDataSet::ApplyPacket(TDataPacket Packet) {
     auto store = std::make_shared<TStore>();
-    store->Columns = Packet.Columns;
+    store->Columns = std::move(Packet.Columns);
     store->Records.reserve(Packet.Rows.size());
-    for (const TDbRow& r : Packet.Rows) {
+    std::vector<int> order;
+    order.reserve(Packet.Rows.size());
+    for (TDbRow& r : Packet.Rows) {
         TStore::TRecord rec;
-        rec.Values = r;
+        rec.Values = std::move(r);
         rec.Values.resize(store->Columns.size(), Null());
+        order.push_back(static_cast<int>(store->Records.size()));
         store->Records.push_back(std::move(rec));
     }
-    store->Order.resize(store->Records.size());
-    for (size_t i = 0; i < store->Order.size(); ++i) store->Order[i] = static_cast<int>(i);
+    store->Order.Assign(order);
     FStore = std::move(store);
 }
 
@@ -200,7 +203,7 @@ void TClientDataSet::InternalClose() {
     Detach();
     FStore.reset();
     FStoreKept = false;
-    FOrder.clear();
+    FOrder.Clear();
 }
 
 void TClientDataSet::InternalInitFieldDefs() {
@@ -219,7 +222,7 @@ void TClientDataSet::InternalRefresh() {
     if (GetChangeCount() > 0) Fail(u"Must apply updates before refreshing data");
     TDataPacket packet = provider->GetData();
     std::vector<TClientDataSet*> cursors = FStore->Cursors;
-    ApplyPacket(packet);
+    ApplyPacket(std::move(packet));
     AddInternalCalcColumns();
     FStore->Cursors = cursors;
     for (TClientDataSet* c : cursors) c->FStore = FStore;
@@ -242,7 +245,7 @@ void TClientDataSet::CreateDataSet() {
         }
     }
     if (packet.Columns.empty()) Fail(u"Field definitions missing");
-    ApplyPacket(packet);
+    ApplyPacket(std::move(packet));
     FStoreKept = true;
     Open();
 }
@@ -258,8 +261,9 @@ TDataPacket TClientDataSet::GetData() const {
     TDataPacket out;
     if (!FStore) return out;
     out.Columns = FStore->Columns;
-    for (int r : FStore->Order)
+    FStore->Order.ForEach([&](int r) {
         if (FStore->Records[static_cast<size_t>(r)].Live) out.Rows.push_back(FStore->Records[static_cast<size_t>(r)].Values);
+    });
     return out;
 }
 
@@ -284,24 +288,21 @@ void TClientDataSet::EmptyDataSet() {
     CheckActive();
     Cancel();
     FStore->Records.clear();
-    FStore->Order.clear();
+    FStore->Order.Clear();
     StoreChanged(true);
 }
 
 // ---- rows ---------------------------------------------------------------------------------------
 
-const TDbRow& TClientDataSet::Row(int Index) const {
-    return FStore->Records[static_cast<size_t>(FOrder[static_cast<size_t>(Index)])].Values;
-}
+const TDbRow& TClientDataSet::Row(int Index) const { return FStore->Records[static_cast<size_t>(FOrder.At(Index))].Values; }
 
 int TClientDataSet::RowOfBookmark(const TBookmark& Bookmark) const {
-    if (!Bookmark.IsValid()) return -1;
-    const auto it = std::find(FOrder.begin(), FOrder.end(), static_cast<int>(Bookmark.Id()));
-    return it == FOrder.end() ? -1 : static_cast<int>(it - FOrder.begin());
+    if (!Bookmark.IsValid() || Bookmark.Id() < 0 || Bookmark.Id() > INT_MAX) return -1;
+    return FOrder.PositionOf(static_cast<int>(Bookmark.Id()));
 }
 
 Variant TClientDataSet::OldRowValue(int Index, int Column) const {
-    const TStore::TRecord& rec = FStore->Records[static_cast<size_t>(FOrder[static_cast<size_t>(Index)])];
+    const TStore::TRecord& rec = FStore->Records[static_cast<size_t>(FOrder.At(Index))];
     switch (rec.Status) {
         case usModified: return rec.Original[static_cast<size_t>(Column)];
         case usInserted: return Null();
@@ -341,55 +342,76 @@ std::vector<TClientDataSet::TSortKey> TClientDataSet::KeysOf(const String& Field
 
 namespace {
 
-int CompareValue(const Variant& A, const Variant& B, bool CaseInsensitive) {
-    const bool an = A.IsNull() || A.IsEmpty(), bn = B.IsNull() || B.IsEmpty();
-    if (an || bn) return an == bn ? 0 : an ? -1 : 1;
-    if (A.IsStr() && B.IsStr()) {
-        const int c = CaseInsensitive ? AnsiCompareText(A.AsString(), B.AsString()) : AnsiCompareStr(A.AsString(), B.AsString());
-        return c < 0 ? -1 : c > 0 ? 1 : 0;
+bool IsIntegerType(TVarType T) {
+    switch (T) {
+        case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord: case varInt64:
+            return true;
+        default: return false;
     }
+}
+
+template <class T>
+int Sign(T A, T B) {
+    return A < B ? -1 : B < A ? 1 : 0;
+}
+
+int CompareValue(const Variant& A, const Variant& B, bool CaseInsensitive) {
+    const TVarType ta = A.VarType(), tb = B.VarType();
+    const bool an = ta == varNull || ta == varEmpty, bn = tb == varNull || tb == varEmpty;
+    if (an || bn) return an == bn ? 0 : an ? -1 : 1;
+    if (ta == varUString && tb == varUString) {
+        const int c = CaseInsensitive ? AnsiCompareText(A.StrView(), B.StrView()) : AnsiCompareStr(A.StrView(), B.StrView());
+        return Sign(c, 0);
+    }
+    // Integers and doubles of the same kind compare straight, as the general comparison does.
+    if (IsIntegerType(ta) && IsIntegerType(tb)) return Sign(A.AsInt64(), B.AsInt64());
+    if (ta == varDouble && tb == varDouble) return Sign(A.AsDouble(), B.AsDouble());
     try {
-        if (A == B) return 0;
-        return A < B ? -1 : 1;
+        return CompareVariants(A, B);
     } catch (const Exception&) {
-        const int c = CompareStr(VarToStr(A), VarToStr(B));
-        return c < 0 ? -1 : c > 0 ? 1 : 0;
+        return Sign(CompareStr(VarToStr(A), VarToStr(B)), 0);
     }
 }
 
 }  // namespace
 
+int TClientDataSet::CompareKey(const TSortKey& Key, const Variant& A, const Variant& B) {
+    const int c = CompareValue(A, B, Key.CaseInsensitive);
+    return Key.Descending ? -c : c;
+}
+
 int TClientDataSet::CompareRows(const TDbRow& A, const TDbRow& B, const std::vector<TSortKey>& Keys) const {
-    for (const TSortKey& k : Keys) {
-        int c = CompareValue(A[static_cast<size_t>(k.Column)], B[static_cast<size_t>(k.Column)], k.CaseInsensitive);
-        if (k.Descending) c = -c;
-        if (c != 0) return c;
-    }
+    for (const TSortKey& k : Keys)
+        if (const int c = CompareKey(k, A[static_cast<size_t>(k.Column)], B[static_cast<size_t>(k.Column)])) return c;
     return 0;
 }
 
 void TClientDataSet::BuildOrder() {
-    FOrder.clear();
+    FOrder.Clear();
     if (!FStore) return;
-    for (int r : FStore->Order)
-        if (FStore->Records[static_cast<size_t>(r)].Live) FOrder.push_back(r);
-    if (FKeys.empty()) return;
     const auto& recs = FStore->Records;
-    std::stable_sort(FOrder.begin(), FOrder.end(), [&](int a, int b) {
-        return CompareRows(recs[static_cast<size_t>(a)].Values, recs[static_cast<size_t>(b)].Values, FKeys) < 0;
+    std::vector<int> order;
+    order.reserve(recs.size());
+    FStore->Order.ForEach([&](int r) {
+        if (recs[static_cast<size_t>(r)].Live) order.push_back(r);
     });
+    if (!FKeys.empty())
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return CompareRows(recs[static_cast<size_t>(a)].Values, recs[static_cast<size_t>(b)].Values, FKeys) < 0;
+        });
+    FOrder.Assign(order);
 }
 
 // The other cursors on the store (and with IncludeSelf this one) sort again and stay on their rows.
 void TClientDataSet::StoreChanged(bool IncludeSelf) {
     if (!FStore) return;
-    for (TClientDataSet* c : std::vector<TClientDataSet*>(FStore->Cursors)) {
+    const auto& cursors = FStore->Cursors;
+    if (!IncludeSelf && cursors.size() == 1 && cursors[0] == this) return;  // the common case: no clone
+    for (TClientDataSet* c : std::vector<TClientDataSet*>(cursors)) {
         if (c == this && !IncludeSelf) continue;
-        const int row = c->CurrentRow();
-        const int keep = row >= 0 && row < static_cast<int>(c->FOrder.size()) ? c->FOrder[static_cast<size_t>(row)] : -1;
+        const int keep = c->RecordAt(c->CurrentRow());
         c->BuildOrder();
-        const auto it = std::find(c->FOrder.begin(), c->FOrder.end(), keep);
-        c->RowsChanged(it == c->FOrder.end() ? -1 : static_cast<int>(it - c->FOrder.begin()));
+        c->RowsChanged(c->PositionOf(keep));
     }
 }
 
@@ -402,11 +424,9 @@ void TClientDataSet::IndexChanged() {
     } else {
         FKeys = KeysOf(FIndexFieldNames, TIndexOptions(), String(), String());
     }
-    const int row = CurrentRow();
-    const int keep = row >= 0 ? FOrder[static_cast<size_t>(row)] : -1;
+    const int keep = RecordAt(CurrentRow());
     BuildOrder();
-    const auto it = std::find(FOrder.begin(), FOrder.end(), keep);
-    RowsChanged(it == FOrder.end() ? -1 : static_cast<int>(it - FOrder.begin()));
+    RowsChanged(PositionOf(keep));
 }
 
 void TClientDataSet::AddIndex(const String& Name, const String& Fields, TIndexOptions Options, const String& DescFields,
@@ -458,7 +478,7 @@ void TClientDataSet::CheckUnique(const TDbRow& Values, int ExceptRecord) const {
 }
 
 int TClientDataSet::InternalPostRow(TDbRow& Values, bool Inserting, int Index) {
-    CheckUnique(Values, Inserting ? -1 : FOrder[static_cast<size_t>(Index)]);
+    CheckUnique(Values, Inserting ? -1 : FOrder.At(Index));
     auto& recs = FStore->Records;
     int id;
     if (Inserting) {
@@ -469,13 +489,13 @@ int TClientDataSet::InternalPostRow(TDbRow& Values, bool Inserting, int Index) {
         rec.ChangeSeq = FStore->NextSeq++;
         recs.push_back(std::move(rec));
         auto& order = FStore->Order;
-        const auto before = Index >= 0 ? std::find(order.begin(), order.end(), FOrder[static_cast<size_t>(Index)]) : order.end();
-        order.insert(before, id);
+        order.Insert(Index >= 0 ? order.PositionOf(FOrder.At(Index)) : order.Size(), id);
     } else {
-        id = FOrder[static_cast<size_t>(Index)];
+        id = FOrder.At(Index);
         TStore::TRecord& rec = recs[static_cast<size_t>(id)];
         if (rec.Status == usUnmodified) {
-            rec.Original = rec.Values;
+            // The values as read become the original ones; the posted row takes their place.
+            rec.Original = std::move(rec.Values);
             rec.Status = usModified;
             rec.ChangeSeq = FStore->NextSeq++;
         }
@@ -486,36 +506,35 @@ int TClientDataSet::InternalPostRow(TDbRow& Values, bool Inserting, int Index) {
             StoreChanged(false);
             return Index;
         }
-        FOrder.erase(FOrder.begin() + Index);
+        FOrder.Erase(Index);
     }
-    // The record's place in this cursor: by the index, else where it was made.
-    size_t pos;
+    // The record's place in this cursor: by the index (after every row that does not sort above it),
+    // else where it was made.
+    int pos;
     if (!FKeys.empty()) {
         const TDbRow& v = recs[static_cast<size_t>(id)].Values;
-        pos = static_cast<size_t>(std::upper_bound(FOrder.begin(), FOrder.end(), v, [&](const TDbRow& x, int r) {
-                                      return CompareRows(x, recs[static_cast<size_t>(r)].Values, FKeys) < 0;
-                                  }) - FOrder.begin());
+        pos = FOrder.PartitionPoint([&](int r) { return CompareRows(v, recs[static_cast<size_t>(r)].Values, FKeys) >= 0; });
     } else {
-        pos = Index >= 0 ? static_cast<size_t>(Index) : FOrder.size();
+        pos = Index >= 0 ? Index : FOrder.Size();
     }
-    FOrder.insert(FOrder.begin() + static_cast<std::ptrdiff_t>(pos), id);
+    FOrder.Insert(pos, id);
     StoreChanged(false);
-    return static_cast<int>(pos);
+    return pos;
 }
 
 bool TClientDataSet::StaysInPlace(int Index) const {
     if (FKeys.empty()) return true;
     // Where the sorted insertion would put it: after every row that does not sort above it.
     const auto& recs = FStore->Records;
-    const TDbRow& v = recs[static_cast<size_t>(FOrder[static_cast<size_t>(Index)])].Values;
-    const size_t i = static_cast<size_t>(Index);
-    if (i > 0 && CompareRows(v, recs[static_cast<size_t>(FOrder[i - 1])].Values, FKeys) < 0) return false;
-    if (i + 1 < FOrder.size() && CompareRows(v, recs[static_cast<size_t>(FOrder[i + 1])].Values, FKeys) >= 0) return false;
+    const TDbRow& v = recs[static_cast<size_t>(FOrder.At(Index))].Values;
+    if (Index > 0 && CompareRows(v, recs[static_cast<size_t>(FOrder.At(Index - 1))].Values, FKeys) < 0) return false;
+    if (Index + 1 < FOrder.Size() && CompareRows(v, recs[static_cast<size_t>(FOrder.At(Index + 1))].Values, FKeys) >= 0)
+        return false;
     return true;
 }
 
 void TClientDataSet::InternalDeleteRow(int Index) {
-    const int id = FOrder[static_cast<size_t>(Index)];
+    const int id = FOrder.At(Index);
     TStore::TRecord& rec = FStore->Records[static_cast<size_t>(id)];
     if (rec.Status == usInserted) {
         rec.Status = usUnmodified;   // never sent: gone without a trace in the log
@@ -525,37 +544,40 @@ void TClientDataSet::InternalDeleteRow(int Index) {
         rec.ChangeSeq = FStore->NextSeq++;
     }
     rec.Live = false;
-    FOrder.erase(FOrder.begin() + Index);
+    FOrder.Erase(Index);
     StoreChanged(false);
 }
 
 int TClientDataSet::FindRow(const std::vector<TField*>& Fields, const std::vector<Variant>& Values,
                             TLocateOptions Options) const {
-    if (FKeys.empty() || Fields.size() > FKeys.size() || Options.Contains(loPartialKey)) return -2;
-    std::vector<TSortKey> keys(FKeys.begin(), FKeys.begin() + static_cast<std::ptrdiff_t>(Fields.size()));
-    TDbRow probe(FStore->Columns.size(), Null());
-    for (size_t i = 0; i < Fields.size(); ++i) {
+    const size_t count = Fields.size();
+    if (FKeys.empty() || count > FKeys.size() || Options.Contains(loPartialKey)) return -2;
+    // The key values in the form the index's fields store them.
+    std::vector<Variant> probe(count);
+    for (size_t i = 0; i < count; ++i) {
         const TField& f = *Fields[i];
-        if (f.GetFieldKind() != fkData || f.GetFieldNo() - 1 != keys[i].Column) return -2;
+        if (f.GetFieldKind() != fkData || f.GetFieldNo() - 1 != FKeys[i].Column) return -2;
         try {
-            probe[static_cast<size_t>(keys[i].Column)] = f.Convert(Values[i]);
+            probe[i] = f.Convert(Values[i]);
         } catch (const Exception&) {
             return -2;
         }
-        const Variant& p = probe[static_cast<size_t>(keys[i].Column)];
-        if (p.IsStr() && keys[i].CaseInsensitive != Options.Contains(loCaseInsensitive)) return -2;
+        if (probe[i].IsStr() && FKeys[i].CaseInsensitive != Options.Contains(loCaseInsensitive)) return -2;
     }
+    auto compare = [&](const TDbRow& Row) {
+        for (size_t i = 0; i < count; ++i)
+            if (const int c = CompareKey(FKeys[i], Row[static_cast<size_t>(FKeys[i].Column)], probe[i])) return c;
+        return 0;
+    };
     const auto& recs = FStore->Records;
-    auto it = std::lower_bound(FOrder.begin(), FOrder.end(), probe, [&](int r, const TDbRow& x) {
-        return CompareRows(recs[static_cast<size_t>(r)].Values, x, keys) < 0;
-    });
-    for (; it != FOrder.end(); ++it) {
-        const TDbRow& row = recs[static_cast<size_t>(*it)].Values;
-        if (CompareRows(row, probe, keys) != 0) break;
+    const int first = FOrder.PartitionPoint([&](int r) { return compare(recs[static_cast<size_t>(r)].Values) < 0; });
+    for (int pos = first; pos < FOrder.Size(); ++pos) {
+        const TDbRow& row = recs[static_cast<size_t>(FOrder.At(pos))].Values;
+        if (compare(row) != 0) break;
         bool all = true;
-        for (size_t i = 0; i < Fields.size() && all; ++i)
-            all = ValueMatches(*Fields[i], row[static_cast<size_t>(keys[i].Column)], Values[i], Options);
-        if (all) return static_cast<int>(it - FOrder.begin());
+        for (size_t i = 0; i < count && all; ++i)
+            all = ValueMatches(*Fields[i], row[static_cast<size_t>(FKeys[i].Column)], Values[i], Options);
+        if (all) return pos;
     }
     return -1;
 }
@@ -572,7 +594,7 @@ TUpdateStatus TClientDataSet::UpdateStatus() const {
     if (GetState() == dsInsert) return usInserted;
     const int row = CurrentRow();
     if (row < 0) return usUnmodified;
-    return FStore->Records[static_cast<size_t>(FOrder[static_cast<size_t>(row)])].Status;
+    return FStore->Records[static_cast<size_t>(FOrder.At(row))].Status;
 }
 
 namespace {

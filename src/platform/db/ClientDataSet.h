@@ -8,6 +8,7 @@
 
 #include "platform/db/DataPacket.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/RowOrder.h"
 
 #include <memory>
 
@@ -111,9 +112,9 @@ protected:
     void InternalClose() override;
     void InternalInitFieldDefs() override;
     void InternalRefresh() override;
-    int RowCount() const override { return static_cast<int>(FOrder.size()); }
+    int RowCount() const override { return FOrder.Size(); }
     const TDbRow& Row(int Index) const override;
-    TBookmark RowBookmark(int Index) const override { return TBookmark(FOrder[static_cast<size_t>(Index)]); }
+    TBookmark RowBookmark(int Index) const override { return TBookmark(FOrder.At(Index)); }
     int RowOfBookmark(const TBookmark& Bookmark) const override;
     bool CanModifyRows() const override { return !FReadOnly; }
     int InternalPostRow(TDbRow& Values, bool Inserting, int Index) override;
@@ -131,6 +132,7 @@ private:
     };
     std::vector<TSortKey> KeysOf(const String& Fields, TIndexOptions Options, const String& DescFields,
                                  const String& CaseInsFields) const;
+    static int CompareKey(const TSortKey& Key, const Variant& A, const Variant& B);
     int CompareRows(const TDbRow& A, const TDbRow& B, const std::vector<TSortKey>& Keys) const;
     void BuildOrder();
     void IndexChanged();
@@ -139,13 +141,17 @@ private:
     bool StaysInPlace(int Index) const;
     void StoreChanged(bool IncludeSelf);
     void Detach();
-    void ApplyPacket(const TDataPacket& Packet);
+    void ApplyPacket(TDataPacket Packet);
+    // The position of record Record in this cursor, -1 when it does not show it.
+    int PositionOf(int Record) const { return FOrder.PositionOf(Record); }
+    // The record at row Row, -1 without one.
+    int RecordAt(int Row) const { return Row >= 0 && Row < FOrder.Size() ? FOrder.At(Row) : -1; }
     void AddInternalCalcColumns();
     TDeltaPacket Delta() const;
 
     std::shared_ptr<TStore> FStore;
     bool FStoreKept = false;   // rows given by SetData or CreateDataSet (or a clone): no provider read
-    std::vector<int> FOrder;   // records shown, in the cursor's order
+    TRowOrder FOrder;          // records shown, in the cursor's order
     std::vector<TSortKey> FKeys;
     TDataSetProvider* FProvider = nullptr;
     TDataSetField* FDataSetField = nullptr;   // not owned

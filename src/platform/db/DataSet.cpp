@@ -6,6 +6,7 @@
 #include "platform/text/AnsiText.h"
 
 #include <algorithm>
+#include <climits>
 
 // Points the fields at another row for a moment; the state shows why (dsFilter, dsBlockRead).
 class TDataSet::TPeek {
@@ -266,6 +267,7 @@ void TDataSet::RebuildView() {
     FViewActive = false;
     if (!IsFiltering() || FState == dsInactive) return;
     if (FFilterExpr) FFilterExpr->Bind(*this);
+    RowsNeeded(-1);
     const int n = RowCount();
     std::vector<int> view;
     for (int i = 0; i < n; ++i)
@@ -308,7 +310,7 @@ void TDataSet::Calculate(std::vector<Variant>& Target) {
 
 void TDataSet::CurrentChanged() {
     if (FCalcCount > 0 && (FEditing || CurrentRow() >= 0)) Calculate(FCalc);
-    else FCalc.assign(static_cast<size_t>(FCalcCount), Null());
+    else if (FCalcCount > 0 || !FCalc.empty()) FCalc.assign(static_cast<size_t>(FCalcCount), Null());
 }
 
 const TDbRow* TDataSet::ActiveRow() const {
@@ -419,6 +421,7 @@ int TDataSet::MoveBy(int Distance) {
     if (Distance < 0) CheckBiDirectional();
     CheckBrowseMode();
     if (Distance == 0 || (Distance > 0 && FEof) || (Distance < 0 && FBof)) return 0;
+    if (Distance > 0 && !FViewActive) RowsNeeded(static_cast<int>(std::min<int64_t>(int64_t{FCur} + Distance + 1, INT_MAX)));
     DoBeforeScroll();
     const int count = ViewCount();
     int moved = 0;
@@ -455,6 +458,7 @@ void TDataSet::SetRecNo(int Value) {
     CheckActive();
     CheckBrowseMode();
     if (Value == GetRecNo()) return;
+    if (!FViewActive && Value > 0) RowsNeeded(Value);
     if (Value < 1 || Value > ViewCount()) Fail(u"Record not found");
     if (Value - 1 < FCur) CheckBiDirectional();
     DoBeforeScroll();
@@ -469,6 +473,7 @@ void TDataSet::SetRecNo(int Value) {
 
 int TDataSet::GetRecordCount() const {
     CheckActive();
+    RowsNeeded(-1);
     return ViewCount();
 }
 
@@ -597,7 +602,9 @@ void TDataSet::Refresh() {
 // ---- bookmarks ----------------------------------------------------------------------------------
 
 int TDataSet::RowOfBookmark(const TBookmark& Bookmark) const {
-    if (!Bookmark.IsValid() || Bookmark.Id() < 0 || Bookmark.Id() >= RowCount()) return -1;
+    if (!Bookmark.IsValid() || Bookmark.Id() < 0 || Bookmark.Id() >= INT_MAX) return -1;
+    RowsNeeded(static_cast<int>(Bookmark.Id()) + 1);
+    if (Bookmark.Id() >= RowCount()) return -1;
     return static_cast<int>(Bookmark.Id());
 }
 

@@ -210,7 +210,12 @@ protected:
     virtual void InternalClose() = 0;
     // Fills the field definitions only.
     virtual void InternalInitFieldDefs() = 0;
+    // The rows known so far; a data set that reads its rows as they are needed knows more after
+    // RowsNeeded.
     virtual int RowCount() const = 0;
+    // Reads rows until Count are known or there are no more; a negative Count reads them all. The
+    // rows known are the same rows, read or not, so this counts as reading, not as a change.
+    virtual void RowsNeeded(int /*Count*/) const {}
     // The values of a row, one per field definition.
     virtual const TDbRow& Row(int Index) const = 0;
     virtual TBookmark RowBookmark(int Index) const { return TBookmark(Index); }

@@ -53,6 +53,28 @@ String DbParamsText(const TDbParams& Params) {
     return out;
 }
 
+// ---- cursors -------------------------------------------------------------------------------------
+
+TDbResultCursor::TDbResultCursor(TDbResultSet Set) : FRows(std::move(Set.Rows)) { FColumns = std::move(Set.Columns); }
+
+bool TDbResultCursor::Next(TDbRow& Row) {
+    if (FAt >= FRows.size()) {
+        FRows.clear();
+        return false;
+    }
+    Row = std::move(FRows[FAt++]);
+    return true;
+}
+
+std::unique_ptr<TDbCursor> FirstResultCursor(TDbResult Result) {
+    if (Result.Sets.empty()) return nullptr;
+    return std::make_unique<TDbResultCursor>(std::move(Result.Sets.front()));
+}
+
+std::unique_ptr<TDbCursor> TDbBackend::OpenCursor(StringView Sql, const std::vector<Variant>& Params) {
+    return FirstResultCursor(Execute(Sql, Params));
+}
+
 // ---- stored procedures as a T-SQL batch ------------------------------------------------------------
 
 namespace {

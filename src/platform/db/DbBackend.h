@@ -46,6 +46,35 @@ struct TDbResult {
     int64_t RowsAffected = 0;        // rows that the INSERT, UPDATE and DELETE statements touched
 };
 
+// The first result of a text, read one row at a time. A backend that can keeps its statement open
+// and reads each row when it is asked for, so that a long result is never held whole; the others
+// (and every text a backend cannot read that way) answer the rows of a result read whole.
+class TDbCursor {
+public:
+    virtual ~TDbCursor() = default;
+    const std::vector<TDbColumn>& Columns() const { return FColumns; }
+    // Reads the next row into Row (its values replaced, its room reused); false after the last row.
+    // A row the backend cannot read raises its error; the cursor is at its end afterwards.
+    virtual bool Next(TDbRow& Row) = 0;
+
+protected:
+    std::vector<TDbColumn> FColumns;
+};
+
+// A cursor over a result that was read whole.
+class TDbResultCursor : public TDbCursor {
+public:
+    explicit TDbResultCursor(TDbResultSet Set);
+    bool Next(TDbRow& Row) override;
+
+private:
+    std::vector<TDbRow> FRows;
+    size_t FAt = 0;
+};
+
+// The first result of a run as a cursor; nullptr when it has none.
+std::unique_ptr<TDbCursor> FirstResultCursor(TDbResult Result);
+
 // A failed database call. The message is the server's (or driver's) full text; NativeCode and
 // SqlState say what failed; ConnectionLost tells that the session no longer answers.
 class EDbError : public EDatabaseError {
@@ -85,6 +114,9 @@ public:
 
     // Runs a text. Parameter markers are "?" or ":name", bound in order of occurrence to Params.
     virtual TDbResult Execute(StringView Sql, const std::vector<Variant>& Params = {}) = 0;
+    // Runs a text as Execute does and answers its first result as a cursor; nullptr when the text
+    // returns no result. Here the result is read whole through Execute.
+    virtual std::unique_ptr<TDbCursor> OpenCursor(StringView Sql, const std::vector<Variant>& Params = {});
 
     virtual void StartTransaction() = 0;
     virtual void Commit() = 0;

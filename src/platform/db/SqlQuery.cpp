@@ -182,14 +182,20 @@ TDbResult TSQLQuery::RunCommand() {
     return backend.Execute(FSQL->GetText(), Values());
 }
 
-TDbResultSet TSQLQuery::Run() {
-    TDbResult result = RunCommand();
-    FPrepared = true;
-    if (result.Sets.empty()) Fail(u"Cursor not returned from Query");
-    return std::move(result.Sets.front());
+std::unique_ptr<TDbCursor> TSQLQuery::OpenCommand() {
+    if (FSQL->Count() == 0) Fail(u"No SQL statement available");
+    TDbBackend& backend = Backend();
+    return backend.OpenCursor(FSQL->GetText(), Values());
 }
 
-void TSQLQuery::FillFieldDefs(std::vector<TDbColumn>& Columns) {
+std::unique_ptr<TDbCursor> TSQLQuery::Run() {
+    std::unique_ptr<TDbCursor> cursor = OpenCommand();
+    FPrepared = true;
+    if (!cursor) Fail(u"Cursor not returned from Query");
+    return cursor;
+}
+
+void TSQLQuery::FillFieldDefs(std::vector<TDbColumn> Columns) {
     UniqueColumnNames(Columns);
     TFieldDefs& defs = GetFieldDefs();
     defs.Clear();
@@ -202,15 +208,60 @@ void TSQLQuery::FillFieldDefs(std::vector<TDbColumn>& Columns) {
 }
 
 void TSQLQuery::InternalOpen() {
-    FSet = Run();
-    FillFieldDefs(FSet.Columns);
+    FCursor = Run();
+    FRows.clear();
+    FFirstRow = 0;
+    FillFieldDefs(FCursor->Columns());
+    // The first row decides whether the data set is empty.
+    RowsNeeded(1);
 }
 
-void TSQLQuery::InternalClose() { FSet = TDbResultSet(); }
+void TSQLQuery::InternalClose() {
+    FCursor.reset();
+    FRows.clear();
+    FFirstRow = 0;
+    FSpare = TDbRow();
+}
 
-void TSQLQuery::InternalInitFieldDefs() {
-    TDbResultSet set = Run();
-    FillFieldDefs(set.Columns);
+void TSQLQuery::InternalInitFieldDefs() { FillFieldDefs(Run()->Columns()); }
+
+void TSQLQuery::RowsNeeded(int Count) const {
+    while (FCursor && (Count < 0 || RowCount() < Count)) {
+        TDbRow row = std::move(FSpare);
+        bool read = false;
+        try {
+            read = FCursor->Next(row);
+        } catch (...) {
+            FCursor.reset();  // the rows before the error stay readable; there are none after it
+            throw;
+        }
+        if (!read) {
+            FCursor.reset();
+            break;
+        }
+        FRows.push_back(std::move(row));
+    }
+}
+
+const TDbRow& TSQLQuery::Row(int Index) const {
+    if (Index < FFirstRow) return FNoRow;
+    return FRows[static_cast<size_t>(Index - FFirstRow)];
+}
+
+void TSQLQuery::RowLeft(int Index) {
+    if (Index < FFirstRow || Index >= RowCount()) return;
+    TDbRow& row = FRows[static_cast<size_t>(Index - FFirstRow)];
+    if (Index != FFirstRow) {
+        row = TDbRow();  // a filter's view skips rows: this one goes when those before it have gone
+        return;
+    }
+    FSpare = std::move(row);
+    FRows.pop_front();
+    ++FFirstRow;
+    while (!FRows.empty() && FRows.front().empty()) {
+        FRows.pop_front();
+        ++FFirstRow;
+    }
 }
 
 int64_t TSQLQuery::ExecSQL(bool) {

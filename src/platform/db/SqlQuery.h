@@ -1,8 +1,9 @@
 // The query component in place of the platform's: statement lines, ":name" parameters (found
 // outside quotes, brackets and comments; one parameter per name, bound at each of its places),
 // values kept by name when the text changes, prepare, open, ExecSQL with the rows affected. An open
-// query is a data set (DataSet.h) that reads its first result forward only; a provider copies it
-// into a client data set for everything else. Columns of the same name are told apart by "_1",
+// query is a data set (DataSet.h) that reads its first result forward only, each row from the
+// backend's cursor when the data set comes to it (RecordCount and a filter read them all); a row the
+// cursor has left is dropped. A provider copies it into a client data set for everything else. Columns of the same name are told apart by "_1",
 // "_2", ... after the second and later ones ("MarkAsDeleted_1").
 #pragma once
 
@@ -10,6 +11,7 @@
 #include "platform/rtl/StringList.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -131,6 +133,9 @@ public:
 protected:
     // Runs the command with the parameters' values; here the statement text.
     virtual TDbResult RunCommand();
+    // Runs the command for its first result (nullptr when it returns none); here the statement text
+    // through the backend's cursor.
+    virtual std::unique_ptr<TDbCursor> OpenCommand();
     // Whether there is a command to run; here statement lines.
     virtual bool HasCommand() const { return FSQL->Count() > 0; }
     // The session of the connection, opened when it is closed.
@@ -140,9 +145,10 @@ protected:
     void InternalClose() override;
     // Runs the statement to learn its columns.
     void InternalInitFieldDefs() override;
-    int RowCount() const override { return static_cast<int>(FSet.Rows.size()); }
-    const TDbRow& Row(int Index) const override { return FSet.Rows[static_cast<size_t>(Index)]; }
-    void RowLeft(int Index) override { FSet.Rows[static_cast<size_t>(Index)] = TDbRow(); }
+    int RowCount() const override { return FFirstRow + static_cast<int>(FRows.size()); }
+    void RowsNeeded(int Count) const override;
+    const TDbRow& Row(int Index) const override;
+    void RowLeft(int Index) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
@@ -150,8 +156,8 @@ private:
     void SQLChanged(TObject* Sender);
     std::vector<Variant> Values() const;
     void ConnectionFreed();
-    TDbResultSet Run();
-    void FillFieldDefs(std::vector<TDbColumn>& Columns);
+    std::unique_ptr<TDbCursor> Run();
+    void FillFieldDefs(std::vector<TDbColumn> Columns);
 
     std::unique_ptr<TStringList> FSQL;
     TParams FParams;
@@ -159,6 +165,12 @@ private:
     TSQLConnection* FConnection = nullptr;
     bool FPrepared = false;
     bool FNoMetadata = false;
-    TDbResultSet FSet;
+    // The open result: the rows read and not left yet, from row FFirstRow on; the cursor until its
+    // last row is read. Reading a row is no change of the data set, so these change in const calls.
+    mutable std::unique_ptr<TDbCursor> FCursor;
+    mutable std::deque<TDbRow> FRows;
+    mutable int FFirstRow = 0;
+    mutable TDbRow FSpare;  // a row left, whose room the next row read takes
+    const TDbRow FNoRow;    // what a row the cursor has left reads as: no values
     int64_t FRowsAffected = 0;
 };

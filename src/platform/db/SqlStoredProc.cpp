@@ -81,4 +81,6 @@ TDbResult TSQLStoredProc::RunCommand() {
     return result;
 }
 
+std::unique_ptr<TDbCursor> TSQLStoredProc::OpenCommand() { return FirstResultCursor(RunCommand()); }
+
 int TSQLStoredProc::ExecProc() { return static_cast<int>(TSQLQuery::ExecSQL(false)); }

@@ -24,6 +24,8 @@ public:
 
 protected:
     TDbResult RunCommand() override;
+    // The procedure's first result, read whole.
+    std::unique_ptr<TDbCursor> OpenCommand() override;
     bool HasCommand() const override { return !FStoredProcName.empty(); }
 
 private:

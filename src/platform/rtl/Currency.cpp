@@ -10,7 +10,9 @@ Currency Currency::FromDouble(double D) {
     const long double scaled = static_cast<long double>(D) * 10000.0L;
     if (!std::isfinite(scaled) || scaled >= 9223372036854775807.0L || scaled <= -9223372036854775808.0L)
         throw EConvertError(u"Floating point value out of currency range");
-    return FromRaw(static_cast<int64_t>(std::nearbyintl(scaled)));
+    // rintl rounds as nearbyintl (to nearest, ties to even, the mode in force) and only leaves the
+    // inexact flag set, which nothing reads; it spares saving and restoring the floating-point state.
+    return FromRaw(static_cast<int64_t>(std::rintl(scaled)));
 }
 
 String CurrToStr(Currency Value, Char DecimalSeparator) {

@@ -79,6 +79,15 @@ Variant Variant::FromDateTime(TDateTime V) {
     return r;
 }
 
+String& Variant::ResetToString() {
+    FType = varUString;
+    FInt = 0;
+    FDouble = 0;
+    FArray.reset();
+    FStr.clear();
+    return FStr;
+}
+
 Variant Variant::Null() {
     Variant r;
     r.FType = varNull;
@@ -258,9 +267,7 @@ void Variant::PutElement(int Index, Variant Value) {
     (*FArray)[static_cast<size_t>(Index)] = std::move(Value);
 }
 
-namespace {
-
-// -1, 0 or 1; Empty < Null < any value.
+// Empty < Null < any value.
 int CompareVariants(const Variant& A, const Variant& B) {
     auto rank = [](const Variant& V) { return V.IsEmpty() ? 0 : (V.IsNull() ? 1 : 2); };
     const int ra = rank(A), rb = rank(B);
@@ -284,8 +291,6 @@ int CompareVariants(const Variant& A, const Variant& B) {
     const double a = A.AsDouble(), b = B.AsDouble();
     return a < b ? -1 : (a > b ? 1 : 0);
 }
-
-}  // namespace
 
 bool operator==(const Variant& A, const Variant& B) { return CompareVariants(A, B) == 0; }
 bool operator<(const Variant& A, const Variant& B) { return CompareVariants(A, B) < 0; }

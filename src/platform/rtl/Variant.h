@@ -58,6 +58,9 @@ public:
     static Variant FromDateTime(TDateTime V);
     static Variant Null();
     static Variant Unassigned() { return Variant(); }
+    // Makes the value the empty text and answers the text, to be filled in place: the room of a text
+    // the value held is kept (a row of values read again and again).
+    String& ResetToString();
     // A one-dimensional array, indexed from 0.
     static Variant ArrayOf(std::initializer_list<Variant> Items);
     static Variant ArrayOf(std::vector<Variant> Items);
@@ -73,6 +76,9 @@ public:
     bool IsNumeric() const;   // an integer kind, double, currency (not Boolean, not date)
     bool IsOrdinal() const;   // an integer kind or Boolean
     bool IsStr() const { return FType == varUString; }
+    // The text of a text value, without a copy (valid while the value lives unchanged); the empty
+    // text for any other value.
+    StringView StrView() const { return FType == varUString ? StringView(FStr) : StringView(); }
 
     // Conversions; each raises EVariantTypeCastError when the value cannot be converted
     // (Null always) and EVariantOverflowError when the result does not fit.
@@ -98,6 +104,8 @@ public:
     // texts compare by code units; a Boolean counts as -1 or 0. Two byte arrays compare byte by byte
     // (unsigned); a byte array and any other value raise, as arrays do.
     friend bool operator==(const Variant& A, const Variant& B);
+    // -1, 0 or 1 by that comparison: operator== and operator< in one call.
+    friend int CompareVariants(const Variant& A, const Variant& B);
     friend bool operator<(const Variant& A, const Variant& B);
     friend bool operator>(const Variant& A, const Variant& B) { return B < A; }
     friend bool operator<=(const Variant& A, const Variant& B) { return !(B < A); }

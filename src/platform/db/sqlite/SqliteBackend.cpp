@@ -2,19 +2,21 @@
 #include "platform/db/sqlite/SqliteBackend.h"
 
 #include "platform/db/sqlite/SqliteCatalogViews.h"
+#include "platform/db/sqlite/SqliteColumns.h"
 #include "platform/db/sqlite/SqliteServerObjects.h"
 #include "platform/db/sqlite/SqliteTsqlFunctions.h"
 #include "platform/db/sqlite/TsqlTranslator.h"
-#include "platform/rtl/DateTime.h"
-
 #include <sqlite3.h>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
-#include <cmath>
+#include <deque>
+#include <exception>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -36,15 +38,6 @@ std::map<int64_t, TSqliteBackend*>& Sessions() {
 
 const char16_t* const kLockTimeoutText = u"Lock request time out period exceeded.";
 
-String FromSqlite16(const void* Text, int Bytes) {
-    if (!Text) return String();
-    return String(static_cast<const char16_t*>(Text), static_cast<size_t>(Bytes) / 2);
-}
-
-// ---- dates: stored as "yyyy-mm-dd hh:nn:ss.zzz" ----------------------------------------------
-
-String Two(int V) { return String(1, Char(u'0' + V / 10)) + Char(u'0' + V % 10); }
-
 // A savepoint's name as one quoted SQLite name, its double quotes doubled, whatever it holds.
 std::string SavepointName(const String& Name) {
     std::string quoted = "\"";
@@ -53,256 +46,6 @@ std::string SavepointName(const String& Name) {
         quoted += c;
     }
     return quoted + '"';
-}
-
-String DateTimeToDbText(TDateTime V) {
-    FloatToDateTime(V);  // a value outside the calendar names no date
-    // Round to the millisecond first, so 23:59:59.9996 becomes the next day.
-    const double ms = std::round(V * 86400000.0);
-    const double days = std::floor(ms / 86400000.0);
-    int64_t rest = static_cast<int64_t>(ms - days * 86400000.0);
-    int y, m, d;
-    DecodeDate(days, y, m, d);
-    const int h = static_cast<int>(rest / 3600000);
-    rest %= 3600000;
-    const int n = static_cast<int>(rest / 60000);
-    rest %= 60000;
-    const int s = static_cast<int>(rest / 1000);
-    const int z = static_cast<int>(rest % 1000);
-    String out = IntToStr(y);
-    while (out.size() < 4) out.insert(out.begin(), u'0');
-    out += u"-" + Two(m) + u"-" + Two(d) + u" " + Two(h) + u":" + Two(n) + u":" + Two(s) + u".";
-    out += Char(u'0' + z / 100);
-    out += Two(z % 100);
-    return out;
-}
-
-bool Digits(StringView s, size_t At, size_t Count, int& Out) {
-    if (At + Count > s.size()) return false;
-    Out = 0;
-    for (size_t i = At; i < At + Count; ++i) {
-        if (s[i] < u'0' || s[i] > u'9') return false;
-        Out = Out * 10 + (s[i] - u'0');
-    }
-    return true;
-}
-
-// "yyyy-mm-dd", optionally followed by " hh:nn[:ss[.z...]]" (or "T" for the blank), or "hh:nn[:ss[.z]]".
-bool TryDbTextToDateTime(StringView s, TDateTime& Out) {
-    int y = 0, m = 0, d = 0, h = 0, n = 0, sec = 0, ms = 0;
-    size_t i = 0;
-    TDateTime date = 0;
-    if (s.size() >= 10 && s[4] == u'-' && s[7] == u'-') {
-        if (!Digits(s, 0, 4, y) || !Digits(s, 5, 2, m) || !Digits(s, 8, 2, d) || !TryEncodeDate(y, m, d, date)) return false;
-        i = 10;
-        if (i == s.size()) {
-            Out = date;
-            return true;
-        }
-        if (s[i] != u' ' && s[i] != u'T') return false;
-        ++i;
-    }
-    if (!Digits(s, i, 2, h) || i + 2 >= s.size() || s[i + 2] != u':' || !Digits(s, i + 3, 2, n)) return false;
-    i += 5;
-    if (i < s.size()) {
-        if (s[i] != u':' || !Digits(s, i + 1, 2, sec)) return false;
-        i += 3;
-        if (i < s.size()) {
-            if (s[i] != u'.') return false;
-            ++i;
-            int scale = 100;
-            for (; i < s.size(); ++i) {
-                if (s[i] < u'0' || s[i] > u'9') return false;
-                ms += (s[i] - u'0') * scale;
-                scale /= 10;
-            }
-        }
-    }
-    TDateTime time;
-    if (!TryEncodeTime(h, n, sec, ms, time)) return false;
-    Out = date + time;
-    return true;
-}
-
-// ---- column types --------------------------------------------------------------------------
-
-struct TDeclared {
-    TFieldType Type = ftUnknown;
-    int Size = 0, Precision = 0, Scale = 0;
-};
-
-// The declared type of a table column ("varchar(40)", "decimal(19,4)", "datetime" ...).
-TDeclared ParseDeclared(const char* Decl) {
-    TDeclared d;
-    if (!Decl || !*Decl) return d;
-    std::string s;
-    for (const char* c = Decl; *c; ++c) s += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
-    std::string base = s.substr(0, s.find('('));
-    while (!base.empty() && base.back() == ' ') base.pop_back();
-    std::vector<int> args;
-    if (auto open = s.find('('); open != std::string::npos) {
-        int v = 0;
-        bool any = false;
-        for (size_t i = open + 1; i < s.size() && s[i] != ')'; ++i) {
-            if (std::isdigit(static_cast<unsigned char>(s[i]))) {
-                v = v * 10 + (s[i] - '0');
-                any = true;
-            } else if (s[i] == ',') {
-                args.push_back(v);
-                v = 0;
-                any = false;
-            }
-        }
-        if (any) args.push_back(v);
-    }
-    auto is = [&](std::initializer_list<const char*> names) {
-        for (auto* n : names)
-            if (base == n) return true;
-        return false;
-    };
-    if (is({"VARCHAR", "NVARCHAR", "CHAR", "NCHAR", "CHARACTER", "VARYING CHARACTER", "NATIVE CHARACTER"})) {
-        d.Type = ftString;
-        d.Size = args.empty() ? 0 : args[0];
-        if (d.Size == 0 && base.find("VAR") != std::string::npos) d.Type = ftMemo;
-    } else if (is({"TEXT", "NTEXT", "CLOB", "MEMO"})) d.Type = ftMemo;
-    else if (is({"INT", "INTEGER", "MEDIUMINT"})) d.Type = ftInteger;
-    else if (is({"SMALLINT"})) d.Type = ftSmallint;
-    else if (is({"TINYINT"})) d.Type = ftByte;
-    else if (is({"BIGINT", "INT8"})) d.Type = ftLargeint;
-    else if (is({"IDENTITY", "AUTOINC", "AUTOINCREMENT"})) d.Type = ftAutoInc;
-    else if (is({"BIT", "BOOLEAN"})) d.Type = ftBoolean;
-    else if (is({"FLOAT", "REAL", "DOUBLE", "DOUBLE PRECISION"})) d.Type = ftFloat;
-    else if (is({"MONEY", "SMALLMONEY"})) {
-        d.Type = ftCurrency;
-        d.Precision = 19;
-        d.Scale = 4;
-    } else if (is({"DECIMAL", "NUMERIC"})) {
-        d.Precision = args.size() > 0 ? args[0] : 18;
-        d.Scale = args.size() > 1 ? args[1] : 0;
-        d.Type = d.Scale <= 4 && d.Precision <= 18 ? ftBCD : ftFMTBcd;
-    } else if (is({"DATETIME", "SMALLDATETIME", "DATETIME2", "TIMESTAMP"})) d.Type = ftDateTime;
-    else if (is({"DATE"})) d.Type = ftDate;
-    else if (is({"TIME"})) d.Type = ftTime;
-    else if (is({"BLOB", "IMAGE", "VARBINARY", "BINARY"})) {
-        d.Type = base == "BINARY" ? ftBytes : base == "VARBINARY" && !args.empty() ? ftVarBytes : ftBlob;
-        d.Size = args.empty() ? 0 : args[0];
-    } else if (is({"UNIQUEIDENTIFIER", "GUID"})) {
-        d.Type = ftGuid;
-        d.Size = 38;
-    } else d.Type = ftString;
-    return d;
-}
-
-bool LooksLikeDateTime(StringView s) {
-    TDateTime dummy;
-    return s.size() >= 19 && s.size() <= 23 && s[10] == u' ' && TryDbTextToDateTime(s, dummy);
-}
-
-// A text column's value. Plain ASCII (nearly every value) is widened from the stored UTF-8 as it
-// stands, which spares SQLite its own UTF-16 copy; anything else goes through SQLite's conversion.
-String ColumnText(sqlite3_stmt* St, int Col) {
-    const auto* p = sqlite3_column_text(St, Col);
-    const int n = sqlite3_column_bytes(St, Col);
-    unsigned char any = 0;
-    for (int i = 0; i < n; ++i) any |= p[i];
-    if (any < 0x80) return String(p, p + n);
-    return FromSqlite16(sqlite3_column_text16(St, Col), sqlite3_column_bytes16(St, Col));
-}
-
-// A date column stored as text: read in place when it is short plain ASCII (a stored date is), with no
-// text made unless it does not read as a date.
-Variant ColumnDateText(sqlite3_stmt* St, int Col) {
-    const auto* p = sqlite3_column_text(St, Col);
-    const int n = sqlite3_column_bytes(St, Col);
-    Char buffer[40];
-    unsigned char any = 0;
-    for (int i = 0; i < n && i < 40; ++i) any |= p[i];
-    if (n <= 40 && any < 0x80) {
-        for (int i = 0; i < n; ++i) buffer[i] = p[i];
-        const StringView text(buffer, static_cast<size_t>(n));
-        TDateTime dt;
-        if (TryDbTextToDateTime(text, dt)) return Variant::FromDateTime(dt);
-        return Variant(String(text));
-    }
-    TDateTime dt;
-    const String s = FromSqlite16(sqlite3_column_text16(St, Col), sqlite3_column_bytes16(St, Col));
-    if (TryDbTextToDateTime(s, dt)) return Variant::FromDateTime(dt);
-    return Variant(s);
-}
-
-// The type of an expression column, from its first value.
-TFieldType TypeOfValue(sqlite3_stmt* St, int Col) {
-    switch (sqlite3_column_type(St, Col)) {
-        case SQLITE_INTEGER: {
-            const int64_t v = sqlite3_column_int64(St, Col);
-            return v >= INT32_MIN && v <= INT32_MAX ? ftInteger : ftLargeint;
-        }
-        case SQLITE_FLOAT: return ftFloat;
-        case SQLITE_BLOB: return ftBlob;
-        case SQLITE_TEXT: {
-            const String s = FromSqlite16(sqlite3_column_text16(St, Col), sqlite3_column_bytes16(St, Col));
-            return LooksLikeDateTime(s) ? ftDateTime : ftString;
-        }
-        default: return ftString;
-    }
-}
-
-Variant ReadValue(sqlite3_stmt* St, int Col, TFieldType Type) {
-    const int storage = sqlite3_column_type(St, Col);
-    if (storage == SQLITE_NULL) return Null();
-    switch (Type) {
-        case ftBoolean: return Variant(sqlite3_column_int64(St, Col) != 0);
-        case ftSmallint: return Variant::FromInteger(sqlite3_column_int64(St, Col), varSmallint);
-        case ftByte: return Variant::FromInteger(sqlite3_column_int64(St, Col), varByte);
-        case ftWord: return Variant::FromInteger(sqlite3_column_int64(St, Col), varWord);
-        case ftInteger:
-        case ftAutoInc:
-            if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
-                const int64_t v = sqlite3_column_int64(St, Col);
-                if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int>(v));
-                return Variant(v);
-            }
-            break;
-        case ftLargeint:
-            if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return Variant(static_cast<int64_t>(sqlite3_column_int64(St, Col)));
-            break;
-        case ftFloat:
-            if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return Variant(sqlite3_column_double(St, Col));
-            break;
-        case ftCurrency:
-        case ftBCD:
-            if (storage == SQLITE_INTEGER) return Variant(Currency::FromRaw(sqlite3_column_int64(St, Col) * Currency::Scale));
-            if (storage == SQLITE_FLOAT) return Variant(Currency::FromDouble(sqlite3_column_double(St, Col)));
-            break;
-        case ftFMTBcd:
-            if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return Variant(sqlite3_column_double(St, Col));
-            break;
-        case ftDate:
-        case ftTime:
-        case ftDateTime:
-            if (storage == SQLITE_TEXT) return ColumnDateText(St, Col);
-            if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER) return Variant::FromDateTime(sqlite3_column_double(St, Col));
-            break;
-        default: break;
-    }
-    switch (storage) {
-        case SQLITE_INTEGER: {
-            const int64_t v = sqlite3_column_int64(St, Col);
-            if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int>(v));
-            return Variant(v);
-        }
-        case SQLITE_FLOAT: return Variant(sqlite3_column_double(St, Col));
-        case SQLITE_BLOB: {
-            // Bytes as a text of one code unit per byte.
-            const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(St, Col));
-            const int n = sqlite3_column_bytes(St, Col);
-            String s;
-            s.reserve(n);
-            for (int i = 0; i < n; ++i) s.push_back(p[i]);
-            return Variant(std::move(s));
-        }
-        default: return Variant(ColumnText(St, Col));
-    }
 }
 
 int BindValue(sqlite3_stmt* St, int Index, const Variant& V) {
@@ -561,16 +304,31 @@ struct TStatement {
     ~TStatement() { sqlite3_finalize(St); }
 };
 
-// Conversions to bit come back as Boolean fields, as from SQL Server.
-void MarkBooleanColumns(TDbResultSet& Set, const std::vector<int>& Columns) {
-    const int count = static_cast<int>(Set.Columns.size());
+// Conversions to bit come back as Boolean fields, as from SQL Server: the columns that Columns
+// names (see TTsqlStep::BooleanColumns) among those of the result become Boolean.
+std::vector<bool> BooleanColumnsOf(std::vector<TDbColumn>& Result, const std::vector<int>& Columns) {
+    const int count = static_cast<int>(Result.size());
+    std::vector<bool> marked(Result.size(), false);
     for (int c : Columns) {
         const int at = c >= 0 ? c : count + c;
         if (at < 0 || at >= count) continue;
-        Set.Columns[at].DataType = ftBoolean;
-        for (auto& row : Set.Rows)
-            if (!row[at].IsNull()) row[at] = Variant(row[at].AsInt64() != 0);
+        Result[static_cast<size_t>(at)].DataType = ftBoolean;
+        marked[static_cast<size_t>(at)] = true;
     }
+    return marked;
+}
+
+// The value of a Boolean column from the integer the database holds for a bit.
+void MakeBoolean(Variant& Value) {
+    if (!Value.IsNull()) Value = Variant(Value.AsInt64() != 0);
+}
+
+void MarkBooleanColumns(TDbResultSet& Set, const std::vector<int>& Columns) {
+    if (Columns.empty()) return;
+    const std::vector<bool> marked = BooleanColumnsOf(Set.Columns, Columns);
+    for (auto& row : Set.Rows)
+        for (size_t c = 0; c < marked.size(); ++c)
+            if (marked[c]) MakeBoolean(row[c]);
 }
 
 }  // namespace
@@ -581,7 +339,159 @@ struct TSqliteBackend::TBatch {
     TDbResult Result;
 };
 
+// A result read from its statement as the rows are asked for, while the statement stays open. The
+// statement runs in the session's snapshot of the database from its first step on, so the rows are
+// those it would have read all at once. Before the session runs anything else, the rows left are read
+// into memory and the statement closed (Settle): nothing else ever finds it open, and the session's
+// server variables (@@ROWCOUNT, @@ERROR) are set as by a statement read whole.
+class TSqliteBackend::TCursor : public TDbCursor {
+public:
+    TCursor(TSqliteBackend& Session, sqlite3_stmt* St) : FSession(&Session), FSt(St) { Session.FCursors.push_back(this); }
+    ~TCursor() override;
+    TCursor(const TCursor&) = delete;
+    TCursor& operator=(const TCursor&) = delete;
+
+    // Steps to the first row and describes the columns by it; raises as the statement read whole does.
+    void Start(const std::vector<int>& BooleanColumns);
+    bool Next(TDbRow& Row) override;
+    // Reads the rows left into memory and closes the statement. An error met is raised by the read
+    // that comes to it, after the rows before it. Not while the statement steps (a function of its
+    // own calls the session).
+    void Settle();
+    // The session closes.
+    void Detach() noexcept { FSession = nullptr; }
+
+private:
+    int Step();
+    // The end of a step: true on a row; at the end or on an error the statement is closed.
+    bool Stepped(int Rc);
+    void Read(TDbRow& Row);
+    void Close() noexcept;
+
+    TSqliteBackend* FSession;
+    sqlite3_stmt* FSt;
+    std::vector<TFieldType> FTypes;  // as each column is read
+    std::vector<bool> FBoolean;      // the conversions to bit
+    bool FOnRow = false;             // the statement stands on a row not read yet
+    bool FStepping = false;
+    int64_t FRows = 0;
+    std::deque<TDbRow> FAhead;       // rows read by Settle
+    std::exception_ptr FError;       // the error Settle met
+};
+
+TSqliteBackend::TCursor::~TCursor() {
+    // A statement left before its end still runs to it, as it did when every result was read whole:
+    // the functions it calls are called for every row, and @@ROWCOUNT counts them all.
+    if (FSt && !FStepping) {
+        int rc;
+        while ((rc = Step()) == SQLITE_ROW) ++FRows;
+        if (FSession) {
+            FSession->FLastError = rc == SQLITE_DONE ? 0 : (rc & 0xFF) == SQLITE_BUSY ? 1222 : rc;
+            if (rc == SQLITE_DONE) FSession->FLastRowCount = FRows;
+        }
+    }
+    Close();
+}
+
+void TSqliteBackend::TCursor::Close() noexcept {
+    if (FSt) sqlite3_finalize(FSt);
+    FSt = nullptr;
+    FOnRow = false;
+    if (!FSession) return;
+    auto& cursors = FSession->FCursors;
+    cursors.erase(std::remove(cursors.begin(), cursors.end(), this), cursors.end());
+    FSession = nullptr;
+}
+
+int TSqliteBackend::TCursor::Step() {
+    FStepping = true;
+    const int rc = sqlite3_step(FSt);
+    FStepping = false;
+    return rc;
+}
+
+bool TSqliteBackend::TCursor::Stepped(int Rc) {
+    if (Rc == SQLITE_ROW) {
+        ++FRows;
+        return true;
+    }
+    if (!FSession) {
+        Close();
+        if (Rc == SQLITE_DONE) return false;
+        throw EDbError(Utf8ToString(sqlite3_errstr(Rc)), Rc, SqlStateOf(Rc), true);
+    }
+    TSqliteBackend& session = *FSession;
+    if (Rc == SQLITE_DONE) {
+        session.FLastError = 0;
+        session.FLastRowCount = FRows;
+        Close();
+        return false;
+    }
+    session.FLastError = (Rc & 0xFF) == SQLITE_BUSY ? 1222 : Rc;
+    try {
+        session.Fail(Rc);
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void TSqliteBackend::TCursor::Start(const std::vector<int>& BooleanColumns) {
+    const int rc = Step();
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+        FColumns = DescribeSqliteColumns(FSt, rc == SQLITE_ROW);
+        for (const TDbColumn& c : FColumns) FTypes.push_back(c.DataType);
+        FBoolean = BooleanColumnsOf(FColumns, BooleanColumns);
+    }
+    FOnRow = Stepped(rc);
+}
+
+void TSqliteBackend::TCursor::Read(TDbRow& Row) {
+    FOnRow = false;
+    Row.resize(FTypes.size());
+    try {
+        for (size_t c = 0; c < FTypes.size(); ++c) {
+            ReadSqliteValue(FSt, static_cast<int>(c), FTypes[c], Row[c]);
+            if (FBoolean[c]) MakeBoolean(Row[c]);
+        }
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+bool TSqliteBackend::TCursor::Next(TDbRow& Row) {
+    if (!FAhead.empty()) {
+        Row = std::move(FAhead.front());
+        FAhead.pop_front();
+        return true;
+    }
+    if (FError) std::rethrow_exception(std::exchange(FError, nullptr));
+    if (!FSt || (!FOnRow && !Stepped(Step()))) return false;
+    Read(Row);
+    return true;
+}
+
+void TSqliteBackend::TCursor::Settle() {
+    if (!FSt || FStepping) return;
+    try {
+        while (FOnRow || Stepped(Step())) {
+            TDbRow row;
+            Read(row);
+            FAhead.push_back(std::move(row));
+        }
+    } catch (...) {
+        FError = std::current_exception();
+    }
+}
+
 TSqliteBackend::~TSqliteBackend() { Close(); }
+
+void TSqliteBackend::SettleCursors() {
+    if (FCursors.empty()) return;
+    // Settling one may call the session (a function of its statement) and so settle others first.
+    for (TCursor* c : std::vector<TCursor*>(FCursors)) c->Settle();
+}
 
 void TSqliteBackend::Fail(int Rc) const {
     const int primary = Rc & 0xFF;
@@ -619,7 +529,18 @@ void TSqliteBackend::Open(const TDbParams& Params) {
     FDb = db;
     try {
         sqlite3_extended_result_codes(FDb, 1);
-        Exec("PRAGMA journal_mode=WAL");
+        // A database that cannot keep a write-ahead log (one in memory) stays in the mode it has.
+        FWal = false;
+        char* err = nullptr;
+        const int walRc = sqlite3_exec(
+            FDb, "PRAGMA journal_mode=WAL",
+            [](void* Wal, int, char** Values, char**) {
+                *static_cast<bool*>(Wal) = Values[0] && sqlite3_stricmp(Values[0], "wal") == 0;
+                return 0;
+            },
+            &FWal, &err);
+        sqlite3_free(err);
+        if (walRc != SQLITE_OK) Fail(walRc);
         Exec("PRAGMA synchronous=NORMAL");
         RegisterFunctions();
     } catch (...) {
@@ -638,6 +559,9 @@ void TSqliteBackend::Open(const TDbParams& Params) {
 
 void TSqliteBackend::Close() noexcept {
     if (!FDb) return;
+    SettleCursors();
+    for (TCursor* c : FCursors) c->Detach();  // still stepping: the statement closes the session itself
+    FCursors.clear();
     {
         std::lock_guard lock(SessionsLock());
         Sessions().erase(FSpid);
@@ -697,12 +621,14 @@ int TSqliteBackend::XactState() const {
 
 void TSqliteBackend::StartTransaction() {
     RequireOpen();
+    SettleCursors();
     if (FTranCount == 0) Exec("BEGIN");
     ++FTranCount;
 }
 
 void TSqliteBackend::Commit() {
     RequireOpen();
+    SettleCursors();
     if (FTranCount == 0) throw EDbError(u"The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3902, u"25000", false);
     if (sqlite3_get_autocommit(FDb)) {
         FTranCount = 0;
@@ -714,13 +640,15 @@ void TSqliteBackend::Commit() {
 
 void TSqliteBackend::Rollback() {
     RequireOpen();
+    SettleCursors();
     if (FTranCount == 0) throw EDbError(u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3903, u"25000", false);
     FTranCount = 0;
     if (!sqlite3_get_autocommit(FDb)) Exec("ROLLBACK");
 }
 
-TDbResult TSqliteBackend::Execute(StringView Sql, const std::vector<Variant>& Params) {
+TTsqlPlan TSqliteBackend::Plan(StringView Sql, size_t ParamCount) {
     RequireOpen();
+    SettleCursors();
     FLastStatement = String(Sql);
     TTsqlPlan plan;
     try {
@@ -729,13 +657,40 @@ TDbResult TSqliteBackend::Execute(StringView Sql, const std::vector<Variant>& Pa
         FLastError = 0;
         throw EDbError(e.Message(), 0, u"42000", false);
     }
-    if (plan.ParamCount > static_cast<int>(Params.size()))
-        throw EDbError(u"The statement has " + IntToStr(plan.ParamCount) + u" parameters, but " + IntToStr(Params.size()) +
+    if (plan.ParamCount > static_cast<int>(ParamCount))
+        throw EDbError(u"The statement has " + IntToStr(plan.ParamCount) + u" parameters, but " + IntToStr(ParamCount) +
                            u" values were given.",
                        0, u"07002", false);
+    return plan;
+}
+
+TDbResult TSqliteBackend::Execute(StringView Sql, const std::vector<Variant>& Params) {
+    const TTsqlPlan plan = Plan(Sql, Params.size());
     TBatch batch{Params, {}, {}};
     RunSteps(plan.Steps, batch);
     return std::move(batch.Result);
+}
+
+std::unique_ptr<TDbCursor> TSqliteBackend::OpenCursor(StringView Sql, const std::vector<Variant>& Params) {
+    const TTsqlPlan plan = Plan(Sql, Params.size());
+    TBatch batch{Params, {}, {}};
+    // One statement is read as the rows are asked for, where readers never hold up the writers of
+    // other sessions (a write-ahead log); a batch of several steps is run whole.
+    if (!FWal || plan.Steps.size() != 1 || plan.Steps[0].Kind != TTsqlStepKind::Sql) {
+        RunSteps(plan.Steps, batch);
+        return FirstResultCursor(std::move(batch.Result));
+    }
+    const TTsqlStep& step = plan.Steps[0];
+    if (!step.LockTables.empty()) LockForUpdate(step.LockTables);
+    TStatement st;
+    PrepareSql(step.Sql, batch, st.St);
+    if (sqlite3_column_count(st.St) == 0) {
+        RunPrepared(st.St, batch, nullptr, true);
+        return nullptr;
+    }
+    auto cursor = std::make_unique<TCursor>(*this, std::exchange(st.St, nullptr));
+    cursor->Start(step.BooleanColumns);
+    return cursor;
 }
 
 std::vector<TDbProcParam> TSqliteBackend::ProcedureParams(StringView Schema, StringView Name) {
@@ -882,49 +837,48 @@ void TSqliteBackend::LockForUpdate(const std::vector<String>& Tables) {
 
 void TSqliteBackend::RunSql(const String& Sql, TBatch& Batch, TDbResultSet* Into, bool CountChanges) {
     TStatement st;
-    int rc = sqlite3_prepare16_v2(FDb, Sql.data(), static_cast<int>(Sql.size() * 2), &st.St, nullptr);
+    PrepareSql(Sql, Batch, st.St);
+    RunPrepared(st.St, Batch, Into, CountChanges);
+}
+
+void TSqliteBackend::PrepareSql(const String& Sql, TBatch& Batch, sqlite3_stmt*& St) {
+    int rc = sqlite3_prepare16_v2(FDb, Sql.data(), static_cast<int>(Sql.size() * 2), &St, nullptr);
     if (rc != SQLITE_OK) {
         FLastError = rc;
         Fail(rc);
     }
-    const int count = sqlite3_bind_parameter_count(st.St);
+    const int count = sqlite3_bind_parameter_count(St);
     for (int i = 1; i <= count; ++i) {
-        const char* name = sqlite3_bind_parameter_name(st.St, i);
+        const char* name = sqlite3_bind_parameter_name(St, i);
         if (!name) continue;
         if (name[0] == '?' || (name[0] == ':' && name[1] == 'p')) {
             const size_t k = static_cast<size_t>(std::atoi(name + (name[0] == '?' ? 1 : 2)));
-            if (k >= 1 && k <= Batch.Params.size()) rc = BindValue(st.St, i, Batch.Params[k - 1]);
+            if (k >= 1 && k <= Batch.Params.size()) rc = BindValue(St, i, Batch.Params[k - 1]);
         } else if (name[0] == '@') {
             auto it = Batch.Variables.find(UpperCase(Utf8ToString(name)));
             if (it == Batch.Variables.end())
                 throw EDbError(u"Must declare the scalar variable \"" + Utf8ToString(name) + u"\".", 137, u"42000", false);
-            rc = BindValue(st.St, i, it->second);
+            rc = BindValue(St, i, it->second);
         }
         if (rc != SQLITE_OK) Fail(rc);
     }
-    const int columns = sqlite3_column_count(st.St);
-    std::vector<TDeclared> declared(columns);
+}
+
+void TSqliteBackend::RunPrepared(sqlite3_stmt* St, TBatch& Batch, TDbResultSet* Into, bool CountChanges) {
+    const int columns = sqlite3_column_count(St);
     int64_t rows = 0;
     bool described = false;
     auto describe = [&](bool HaveRow) {
         described = true;
-        if (!Into) return;
-        for (int c = 0; c < columns; ++c) {
-            declared[c] = ParseDeclared(sqlite3_column_decltype(st.St, c));
-            if (declared[c].Type == ftUnknown) declared[c].Type = HaveRow ? TypeOfValue(st.St, c) : ftString;
-            Into->Columns.push_back({FromSqlite16(sqlite3_column_name16(st.St, c),
-                                                  static_cast<int>(std::char_traits<char16_t>::length(
-                                                      static_cast<const char16_t*>(sqlite3_column_name16(st.St, c))) * 2)),
-                                     declared[c].Type, declared[c].Size, declared[c].Precision, declared[c].Scale});
-        }
+        if (Into) Into->Columns = DescribeSqliteColumns(St, HaveRow);
     };
-    while ((rc = sqlite3_step(st.St)) == SQLITE_ROW) {
+    int rc;
+    while ((rc = sqlite3_step(St)) == SQLITE_ROW) {
         if (!described) describe(true);
         ++rows;
         if (!Into) continue;
-        TDbRow row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c) row.push_back(ReadValue(st.St, c, declared[c].Type));
+        TDbRow row(static_cast<size_t>(columns));
+        for (int c = 0; c < columns; ++c) ReadSqliteValue(St, c, Into->Columns[static_cast<size_t>(c)].DataType, row[static_cast<size_t>(c)]);
         Into->Rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) {
@@ -936,7 +890,7 @@ void TSqliteBackend::RunSql(const String& Sql, TBatch& Batch, TDbResultSet* Into
     if (columns > 0) {
         FLastRowCount = rows;
     } else {
-        const bool isDml = !sqlite3_stmt_readonly(st.St);
+        const bool isDml = !sqlite3_stmt_readonly(St);
         FLastRowCount = isDml ? sqlite3_changes(FDb) : 0;
         if (CountChanges && isDml) Batch.Result.RowsAffected += FLastRowCount;
     }

@@ -4,6 +4,9 @@
 // blanks do not count, T-SQL LIKE) and the catalogue views sysobjects and syscolumns
 // (SqliteCatalogViews.h) are installed on each session.
 //
+// A single SELECT is read row by row from its statement kept open (OpenCursor); anything else the
+// session runs first reads the rows left into memory, so that the statement is never found open.
+//
 // Parameters: "Database" the file; "Create" "1" makes a missing file (otherwise opening a missing
 // file fails). Other parameters (HostName, User_Name, Password) are accepted and not used.
 #pragma once
@@ -11,9 +14,12 @@
 #include "platform/db/DbBackend.h"
 
 #include <map>
+#include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 struct TTsqlStep;
+struct TTsqlPlan;
 
 class TSqliteBackend : public TDbBackend {
 public:
@@ -28,6 +34,7 @@ public:
     bool Connected() const override { return FDb != nullptr; }
     bool IsAlive() override { return FDb != nullptr; }
     TDbResult Execute(StringView Sql, const std::vector<Variant>& Params = {}) override;
+    std::unique_ptr<TDbCursor> OpenCursor(StringView Sql, const std::vector<Variant>& Params = {}) override;
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;
@@ -50,10 +57,18 @@ public:
 
 private:
     struct TBatch;
+    class TCursor;
+    // The translation of a text with that many parameter values; the session's cursors settled.
+    TTsqlPlan Plan(StringView Sql, size_t ParamCount);
     void RunSteps(const std::vector<TTsqlStep>& Steps, TBatch& Batch);
     void RunStep(const TTsqlStep& Step, TBatch& Batch);
     // Runs one SQLite statement; the rows go to Into when given.
     void RunSql(const String& Sql, TBatch& Batch, TDbResultSet* Into, bool CountChanges);
+    // Prepares one SQLite statement into St (which the caller frees) and binds its parameters.
+    void PrepareSql(const String& Sql, TBatch& Batch, sqlite3_stmt*& St);
+    void RunPrepared(sqlite3_stmt* St, TBatch& Batch, TDbResultSet* Into, bool CountChanges);
+    // Reads the rows left of every open cursor into memory and closes their statements.
+    void SettleCursors();
     Variant FirstValue(const String& Sql, TBatch& Batch, std::vector<Variant>* Row = nullptr);
     void Exec(const char* Sql);
     // Inside a transaction: takes the database's write lock for a statement WITH (UPDLOCK).
@@ -70,7 +85,9 @@ private:
     int64_t FLastRowCount = 0;
     int FLastError = 0;
     bool FNoCount = false;
+    bool FWal = false;  // the database keeps a write-ahead log
     String FLastStatement;
+    std::vector<TCursor*> FCursors;  // open statements of cursors, not owned
 };
 
 // Frees the table of open sessions when none is open (the module's unload).

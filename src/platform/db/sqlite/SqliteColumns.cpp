@@ -1,0 +1,340 @@
+// The values of the embedded database's result columns (see SqliteColumns.h).
+#include "platform/db/sqlite/SqliteColumns.h"
+
+#include "platform/rtl/DateTime.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+String FromSqlite16(const void* Text, int Bytes) {
+    if (!Text) return String();
+    return String(static_cast<const char16_t*>(Text), static_cast<size_t>(Bytes) / 2);
+}
+
+namespace {
+
+String Two(int V) { return String(1, Char(u'0' + V / 10)) + Char(u'0' + V % 10); }
+
+}  // namespace
+
+// ---- dates: stored as "yyyy-mm-dd hh:nn:ss.zzz" ----------------------------------------------
+
+String DateTimeToDbText(TDateTime V) {
+    FloatToDateTime(V);  // a value outside the calendar names no date
+    // Round to the millisecond first, so 23:59:59.9996 becomes the next day.
+    const double ms = std::round(V * 86400000.0);
+    const double days = std::floor(ms / 86400000.0);
+    int64_t rest = static_cast<int64_t>(ms - days * 86400000.0);
+    int y, m, d;
+    DecodeDate(days, y, m, d);
+    const int h = static_cast<int>(rest / 3600000);
+    rest %= 3600000;
+    const int n = static_cast<int>(rest / 60000);
+    rest %= 60000;
+    const int s = static_cast<int>(rest / 1000);
+    const int z = static_cast<int>(rest % 1000);
+    String out = IntToStr(y);
+    while (out.size() < 4) out.insert(out.begin(), u'0');
+    out += u"-" + Two(m) + u"-" + Two(d) + u" " + Two(h) + u":" + Two(n) + u":" + Two(s) + u".";
+    out += Char(u'0' + z / 100);
+    out += Two(z % 100);
+    return out;
+}
+
+namespace {
+
+bool Digits(StringView s, size_t At, size_t Count, int& Out) {
+    if (At + Count > s.size()) return false;
+    Out = 0;
+    for (size_t i = At; i < At + Count; ++i) {
+        if (s[i] < u'0' || s[i] > u'9') return false;
+        Out = Out * 10 + (s[i] - u'0');
+    }
+    return true;
+}
+
+// "yyyy-mm-dd", optionally followed by " hh:nn[:ss[.z...]]" (or "T" for the blank), or "hh:nn[:ss[.z]]".
+bool TryDbTextToDateTime(StringView s, TDateTime& Out) {
+    int y = 0, m = 0, d = 0, h = 0, n = 0, sec = 0, ms = 0;
+    size_t i = 0;
+    TDateTime date = 0;
+    if (s.size() >= 10 && s[4] == u'-' && s[7] == u'-') {
+        if (!Digits(s, 0, 4, y) || !Digits(s, 5, 2, m) || !Digits(s, 8, 2, d) || !TryEncodeDate(y, m, d, date)) return false;
+        i = 10;
+        if (i == s.size()) {
+            Out = date;
+            return true;
+        }
+        if (s[i] != u' ' && s[i] != u'T') return false;
+        ++i;
+    }
+    if (!Digits(s, i, 2, h) || i + 2 >= s.size() || s[i + 2] != u':' || !Digits(s, i + 3, 2, n)) return false;
+    i += 5;
+    if (i < s.size()) {
+        if (s[i] != u':' || !Digits(s, i + 1, 2, sec)) return false;
+        i += 3;
+        if (i < s.size()) {
+            if (s[i] != u'.') return false;
+            ++i;
+            int scale = 100;
+            for (; i < s.size(); ++i) {
+                if (s[i] < u'0' || s[i] > u'9') return false;
+                ms += (s[i] - u'0') * scale;
+                scale /= 10;
+            }
+        }
+    }
+    TDateTime time;
+    if (!TryEncodeTime(h, n, sec, ms, time)) return false;
+    Out = date + time;
+    return true;
+}
+
+// ---- column types --------------------------------------------------------------------------
+
+struct TDeclared {
+    TFieldType Type = ftUnknown;
+    int Size = 0, Precision = 0, Scale = 0;
+};
+
+// The declared type of a table column ("varchar(40)", "decimal(19,4)", "datetime" ...).
+TDeclared ParseDeclared(const char* Decl) {
+    TDeclared d;
+    if (!Decl || !*Decl) return d;
+    std::string s;
+    for (const char* c = Decl; *c; ++c) s += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    std::string base = s.substr(0, s.find('('));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    std::vector<int> args;
+    if (auto open = s.find('('); open != std::string::npos) {
+        int v = 0;
+        bool any = false;
+        for (size_t i = open + 1; i < s.size() && s[i] != ')'; ++i) {
+            if (std::isdigit(static_cast<unsigned char>(s[i]))) {
+                v = v * 10 + (s[i] - '0');
+                any = true;
+            } else if (s[i] == ',') {
+                args.push_back(v);
+                v = 0;
+                any = false;
+            }
+        }
+        if (any) args.push_back(v);
+    }
+    auto is = [&](std::initializer_list<const char*> names) {
+        for (auto* n : names)
+            if (base == n) return true;
+        return false;
+    };
+    if (is({"VARCHAR", "NVARCHAR", "CHAR", "NCHAR", "CHARACTER", "VARYING CHARACTER", "NATIVE CHARACTER"})) {
+        d.Type = ftString;
+        d.Size = args.empty() ? 0 : args[0];
+        if (d.Size == 0 && base.find("VAR") != std::string::npos) d.Type = ftMemo;
+    } else if (is({"TEXT", "NTEXT", "CLOB", "MEMO"})) d.Type = ftMemo;
+    else if (is({"INT", "INTEGER", "MEDIUMINT"})) d.Type = ftInteger;
+    else if (is({"SMALLINT"})) d.Type = ftSmallint;
+    else if (is({"TINYINT"})) d.Type = ftByte;
+    else if (is({"BIGINT", "INT8"})) d.Type = ftLargeint;
+    else if (is({"IDENTITY", "AUTOINC", "AUTOINCREMENT"})) d.Type = ftAutoInc;
+    else if (is({"BIT", "BOOLEAN"})) d.Type = ftBoolean;
+    else if (is({"FLOAT", "REAL", "DOUBLE", "DOUBLE PRECISION"})) d.Type = ftFloat;
+    else if (is({"MONEY", "SMALLMONEY"})) {
+        d.Type = ftCurrency;
+        d.Precision = 19;
+        d.Scale = 4;
+    } else if (is({"DECIMAL", "NUMERIC"})) {
+        d.Precision = args.size() > 0 ? args[0] : 18;
+        d.Scale = args.size() > 1 ? args[1] : 0;
+        d.Type = d.Scale <= 4 && d.Precision <= 18 ? ftBCD : ftFMTBcd;
+    } else if (is({"DATETIME", "SMALLDATETIME", "DATETIME2", "TIMESTAMP"})) d.Type = ftDateTime;
+    else if (is({"DATE"})) d.Type = ftDate;
+    else if (is({"TIME"})) d.Type = ftTime;
+    else if (is({"BLOB", "IMAGE", "VARBINARY", "BINARY"})) {
+        d.Type = base == "BINARY" ? ftBytes : base == "VARBINARY" && !args.empty() ? ftVarBytes : ftBlob;
+        d.Size = args.empty() ? 0 : args[0];
+    } else if (is({"UNIQUEIDENTIFIER", "GUID"})) {
+        d.Type = ftGuid;
+        d.Size = 38;
+    } else d.Type = ftString;
+    return d;
+}
+
+bool LooksLikeDateTime(StringView s) {
+    TDateTime dummy;
+    return s.size() >= 19 && s.size() <= 23 && s[10] == u' ' && TryDbTextToDateTime(s, dummy);
+}
+
+// Whether N bytes are plain ASCII, read eight at a time.
+bool IsAscii(const unsigned char* P, int N) {
+    uint64_t any = 0;
+    int i = 0;
+    for (; i + 8 <= N; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, P + i, 8);
+        any |= word;
+    }
+    for (; i < N; ++i) any |= P[i];
+    return (any & 0x8080808080808080ULL) == 0;
+}
+
+// N bytes as as many code units, written over Into in the room it has.
+void Widen(const unsigned char* P, int N, String& Into) {
+    Into.resize(static_cast<size_t>(N));
+    for (int i = 0; i < N; ++i) Into[static_cast<size_t>(i)] = P[i];
+}
+
+// A text column's value, written over Into (whose room it takes). Plain ASCII (nearly every value) is
+// widened from the stored UTF-8 as it stands, which spares SQLite its own UTF-16 copy; anything else
+// goes through SQLite's conversion.
+void ColumnText(sqlite3_value* V, String& Into) {
+    const auto* p = sqlite3_value_text(V);
+    const int n = sqlite3_value_bytes(V);
+    if (IsAscii(p, n)) {
+        Widen(p, n, Into);
+        return;
+    }
+    const auto* wide = static_cast<const char16_t*>(sqlite3_value_text16(V));
+    Into.assign(wide, static_cast<size_t>(sqlite3_value_bytes16(V)) / 2);
+}
+
+void Assign(Variant& Into, Variant Value) { Into = std::move(Value); }
+
+// The form the database stores a date in, "yyyy-mm-dd hh:nn:ss.zzz", read straight from its bytes as
+// TryDbTextToDateTime reads it; false for a text of any other form.
+bool TryStoredDateTime(const unsigned char* P, int N, TDateTime& Out) {
+    if (N != 23 || P[4] != '-' || P[7] != '-' || P[10] != ' ' || P[13] != ':' || P[16] != ':' || P[19] != '.') return false;
+    bool good = true;
+    auto number = [&](int At, int Count) {
+        int v = 0;
+        for (int i = At; i < At + Count; ++i) {
+            good = good && P[i] >= '0' && P[i] <= '9';
+            v = v * 10 + (P[i] - '0');
+        }
+        return v;
+    };
+    const int y = number(0, 4), m = number(5, 2), d = number(8, 2), h = number(11, 2), n = number(14, 2), s = number(17, 2),
+              ms = number(20, 3);
+    TDateTime date, time;
+    if (!good || !TryEncodeDate(y, m, d, date) || !TryEncodeTime(h, n, s, ms, time)) return false;
+    Out = date + time;
+    return true;
+}
+
+// A date column stored as text: read in place when it is short plain ASCII (a stored date is), with no
+// text made unless it does not read as a date.
+Variant ColumnDateText(sqlite3_value* V) {
+    const auto* p = sqlite3_value_text(V);
+    const int n = sqlite3_value_bytes(V);
+    if (TDateTime stored; TryStoredDateTime(p, n, stored)) return Variant::FromDateTime(stored);
+    if (n <= 40 && IsAscii(p, n)) {
+        Char buffer[40];
+        for (int i = 0; i < n; ++i) buffer[i] = p[i];
+        const StringView text(buffer, static_cast<size_t>(n));
+        TDateTime dt;
+        if (TryDbTextToDateTime(text, dt)) return Variant::FromDateTime(dt);
+        return Variant(String(text));
+    }
+    TDateTime dt;
+    const String s = FromSqlite16(sqlite3_value_text16(V), sqlite3_value_bytes16(V));
+    if (TryDbTextToDateTime(s, dt)) return Variant::FromDateTime(dt);
+    return Variant(s);
+}
+
+// The type of an expression column, from its first value.
+TFieldType TypeOfValue(sqlite3_stmt* St, int Col) {
+    switch (sqlite3_column_type(St, Col)) {
+        case SQLITE_INTEGER: {
+            const int64_t v = sqlite3_column_int64(St, Col);
+            return v >= INT32_MIN && v <= INT32_MAX ? ftInteger : ftLargeint;
+        }
+        case SQLITE_FLOAT: return ftFloat;
+        case SQLITE_BLOB: return ftBlob;
+        case SQLITE_TEXT: {
+            const String s = FromSqlite16(sqlite3_column_text16(St, Col), sqlite3_column_bytes16(St, Col));
+            return LooksLikeDateTime(s) ? ftDateTime : ftString;
+        }
+        default: return ftString;
+    }
+}
+
+}  // namespace
+
+void ReadSqliteValue(sqlite3_stmt* St, int Col, TFieldType Type, Variant& Into) {
+    // The column's value object answers without the statement's checks on every call (one session is
+    // used by one thread at a time).
+    sqlite3_value* const value = sqlite3_column_value(St, Col);
+    const int storage = sqlite3_value_type(value);
+    if (storage == SQLITE_NULL) {
+        Into = Null();
+        return;
+    }
+    switch (Type) {
+        case ftBoolean: return Assign(Into, Variant(sqlite3_value_int64(value) != 0));
+        case ftSmallint: return Assign(Into, Variant::FromInteger(sqlite3_value_int64(value), varSmallint));
+        case ftByte: return Assign(Into, Variant::FromInteger(sqlite3_value_int64(value), varByte));
+        case ftWord: return Assign(Into, Variant::FromInteger(sqlite3_value_int64(value), varWord));
+        case ftInteger:
+        case ftAutoInc:
+            if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
+                const int64_t v = sqlite3_value_int64(value);
+                if (v >= INT32_MIN && v <= INT32_MAX) return Assign(Into, Variant(static_cast<int>(v)));
+                return Assign(Into, Variant(v));
+            }
+            break;
+        case ftLargeint:
+            if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return Assign(Into, Variant(static_cast<int64_t>(sqlite3_value_int64(value))));
+            break;
+        case ftFloat:
+            if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return Assign(Into, Variant(sqlite3_value_double(value)));
+            break;
+        case ftCurrency:
+        case ftBCD:
+            if (storage == SQLITE_INTEGER) return Assign(Into, Variant(Currency::FromRaw(sqlite3_value_int64(value) * Currency::Scale)));
+            if (storage == SQLITE_FLOAT) return Assign(Into, Variant(Currency::FromDouble(sqlite3_value_double(value))));
+            break;
+        case ftFMTBcd:
+            if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return Assign(Into, Variant(sqlite3_value_double(value)));
+            break;
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+            if (storage == SQLITE_TEXT) return Assign(Into, ColumnDateText(value));
+            if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER) return Assign(Into, Variant::FromDateTime(sqlite3_value_double(value)));
+            break;
+        default: break;
+    }
+    switch (storage) {
+        case SQLITE_INTEGER: {
+            const int64_t v = sqlite3_value_int64(value);
+            if (v >= INT32_MIN && v <= INT32_MAX) return Assign(Into, Variant(static_cast<int>(v)));
+            return Assign(Into, Variant(v));
+        }
+        case SQLITE_FLOAT: return Assign(Into, Variant(sqlite3_value_double(value)));
+        case SQLITE_BLOB: {
+            // Bytes as a text of one code unit per byte.
+            const auto* p = static_cast<const unsigned char*>(sqlite3_value_blob(value));
+            const int n = sqlite3_value_bytes(value);
+            Widen(p, n, Into.ResetToString());
+            return;
+        }
+        default: ColumnText(value, Into.ResetToString()); return;
+    }
+}
+
+std::vector<TDbColumn> DescribeSqliteColumns(sqlite3_stmt* St, bool HaveRow) {
+    const int columns = sqlite3_column_count(St);
+    std::vector<TDbColumn> out;
+    out.reserve(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c) {
+        TDeclared declared = ParseDeclared(sqlite3_column_decltype(St, c));
+        if (declared.Type == ftUnknown) declared.Type = HaveRow ? TypeOfValue(St, c) : ftString;
+        const auto* name = static_cast<const char16_t*>(sqlite3_column_name16(St, c));
+        out.push_back({FromSqlite16(name, static_cast<int>(std::char_traits<char16_t>::length(name) * 2)), declared.Type,
+                       declared.Size, declared.Precision, declared.Scale});
+    }
+    return out;
+}
