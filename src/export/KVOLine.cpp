@@ -14,7 +14,7 @@ namespace KVOCompact {
 namespace {
 
 // The dates DecodeDate reads as the years 1 to 9999; the general formatter takes any other.
-bool InDateRange(TDateTime Value) { return std::isfinite(Value) && Value > -693594.0 && Value < 2958466.0; }
+bool InDateRange(TDateTime Value) { return Value > -693594.0 && Value < 2958466.0; }  // NaN fails both
 
 // Two digits at a time from a table: a date is eight of them, a time stamp seventeen.
 constexpr char TwoDigitTable[] =
@@ -27,18 +27,25 @@ void Two(char* Out, int Value) {
     Out[1] = TwoDigitTable[2 * Value + 1];
 }
 
-// The decimal digits of V at Out (20 at most); their number.
+// The digits of V, two at a time from the last, ending just before End.
+template <class TUnsigned>
+void DigitsBefore(TUnsigned V, char* End) {
+    while (V >= 100) {
+        End -= 2;
+        Two(End, static_cast<int>(V % 100));
+        V /= 100;
+    }
+    if (V >= 10) Two(End - 2, static_cast<int>(V));
+    else End[-1] = static_cast<char>('0' + V);
+}
+
+// The decimal digits of V at Out (20 at most); their number. Values that fit 32 bits, the usual ones,
+// take the cheaper 32-bit divisions.
 size_t Digits(uint64_t V, char* Out) {
     size_t n = 1;
     for (uint64_t power = 10; n < 20 && V >= power; power *= 10) ++n;
-    char* p = Out + n;
-    while (V >= 100) {
-        p -= 2;
-        Two(p, static_cast<int>(V % 100));
-        V /= 100;
-    }
-    if (V >= 10) Two(p - 2, static_cast<int>(V));
-    else p[-1] = static_cast<char>('0' + V);
+    if (V <= UINT32_MAX) DigitsBefore(static_cast<uint32_t>(V), Out + n);
+    else DigitsBefore(V, Out + n);
     return n;
 }
 
@@ -93,12 +100,23 @@ bool FormatAmountFast(int64_t Amount, char Separator, char* Out, size_t& Length)
     constexpr int64_t Limit = 1000000000000000;  // 1e15
     if (Amount <= -Limit || Amount >= Limit) return false;
     const bool negative = Amount < 0;
-    const int64_t hundredths = ((negative ? -Amount : Amount) + 50) / 100;
+    const uint64_t rounded = static_cast<uint64_t>(negative ? -Amount : Amount) + 50;
+    uint64_t whole;
+    int cents;
+    if (rounded <= UINT32_MAX) {
+        const auto hundredths = static_cast<uint32_t>(rounded) / 100;
+        whole = hundredths / 100;
+        cents = static_cast<int>(hundredths % 100);
+    } else {
+        const uint64_t hundredths = rounded / 100;
+        whole = hundredths / 100;
+        cents = static_cast<int>(hundredths % 100);
+    }
     size_t n = 0;
     if (negative) Out[n++] = '-';
-    n += Digits(static_cast<uint64_t>(hundredths / 100), Out + n);
+    n += Digits(whole, Out + n);
     Out[n++] = Separator;
-    Two(Out + n, static_cast<int>(hundredths % 100));
+    Two(Out + n, cents);
     Length = n + 2;
     return true;
 }
@@ -252,8 +270,11 @@ void TExportLine::Amount(int64_t Amount) {
 }
 
 void TExportLine::Float(double Value) {
-    // A whole number below 1e15 is its digits, as FloatToStr writes it.
-    if (std::isfinite(Value) && std::fabs(Value) < 1e15 && Value == std::trunc(Value)) return Integer(static_cast<int64_t>(Value));
+    // A whole number below 1e15 is its digits, as FloatToStr writes it (NaN fails the first test).
+    if (std::fabs(Value) < 1e15) {
+        const auto whole = static_cast<int64_t>(Value);
+        if (static_cast<double>(whole) == Value) return Integer(whole);
+    }
     Text(FloatToStr(Value));
 }
 
