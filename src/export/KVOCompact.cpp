@@ -22,6 +22,10 @@ TDifferencePosting* DifferencePosting = nullptr;
 
 constexpr int VoucherLineDelayMs = 750;
 constexpr int UnloadDelayMs = 125;
+// The export files are handed to the system in blocks of this size, the block the combined file is
+// copied in: a night audit writes thousands of lines, and handing a block to the system costs more
+// than building the lines that fill a small one.
+constexpr size_t ExportFileBlockSize = 65536;
 
 }  // namespace
 
@@ -66,7 +70,7 @@ void CreateExportFile(const TKVORecord& Record, const String& FileName, uint8_t*
     // A folder that cannot be made shows in the file's own failure below.
     if (!Trim(folder).empty()) ForceDirectories(folder);
     auto writer = std::make_unique<TFileWriter>();
-    writer->Open(FileName, TFileWriter::TMode::Create);
+    writer->Open(FileName, TFileWriter::TMode::Create, ExportFileBlockSize);
     OpenFiles::Attach(FileState, std::move(writer));
 }
 
