@@ -6,6 +6,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FloatFormat.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -180,8 +181,13 @@ private:
 
 int64_t MillisecondOfDay(TDateTime t) {
     // The product is below 2^27, so its fraction is exact and the rounding is llround's (halves up)
-    // without the library call.
-    const double x = std::fabs(t - std::trunc(t)) * MsPerDay;
+    // without the library call. Where doubles are computed wider (the x87 unit of the 32-bit build), the
+    // product is first rounded to a double, as llround's argument would be.
+    double x = std::fabs(t - std::trunc(t)) * MsPerDay;
+    if constexpr (FLT_EVAL_METHOD != 0) {
+        volatile double narrowed = x;
+        x = narrowed;
+    }
     if (std::isnan(x)) return std::llround(x);  // a non-finite t: what the library answers
     auto ms = static_cast<int64_t>(x);
     if (x - static_cast<double>(ms) >= 0.5) ++ms;
