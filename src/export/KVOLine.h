@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,7 +62,7 @@ public:
     void Empty() { Terminator(); }
     // Count empty fields in a row.
     void Empties(size_t Count) {
-        if (FShortLimit && FPos + Count * FShortLength <= FEnd) {
+        if (FShortLimit && static_cast<ptrdiff_t>(Count * FShortLength) <= FEnd - FPos) {
             // The terminator stays in a register and the position in another.
             char term[Slack];
             std::memcpy(term, FShort, Slack);
@@ -144,8 +145,8 @@ private:
     }
     void Terminator() {
         // While FPos is not past FEnd the slack holds a 16-byte move; FShortLimit is FEnd for a short
-        // terminator and null for a long one.
-        if (FPos <= FShortLimit) {
+        // terminator and null for a long one (std::less_equal orders any two addresses).
+        if (std::less_equal<const char*>()(FPos, FShortLimit)) {
             std::memcpy(FPos, FShort, Slack);
             FPos += FShortLength;
         } else {
