@@ -11,11 +11,15 @@ String ColumnName(const String& Table, const String& Column) {
     if (VelmoraDef == nullptr)
         throw EVelmoraException(u"VelmoraColumnNames", u"ColumnName", u"the catalog is not loaded");
     const TTableDef* def = VelmoraDef->GetTableByName(Table);
-    const int index = def != nullptr ? def->Exist(Column) : -1;
-    if (index < 0)
-        throw EVelmoraException(u"VelmoraColumnNames", u"ColumnName", u"the catalog defines no column " + Table +
-                                                                            u"." + Column);
-    return def->Items(index)->FieldName;
+    String name;
+    // The catalog's own definitions answer from their rows, without making their attributes.
+    if (const auto* own = dynamic_cast<const TCatalogTableDef*>(def)) {
+        if (own->FindAttributeName(Column, name)) return name;
+    } else if (const int index = def != nullptr ? def->Exist(Column) : -1; index >= 0) {
+        return def->Items(index)->FieldName;
+    }
+    throw EVelmoraException(u"VelmoraColumnNames", u"ColumnName", u"the catalog defines no column " + Table + u"." +
+                                                                        Column);
 }
 
 void Initialization() { SetCatalogColumnResolver(&ColumnName); }

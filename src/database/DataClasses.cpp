@@ -144,6 +144,22 @@ void TTableDef::PrefixAllAttr(const String& APrefix) {
     for (int i = 0; i < Count(); ++i) Items(i)->FieldNamePrefix = APrefix;
 }
 
+void TTableDef::MakeDeferred() const {
+    std::lock_guard<std::recursive_mutex> lock(FMakeLock);
+    // Made meanwhile by another thread, or the maker's own look at what it has added so far.
+    if (!FDeferred.load(std::memory_order_relaxed) || FMaking) return;
+    FMaking = true;
+    try {
+        const_cast<TTableDef*>(this)->MakeAttributes();
+    } catch (...) {
+        // Left deferred: the next look makes the rest (a name already held is not added again).
+        FMaking = false;
+        throw;
+    }
+    FMaking = false;
+    FDeferred.store(false, std::memory_order_release);
+}
+
 int TTableDef::Append(std::unique_ptr<TAttribute> AAttribute) {
     return TObjectList<TAttribute>::Add(std::move(AAttribute));
 }

@@ -14,7 +14,9 @@
 #include "platform/rtl/String.h"
 #include "platform/rtl/Variant.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class TComponent;
@@ -104,6 +106,31 @@ public:
     const String& GetTableName() const { return FTableName; }
     void SetTableName(const String& Value) { FTableName = Value; }
 
+    // The attribute list. A definition that defers its attributes (below) makes them before the first
+    // of these, and before every other look at the list, answers.
+    int Count() const {
+        EnsureMade();
+        return TObjectList<TAttribute>::Count();
+    }
+    TAttribute* Items(int Index) const {
+        EnsureMade();
+        return TObjectList<TAttribute>::Items(Index);
+    }
+    TAttribute* First() const { return Items(0); }
+    TAttribute* Last() const { return Items(Count() - 1); }
+    void Delete(int Index) {
+        EnsureMade();
+        TObjectList<TAttribute>::Delete(Index);
+    }
+    void Clear() {
+        EnsureMade();
+        TObjectList<TAttribute>::Clear();
+    }
+    int IndexOf(const TAttribute* Item) const {
+        EnsureMade();
+        return TObjectList<TAttribute>::IndexOf(Item);
+    }
+
     // The KeyField attributes' names in list order, ";" between them.
     String GetKeyFieldNames() const;
     void ClearValues(bool AFullClear);
@@ -159,6 +186,16 @@ public:
     void SetOperatorExt(const String& AFieldName, TOperatorInWhereSet Value);
 
 protected:
+    // From now on the attributes are made on first use: MakeAttributes runs once, on whichever thread
+    // looks at the list first, while the others wait for it. The catalog defers its definitions so:
+    // a run uses few of its hundreds of tables, and making them all at start-up is most of the load.
+    void DeferAttributes() { FDeferred.store(true, std::memory_order_release); }
+    // Adds the deferred attributes (through Add); the list holds what it has added so far.
+    virtual void MakeAttributes() {}
+    void EnsureMade() const {
+        if (FDeferred.load(std::memory_order_acquire)) MakeDeferred();
+    }
+
     String FTableName;
 
 private:
@@ -168,6 +205,11 @@ private:
     static const T& Deref(const T* Field) { return *Field; }
 
     int Append(std::unique_ptr<TAttribute> AAttribute);
+    void MakeDeferred() const;
+
+    mutable std::atomic<bool> FDeferred{false};
+    mutable bool FMaking = false;           // MakeAttributes is running (on the thread holding FMakeLock)
+    mutable std::recursive_mutex FMakeLock;  // the maker's own looks at the list come back through it
 };
 
 class TDatabaseDef : public TObjectList<TTableDef> {

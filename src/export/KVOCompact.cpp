@@ -22,6 +22,10 @@ TDifferencePosting* DifferencePosting = nullptr;
 
 constexpr int VoucherLineDelayMs = 750;
 constexpr int UnloadDelayMs = 125;
+// The export files are handed to the system in blocks of this size, the block the combined file is
+// copied in: a night audit writes thousands of lines, and handing a block to the system costs more
+// than building the lines that fill a small one.
+constexpr size_t ExportFileBlockSize = 65536;
 
 }  // namespace
 
@@ -66,7 +70,7 @@ void CreateExportFile(const TKVORecord& Record, const String& FileName, uint8_t*
     // A folder that cannot be made shows in the file's own failure below.
     if (!Trim(folder).empty()) ForceDirectories(folder);
     auto writer = std::make_unique<TFileWriter>();
-    writer->Open(FileName, TFileWriter::TMode::Create);
+    writer->Open(FileName, TFileWriter::TMode::Create, ExportFileBlockSize);
     OpenFiles::Attach(FileState, std::move(writer));
 }
 
@@ -95,13 +99,15 @@ String ReplaceDecimalSeparator(const String& Text, Char From, Char To) {
 int64_t RoundVoucherAmount(int64_t Amount) {
     // Every step is an extended operation rounded to nearest, ties to even. The decimal tie of an
     // amount ending in 50 is decided by the binary value of x * 100, as the books have always had it.
+    // The steps stay in the unit's registers, which hold the extended format itself, so each result is
+    // the one an extended variable would hold; the scope's statements keep them inside it.
     TExtendedPrecisionScope precision;
-    volatile long double x = static_cast<long double>(Amount) / 10000.0L;
+    const long double x = static_cast<long double>(Amount) / 10000.0L;
     // rintl rounds as nearbyintl does (to nearest, ties to even, the mode in force); it only leaves the
     // inexact flag set, which nothing reads, and spares saving and restoring the floating-point state.
-    volatile long double y = std::rintl(x * 100.0L);
-    volatile long double z = y * 0.01L;
-    return std::llrintl(z * 10000.0L);
+    const long double y = std::rintl(x * 100.0L);
+    const long double z = y * 0.01L;
+    return ExtendedToInt64(z * 10000.0L);
 }
 
 Char GetDecSep(Char C) { return C == u',' ? u'.' : u','; }
@@ -135,6 +141,12 @@ bool WriteBookKeepingLine(void* Record) {
         Delay(VoucherLineDelayMs);
         TFileWriter& file = OpenFiles::Get(rec.BookKeepingFile());
         TExportLine line(rec);
+        // Rounded before the fields ahead of it, so that the unit's long computation runs while they are
+        // put together; the amount counts only once they are written.
+        int64_t amount = rec.GetAmount();
+        if (rec.GetAddSecondAmount()) amount = static_cast<int64_t>(static_cast<uint64_t>(amount) +
+                                                                    static_cast<uint64_t>(rec.GetSecondAmount()));
+        const int64_t rounded = RoundVoucherAmount(amount);
         try {
             line.Stamp(Now());
             line.Ascii("1");
@@ -143,11 +155,6 @@ bool WriteBookKeepingLine(void* Record) {
             line.Ascii("#000");
             line.Ascii("#000");
             line.Short(KVO_BK_ACCOUNT_TEXT, 30);
-
-            int64_t amount = rec.GetAmount();
-            if (rec.GetAddSecondAmount()) amount = static_cast<int64_t>(static_cast<uint64_t>(amount) +
-                                                                        static_cast<uint64_t>(rec.GetSecondAmount()));
-            const int64_t rounded = RoundVoucherAmount(amount);
             RunningTotal = static_cast<int64_t>(static_cast<uint64_t>(RunningTotal) + static_cast<uint64_t>(rounded));
 
             line.Amount(rounded);

@@ -58,7 +58,7 @@ String CombinedFileName(const TKVORecord& Record);
 // The voucher file's name for a record.
 String BookKeepingFileName(const TKVORecord& Record);
 // Creates the export folder when one is named, then the file, replacing one of that name, and keeps it
-// open in the FileState area.
+// open in the FileState area; its bytes reach the file in blocks of 64 KiB and at the close.
 void CreateExportFile(const TKVORecord& Record, const String& FileName, uint8_t* FileState);
 // Writes out what is buffered and closes the area's file.
 void CloseExportFile(uint8_t* FileState);

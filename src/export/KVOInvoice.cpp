@@ -6,6 +6,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/text/AnsiCodePage.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -103,6 +104,39 @@ bool CloseCustomerFile(void* Record) {
     return closed && MergeExportFiles(Record);
 }
 
+namespace {
+
+using TBytes16 = char __attribute__((vector_size(16)));
+
+// Whether a block holds an LF without a CR before it; Before is the byte before the block ('\0' at
+// the start of the file). Sixteen bytes and the sixteen before them are compared at a time, four such
+// steps before each test, so that a block of lines costs one pass and no call per line.
+bool HasBareLf(const char* Data, size_t Size, char Before) {
+    if (Size == 0) return false;
+    if (Data[0] == '\n' && Before != '\r') return true;
+    TBytes16 lf, cr;
+    std::memset(&lf, '\n', sizeof lf);
+    std::memset(&cr, '\r', sizeof cr);
+    size_t i = 1;
+    for (; i + 64 <= Size; i += 64) {
+        TBytes16 bare = {};
+        for (size_t k = 0; k < 64; k += 16) {
+            TBytes16 here, before;
+            std::memcpy(&here, Data + i + k, sizeof here);
+            std::memcpy(&before, Data + i + k - 1, sizeof before);
+            bare |= (here == lf) & (before != cr);
+        }
+        uint64_t words[2];
+        std::memcpy(words, &bare, sizeof words);
+        if (words[0] | words[1]) return true;
+    }
+    for (; i < Size; ++i)
+        if (Data[i] == '\n' && Data[i - 1] != '\r') return true;
+    return false;
+}
+
+}  // namespace
+
 void AppendFileLines(const String& SourceName, TFileWriter& Combined) {
     // Line by line, each line ended by CR LF. The files we wrote already end their lines so, which makes
     // a block its own copy; a bare LF gains its CR, and a last line without an end gains one (a CR that
@@ -117,14 +151,7 @@ void AppendFileLines(const String& SourceName, TFileWriter& Combined) {
     size_t n;
     while ((n = source.Read(block.get(), BlockSize)) > 0) {
         const char* p = block.get();
-        const char* end = p + n;
-        bool bare = p[0] == '\n' && last != '\r';
-        for (const char* lf = p + 1; !bare && lf < end; ++lf) {
-            lf = static_cast<const char*>(std::memchr(lf, '\n', static_cast<size_t>(end - lf)));
-            if (!lf) break;
-            bare = lf[-1] != '\r';
-        }
-        if (!bare) {
+        if (!HasBareLf(p, n, last)) {
             Combined.Write(std::string_view(p, n));
         } else {
             expanded.clear();

@@ -6,6 +6,21 @@
 
 namespace KVOCompact {
 
+namespace {
+
+// The customer's name as FormatFullName lays it out in the default layout: the last name, then ", " and
+// the first name when there is one, trimmed. Names in plain ASCII are put together as bytes.
+static_assert(StringView(DefaultNameFormat) == u"L, F", "the byte path below follows the layout \"L, F\"");
+
+void FullName(TExportLine& Line, const TInvoiceRecord& Record, size_t MaxChars) {
+    if (Line.IsAsciiShort(KVO_INV_FIRST_NAME) && Line.IsAsciiShort(KVO_INV_LAST_NAME))
+        return Line.TrimmedJoin(KVO_INV_LAST_NAME, ", ", KVO_INV_FIRST_NAME, MaxChars);
+    Line.Text(TString::FormatFullName(DefaultNameFormat, Record.GetFirstName(), Record.GetLastName(), String()),
+              MaxChars);
+}
+
+}  // namespace
+
 bool WriteCustomerLine(void* Record) {
     return Guarded(Texts::WriteCustomerLine, [&] {
         TInvoiceRecord rec(Record);
@@ -14,7 +29,7 @@ bool WriteCustomerLine(void* Record) {
         line.Empty();
         line.Ascii("1");
         line.Empty();
-        line.Text(TString::FormatFullName(DefaultNameFormat, rec.GetFirstName(), rec.GetLastName(), String()), 30);
+        FullName(line, rec, 30);
         line.Short(KVO_INV_PERSON_TEXT6, 30);
         line.Short(KVO_INV_PERSON_TEXT7, 30);
         line.Short(KVO_INV_PERSON_TEXT8, 30);
@@ -23,9 +38,9 @@ bool WriteCustomerLine(void* Record) {
         line.Empty();
         line.Short(KVO_INV_PERSON_TEXT12, 20);
         line.Short(KVO_INV_PERSON_TEXT13, 20);
-        for (int i = 14; i <= 32; ++i) line.Empty();
+        line.Empties(32 - 14 + 1);  // fields 14 to 32
         line.Short(KVO_INV_PERSON_TEXT33);
-        for (int i = 34; i <= 41; ++i) line.Empty();
+        line.Empties(41 - 34 + 1);  // fields 34 to 41
         line.EndLine();
         OpenFiles::Get(rec.CustomerFile()).Write(line.Bytes());
     });

@@ -209,6 +209,30 @@ TEST_F(Catalog, EveryDefinitionHoldsWhatItsRowsMake) {
     EXPECT_EQ(attributes, 3242);
 }
 
+// A column named through the catalog is read from its definition's rows: the same name as the
+// attribute's, in any letter case and for names added again, on a definition not made yet too.
+TEST(CatalogColumnNames, AreTheAttributesNamesWithoutMakingTheDefinition) {
+    TVelmoraDef fresh(true);
+    TVelmoraDef made(true);
+    const auto& tables = Data();
+    int asked = 0;
+    for (int i = 0; i < made.Count(); ++i) {
+        const auto* unmade = dynamic_cast<const TCatalogTableDef*>(fresh.Items(i));
+        ASSERT_NE(unmade, nullptr);
+        const TTableDef* def = made.Items(i);
+        for (const Row& r : tables[static_cast<size_t>(i)].Rows)
+            for (const String& asking : {U(r.Name), UpperCase(U(r.Name)), LowerCase(U(r.Name))}) {
+                String found;
+                ASSERT_TRUE(unmade->FindAttributeName(asking, found)) << r.Name;
+                EXPECT_EQ(found, def->Items(def->Exist(asking))->FieldName) << r.Name;
+                ++asked;
+            }
+        String none;
+        EXPECT_FALSE(unmade->FindAttributeName(u"NoSuchColumn", none));
+    }
+    EXPECT_EQ(asked, 3 * 3249);
+}
+
 TEST_F(Catalog, StandsInCatalogOrder) {
     EXPECT_EQ(Def->Count(), 317);
     EXPECT_EQ(Def->First(), Def->AccountDaily());

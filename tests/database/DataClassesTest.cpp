@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -427,6 +431,81 @@ TEST(TTableDefTest, AddLookupMakesAVisibleForeignAttributeServedByTheDataSet) {
 
     EXPECT_THROW(def.AddLookup(u"X", &countries, u"A", u"B", u"Missing"), EDatabaseError);
     EXPECT_EQ(def.Count(), 5);
+}
+
+// A definition that makes its attributes on first use; Fail makes the next making raise halfway.
+struct DeferredDef : TTableDef {
+    DeferredDef() {
+        SetTableName(u"Deferred");
+        DeferAttributes();
+    }
+    void MakeAttributes() override {
+        ++Made;
+        AddColumn(*this, u"Number", ftInteger, 4, true, false, true);
+        // The maker sees what it has added so far: the second Add of a name only retypes it.
+        EXPECT_EQ(Exist(u"NUMBER"), 0);
+        if (Fail.exchange(false)) throw EDatabaseError(u"no memory");
+        AddColumn(*this, u"Name", ftString, 50);
+        AddColumn(*this, u"number", ftSmallint, 2);
+    }
+    std::atomic<int> Made{0};
+    std::atomic<bool> Fail{false};
+};
+
+TEST(TTableDefTest, ADeferredDefinitionMakesItsAttributesOnceAtTheFirstLook) {
+    struct Look {
+        const char* What;
+        std::function<void(DeferredDef&)> Call;
+    } looks[] = {
+        {"Count", [](DeferredDef& d) { EXPECT_EQ(d.Count(), 2); }},
+        {"Items", [](DeferredDef& d) { EXPECT_EQ(d.Items(1)->FieldName, u"Name"); }},
+        {"Exist", [](DeferredDef& d) { EXPECT_EQ(d.Exist(u"name"), 1); }},
+        {"Add", [](DeferredDef& d) { EXPECT_EQ(AddColumn(d, u"Name", ftMemo, 16), 1); }},
+        {"IndexOf", [](DeferredDef& d) { EXPECT_EQ(d.IndexOf(nullptr), -1); }},
+        {"GetKeyFieldNames", [](DeferredDef& d) { EXPECT_EQ(d.GetKeyFieldNames(), u"Number"); }},
+        {"Clear", [](DeferredDef& d) { d.Clear(); }},
+    };
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.What);
+        DeferredDef def;
+        EXPECT_EQ(def.Made, 0);
+        EXPECT_EQ(def.GetTableName(), u"Deferred");  // the name needs no attributes
+        EXPECT_EQ(def.Made, 0);
+        look.Call(def);
+        EXPECT_EQ(def.Made, 1);
+        def.Count();
+        def.Exist(u"Name");
+        EXPECT_EQ(def.Made, 1);
+    }
+    DeferredDef def;
+    EXPECT_EQ(def.Items(0)->DataType, ftSmallint);  // retyped by the name added again
+}
+
+TEST(TTableDefTest, AFailedMakingIsFinishedByTheNextLook) {
+    DeferredDef def;
+    def.Fail = true;
+    EXPECT_THROW(def.Count(), EDatabaseError);
+    EXPECT_EQ(def.Count(), 2);
+    EXPECT_EQ(def.Made, 2);
+    EXPECT_EQ(def.Items(1)->FieldName, u"Name");
+}
+
+TEST(TTableDefTest, ThreadsLookingFirstAtOnceSeeOneWholeMaking) {
+    for (int round = 0; round < 20; ++round) {
+        DeferredDef def;
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        std::atomic<int> whole{0};
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&] {
+                while (!go) std::this_thread::yield();
+                if (def.Count() == 2 && def.Items(1)->FieldName == u"Name") ++whole;
+            });
+        go = true;
+        for (auto& t : threads) t.join();
+        EXPECT_EQ(whole, 4);
+        EXPECT_EQ(def.Made, 1);
+    }
 }
 
 TEST(TDatabaseDefTest, TableByNameIgnoresCaseAndAnswersNoneForAnUnknownTable) {

@@ -154,6 +154,36 @@ TEST_F(InvoiceTest, MergeEndsEveryLineWithCrLf) {
     }
 }
 
+// One line end at every place of a block's first 200 bytes and of its end: a bare LF gains its CR
+// wherever it stands, a CR LF is copied as it stands, also where the pair straddles the block's steps.
+TEST_F(InvoiceTest, MergeFindsABareLfAtEveryPlaceOfABlock) {
+    std::filesystem::create_directories(Folder / "out");
+    { std::ofstream(OutFile(LedgerSuffix), std::ios::binary) << ""; }
+    { std::ofstream(OutFile(VoucherSuffix), std::ios::binary) << ""; }
+    // (place, length of the file before its last line end): a short file, and one of more than a block.
+    std::vector<std::pair<size_t, size_t>> places;
+    for (size_t at = 0; at < 200; ++at) places.emplace_back(at, 300);
+    for (size_t at = 65536 - 70; at < 65536; ++at) places.emplace_back(at, 65536 + 10);
+    for (const auto& [at, length] : places)
+        for (bool bare : {true, false}) {
+            std::string person(length, 'x'), expected;
+            if (bare) {
+                person[at] = '\n';
+                expected = person.substr(0, at) + "\r" + person.substr(at);
+            } else if (at > 0) {
+                person[at - 1] = '\r';
+                person[at] = '\n';
+                expected = person;
+            }
+            if (!bare && at == 0) continue;
+            person += "\r\n";
+            expected += "\r\n";
+            { std::ofstream(OutFile(PersonSuffix), std::ios::binary) << person; }
+            ASSERT_TRUE(MergeExportFiles(InvoiceBytes()));
+            ASSERT_EQ(ReadBytes(OutFile(CombinedSuffix)), expected) << at << " " << bare;
+        }
+}
+
 TEST_F(InvoiceTest, MergeWithoutTheVoucherFileFailsAndKeepsWhatItCopied) {
     ASSERT_TRUE(OpenInvoiceFile(InvoiceBytes()));
     ASSERT_TRUE(WriteInvoiceHeader(InvoiceBytes()));

@@ -27,6 +27,26 @@ TEST(DateTimeTest, EncodesDaysSince18991230) {
     EXPECT_EQ(DayOfWeek(EncodeDate(2014, 12, 31)), 4);  // a Wednesday
 }
 
+// The millisecond of the day rounds as llround does, halves up, and never reaches the next day.
+TEST(DateTimeTest, MillisecondOfDayRoundsTheFractionToTheNearest) {
+    auto reference = [](double t) {
+        const long long ms = std::llround(std::fabs(t - std::trunc(t)) * 86400000.0);
+        return ms >= 86400000 ? 86399999LL : ms;
+    };
+    const double values[] = {0.0, 0.5, -0.5, 0.25 + 0.5 / 86400000, 0.25 + 0.4999999 / 86400000,
+                             0.25 + 0.5000001 / 86400000, 42004.9999999999, -42004.9999999999, 0.999999994,
+                             1.0 / 86400000, 2958465.99999999, -693593.00000001, 1e15 + 0.5, 123456.789};
+    for (double v : values) EXPECT_EQ(MillisecondOfDay(v), reference(v)) << v;
+    // Every millisecond of one day, each as a whole, a half and just under a half.
+    for (int ms = 0; ms < 86400000; ms += 997)
+        for (double part : {0.0, 0.5, 0.4999}) {
+            const double v = 42004.0 + (ms + part) / 86400000.0;
+            EXPECT_EQ(MillisecondOfDay(v), reference(v)) << ms << " " << part;
+        }
+    EXPECT_EQ(MillisecondOfDay(std::numeric_limits<double>::quiet_NaN()),
+              std::llround(std::numeric_limits<double>::quiet_NaN()));
+}
+
 TEST(DateTimeTest, FormatsTheTokensTheExportsUse) {
     const TFormatSettings fs;
     const TDateTime t = EncodeDate(2014, 12, 31) + EncodeTime(7, 5, 3, 9);

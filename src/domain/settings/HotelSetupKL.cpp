@@ -87,22 +87,31 @@ void CheckSettingRecords(TSettingRecords& ARecords) {
         ShowMessage(u"HotelSetupKL (" + EnumName(ARecords[i].SettingType) + u") <> HotelSetupTL (" +
                     EnumName(static_cast<TSetting>(i)) + u")");
     }
-    // The keys as compiled, trimmed and upper-cased once: a later row still holds its compiled key
-    // when an earlier one is compared with it. Rows are found again through two sorted lists (by key
-    // and by setting), so the check takes n log n; the messages come in the order of a comparison of
-    // every row with every later one.
-    std::vector<String> CompiledKeys(ARecords.size());
+    // The keys as compiled, trimmed, compared without regard to the case of a to z: a later row still
+    // holds its compiled key when an earlier one is compared with it. Rows are found again through two
+    // sorted lists (by key and by setting), so the check takes n log n; the messages come in the order
+    // of a comparison of every row with every later one. The keys are views of the rows' own texts
+    // (a compiled key is never changed here), so the check copies none of them.
+    auto trimmed = [](StringView S) {
+        size_t from = 0, to = S.size();
+        while (from < to && S[from] <= u' ') ++from;
+        while (to > from && S[to - 1] <= u' ') --to;
+        return S.substr(from, to - from);
+    };
+    // By key without regard to case, then by row.
+    auto keyOrder = [](const std::pair<StringView, size_t>& A, const std::pair<StringView, size_t>& B) {
+        const int c = CompareText(A.first, B.first);
+        return c != 0 ? c < 0 : A.second < B.second;
+    };
     std::vector<std::pair<StringView, size_t>> ByKey;
     std::vector<std::pair<int, size_t>> BySetting;
     ByKey.reserve(ARecords.size());
     BySetting.reserve(ARecords.size());
     for (size_t i = 0; i < ARecords.size(); ++i) {
-        if (!ARecords[i].SearchKey.empty()) CompiledKeys[i] = UpperCase(Trim(ARecords[i].SearchKey));
+        if (!ARecords[i].SearchKey.empty()) ByKey.emplace_back(trimmed(ARecords[i].SearchKey), i);
         BySetting.emplace_back(static_cast<int>(ARecords[i].SettingType), i);
     }
-    for (size_t i = 0; i < ARecords.size(); ++i)
-        if (!ARecords[i].SearchKey.empty()) ByKey.emplace_back(CompiledKeys[i], i);
-    std::sort(ByKey.begin(), ByKey.end());
+    std::sort(ByKey.begin(), ByKey.end(), keyOrder);
     std::sort(BySetting.begin(), BySetting.end());
     std::vector<size_t> Later;
     for (size_t i = 0; i < ARecords.size(); ++i) {
@@ -112,15 +121,15 @@ void CheckSettingRecords(TSettingRecords& ARecords) {
             R.SearchKey = Copy(Name, 3, Length(Name));
         }
         R.Loaded = -1;
-        const String Key = UpperCase(Trim(R.SearchKey));
         // The later rows of the same setting or with the same compiled key, each once, in their order.
         Later.clear();
         const auto setting = std::make_pair(static_cast<int>(R.SettingType), i);
         for (auto it = std::upper_bound(BySetting.begin(), BySetting.end(), setting);
              it != BySetting.end() && it->first == setting.first; ++it)
             Later.push_back(it->second);
-        const auto key = std::make_pair(StringView(Key), i);
-        for (auto it = std::upper_bound(ByKey.begin(), ByKey.end(), key); it != ByKey.end() && it->first == key.first; ++it)
+        const auto key = std::make_pair(trimmed(R.SearchKey), i);
+        for (auto it = std::upper_bound(ByKey.begin(), ByKey.end(), key, keyOrder);
+             it != ByKey.end() && SameText(it->first, key.first); ++it)
             Later.push_back(it->second);
         if (Later.empty()) continue;
         std::sort(Later.begin(), Later.end());

@@ -8,13 +8,7 @@ TClock* CurrentClock = nullptr;
 constexpr double MsPerDay = 86400000.0;
 }  // namespace
 
-uint32_t TClock::TimeOfDayMs() {
-    const TDateTime t = Now();
-    double frac = std::fabs(t - std::trunc(t));
-    auto ms = static_cast<int64_t>(std::llround(frac * MsPerDay));
-    if (ms >= 86400000) ms = 86399999;
-    return static_cast<uint32_t>(ms);
-}
+uint32_t TClock::TimeOfDayMs() { return static_cast<uint32_t>(MillisecondOfDay(Now())); }
 
 TClock& Clock() { return CurrentClock ? *CurrentClock : SystemClock(); }
 

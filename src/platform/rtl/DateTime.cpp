@@ -6,6 +6,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FloatFormat.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -15,13 +16,6 @@ constexpr double MsPerDay = 86400000.0;
 // number truncated toward zero, so the first day's times lie between -693593 and -693594.
 constexpr double BeforeFirstDay = -693594.0;
 constexpr double AfterLastDay = 2958466.0;
-
-// Milliseconds into the day of a TDateTime, rounded to the nearest millisecond.
-int64_t TimeMs(TDateTime t) {
-    double frac = std::fabs(t - std::trunc(t));
-    auto ms = static_cast<int64_t>(std::llround(frac * MsPerDay));
-    return ms >= 86400000 ? 86399999 : ms;
-}
 
 void CivilFromDays(int64_t z, int& y, int& m, int& d) {
     z -= 25569;  // to days since 1970-01-01
@@ -66,7 +60,7 @@ public:
         DecodeDate(dt, Y, Mo, D);
         DecodeTime(dt, H, Mi, S, Ms);
         WeekDay = DayOfWeek(dt);
-        HasTime = TimeMs(dt) != 0;
+        HasTime = MillisecondOfDay(dt) != 0;
     }
 
     void Append(StringView f, String& out, int depth = 0) {
@@ -185,6 +179,21 @@ private:
 
 }  // namespace
 
+int64_t MillisecondOfDay(TDateTime t) {
+    // The product is below 2^27, so its fraction is exact and the rounding is llround's (halves up)
+    // without the library call. Where doubles are computed wider (the x87 unit of the 32-bit build), the
+    // product is first rounded to a double, as llround's argument would be.
+    double x = std::fabs(t - std::trunc(t)) * MsPerDay;
+    if constexpr (FLT_EVAL_METHOD != 0) {
+        volatile double narrowed = x;
+        x = narrowed;
+    }
+    if (std::isnan(x)) return std::llround(x);  // a non-finite t: what the library answers
+    auto ms = static_cast<int64_t>(x);
+    if (x - static_cast<double>(ms) >= 0.5) ++ms;
+    return ms >= 86400000 ? 86399999 : ms;
+}
+
 double DateSerial(int Year, int Month, int Day) {
     int64_t y = Year;
     const unsigned m = static_cast<unsigned>(Month), d = static_cast<unsigned>(Day);
@@ -250,7 +259,7 @@ void DecodeDate(TDateTime Date, int& Year, int& Month, int& Day) {
 
 void DecodeTime(TDateTime Time, int& Hour, int& Min, int& Sec, int& MSec) {
     FloatToDateTime(Time);
-    int64_t ms = TimeMs(Time);
+    int64_t ms = MillisecondOfDay(Time);
     MSec = static_cast<int>(ms % 1000);
     ms /= 1000;
     Sec = static_cast<int>(ms % 60);
