@@ -5,6 +5,7 @@
 #include "platform/rtl/DateTime.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 
@@ -156,7 +157,7 @@ TEST_F(SqliteBackend, DateTextsReadAsDatesOrStayTexts) {
     const TDateTime leapDay = EncodeDate(1984, 2, 29);
     const struct {
         const char16_t* Text;
-        TDateTime Date;  // 0: stays a text
+        TDateTime Date;  // 0: no date, which the server refuses to write and reads as a text
     } cases[] = {
         {u"1984-02-29 13:45:07.250", leapDay + EncodeTime(13, 45, 7, 250)},  // as the database stores a date
         {u"1984-02-29 13:45:07.25", leapDay + EncodeTime(13, 45, 7, 250)},
@@ -169,7 +170,21 @@ TEST_F(SqliteBackend, DateTextsReadAsDatesOrStayTexts) {
     };
     int n = 0;
     for (const auto& c : cases) {
-        A.Execute(u"INSERT INTO D VALUES (?, ?)", {Variant(++n), Variant(c.Text)});
+        ++n;
+        if (c.Date == 0) {
+            try {
+                A.Execute(u"INSERT INTO D VALUES (?, ?)", {Variant(n), Variant(c.Text)});
+                ADD_FAILURE() << "written: " << U8(c.Text);
+            } catch (const EDbError& e) {
+                EXPECT_EQ(e.Message(), u"Conversion failed when converting date and/or time from character string.");
+            }
+            EXPECT_EQ(One(u"SELECT COUNT(*) FROM D WHERE N = ?", {Variant(n)}).AsInteger(), 0);
+            // A text that a file holds from elsewhere reads as it is.
+            const std::string raw = "INSERT INTO D VALUES (" + std::to_string(n) + ", '" + U8(c.Text) + "')";
+            ASSERT_EQ(sqlite3_exec(A.Handle(), raw.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        } else {
+            A.Execute(u"INSERT INTO D VALUES (?, ?)", {Variant(n), Variant(c.Text)});
+        }
         const Variant v = One(u"SELECT At FROM D WHERE N = ?", {Variant(n)});
         if (c.Date == 0) {
             EXPECT_EQ(v.AsString(), c.Text);

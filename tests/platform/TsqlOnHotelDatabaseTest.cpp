@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 namespace {
 
@@ -137,6 +138,214 @@ TEST_F(TsqlOnHotelDatabase, DateTextsAreReadAsTheServerReadsThem) {
         ADD_FAILURE() << "accepted";
     } catch (const EDbError& e) {
         EXPECT_NE(Pos(u"'2025/31/01' with style 104", e.Message()), 0) << U8(e.Message());
+    }
+}
+
+// A date text written into a date-time column is converted by the column's type, on every road a
+// value takes into a column, in the forms the server reads; a text it cannot read fails the statement
+// and nothing of it is written.
+TEST_F(TsqlOnHotelDatabase, DateTextsWrittenIntoDateTimeColumnsAreConvertedByTheColumnsType) {
+    using TRoad = std::function<void(const String& Text)>;
+    const std::vector<std::pair<const char*, TRoad>> roads = {
+        {"VALUES", [&](const String& d) {
+             Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES (1, 1, 'other'), ('" + d + u"', 1, 'x')");
+         }},
+        {"parameter", [&](const String& d) {
+             Session->Execute(u"INSERT INTO LogVelmora WITH (ROWLOCK) (DateStamp, UserIdNumber, Text) VALUES (:d, 1, 'x')", {Variant(d)});
+         }},
+        {"SELECT", [&](const String& d) {
+             Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) SELECT '" + d + u"', UserIdNumber, 'x' "
+                              u"FROM Personel WHERE UserIdNumber = 1");
+         }},
+        {"SET", [&](const String& d) { Session->Execute(u"UPDATE dbo.LogVelmora SET DateStamp = '" + d + u"' WHERE Text = 'x'"); }},
+        {"SET parameter", [&](const String& d) {
+             Session->Execute(u"UPDATE LogVelmora SET UserIdNumber = 2, DateStamp = :d WHERE Text = :t", {Variant(d), Variant(u"x")});
+         }},
+    };
+    const struct {
+        const char16_t* Text;
+        int Y, M, D, H, N, S, Ms;
+    } forms[] = {
+        {u"20250104", 2025, 1, 4, 0, 0, 0, 0},
+        {u"20250105 09:15:00", 2025, 1, 5, 9, 15, 0, 0},
+        {u"20250105 09:15", 2025, 1, 5, 9, 15, 0, 0},
+        {u"20250105 09:15:00.250", 2025, 1, 5, 9, 15, 0, 250},
+        {u"20251231 23:59:59:997", 2025, 12, 31, 23, 59, 59, 997},
+        {u"2025-01-05T09:15:30", 2025, 1, 5, 9, 15, 30, 0},
+        {u"2025-01-05 09:15:30.125", 2025, 1, 5, 9, 15, 30, 125},
+    };
+    Session->Execute(u"INSERT INTO Personel (UserIDNumber, UserIDCode, UserTypeNumber, FirstName, LastName, PASSWD, "
+                     u"PasswordExpireAfter, DateOfPassword) VALUES (1, 'a', 1, 'A', 'B', 'x', 0, '20260101')");
+    for (const auto& [road, write] : roads) {
+        const bool update = std::string(road).rfind("SET", 0) == 0;
+        for (const auto& f : forms) {
+            SCOPED_TRACE(std::string(road) + " " + U8(f.Text));
+            Session->Execute(u"DELETE FROM LogVelmora");
+            if (update) Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES (getdate(), 1, 'x')");
+            write(f.Text);
+            const auto set = Set(u"SELECT DateStamp, CONVERT(CHAR(8), DateStamp, 112) FROM LogVelmora WHERE Text = 'x'");
+            ASSERT_EQ(set.Rows.size(), 1u);
+            ASSERT_EQ(set.Rows[0][0].VarType(), varDate) << U8(VarToStr(set.Rows[0][0]));
+            EXPECT_EQ(set.Rows[0][0].AsDateTime(), EncodeDate(f.Y, f.M, f.D) + EncodeTime(f.H, f.N, f.S, f.Ms));
+            EXPECT_EQ(set.Rows[0][1].AsString(), String(f.Text).substr(0, 4) + Copy(FormatDateTime(u"mmdd", EncodeDate(f.Y, f.M, f.D)), 1, 4));
+        }
+        for (const char16_t* bad : {u"2025013", u"20251301", u"31.01.2025", u"x"}) {
+            SCOPED_TRACE(std::string(road) + " " + U8(bad));
+            Session->Execute(u"DELETE FROM LogVelmora");
+            if (update) Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES ('20240101', 1, 'x')");
+            try {
+                write(bad);
+                ADD_FAILURE() << "written";
+            } catch (const EDbError& e) {
+                EXPECT_EQ(e.Message(), u"Conversion failed when converting date and/or time from character string.");
+            }
+            const auto set = Set(u"SELECT COUNT(*), MAX(CONVERT(CHAR(8), DateStamp, 112)), MAX(UserIdNumber) FROM LogVelmora");
+            EXPECT_EQ(set.Rows.at(0)[0].AsInteger(), update ? 1 : 0);
+            if (update) {
+                EXPECT_EQ(set.Rows[0][1].AsString(), u"20240101");
+                EXPECT_EQ(set.Rows[0][2].AsInteger(), 1);
+            }
+        }
+    }
+
+    // A number is days since 1900-01-01, as the server converts it; one past the year 9999 overflows.
+    Session->Execute(u"DELETE FROM LogVelmora");
+    Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES (45000, 1, 'n')");
+    EXPECT_EQ(One(u"SELECT DateStamp FROM LogVelmora").AsDateTime(), EncodeDate(1900, 1, 1) + 45000);
+    try {
+        Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES (20250104, 1, 'n')");
+        ADD_FAILURE() << "written";
+    } catch (const EDbError& e) {
+        EXPECT_EQ(e.Message(), u"Arithmetic overflow error converting expression to data type datetime.");
+    }
+    EXPECT_EQ(One(u"SELECT COUNT(*) FROM LogVelmora").AsInteger(), 1);
+    EXPECT_THROW(One(u"SELECT CONVERT(DATETIME, 20250104)"), EDbError);
+}
+
+// The list of update scripts applied: its table is made by a batch of the library, and each row's
+// day is written as the text yyyymmdd.
+TEST_F(TsqlOnHotelDatabase, TheAppliedScriptsListWritesItsDayAsText) {
+    Session->Execute(u"CREATE TABLE [ScriptsOnce] (\r\n\t\t[FileName] [varchar] (50) NOT NULL ,\r\n\t\t[Done] [datetime] NOT NULL\r\n\t)\r\n"
+                     u"insert into  ScriptsOnce(FileName, Done) Values('first.sql', '20260203')");
+    Session->Execute(u"insert into  ScriptsOnce(FileName, Done) Values('second.sql', '20260204')");
+    const auto set = Set(u"  Select *  from ScriptsOnce  WITH (NOLOCK)");
+    ASSERT_EQ(set.Rows.size(), 2u);
+    EXPECT_EQ(set.Rows[0][0].AsString(), u"first.sql");
+    EXPECT_EQ(set.Rows[0][1].AsDateTime(), EncodeDate(2026, 2, 3));
+    EXPECT_EQ(set.Rows[1][1].AsDateTime(), EncodeDate(2026, 2, 4));
+}
+
+// DATEADD, DATEDIFF and DATEPART as the server answers them with DATEFIRST 7: months keep their day
+// or end on their last, DATEDIFF counts the boundaries crossed, weeks begin on Sunday.
+TEST_F(TsqlOnHotelDatabase, DatePartsGiveTheServersAnswers) {
+    const struct {
+        const char16_t* Expression;
+        const char16_t* Stamp;
+    } added[] = {
+        {u"DATEADD(month, 1, '20250131')", u"2025-02-28 00:00:00.000"},
+        {u"DATEADD(m, -1, '20250331 10:00')", u"2025-02-28 10:00:00.000"},
+        {u"DATEADD(mm, 13, '20250115')", u"2026-02-15 00:00:00.000"},
+        {u"DATEADD(yy, 1, '20240229')", u"2025-02-28 00:00:00.000"},
+        {u"DATEADD(yyyy, -4, '20240229')", u"2020-02-29 00:00:00.000"},
+        {u"DATEADD(q, 1, '20251130')", u"2026-02-28 00:00:00.000"},
+        {u"DATEADD(wk, 1, '20250104')", u"2025-01-11 00:00:00.000"},
+        {u"DATEADD(dd, -4, '20250103')", u"2024-12-30 00:00:00.000"},
+        {u"DATEADD(dw, 1, '20250103')", u"2025-01-04 00:00:00.000"},
+        {u"DATEADD(y, 1, '20250103')", u"2025-01-04 00:00:00.000"},
+        {u"DATEADD(hh, 25, '20250104 00:30')", u"2025-01-05 01:30:00.000"},
+        {u"DATEADD(mi, -31, '20250104 00:30')", u"2025-01-03 23:59:00.000"},
+        {u"DATEADD(s, 90, '20250104 23:59')", u"2025-01-05 00:00:30.000"},
+        {u"DATEADD(ms, 500, '20250104 23:59:59.600')", u"2025-01-05 00:00:00.100"},
+        {u"DATEADD(day, 1.9, '20250104')", u"2025-01-05 00:00:00.000"},
+        {u"DATEADD(dd, DATEDIFF(dd, 0, '20250104 13:45'), 0)", u"2025-01-04 00:00:00.000"},
+    };
+    for (const auto& c : added) {
+        const Variant v = One(u"SELECT " + String(c.Expression));
+        ASSERT_EQ(v.VarType(), varDate) << U8(c.Expression);
+        EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd hh:nn:ss.zzz", v.AsDateTime()), c.Stamp) << U8(c.Expression);
+    }
+
+    const struct {
+        const char16_t* Expression;
+        int Value;
+    } numbers[] = {
+        {u"DATEDIFF(year, '20241231 23:59:59', '20250101')", 1},
+        {u"DATEDIFF(yy, '20250101', '20251231')", 0},
+        {u"DATEDIFF(quarter, '20250331', '20250401')", 1},
+        {u"DATEDIFF(qq, '20250401', '20250101')", -1},
+        {u"DATEDIFF(month, '20250131', '20250201')", 1},
+        {u"DATEDIFF(mm, '20250201', '20250131')", -1},
+        {u"DATEDIFF(day, '20250104 23:59', '20250105 00:01')", 1},
+        {u"DATEDIFF(dd, '20250105', '20250104 23:59')", -1},
+        {u"DATEDIFF(dy, '20241231', '20250101')", 1},
+        {u"DATEDIFF(dw, '20250101', '20250108')", 7},
+        {u"DATEDIFF(dd, 0, '19000102')", 1},
+        {u"DATEDIFF(week, '20250104', '20250105')", 1},  // Saturday to Sunday
+        {u"DATEDIFF(wk, '20250105', '20250111 23:59')", 0},  // Sunday to Saturday
+        {u"DATEDIFF(ww, '20250101', '20250201')", 4},
+        {u"DATEDIFF(hour, '20250104 10:59:59', '20250104 11:00')", 1},
+        {u"DATEDIFF(hh, '18991229 23:30', '18991230 00:10')", 1},
+        {u"DATEDIFF(minute, '20250104 10:59:59', '20250104 11:00')", 1},
+        {u"DATEDIFF(n, '20250104 11:00', '20250104 10:00')", -60},
+        {u"DATEDIFF(second, '20250104 10:00:00.999', '20250104 10:00:01')", 1},
+        {u"DATEDIFF(ms, '20250104 10:00:00.999', '20250104 10:00:01')", 1},
+        {u"DATEPART(weekday, '20250105')", 1},
+        {u"DATEPART(dw, '20250104')", 7},
+        {u"DATEPART(w, '20250101')", 4},
+        {u"DATEPART(dw, '18991229')", 6},
+        {u"DATEPART(week, '20250104')", 1},
+        {u"DATEPART(wk, '20250105')", 2},
+        {u"DATEPART(ww, '20251231')", 53},
+        {u"DATEPART(wk, '20230101')", 1},
+        {u"DATEPART(dayofyear, '20250101')", 1},
+        {u"DATEPART(dy, '20251231')", 365},
+        {u"DATEPART(y, '20240301')", 61},
+        {u"DATEPART(quarter, '20251231')", 4},
+        {u"DATEPART(qq, '20250101')", 1},
+        {u"DATEPART(q, '20250815')", 3},
+        {u"DATEPART(year, '20250815')", 2025},
+        {u"DATEPART(yyyy, '20250815')", 2025},
+        {u"DATEPART(m, '20250815')", 8},
+        {u"DATEPART(day, '20250815')", 15},
+        {u"DATEPART(d, '20250815')", 15},
+        {u"DATEPART(hh, '20250104 13:45:30.250')", 13},
+        {u"DATEPART(mi, '20250104 13:45:30.250')", 45},
+        {u"DATEPART(n, '20250104 13:45:30.250')", 45},
+        {u"DATEPART(ss, '20250104 13:45:30.250')", 30},
+        {u"DATEPART(s, '20250104 13:45:30.250')", 30},
+        {u"DATEPART(millisecond, '20250104 13:45:30.250')", 250},
+    };
+    for (const auto& c : numbers) EXPECT_EQ(One(u"SELECT " + String(c.Expression)).AsInteger(), c.Value) << U8(c.Expression);
+
+    // Of a column, and of NULL.
+    Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES ('20260203 10:05', 1, 'x')");
+    EXPECT_EQ(One(u"SELECT DATEDIFF(dd, DateStamp, DATEADD(mm, 1, DateStamp)) FROM LogVelmora").AsInteger(), 28);
+    EXPECT_EQ(One(u"SELECT DATEPART(hh, DateStamp) * 100 + DATEPART(mi, DateStamp) FROM LogVelmora").AsInteger(), 1005);
+    for (const char16_t* e : {u"DATEADD(day, NULL, '20250101')", u"DATEADD(day, 1, NULL)", u"DATEDIFF(dd, NULL, '20250101')",
+                              u"DATEPART(dd, NULL)"})
+        EXPECT_TRUE(One(u"SELECT " + String(e)).IsNull()) << U8(e);
+
+    const struct {
+        const char16_t* Expression;
+        const char16_t* Error;
+    } errors[] = {
+        {u"DATEADD(day, 1, 'x')", u"Conversion failed when converting date and/or time from character string."},
+        {u"DATEDIFF(day, '20250101', '2025-13-01')", u"Conversion failed when converting date and/or time from character string."},
+        {u"DATEADD(day, 'x', '20250101')", u"Conversion failed when converting the varchar value 'x' to data type int."},
+        {u"DATEADD(day, 3000000000, '20250101')", u"Arithmetic overflow error converting expression to data type int."},
+        {u"DATEADD(year, 8000, '20250101')", u"Adding a value to a 'datetime' column caused an overflow."},
+        {u"DATEADD(day, -1, '17530101')", u"Adding a value to a 'datetime' column caused an overflow."},
+        {u"DATEDIFF(ms, '19000101', '20250101')",
+         u"The datediff function resulted in an overflow. The number of dateparts separating two date/time instances is too "
+         u"large. Try to use datediff with a less precise datepart."},
+    };
+    for (const auto& c : errors) {
+        try {
+            One(u"SELECT " + String(c.Expression));
+            ADD_FAILURE() << "answered: " << U8(c.Expression);
+        } catch (const EDbError& e) {
+            EXPECT_EQ(e.Message(), c.Error) << U8(c.Expression);
+        }
     }
 }
 

@@ -388,6 +388,24 @@ std::vector<TProbe> Probes() {
         {u"DELETE PersonnelLogInfo\r\nWHERE pid = 77\r\nAND TerminalName = 'PC1 '", {}, -1, u"1", nullptr},
         {u"/*TPersonnelLogInfoFX.DeleteAll*/ DELETE PersonnelLogInfo", {}, -1, u"0", nullptr},
 
+        // ---- dates: written as texts, read back by their parts ----
+        {u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES ('20260204', 1, 'day')", {}, -1, u"1", nullptr},
+        {u"SELECT CONVERT(CHAR(8), DateStamp, 112) FROM LogVelmora WITH (NOLOCK) WHERE Text = 'day'", {}, 1, u"20260204", nullptr},
+        {u"UPDATE LogVelmora SET DateStamp = :DateStamp WHERE Text = 'day'", {Variant(u"20260204 06:30:00")}, -1, u"1", nullptr},
+        {u"SELECT DATEPART(dw, DateStamp) FROM LogVelmora WITH (NOLOCK) WHERE Text = 'day'", {}, 1, u"4", nullptr},
+        {u"SELECT DATEPART(hh, DateStamp) * 100 + DATEPART(mi, DateStamp) FROM LogVelmora WITH (NOLOCK) WHERE Text = 'day'", {}, 1,
+         u"630", nullptr},
+        {u"SELECT DATEDIFF(dd, DateStamp, DATEADD(mm, 1, DateStamp)) FROM LogVelmora WITH (NOLOCK) WHERE Text = 'day'", {}, 1, u"28",
+         nullptr},
+        {u"SELECT COUNT(*) FROM ErrorLog WITH (NOLOCK) WHERE Date >= DATEADD(day, -1, CONVERT(DATETIME, '20260203'))", {}, 1, u"2",
+         nullptr},
+        {u"SELECT DATEDIFF(wk, '20260201', Date) FROM ErrorLog WITH (NOLOCK) ORDER BY Date", {}, 3, u"0", nullptr},
+        {u"INSERT INTO ErrorLog (Date, Note, State, LogFile, ScreenDump) SELECT '20260204 08:00', Note, 3, '', '' FROM ErrorLog "
+         u"WHERE Note = 'a'",
+         {}, -1, u"1", nullptr},
+        {u"SELECT CONVERT(VARCHAR(10), Date, 104) FROM ErrorLog WITH (NOLOCK) WHERE State = 3", {}, 1, u"04.02.2026", nullptr},
+        {u"SELECT DATEADD(microsecond, 1, Date) FROM ErrorLog", {}, 0, nullptr, u"microsecond"},
+
         // ---- cash-register journal: two of its parts, as the union joins them ----
         {u"/*TCashRegisterJournalFX.SelectForJournalReport*/\r\n/*Sales*/SELECT \r\nT.DateStamp AS LineDate, CONVERT(CHAR(8), T.DateStamp, 112) AS GroupDate\r\n"
          u", CASE WHEN T.Pieces < 0 THEN ABS(T.PriceOverwrite) * -1 ELSE ABS(T.PriceOverwrite) END AS PriceOverwrite\r\n"

@@ -62,6 +62,14 @@ const Case kStatements[] = {
      u"SELECT (tsql_plus(tsql_plus(substr(tsql_varchar(IFNULL(Customer.FirstName, '')), 1, 30), ' '), "
      u"substr(tsql_varchar(IFNULL(Customer.LastName, '')), 1, 30))) AS FullName FROM Customer"},
     {u"SELECT CONVERT(CHAR(8), T.DateStamp, 112) AS GroupDate FROM T", u"SELECT substr(strftime('%Y%m%d', T.DateStamp), 1, 8) AS GroupDate FROM T"},
+    // DATEADD, DATEDIFF and DATEPART take the date part as a word and give it to the session's functions by its full name
+    {u"SELECT DATEADD(day, 1, D), DATEADD(mm, -1, :D), DATEDIFF(wk, A, B), DATEPART(dw, getdate()) FROM T",
+     u"SELECT tsql_dateadd('day', 1, D), tsql_dateadd('month', - 1, ?1), tsql_datediff('week', A, B), "
+     u"tsql_datepart('weekday', strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')) FROM T"},
+    {u"SELECT DATEADD(dd, DATEDIFF(dd, 0, T.DateStamp), 0) AS Day FROM T WHERE DATEPART(yy, T.DateStamp) = 2025",
+     u"SELECT tsql_dateadd('day', tsql_datediff('day', 0, T.DateStamp), 0) AS Day FROM T WHERE tsql_datepart('year', T.DateStamp) = 2025"},
+    {u"SELECT CONVERT(CHAR(8), DATEADD(d, -1, CONVERT(DATETIME, :Day)), 112)",
+     u"SELECT substr(strftime('%Y%m%d', tsql_dateadd('day', - 1, tsql_datetime(?1, NULL))), 1, 8)"},
     // bit: 0 or 1, a Boolean column
     {u"SELECT CAST(0 AS Bit) AS Selected, PK_Department FROM Departments", u"SELECT tsql_bit(0) AS Selected, PK_Department FROM Departments"},
     {u"SELECT *, CONVERT(BIT, 0) AS PerHotel FROM HotelSetup WITH (NOLOCK)", u"SELECT *, tsql_bit(0) AS PerHotel FROM HotelSetup"},
@@ -101,14 +109,18 @@ const Case kStatements[] = {
      u"SELECT COUNT(*) FROM sysobjects WHERE sysobjects.Name = 'X' AND sysobjects.xType = 'p'"},
 };
 
-TEST(TsqlTranslator, RewritesEachConstructOfTheTable) {
-    for (const auto& c : kStatements) {
-        const auto plan = TranslateTsql(c.TSql);
+// Each statement of Cases is one plain SQLite statement, the one the case names.
+template <size_t N>
+void ExpectRewrites(const Case (&Cases)[N], const TTsqlTableColumns& Columns = nullptr) {
+    for (const auto& c : Cases) {
+        const auto plan = TranslateTsql(c.TSql, Columns);
         ASSERT_EQ(plan.Steps.size(), 1u) << U8(c.TSql);
         EXPECT_EQ(plan.Steps[0].Kind, TTsqlStepKind::Sql) << U8(c.TSql);
         EXPECT_EQ(U8(plan.Steps[0].Sql), U8(c.Sqlite)) << U8(c.TSql);
     }
 }
+
+TEST(TsqlTranslator, RewritesEachConstructOfTheTable) { ExpectRewrites(kStatements); }
 
 // Constructs that the embedded database cannot serve fail naming them.
 TEST(TsqlTranslator, RefusesWhatItCannotServeNamingTheConstruct) {
@@ -128,6 +140,11 @@ TEST(TsqlTranslator, RefusesWhatItCannotServeNamingTheConstruct) {
         {u"SELECT CONVERT(datetime, D, 999)", u"style 999"},
         {u"WHILE 1 = 1 SELECT 1", u"WHILE"},
         {u"DBCC CHECKDB", u"DBCC CHECKDB"},
+        {u"SELECT DATEADD(microsecond, 1, D) FROM T", u"DATEADD with the date part microsecond"},
+        {u"SELECT DATEPART(iso_week, D) FROM T", u"DATEPART with the date part iso_week"},
+        {u"SELECT DATEDIFF(ns, A, B) FROM T", u"DATEDIFF with the date part ns"},
+        {u"SELECT DATEPART('day', D) FROM T", u"DATEPART with the date part 'day'"},
+        {u"SELECT DATEADD(day, D) FROM T", u"DATEADD with 2 arguments"},
     };
     for (const auto& c : cases) {
         try {
@@ -164,6 +181,89 @@ TEST(TsqlTranslator, StepsCarryBooleanColumnsAndUpdateLocks) {
     EXPECT_EQ(TranslateTsql(u"SELECT * FROM [HotelSetup] AS H WITH (READCOMMITTED,UPDLOCK,ROWLOCK)").Steps[0].LockTables,
               (std::vector<String>{u"HotelSetup"}));
     EXPECT_TRUE(TranslateTsql(u"SELECT * FROM HotelSetup H WITH (NOLOCK)").Steps[0].LockTables.empty());
+}
+
+TEST(TsqlTranslator, EveryDatePartNameAndAbbreviationIsThePart) {
+    const struct {
+        std::vector<String> Names;
+        const char16_t* Part;
+    } cases[] = {
+        {{u"year", u"yy", u"yyyy", u"YEAR"}, u"year"},  {{u"quarter", u"qq", u"q"}, u"quarter"},
+        {{u"month", u"mm", u"m", u"Month"}, u"month"},  {{u"dayofyear", u"dy", u"y"}, u"dayofyear"},
+        {{u"day", u"dd", u"d", u"DD"}, u"day"},         {{u"week", u"wk", u"ww"}, u"week"},
+        {{u"weekday", u"dw", u"w"}, u"weekday"},        {{u"hour", u"hh"}, u"hour"},
+        {{u"minute", u"mi", u"n"}, u"minute"},          {{u"second", u"ss", u"s"}, u"second"},
+        {{u"millisecond", u"ms"}, u"millisecond"},
+    };
+    for (const auto& c : cases) {
+        const String part = c.Part;
+        for (const String& n : c.Names) {
+            EXPECT_EQ(TranslateTsql(u"SELECT DATEPART(" + n + u", D) FROM T").Steps.at(0).Sql,
+                      u"SELECT tsql_datepart('" + part + u"', D) FROM T")
+                << U8(n);
+            EXPECT_EQ(TranslateTsql(u"SELECT DATEADD(" + n + u", 2, D), DATEDIFF(" + n + u", A, B) FROM T").Steps.at(0).Sql,
+                      u"SELECT tsql_dateadd('" + part + u"', 2, D), tsql_datediff('" + part + u"', A, B) FROM T")
+                << U8(n);
+        }
+    }
+}
+
+// What is written into a date-time column is converted by the column's type, as the server does;
+// the database tells the translator a table's columns, and a batch that makes or changes a table
+// tells it the columns the statements after it write into.
+TEST(TsqlTranslator, ValuesWrittenIntoDateTimeColumnsAreConverted) {
+    const TTsqlTableColumns database = [](const String& Table) {
+        if (SameText(Table, u"Log"))
+            return std::vector<TTsqlColumn>{{u"Number", u"int"}, {u"Stamp", u"datetime"}, {u"Text", u"varchar(40)"}, {u"Day", u"date"}};
+        if (SameText(Table, u"ScriptsOnce")) return std::vector<TTsqlColumn>{{u"FileName", u"[varchar]"}, {u"Done", u"[datetime]"}};
+        return std::vector<TTsqlColumn>{};
+    };
+    const Case cases[] = {
+        {u"INSERT INTO Log (Number, Stamp, Text) VALUES (1, '20250104', '20250104'), (2, :Stamp, :Text)",
+         u"INSERT INTO Log (Number, Stamp, Text) VALUES (1, tsql_datetime_column('20250104'), '20250104'), "
+         u"(2, tsql_datetime_column(?1), ?2)"},
+        {u"INSERT INTO dbo.Log WITH (ROWLOCK) VALUES (1, getdate(), 'x', '2025-01-04T10:00:00')",
+         u"INSERT INTO Log VALUES (1, tsql_datetime_column(strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')), 'x', "
+         u"date(tsql_datetime_column('2025-01-04T10:00:00')))"},
+        {u"INSERT INTO Log ([Stamp], Number) VALUES (NULL, 1), (CONVERT(DATETIME, '20250104'), 2), (DATEADD(dd, 1, :S), 3)",
+         u"INSERT INTO Log ([Stamp], Number) VALUES (NULL, 1), (tsql_datetime('20250104', NULL), 2), "
+         u"(tsql_dateadd('day', 1, ?1), 3)"},
+        // a row of another length is the database's to refuse
+        {u"INSERT INTO Log VALUES (1, '20250104')", u"INSERT INTO Log VALUES (1, '20250104')"},
+        {u"INSERT INTO Log (Number, Stamp) SELECT N, D FROM U WHERE N > :N UNION SELECT 0, '20250104'",
+         u"INSERT INTO Log (Number, Stamp) WITH tsql_source(c1, c2) AS (SELECT N, D FROM U WHERE N > ?1 UNION SELECT 0, "
+         u"'20250104') SELECT c1, tsql_datetime_column(c2) FROM tsql_source"},
+        {u"INSERT INTO Log SELECT * FROM U",
+         u"INSERT INTO Log WITH tsql_source(c1, c2, c3, c4) AS (SELECT * FROM U) SELECT c1, tsql_datetime_column(c2), c3, "
+         u"date(tsql_datetime_column(c4)) FROM tsql_source"},
+        {u"UPDATE dbo.Log SET Text = 'a', Stamp = '20250105 09:15:00', Day = :Day WHERE Stamp < '20250101'",
+         u"UPDATE Log SET Text = 'a', Stamp = tsql_datetime_column('20250105 09:15:00'), Day = date(tsql_datetime_column(?1)) "
+         u"WHERE Stamp < '20250101'"},
+        {u"UPDATE Log SET Stamp = CASE WHEN Number = 1 THEN :A ELSE Stamp END",
+         u"UPDATE Log SET Stamp = tsql_datetime_column(CASE WHEN Number = 1 THEN ?1 ELSE Stamp END)"},
+        {u"insert into  ScriptsOnce(FileName, Done) Values('a.sql', '20260203')",
+         u"insert into ScriptsOnce (FileName, Done) Values ('a.sql', tsql_datetime_column('20260203'))"},
+        // tables the database does not hold, and columns of other types, are written as they are
+        {u"INSERT INTO Other (Stamp) VALUES ('20250104')", u"INSERT INTO Other (Stamp) VALUES ('20250104')"},
+        {u"UPDATE Log SET Number = 20250104, Text = '20250104'", u"UPDATE Log SET Number = 20250104, Text = '20250104'"},
+    };
+    ExpectRewrites(cases, database);
+
+    // Without the database's columns nothing is converted.
+    EXPECT_EQ(TranslateTsql(u"INSERT INTO Log (Stamp) VALUES ('20250104')").Steps.at(0).Sql,
+              u"INSERT INTO Log (Stamp) VALUES ('20250104')");
+
+    const auto batch = TranslateTsql(
+        u"if not exists (select * from sysobjects where name = 'New') begin\r\n  CREATE TABLE [New] (\r\n"
+        u"\t\t[FileName] [varchar] (50) NOT NULL ,\r\n\t\t[Done] [datetime] NOT NULL, PRIMARY KEY (FileName)\r\n\t)\r\nend\r\n"
+        u"INSERT INTO New (FileName, Done) VALUES ('a', '20260203')\r\n"
+        u"ALTER TABLE Other ADD Stamp datetime NULL\r\nUPDATE Other SET Stamp = '20260203'\r\n"
+        u"DROP TABLE Log\r\nCREATE TABLE Log (Stamp varchar(8))\r\nINSERT INTO Log (Stamp) VALUES ('20260203')",
+        database);
+    ASSERT_EQ(batch.Steps.size(), 7u);
+    EXPECT_EQ(batch.Steps[1].Sql, u"INSERT INTO New (FileName, Done) VALUES ('a', tsql_datetime_column('20260203'))");
+    EXPECT_EQ(batch.Steps[3].Sql, u"UPDATE Other SET Stamp = tsql_datetime_column('20260203')");
+    EXPECT_EQ(batch.Steps[6].Sql, u"INSERT INTO Log (Stamp) VALUES ('20260203')");
 }
 
 TEST(TsqlTranslator, SessionOptionsBecomeBackendSteps) {

@@ -652,7 +652,7 @@ TTsqlPlan TSqliteBackend::Plan(StringView Sql, size_t ParamCount) {
     FLastStatement = String(Sql);
     TTsqlPlan plan;
     try {
-        plan = TranslateTsql(Sql);
+        plan = TranslateTsql(Sql, [this](const String& Table) { return SqliteTableColumns(FDb, Table); });
     } catch (const ETsqlUnsupported& e) {
         FLastError = 0;
         throw EDbError(e.Message(), 0, u"42000", false);

@@ -338,3 +338,16 @@ std::vector<TDbColumn> DescribeSqliteColumns(sqlite3_stmt* St, bool HaveRow) {
     }
     return out;
 }
+
+std::vector<TTsqlColumn> SqliteTableColumns(sqlite3* Db, const String& Table) {
+    std::vector<TTsqlColumn> columns;
+    sqlite3_stmt* st = nullptr;
+    static const char16_t sql[] = u"SELECT name, type FROM pragma_table_info(?1)";
+    if (sqlite3_prepare16_v2(Db, sql, sizeof(sql) - sizeof(char16_t), &st, nullptr) == SQLITE_OK &&
+        sqlite3_bind_text16(st, 1, Table.data(), static_cast<int>(Table.size() * 2), SQLITE_TRANSIENT) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            columns.push_back({FromSqlite16(sqlite3_column_text16(st, 0), sqlite3_column_bytes16(st, 0)),
+                               FromSqlite16(sqlite3_column_text16(st, 1), sqlite3_column_bytes16(st, 1))});
+    sqlite3_finalize(st);
+    return columns;
+}

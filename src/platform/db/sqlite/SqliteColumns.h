@@ -3,7 +3,9 @@
 #pragma once
 
 #include "platform/db/DbBackend.h"
+#include "platform/db/sqlite/TsqlTranslator.h"
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 // A UTF-16 text as SQLite hands it out (Bytes long; none for a null pointer).
@@ -19,3 +21,7 @@ std::vector<TDbColumn> DescribeSqliteColumns(sqlite3_stmt* St, bool HaveRow);
 // The value of a column of the row the statement stands on, as a field of Type holds it (Null for
 // NULL), written over Into; a text takes the room of the text Into held.
 void ReadSqliteValue(sqlite3_stmt* St, int Col, TFieldType Type, Variant& Into);
+
+// The columns of a table of the database with their declared types, in their order; none for a
+// table it does not hold (the translator's TTsqlTableColumns).
+std::vector<TTsqlColumn> SqliteTableColumns(sqlite3* Db, const String& Table);

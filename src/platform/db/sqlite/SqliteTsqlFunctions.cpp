@@ -1,6 +1,7 @@
 // The T-SQL functions of the embedded database (see SqliteTsqlFunctions.h).
 #include "platform/db/sqlite/SqliteTsqlFunctions.h"
 
+#include "platform/db/sqlite/SqliteDateParts.h"
 #include "platform/db/sqlite/TsqlTranslator.h"
 #include "platform/rtl/DateTime.h"
 
@@ -166,26 +167,34 @@ bool Valid(const TParts& P) {
     return TryEncodeDate(P.Year, P.Month, P.Day, d) && TryEncodeTime(P.Hour, P.Minute, P.Second, P.MSec, t);
 }
 
-// A number is days since 1900-01-01, as SQL Server converts it.
-String DaysText(double Days) {
+// Valid parts as milliseconds since 1899-12-30.
+int64_t MsOf(const TParts& P) {
+    TDateTime date = 0;
+    TryEncodeDate(P.Year, P.Month, P.Day, date);
+    return static_cast<int64_t>(date) * TsqlMsPerDay + ((P.Hour * 60 + P.Minute) * 60 + P.Second) * 1000 + P.MSec;
+}
+
+const char16_t* const kDateTextError = u"Conversion failed when converting date and/or time from character string.";
+const char16_t* const kDateOverflow = u"Arithmetic overflow error converting expression to data type datetime.";
+
+// A number is days since 1900-01-01, as SQL Server converts it; outside datetime's years 1753 to 9999
+// it overflows.
+bool DaysToMs(double Days, int64_t& Ms) {
+    static const int64_t first = MsOf({1753, 1, 1}), end = MsOf({9999, 12, 31}) + TsqlMsPerDay;
     const double ms = std::round((Days + 2) * 86400000.0);
-    const double day = std::floor(ms / 86400000.0);
-    TParts p;
-    DecodeDate(day, p.Year, p.Month, p.Day);
-    int64_t rest = static_cast<int64_t>(ms - day * 86400000.0);
-    p.Hour = static_cast<int>(rest / 3600000);
-    rest %= 3600000;
-    p.Minute = static_cast<int>(rest / 60000);
-    rest %= 60000;
-    p.Second = static_cast<int>(rest / 1000);
-    p.MSec = static_cast<int>(rest % 1000);
-    return DbText(p);
+    if (!(ms >= static_cast<double>(first) && ms < static_cast<double>(end))) return false;
+    Ms = static_cast<int64_t>(ms);
+    return true;
 }
 
 void DateTimeFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
     const int type = sqlite3_value_type(Argv[0]);
     if (type == SQLITE_NULL) return sqlite3_result_null(Ctx);
-    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return ResultText(Ctx, DaysText(sqlite3_value_double(Argv[0])));
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        int64_t ms = 0;
+        if (!DaysToMs(sqlite3_value_double(Argv[0]), ms)) return ResultError(Ctx, kDateOverflow);
+        return ResultText(Ctx, TsqlDateText(ms));
+    }
     const int style = sqlite3_value_type(Argv[1]) == SQLITE_NULL ? -1 : sqlite3_value_int(Argv[1]);
     const String text = ValueText(Argv[0]);
     String out;
@@ -193,6 +202,14 @@ void DateTimeFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
         return ResultError(Ctx, u"Conversion failed when converting date and/or time from character string '" + text +
                                     u"'" + (style >= 0 ? u" with style " + IntToStr(style) : String()) + u".");
     ResultText(Ctx, out);
+}
+
+void DateTimeColumnFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
+    if (sqlite3_value_type(Argv[0]) == SQLITE_NULL) return sqlite3_result_null(Ctx);
+    int64_t ms = 0;
+    String error;
+    if (!TryTsqlDateValue(Argv[0], ms, error)) return ResultError(Ctx, error);
+    ResultText(Ctx, TsqlDateText(ms));
 }
 
 // A text in exactly the form the database stores date-times in.
@@ -241,25 +258,63 @@ void BitFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
 
 }  // namespace
 
-bool TryTsqlDateText(StringView Text, int Style, String& DbTextOut) {
+namespace {
+
+bool ReadDateText(StringView Text, int Style, TParts& P) {
     const String trimmed = Trim(String(Text));
     TDateReader r(trimmed);
-    TParts p;
-    bool ok = ReadIso(r, p);
+    bool ok = ReadIso(r, P);
     if (!ok && Style >= 101 && Style <= 105) {
         r.Reset(0);
-        p = TParts();
-        ok = ReadStyled(r, p, Style);
+        P = TParts();
+        ok = ReadStyled(r, P, Style);
     }
     if (!ok && Style < 0) {
         // A time alone is that time of 1900-01-01.
         r.Reset(0);
-        p = TParts();
-        ok = r.Time(p);
+        P = TParts();
+        ok = r.Time(P);
     }
-    if (!ok || !r.AtEnd() || !Valid(p)) return false;
+    return ok && r.AtEnd() && Valid(P);
+}
+
+}  // namespace
+
+bool TryTsqlDateText(StringView Text, int Style, String& DbTextOut) {
+    TParts p;
+    if (!ReadDateText(Text, Style, p)) return false;
     DbTextOut = DbText(p);
     return true;
+}
+
+bool TryTsqlDateValue(sqlite3_value* Value, int64_t& Ms, String& Error) {
+    const int type = sqlite3_value_type(Value);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        if (DaysToMs(sqlite3_value_double(Value), Ms)) return true;
+        Error = kDateOverflow;
+        return false;
+    }
+    TParts p;
+    if (!ReadDateText(ValueText(Value), -1, p)) {
+        Error = kDateTextError;
+        return false;
+    }
+    Ms = MsOf(p);
+    return true;
+}
+
+String TsqlDateText(int64_t Ms) {
+    const int64_t day = FloorDiv(Ms, TsqlMsPerDay);
+    int64_t rest = Ms - day * TsqlMsPerDay;
+    TParts p;
+    DecodeDate(static_cast<double>(day), p.Year, p.Month, p.Day);
+    p.Hour = static_cast<int>(rest / 3600000);
+    rest %= 3600000;
+    p.Minute = static_cast<int>(rest / 60000);
+    rest %= 60000;
+    p.Second = static_cast<int>(rest / 1000);
+    p.MSec = static_cast<int>(rest % 1000);
+    return DbText(p);
 }
 
 int RegisterSqliteTsqlFunctions(sqlite3* Db) {
@@ -268,16 +323,18 @@ int RegisterSqliteTsqlFunctions(sqlite3* Db) {
         int Args;
         void (*Call)(sqlite3_context*, int, sqlite3_value**);
     };
-    const std::string dateTime = U8(TsqlFunctions::DateTime), bit = U8(TsqlFunctions::Bit), varchar = U8(TsqlFunctions::Varchar);
+    const std::string dateTime = U8(TsqlFunctions::DateTime), bit = U8(TsqlFunctions::Bit), varchar = U8(TsqlFunctions::Varchar),
+                      dateTimeColumn = U8(TsqlFunctions::DateTimeColumn);
     const Fn fns[] = {{"upper", 1, CaseFunction<u_toupper>},
                       {"lower", 1, CaseFunction<u_tolower>},
                       {dateTime.c_str(), 2, DateTimeFunction},
                       {bit.c_str(), 1, BitFunction},
-                      {varchar.c_str(), 1, VarcharFunction}};
+                      {varchar.c_str(), 1, VarcharFunction},
+                      {dateTimeColumn.c_str(), 1, DateTimeColumnFunction}};
     for (const auto& f : fns) {
         const int rc = sqlite3_create_function(Db, f.Name, f.Args, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, f.Call,
                                                nullptr, nullptr);
         if (rc != SQLITE_OK) return rc;
     }
-    return SQLITE_OK;
+    return RegisterSqliteDateParts(Db);
 }

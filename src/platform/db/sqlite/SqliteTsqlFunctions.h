@@ -6,7 +6,10 @@
 
 #include "platform/rtl/String.h"
 
+#include <cstdint>
+
 struct sqlite3;
+struct sqlite3_value;
 
 // Registers the functions on a session; an SQLite result code.
 int RegisterSqliteTsqlFunctions(sqlite3* Db);
@@ -16,3 +19,18 @@ int RegisterSqliteTsqlFunctions(sqlite3* Db);
 // as the database's date-time text "yyyy-mm-dd hh:nn:ss.zzz". Style -1 is the default forms.
 // False when the text is no date of that style.
 bool TryTsqlDateText(StringView Text, int Style, String& DbText);
+
+inline constexpr int64_t TsqlMsPerDay = 86400000;
+
+// A / B rounded down (B > 0): the day, hour ... of a time before 1899-12-30 too.
+inline int64_t FloorDiv(int64_t A, int64_t B) {
+    const int64_t q = A / B;
+    return A % B != 0 && (A < 0) != (B < 0) ? q - 1 : q;
+}
+
+// A value as SQL Server converts it to datetime, in milliseconds since 1899-12-30 00:00: a text in
+// the default forms of TryTsqlDateText, or a number of days since 1900-01-01 in datetime's years
+// (1753 to 9999). False with the server's error text for any other value; NULL is the caller's.
+bool TryTsqlDateValue(sqlite3_value* Value, int64_t& Ms, String& Error);
+// Milliseconds since 1899-12-30 00:00 as the database's date-time text "yyyy-mm-dd hh:nn:ss.zzz".
+String TsqlDateText(int64_t Ms);

@@ -56,6 +56,16 @@ void RewriteFunctions(Toks& t);
 void RewriteConvertCast(Toks& t);
 void RewritePlus(Toks& t);
 
+// ---- dates (TsqlDateRewrites.cpp) ------------------------------------------------------------
+
+// DATEADD, DATEDIFF and DATEPART with a date part SQL Server names (any of its abbreviations).
+void RewriteDateParts(Toks& t);
+// What an INSERT or UPDATE writes into the date-time columns of a table that Columns knows is
+// converted by the column's type; on the tokens after the other rewrites.
+void RewriteDateTimeTargets(Toks& t, const TTsqlTableColumns& Columns);
+// A CREATE TABLE, or an ALTER TABLE ... ADD (Adds): the table and the columns it defines.
+bool DefinedColumns(const Toks& t, String& Table, std::vector<TTsqlColumn>& Columns, bool& Adds);
+
 // ---- rewrites of statements (TsqlStatementRewrites.cpp) -------------------------------------
 
 // The columns of the select list of the SELECT at t[Select] (after DISTINCT or ALL), each as its
@@ -80,6 +90,6 @@ std::vector<String> UpdateLockTables(const Toks& t);
 std::vector<int> BooleanColumns(const Toks& t);
 
 // The table of rewrites, in the order they run, on the tokens of one statement.
-void RewriteStatement(Toks& t, int& NextParam);
+void RewriteStatement(Toks& t, int& NextParam, const TTsqlTableColumns& Columns = nullptr);
 
 }  // namespace TsqlRewrite

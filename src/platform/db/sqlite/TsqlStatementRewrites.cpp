@@ -261,7 +261,7 @@ std::vector<int> BooleanColumns(const Toks& t) {
 }
 
 // The table of rewrites, in the order they run.
-void RewriteStatement(Toks& t, int& NextParam) {
+void RewriteStatement(Toks& t, int& NextParam, const TTsqlTableColumns& Columns) {
     RewriteParams(t, NextParam);
     RewriteNationalTexts(t);
     RewriteSchemaPrefix(t);
@@ -269,12 +269,14 @@ void RewriteStatement(Toks& t, int& NextParam) {
     RewriteOptionClause(t);
     RewriteServerVariables(t);
     RewriteFunctions(t);
+    RewriteDateParts(t);
     RewriteConvertCast(t);
     RewriteTop(t);
     RewriteAliasAssignment(t);
     RewritePlus(t);
     RewriteDeleteWithoutFrom(t);
     RewriteTextCollation(t);
+    if (Columns) RewriteDateTimeTargets(t, Columns);
 }
 
 }  // namespace TsqlRewrite

@@ -5,6 +5,8 @@
 
 #include "platform/db/sqlite/TsqlRewrites.h"
 
+#include <map>
+
 namespace {
 
 using namespace TsqlRewrite;
@@ -23,7 +25,9 @@ bool IsStatementStart(const TSqlToken& t) {
 
 class TBatchParser {
 public:
-    explicit TBatchParser(StringView Batch) : t(Significant(Batch)) {}
+    TBatchParser(StringView Batch, const TTsqlTableColumns& Database) : t(Significant(Batch)), database(Database) {
+        if (database) columns = [this](const String& Table) { return TableColumns(Table); };
+    }
 
     TTsqlPlan Parse() {
         TTsqlPlan plan;
@@ -42,13 +46,34 @@ private:
     Toks t;
     size_t p = 0;
     int nextParam = 1;
+    const TTsqlTableColumns& database;
+    TTsqlTableColumns columns;  // the batch's own tables first, then the database's
+    std::map<String, std::vector<TTsqlColumn>> defined;  // tables the batch has made, changed or dropped, by upper-case name
+
+    std::vector<TTsqlColumn> TableColumns(const String& Table) {
+        const auto it = defined.find(UpperCase(Table));
+        return it != defined.end() ? it->second : database(Table);
+    }
+
+    // A statement that defines a table's columns: the statements after it in the batch write into
+    // the table as it will be, before the batch runs.
+    void Learn(const Toks& Statement) {
+        String table;
+        std::vector<TTsqlColumn> cols;
+        bool adds = false;
+        if (!columns || !DefinedColumns(Statement, table, cols, adds)) return;
+        std::vector<TTsqlColumn> now = adds ? TableColumns(table) : std::vector<TTsqlColumn>();
+        now.insert(now.end(), cols.begin(), cols.end());
+        defined[UpperCase(table)] = std::move(now);
+    }
 
     bool At(StringView Word, size_t Offset = 0) const { return p + Offset < t.size() && t[p + Offset].IsWord(Word); }
 
     // The statement's SQLite text; a plain statement's step also learns its locks and Boolean columns.
     String Rewritten(Toks part, TTsqlStep* Plain = nullptr) {
         if (Plain) Plain->LockTables = UpdateLockTables(part);
-        RewriteStatement(part, nextParam);
+        RewriteStatement(part, nextParam, columns);
+        Learn(part);
         if (Plain) Plain->BooleanColumns = BooleanColumns(part);
         return Join(part);
     }
@@ -368,7 +393,7 @@ private:
 
 }  // namespace
 
-TTsqlPlan TranslateTsql(StringView Batch) { return TBatchParser(Batch).Parse(); }
+TTsqlPlan TranslateTsql(StringView Batch, const TTsqlTableColumns& Columns) { return TBatchParser(Batch, Columns).Parse(); }
 
 String TranslateTsqlStatement(StringView Statement, int FirstParam) {
     Toks t = Significant(Statement);

@@ -10,6 +10,7 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 VELMORA_EXCEPTION(ETsqlUnsupported, EDatabaseError)
@@ -75,13 +76,34 @@ inline constexpr const char16_t* Bit = u"tsql_bit";
 // tsql_varchar(value): the text of a value as CONVERT to a text type without a style writes it; a
 // date-time (the database's "yyyy-mm-dd hh:nn:ss.zzz") in SQL Server's default style "mon dd yyyy hh:miAM".
 inline constexpr const char16_t* Varchar = u"tsql_varchar";
+// tsql_datetime_column(value): a value written into a date-time column, converted as SQL Server
+// converts it by the column's type (a text in the default forms of tsql_datetime, a number of days
+// since 1900-01-01) into the database's date-time text; fails with the server's error otherwise.
+inline constexpr const char16_t* DateTimeColumn = u"tsql_datetime_column";
+// tsql_dateadd(part, number, date), tsql_datediff(part, start, end), tsql_datepart(part, date): DATEADD,
+// DATEDIFF and DATEPART with the date part's full name as a text ('day', 'week' ...).
+inline constexpr const char16_t* DateAdd = u"tsql_dateadd";
+inline constexpr const char16_t* DateDiff = u"tsql_datediff";
+inline constexpr const char16_t* DatePart = u"tsql_datepart";
 }  // namespace TsqlFunctions
 
 // The collation of every text column of the embedded database: letter case and trailing blanks
 // do not count, as in the hotel database on SQL Server.
 inline constexpr const char16_t* TsqlCollation = u"TSQL";
 
-TTsqlPlan TranslateTsql(StringView Batch);
+// A column of a table as the database declares it.
+struct TTsqlColumn {
+    String Name;
+    String Type;  // the declared type: "datetime", "varchar(40)" ...
+};
+// The columns of a table in their order; none for a table the database does not hold. The
+// translator asks it for the tables a statement writes into, to convert what is written into
+// date-time columns by their type as SQL Server does.
+using TTsqlTableColumns = std::function<std::vector<TTsqlColumn>(const String& Table)>;
+
+// Without Columns the values written stay as they are written. Tables that the batch creates or
+// alters before writing into them are known from the batch itself.
+TTsqlPlan TranslateTsql(StringView Batch, const TTsqlTableColumns& Columns = nullptr);
 
 // The translation of one statement or expression alone (the rewrites without the batch structure);
 // parameters are numbered from FirstParam.

@@ -1,0 +1,11 @@
+// DATEADD, DATEDIFF and DATEPART of T-SQL, which the embedded database serves in C++ on every
+// session as tsql_dateadd(part, number, date), tsql_datediff(part, start, end) and
+// tsql_datepart(part, date), the part by the full name the translator writes ('day', 'week' ...).
+// Dates are read as SQL Server converts them to datetime; weeks start on Sunday and a Sunday is
+// weekday 1, as on a server with DATEFIRST 7.
+#pragma once
+
+struct sqlite3;
+
+// Registers the functions on a session; an SQLite result code.
+int RegisterSqliteDateParts(sqlite3* Db);

@@ -1,0 +1,266 @@
+// The rewrites of dates for the embedded database (see TsqlRewrites.h): DATEADD, DATEDIFF and
+// DATEPART, which the session serves in C++, and the values written into date-time columns. SQLite
+// stores what it is given, so '20250104' would land as the number 20250104; SQL Server converts a
+// value by the type of the column it goes into, and so does the translator, which asks the database
+// for the columns of the table written to.
+#include "platform/db/sqlite/TsqlRewrites.h"
+
+#include <algorithm>
+
+namespace TsqlRewrite {
+
+// ---- DATEADD, DATEDIFF, DATEPART ---------------------------------------------------------------
+
+namespace {
+
+// Every name and abbreviation of a date part that SQL Server accepts, with the full name the
+// session's functions take.
+const char16_t* DatePartName(const TSqlToken& Part) {
+    static const struct {
+        const char16_t* Name;
+        const char16_t* Full;
+    } parts[] = {
+        {u"year", u"year"},           {u"yy", u"year"},         {u"yyyy", u"year"},   {u"quarter", u"quarter"},
+        {u"qq", u"quarter"},          {u"q", u"quarter"},       {u"month", u"month"}, {u"mm", u"month"},
+        {u"m", u"month"},             {u"dayofyear", u"dayofyear"}, {u"dy", u"dayofyear"}, {u"y", u"dayofyear"},
+        {u"day", u"day"},             {u"dd", u"day"},          {u"d", u"day"},       {u"week", u"week"},
+        {u"wk", u"week"},             {u"ww", u"week"},         {u"weekday", u"weekday"}, {u"dw", u"weekday"},
+        {u"w", u"weekday"},           {u"hour", u"hour"},       {u"hh", u"hour"},     {u"minute", u"minute"},
+        {u"mi", u"minute"},           {u"n", u"minute"},        {u"second", u"second"}, {u"ss", u"second"},
+        {u"s", u"second"},            {u"millisecond", u"millisecond"}, {u"ms", u"millisecond"},
+    };
+    if (!Part.Is(K::Word)) return nullptr;
+    for (const auto& p : parts)
+        if (Part.IsWord(p.Name)) return p.Full;
+    return nullptr;
+}
+
+}  // namespace
+
+// DATEADD(part, n, d), DATEDIFF(part, a, b) and DATEPART(part, d): the part is a word, never a
+// column; a part the session does not compute (microsecond, iso_week ...) is refused by its name.
+void RewriteDateParts(Toks& t) {
+    static const struct {
+        const char16_t* Name;
+        const char16_t* Function;
+        size_t Args;
+    } functions[] = {{u"DATEADD", TsqlFunctions::DateAdd, 3},
+                     {u"DATEDIFF", TsqlFunctions::DateDiff, 3},
+                     {u"DATEPART", TsqlFunctions::DatePart, 2}};
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (!IsFunctionCall(t, i) || (i > 0 && t[i - 1].IsSymbol(u"."))) continue;
+        for (const auto& f : functions) {
+            if (!SameText(t[i].Text, f.Name)) continue;
+            auto a = SplitArgs(t, i + 1, Matching(t, i + 1));
+            ExpectArgs(a, f.Args, f.Name);
+            const char16_t* part = a[0].size() == 1 ? DatePartName(a[0][0]) : nullptr;
+            if (!part) Unsupported(String(f.Name) + u" with the date part " + Join(a[0]));
+            a[0] = Lex(u"'" + String(part) + u"'");
+            ReplaceCall(t, i, Call(f.Function, a));
+            break;
+        }
+    }
+}
+
+// ---- values written into date-time columns -----------------------------------------------------
+
+namespace {
+
+enum class TTarget { Other, DateTime, Date };
+
+// The kind of column a declared type makes ("datetime", "[datetime]", "date" ...).
+TTarget TargetOf(const String& Type) {
+    String name;
+    for (Char c : Type) {
+        if (c == u'(') break;
+        if (c != u'[' && c != u']' && c != u'"') name += c;
+    }
+    name = Trim(name);
+    if (SameText(name, u"datetime") || SameText(name, u"smalldatetime") || SameText(name, u"datetime2")) return TTarget::DateTime;
+    if (SameText(name, u"date")) return TTarget::Date;
+    return TTarget::Other;
+}
+
+TTarget TargetOf(const std::vector<TTsqlColumn>& Table, const TSqlToken& Column) {
+    const String name = Unbracket(Column);
+    for (const auto& c : Table)
+        if (SameText(c.Name, name)) return TargetOf(c.Type);
+    return TTarget::Other;
+}
+
+bool IsCallOf(const Toks& Expr, StringView Function) {
+    return Expr.size() > 2 && Expr[0].IsWord(Function) && IsOpen(Expr[1]) && Matching(Expr, 1) == Expr.size() - 1;
+}
+
+// The expression as the value of a column of the kind Target.
+Toks Converted(const Toks& Expr, TTarget Target) {
+    if (Expr.size() == 1 && Expr[0].IsWord(u"NULL")) return Expr;
+    // A value the translator has made a date-time already needs no second conversion.
+    const bool dateTime = IsCallOf(Expr, TsqlFunctions::DateTime) || IsCallOf(Expr, TsqlFunctions::DateTimeColumn) ||
+                          IsCallOf(Expr, TsqlFunctions::DateAdd);
+    const Toks value = dateTime ? Expr : Call(TsqlFunctions::DateTimeColumn, {Expr});
+    return Target == TTarget::Date ? Call(u"date", {value}) : value;
+}
+
+// The comma-separated parts of t[Begin, End) outside parentheses, as [first, end) ranges.
+std::vector<std::pair<size_t, size_t>> Parts(const Toks& t, size_t Begin, size_t End) {
+    std::vector<std::pair<size_t, size_t>> parts;
+    int depth = 0;
+    size_t from = Begin;
+    for (size_t i = Begin; i < End; ++i) {
+        if (IsOpen(t[i])) ++depth;
+        if (IsClose(t[i])) --depth;
+        if (depth == 0 && t[i].IsSymbol(u",")) {
+            parts.emplace_back(from, i);
+            from = i + 1;
+        }
+    }
+    if (End > from) parts.emplace_back(from, End);
+    return parts;
+}
+
+// Replaces t[Range] by its value converted for Target (nothing for a column of another kind).
+void ConvertPart(Toks& t, std::pair<size_t, size_t> Range, TTarget Target) {
+    if (Target == TTarget::Other || Range.second <= Range.first) return;
+    const Toks value = Converted(Toks(t.begin() + Range.first, t.begin() + Range.second), Target);
+    t.erase(t.begin() + Range.first, t.begin() + Range.second);
+    t.insert(t.begin() + Range.first, value.begin(), value.end());
+}
+
+// VALUES (...), (...) from t[From]: each row's values by position. A row of another length is left
+// for the database to refuse.
+void ConvertValues(Toks& t, size_t From, const std::vector<TTarget>& Targets) {
+    std::vector<size_t> rows;
+    for (size_t i = From; i < t.size() && IsOpen(t[i]);) {
+        rows.push_back(i);
+        i = Matching(t, i) + 1;
+        if (i < t.size() && t[i].IsSymbol(u",")) ++i;
+    }
+    // From the last row and value, so that the positions of those before stay valid.
+    for (size_t r = rows.size(); r-- > 0;) {
+        const auto values = Parts(t, rows[r] + 1, Matching(t, rows[r]));
+        if (values.size() != Targets.size()) continue;
+        for (size_t k = values.size(); k-- > 0;) ConvertPart(t, values[k], Targets[k]);
+    }
+}
+
+// INSERT ... SELECT: the rows selected become a common table expression whose columns are
+// converted by position, whatever the SELECT is made of (*, UNION ...).
+void ConvertSelected(Toks& t, size_t From, const std::vector<TTarget>& Targets) {
+    const Toks source(t.begin() + From, t.end());
+    Toks names, select = Lex(u"SELECT");
+    for (size_t k = 0; k < Targets.size(); ++k) {
+        const String name = u"c" + IntToStr(static_cast<int>(k + 1));
+        if (k) {
+            names.push_back({K::Symbol, u","});
+            select.push_back({K::Symbol, u","});
+        }
+        names.push_back({K::Word, name});
+        Append(select, Targets[k] == TTarget::Other ? Lex(name) : Converted(Lex(name), Targets[k]));
+    }
+    Toks with = Lex(u"WITH tsql_source (");
+    Append(with, names);
+    Append(with, Lex(u") AS ("));
+    Append(with, source);
+    with.push_back({K::Symbol, u")"});
+    Append(with, select);
+    Append(with, Lex(u"FROM tsql_source"));
+    t.erase(t.begin() + From, t.end());
+    Append(t, with);
+}
+
+void ConvertInsert(Toks& t, const TTsqlTableColumns& Columns) {
+    size_t name = 1;
+    if (name < t.size() && t[name].IsWord(u"INTO")) ++name;
+    if (name + 1 >= t.size() || !IsNameToken(t[name]) || t[name + 1].IsSymbol(u".")) return;
+    const std::vector<TTsqlColumn> table = Columns(Unbracket(t[name]));
+    if (table.empty()) return;
+    std::vector<TTarget> targets;
+    size_t body = name + 1;
+    if (IsOpen(t[body]) && body + 1 < t.size() && !t[body + 1].IsWord(u"SELECT")) {
+        const size_t close = Matching(t, body);
+        for (const auto& [first, end] : Parts(t, body + 1, close)) {
+            if (end != first + 1 || !IsNameToken(t[first])) return;
+            targets.push_back(TargetOf(table, t[first]));
+        }
+        body = close + 1;
+    } else {
+        for (const auto& c : table) targets.push_back(TargetOf(c.Type));
+    }
+    if (std::all_of(targets.begin(), targets.end(), [](TTarget x) { return x == TTarget::Other; }) || body >= t.size()) return;
+    if (t[body].IsWord(u"VALUES")) ConvertValues(t, body + 1, targets);
+    else if (t[body].IsWord(u"SELECT") || (IsOpen(t[body]) && body + 1 < t.size() && t[body + 1].IsWord(u"SELECT")))
+        ConvertSelected(t, body, targets);
+}
+
+// UPDATE T SET a = x, T.b = y [FROM ...] [WHERE ...]
+void ConvertUpdate(Toks& t, const TTsqlTableColumns& Columns) {
+    if (t.size() < 4 || !IsNameToken(t[1]) || !t[2].IsWord(u"SET")) return;
+    const std::vector<TTsqlColumn> table = Columns(Unbracket(t[1]));
+    if (table.empty()) return;
+    size_t end = 3;
+    for (int depth = 0; end < t.size(); ++end) {
+        if (IsOpen(t[end])) ++depth;
+        if (IsClose(t[end])) --depth;
+        if (depth == 0 && (t[end].IsWord(u"FROM") || t[end].IsWord(u"WHERE") || t[end].IsWord(u"ORDER") ||
+                           t[end].IsWord(u"LIMIT") || t[end].IsWord(u"RETURNING")))
+            break;
+    }
+    const auto items = Parts(t, 3, end);
+    for (size_t k = items.size(); k-- > 0;) {
+        const auto [first, last] = items[k];
+        size_t eq = first;
+        while (eq < last && !t[eq].IsSymbol(u"=")) ++eq;
+        if (eq == first || eq + 1 >= last) continue;
+        ConvertPart(t, {eq + 1, last}, TargetOf(table, t[eq - 1]));
+    }
+}
+
+bool IsConstraintStart(const TSqlToken& t) {
+    return t.IsWord(u"CONSTRAINT") || t.IsWord(u"PRIMARY") || t.IsWord(u"UNIQUE") || t.IsWord(u"FOREIGN") ||
+           t.IsWord(u"CHECK") || t.IsWord(u"INDEX") || t.IsWord(u"KEY");
+}
+
+// The column definitions "name type ..." among the parts t[Begin, End).
+std::vector<TTsqlColumn> ColumnDefinitions(const Toks& t, size_t Begin, size_t End) {
+    std::vector<TTsqlColumn> columns;
+    for (const auto& [first, end] : Parts(t, Begin, End)) {
+        size_t at = first;
+        if (at < end && t[at].IsWord(u"COLUMN")) ++at;
+        if (at + 1 >= end || !IsNameToken(t[at]) || IsConstraintStart(t[at]) || !IsNameToken(t[at + 1])) continue;
+        columns.push_back({Unbracket(t[at]), Unbracket(t[at + 1])});
+    }
+    return columns;
+}
+
+}  // namespace
+
+void RewriteDateTimeTargets(Toks& t, const TTsqlTableColumns& Columns) {
+    if (t.empty()) return;
+    if (t[0].IsWord(u"INSERT")) ConvertInsert(t, Columns);
+    else if (t[0].IsWord(u"UPDATE")) ConvertUpdate(t, Columns);
+}
+
+bool DefinedColumns(const Toks& t, String& Table, std::vector<TTsqlColumn>& Columns, bool& Adds) {
+    if (t.size() < 3 || !t[1].IsWord(u"TABLE")) return false;
+    size_t name = 2;
+    if (name + 2 < t.size() && t[name].IsWord(u"IF")) name += t[name + 1].IsWord(u"NOT") ? 3 : 2;  // IF [NOT] EXISTS
+    if (name >= t.size() || !IsNameToken(t[name])) return false;
+    Table = Unbracket(t[name]);
+    Columns.clear();
+    Adds = false;
+    if (t[0].IsWord(u"DROP")) return true;  // a table dropped has no columns the batch knows
+    if (t[0].IsWord(u"CREATE")) {
+        if (name + 1 >= t.size() || !IsOpen(t[name + 1])) return false;
+        Columns = ColumnDefinitions(t, name + 2, Matching(t, name + 1));
+        return true;
+    }
+    if (t[0].IsWord(u"ALTER") && name + 1 < t.size() && t[name + 1].IsWord(u"ADD")) {
+        Columns = ColumnDefinitions(t, name + 2, t.size());
+        Adds = true;
+        return !Columns.empty();
+    }
+    return false;
+}
+
+}  // namespace TsqlRewrite
