@@ -111,6 +111,24 @@ TEST_F(TsqlOnHotelDatabase, DateTextsAreReadAsTheServerReadsThem) {
         EXPECT_NEAR(v.AsDateTime(), expected + time, 1e-9) << U8(c.Expression);
     }
     EXPECT_EQ(One(u"SELECT CONVERT(CHAR(8), CONVERT(DATETIME, '20250131 23:59:59:997'), 112)").AsString(), u"20250131");
+    // A style formats date-times only: the server ignores it for a text or an integer.
+    Session->Execute(u"INSERT INTO System (Number, SYSTEMDATE) VALUES (1, '20260203')");
+    const struct {
+        const char16_t* Expression;
+        const char16_t* Text;
+    } styled[] = {
+        {u"CONVERT(CHAR(8), SYSTEMDATE, 112)", u"20260203"},
+        {u"CONVERT(VARCHAR(10), SYSTEMDATE, 104)", u"20260203"},
+        {u"CONVERT(VARCHAR(10), Number, 112)", u"1"},
+        {u"CONVERT(VARCHAR(10), 20250104, 104)", u"20250104"},
+        {u"CONVERT(VARCHAR(10), CONVERT(DATE, '20250131'), 104)", u"31.01.2025"},
+        {u"CONVERT(VARCHAR(30), CONVERT(DATETIME, '20250131 08:05:03.5'), 126)", u"2025-01-31T08:05:03.500"},
+        {u"CONVERT(VARCHAR(8), CONVERT(DATETIME, '20250131 08:05:03'), 108)", u"08:05:03"},
+        {u"CONVERT(VARCHAR(10), CONVERT(DATETIME, '20250131'), 101) + ' ' + CONVERT(VARCHAR(10), CONVERT(DATETIME, '20250131'), 102)",
+         u"01/31/2025 2025.01.31"},
+    };
+    for (const auto& c : styled)
+        EXPECT_EQ(One(u"SELECT " + String(c.Expression) + u" FROM System").AsString(), c.Text) << U8(c.Expression);
     EXPECT_TRUE(One(u"SELECT CONVERT(DATETIME, NULL)").IsNull());
 
     // The journal's period bounds match the rows of the days, the last millisecond included.

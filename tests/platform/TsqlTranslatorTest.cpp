@@ -49,8 +49,8 @@ const Case kStatements[] = {
     {u"SELECT @@TRANCOUNT, @@Identity, @@rowcount, @@ERROR, @@version", u"SELECT tsql_trancount(), tsql_identity(), tsql_rowcount(), tsql_error(), tsql_version()"},
     {u"SELECT XACT_STATE()", u"SELECT tsql_xact_state()"},
     // CONVERT and CAST
-    {u"SELECT CONVERT(varchar(10), D, 104) FROM T", u"SELECT substr(strftime('%d.%m.%Y', D), 1, 10) FROM T"},
-    {u"SELECT CONVERT(varchar, D, 112)", u"SELECT strftime('%Y%m%d', D)"},
+    {u"SELECT CONVERT(varchar(10), D, 104) FROM T", u"SELECT substr(tsql_varchar(D, '%d.%m.%Y'), 1, 10) FROM T"},
+    {u"SELECT CONVERT(varchar, D, 112)", u"SELECT tsql_varchar(D, '%Y%m%d')"},
     {u"SELECT CONVERT(int, '12')", u"SELECT CAST('12' AS INTEGER)"},
     // dates are read by tsql_datetime, which fails naming a text it cannot read
     {u"SELECT CONVERT(datetime, '20260102', 112)", u"SELECT tsql_datetime('20260102', 112)"},
@@ -61,7 +61,7 @@ const Case kStatements[] = {
     {u"SELECT (CONVERT(VARCHAR, ISNULL(Customer.FirstName, '')) + ' ' + CONVERT(VARCHAR, ISNULL(Customer.LastName, ''))) AS FullName FROM Customer",
      u"SELECT (tsql_plus(tsql_plus(substr(tsql_varchar(IFNULL(Customer.FirstName, '')), 1, 30), ' '), "
      u"substr(tsql_varchar(IFNULL(Customer.LastName, '')), 1, 30))) AS FullName FROM Customer"},
-    {u"SELECT CONVERT(CHAR(8), T.DateStamp, 112) AS GroupDate FROM T", u"SELECT substr(strftime('%Y%m%d', T.DateStamp), 1, 8) AS GroupDate FROM T"},
+    {u"SELECT CONVERT(CHAR(8), T.DateStamp, 112) AS GroupDate FROM T", u"SELECT substr(tsql_varchar(T.DateStamp, '%Y%m%d'), 1, 8) AS GroupDate FROM T"},
     // DATEADD, DATEDIFF and DATEPART take the date part as a word and give it to the session's functions by its full name
     {u"SELECT DATEADD(day, 1, D), DATEADD(mm, -1, :D), DATEDIFF(wk, A, B), DATEPART(dw, getdate()) FROM T",
      u"SELECT tsql_dateadd('day', 1, D), tsql_dateadd('month', - 1, ?1), tsql_datediff('week', A, B), "
@@ -69,7 +69,7 @@ const Case kStatements[] = {
     {u"SELECT DATEADD(dd, DATEDIFF(dd, 0, T.DateStamp), 0) AS Day FROM T WHERE DATEPART(yy, T.DateStamp) = 2025",
      u"SELECT tsql_dateadd('day', tsql_datediff('day', 0, T.DateStamp), 0) AS Day FROM T WHERE tsql_datepart('year', T.DateStamp) = 2025"},
     {u"SELECT CONVERT(CHAR(8), DATEADD(d, -1, CONVERT(DATETIME, :Day)), 112)",
-     u"SELECT substr(strftime('%Y%m%d', tsql_dateadd('day', - 1, tsql_datetime(?1, NULL))), 1, 8)"},
+     u"SELECT substr(tsql_varchar(tsql_dateadd('day', - 1, tsql_datetime(?1, NULL)), '%Y%m%d'), 1, 8)"},
     // bit: 0 or 1, a Boolean column
     {u"SELECT CAST(0 AS Bit) AS Selected, PK_Department FROM Departments", u"SELECT tsql_bit(0) AS Selected, PK_Department FROM Departments"},
     {u"SELECT *, CONVERT(BIT, 0) AS PerHotel FROM HotelSetup WITH (NOLOCK)", u"SELECT *, tsql_bit(0) AS PerHotel FROM HotelSetup"},

@@ -241,6 +241,50 @@ void VarcharFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
     ResultText(Ctx, text);
 }
 
+// A date-time in a form the database writes: "yyyy-mm-dd", with " hh:mi[:ss[.fff]]" (or T for the
+// blank) after it, or a time alone.
+bool IsDbDateText(StringView S, TParts& P) {
+    TDateReader r(S);
+    char16_t sep;
+    const bool ok = S.size() >= 10 && S[4] == u'-'
+                        ? r.Number(4, P.Year) && r.Char(u'-') && r.Number(2, P.Month) && r.Char(u'-') && r.Number(2, P.Day) &&
+                              (r.AtEnd() || (r.OneOf(u" T", sep) && r.Time(P)))
+                        : r.Time(P);
+    return ok && r.AtEnd() && Valid(P);
+}
+
+// P in a format of strftime's fields %Y %m %d %H %M %S and %f (seconds with milliseconds).
+String Formatted(const TParts& P, StringView Format) {
+    String out;
+    for (size_t i = 0; i < Format.size(); ++i) {
+        if (Format[i] != u'%' || i + 1 == Format.size()) {
+            out += Format[i];
+            continue;
+        }
+        switch (Format[++i]) {
+            case u'Y': out += Pad(P.Year, 4); break;
+            case u'm': out += Pad(P.Month, 2); break;
+            case u'd': out += Pad(P.Day, 2); break;
+            case u'H': out += Pad(P.Hour, 2); break;
+            case u'M': out += Pad(P.Minute, 2); break;
+            case u'S': out += Pad(P.Second, 2); break;
+            case u'f': out += Pad(P.Second, 2) + u"." + Pad(P.MSec, 3); break;
+            default: out += Format[i]; break;
+        }
+    }
+    return out;
+}
+
+// A date-time in the format of a style; any other value is its text, as the server ignores the
+// style of a conversion from a text or an integer.
+void StyledVarcharFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
+    if (sqlite3_value_type(Argv[0]) == SQLITE_NULL) return sqlite3_result_null(Ctx);
+    const String text = ValueText(Argv[0]);
+    TParts p;
+    if (sqlite3_value_type(Argv[0]) == SQLITE_TEXT && IsDbDateText(text, p)) return ResultText(Ctx, Formatted(p, ValueText(Argv[1])));
+    ResultText(Ctx, text);
+}
+
 // ---- bit ---------------------------------------------------------------------------------------
 
 void BitFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
@@ -330,6 +374,7 @@ int RegisterSqliteTsqlFunctions(sqlite3* Db) {
                       {dateTime.c_str(), 2, DateTimeFunction},
                       {bit.c_str(), 1, BitFunction},
                       {varchar.c_str(), 1, VarcharFunction},
+                      {varchar.c_str(), 2, StyledVarcharFunction},
                       {dateTimeColumn.c_str(), 1, DateTimeColumnFunction}};
     for (const auto& f : fns) {
         const int rc = sqlite3_create_function(Db, f.Name, f.Args, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, f.Call,

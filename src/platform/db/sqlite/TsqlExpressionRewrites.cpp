@@ -148,7 +148,7 @@ Toks Convert(const TTsqlType& Type, const Toks& Expr, int Style) {
             if (Style >= 0) {
                 const char16_t* format = StyleFormat(Style);
                 if (!format) Unsupported(u"CONVERT with style " + IntToStr(Style));
-                text = Call(u"strftime", {Lex(format), Expr});
+                text = Call(TsqlFunctions::Varchar, {Expr, Lex(format)});
             } else {
                 // A date-time becomes SQL Server's default text of it ("Feb  3 2026 10:05AM").
                 text = Call(TsqlFunctions::Varchar, {Expr});

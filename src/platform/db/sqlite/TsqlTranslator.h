@@ -75,6 +75,8 @@ inline constexpr const char16_t* DateTime = u"tsql_datetime";
 inline constexpr const char16_t* Bit = u"tsql_bit";
 // tsql_varchar(value): the text of a value as CONVERT to a text type without a style writes it; a
 // date-time (the database's "yyyy-mm-dd hh:nn:ss.zzz") in SQL Server's default style "mon dd yyyy hh:miAM".
+// tsql_varchar(value, format): with a style, whose fields it writes as strftime's (%Y, %m ...); only
+// a date-time (also "yyyy-mm-dd" or a time) takes the format, other values are their text.
 inline constexpr const char16_t* Varchar = u"tsql_varchar";
 // tsql_datetime_column(value): a value written into a date-time column, converted as SQL Server
 // converts it by the column's type (a text in the default forms of tsql_datetime, a number of days
