@@ -175,6 +175,10 @@ TEST_F(TsqlOnHotelDatabase, DateTextsWrittenIntoDateTimeColumnsAreConvertedByThe
              Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) SELECT '" + d + u"', UserIdNumber, 'x' "
                               u"FROM Personel WHERE UserIdNumber = 1");
          }},
+        {"WITH ... SELECT", [&](const String& d) {
+             Session->Execute(u"WITH src (d) AS (SELECT '" + d + u"') INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) "
+                              u"SELECT d, 1, 'x' FROM src");
+         }},
         {"SET", [&](const String& d) { Session->Execute(u"UPDATE dbo.LogVelmora SET DateStamp = '" + d + u"' WHERE Text = 'x'"); }},
         {"SET parameter", [&](const String& d) {
              Session->Execute(u"UPDATE LogVelmora SET UserIdNumber = 2, DateStamp = :d WHERE Text = :t", {Variant(d), Variant(u"x")});

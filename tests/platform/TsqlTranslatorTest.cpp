@@ -236,6 +236,9 @@ TEST(TsqlTranslator, ValuesWrittenIntoDateTimeColumnsAreConverted) {
         {u"INSERT INTO Log SELECT * FROM U",
          u"INSERT INTO Log WITH tsql_source(c1, c2, c3, c4) AS (SELECT * FROM U) SELECT c1, tsql_datetime_column(c2), c3, "
          u"date(tsql_datetime_column(c4)) FROM tsql_source"},
+        {u"WITH src (D) AS (SELECT '20250104') INSERT INTO Log (Stamp) SELECT D FROM src",
+         u"WITH src(D) AS (SELECT '20250104') INSERT INTO Log (Stamp) WITH tsql_source(c1) AS (SELECT D FROM src) "
+         u"SELECT tsql_datetime_column(c1) FROM tsql_source"},
         {u"UPDATE dbo.Log SET Text = 'a', Stamp = '20250105 09:15:00', Day = :Day WHERE Stamp < '20250101'",
          u"UPDATE Log SET Text = 'a', Stamp = tsql_datetime_column('20250105 09:15:00'), Day = date(tsql_datetime_column(?1)) "
          u"WHERE Stamp < '20250101'"},
@@ -326,6 +329,10 @@ TEST(TsqlTranslator, SplitsBatchesAtStatementKeywords) {
     EXPECT_EQ(plan.Steps[3].Kind, TTsqlStepKind::BeginTran);
     EXPECT_EQ(plan.Steps[4].Kind, TTsqlStepKind::CommitTran);
     EXPECT_EQ(plan.ParamCount, 1);
+    // Common table expressions and the INSERT ... SELECT or UPDATE ... SET they are for are one statement.
+    for (const char16_t* one : {u"WITH s (A) AS (SELECT 1) INSERT INTO T (A) SELECT A FROM s",
+                                u"WITH s (A) AS (SELECT 1) UPDATE T SET A = (SELECT A FROM s) WHERE A IN (SELECT A FROM s)"})
+        EXPECT_EQ(TranslateTsql(one).Steps.size(), 1u) << U8(one);
 }
 
 TEST(TsqlTranslator, DbccInputBufferAndExec) {

@@ -169,8 +169,9 @@ void ConvertSelected(Toks& t, size_t From, const std::vector<TTarget>& Targets) 
     Append(t, with);
 }
 
-void ConvertInsert(Toks& t, const TTsqlTableColumns& Columns) {
-    size_t name = 1;
+// INSERT at t[At].
+void ConvertInsert(Toks& t, size_t At, const TTsqlTableColumns& Columns) {
+    size_t name = At + 1;
     if (name < t.size() && t[name].IsWord(u"INTO")) ++name;
     if (name + 1 >= t.size() || !IsNameToken(t[name]) || t[name + 1].IsSymbol(u".")) return;
     const std::vector<TTsqlColumn> table = Columns(Unbracket(t[name]));
@@ -193,12 +194,12 @@ void ConvertInsert(Toks& t, const TTsqlTableColumns& Columns) {
         ConvertSelected(t, body, targets);
 }
 
-// UPDATE T SET a = x, T.b = y [FROM ...] [WHERE ...]
-void ConvertUpdate(Toks& t, const TTsqlTableColumns& Columns) {
-    if (t.size() < 4 || !IsNameToken(t[1]) || !t[2].IsWord(u"SET")) return;
-    const std::vector<TTsqlColumn> table = Columns(Unbracket(t[1]));
+// UPDATE T SET a = x, T.b = y [FROM ...] [WHERE ...] at t[At].
+void ConvertUpdate(Toks& t, size_t At, const TTsqlTableColumns& Columns) {
+    if (At + 4 > t.size() || !IsNameToken(t[At + 1]) || !t[At + 2].IsWord(u"SET")) return;
+    const std::vector<TTsqlColumn> table = Columns(Unbracket(t[At + 1]));
     if (table.empty()) return;
-    size_t end = 3;
+    size_t end = At + 3;
     for (int depth = 0; end < t.size(); ++end) {
         if (IsOpen(t[end])) ++depth;
         if (IsClose(t[end])) --depth;
@@ -206,7 +207,7 @@ void ConvertUpdate(Toks& t, const TTsqlTableColumns& Columns) {
                            t[end].IsWord(u"LIMIT") || t[end].IsWord(u"RETURNING")))
             break;
     }
-    const auto items = Parts(t, 3, end);
+    const auto items = Parts(t, At + 3, end);
     for (size_t k = items.size(); k-- > 0;) {
         const auto [first, last] = items[k];
         size_t eq = first;
@@ -236,9 +237,17 @@ std::vector<TTsqlColumn> ColumnDefinitions(const Toks& t, size_t Begin, size_t E
 }  // namespace
 
 void RewriteDateTimeTargets(Toks& t, const TTsqlTableColumns& Columns) {
-    if (t.empty()) return;
-    if (t[0].IsWord(u"INSERT")) ConvertInsert(t, Columns);
-    else if (t[0].IsWord(u"UPDATE")) ConvertUpdate(t, Columns);
+    // WITH ... INSERT: the statement after its common table expressions.
+    size_t at = 0;
+    for (int depth = 0; at < t.size() && t[0].IsWord(u"WITH"); ++at) {
+        if (IsOpen(t[at])) ++depth;
+        if (IsClose(t[at])) --depth;
+        if (depth == 0 && (t[at].IsWord(u"INSERT") || t[at].IsWord(u"UPDATE") || t[at].IsWord(u"SELECT") || t[at].IsWord(u"DELETE")))
+            break;
+    }
+    if (at >= t.size()) return;
+    if (t[at].IsWord(u"INSERT")) ConvertInsert(t, at, Columns);
+    else if (t[at].IsWord(u"UPDATE")) ConvertUpdate(t, at, Columns);
 }
 
 bool DefinedColumns(const Toks& t, String& Table, std::vector<TTsqlColumn>& Columns, bool& Adds) {

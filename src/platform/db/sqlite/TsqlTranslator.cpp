@@ -80,8 +80,8 @@ private:
 
     // End of a plain statement starting at p: the next statement keyword that cannot continue it.
     size_t StatementEnd(size_t From) const {
-        const bool isUpdate = t[From].IsWord(u"UPDATE");
-        const bool isInsert = t[From].IsWord(u"INSERT");
+        bool isUpdate = t[From].IsWord(u"UPDATE");
+        bool isInsert = t[From].IsWord(u"INSERT");
         const bool isWith = t[From].IsWord(u"WITH");
         bool seenSet = false, seenBody = false;
         int depth = 0, cases = 0;
@@ -114,8 +114,12 @@ private:
                     continue;
                 }
             }
-            if (isWith && !seenBody && (tok.IsWord(u"INSERT") || tok.IsWord(u"UPDATE") || tok.IsWord(u"DELETE"))) {
-                seenBody = true;
+            if (isWith && !seenBody && !isInsert && !isUpdate &&
+                (tok.IsWord(u"INSERT") || tok.IsWord(u"UPDATE") || tok.IsWord(u"DELETE"))) {
+                // The statement the common table expressions are for, with its own SELECT or SET to come.
+                isInsert = tok.IsWord(u"INSERT");
+                isUpdate = tok.IsWord(u"UPDATE");
+                seenBody = tok.IsWord(u"DELETE");
                 continue;
             }
             if (tok.IsWord(u"WITH") && i + 1 < t.size() && IsOpen(t[i + 1])) continue;  // a table hint
