@@ -196,6 +196,28 @@ TEST_F(SqliteBackend, DateTextsReadAsDatesOrStayTexts) {
     }
 }
 
+// A session converts what it writes into date-time columns by the columns the table has now, also
+// after another session has changed the table.
+TEST_F(SqliteBackend, DateTimeColumnsAreThoseTheTableHasNow) {
+    B.Open(Params);
+    A.Execute(u"CREATE TABLE L (N int, At varchar(8))");
+    A.Execute(u"INSERT INTO L (N, At) VALUES (1, '20250104')");
+    B.Execute(u"DROP TABLE L");
+    B.Execute(u"CREATE TABLE L (N int)");
+    B.Execute(u"ALTER TABLE L ADD At datetime NULL");
+    A.Execute(u"INSERT INTO L (N, At) VALUES (2, '20250105')");
+    A.Execute(u"INSERT INTO L VALUES (3, '20250106 10:00')");
+    auto rows = A.Execute(u"SELECT At FROM L ORDER BY N").Sets.at(0).Rows;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0].AsDateTime(), EncodeDate(2025, 1, 5));
+    EXPECT_EQ(rows[1][0].AsDateTime(), EncodeDate(2025, 1, 6) + EncodeTime(10, 0, 0, 0));
+    B.Execute(u"DROP TABLE L");
+    B.Execute(u"CREATE TABLE L (N int, At varchar(8))");
+    A.Execute(u"UPDATE L SET At = '20250104'");
+    A.Execute(u"INSERT INTO L (N, At) VALUES (4, '20250107')");
+    EXPECT_EQ(One(u"SELECT At FROM L").AsString(), u"20250107");
+}
+
 TEST_F(SqliteBackend, StandInsServeServerObjects) {
     RegisterSqliteFunction(u"fnTestDouble", 1, [](const std::vector<Variant>& a) { return Variant(a[0].AsInt64() * 2); });
     RegisterSqliteProcedure(u"spTestCount", [](TDbBackend& s, const std::vector<TSqliteProcArg>& a) {

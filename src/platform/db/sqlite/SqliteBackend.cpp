@@ -567,6 +567,7 @@ void TSqliteBackend::Close() noexcept {
         Sessions().erase(FSpid);
     }
     if (!sqlite3_get_autocommit(FDb)) sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    FTableColumns.Close();
     sqlite3_close_v2(FDb);
     FDb = nullptr;
     FTranCount = 0;
@@ -652,7 +653,7 @@ TTsqlPlan TSqliteBackend::Plan(StringView Sql, size_t ParamCount) {
     FLastStatement = String(Sql);
     TTsqlPlan plan;
     try {
-        plan = TranslateTsql(Sql, [this](const String& Table) { return SqliteTableColumns(FDb, Table); });
+        plan = TranslateTsql(Sql, [this](const String& Table) { return FTableColumns.Columns(FDb, Table); });
     } catch (const ETsqlUnsupported& e) {
         FLastError = 0;
         throw EDbError(e.Message(), 0, u"42000", false);

@@ -12,12 +12,12 @@
 #pragma once
 
 #include "platform/db/DbBackend.h"
+#include "platform/db/sqlite/SqliteColumns.h"
 
 #include <map>
 #include <vector>
 
 struct sqlite3;
-struct sqlite3_stmt;
 struct TTsqlStep;
 struct TTsqlPlan;
 
@@ -88,6 +88,7 @@ private:
     bool FWal = false;  // the database keeps a write-ahead log
     String FLastStatement;
     std::vector<TCursor*> FCursors;  // open statements of cursors, not owned
+    TSqliteTableColumns FTableColumns;  // the columns of the tables the translator asks for
 };
 
 // Frees the table of open sessions when none is open (the module's unload).

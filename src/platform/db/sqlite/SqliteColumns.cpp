@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 String FromSqlite16(const void* Text, int Bytes) {
     if (!Text) return String();
@@ -339,15 +340,42 @@ std::vector<TDbColumn> DescribeSqliteColumns(sqlite3_stmt* St, bool HaveRow) {
     return out;
 }
 
-std::vector<TTsqlColumn> SqliteTableColumns(sqlite3* Db, const String& Table) {
+namespace {
+
+bool Prepare(sqlite3* Db, const char* Sql, sqlite3_stmt*& St) {
+    if (St) return true;
+    if (sqlite3_prepare_v3(Db, Sql, -1, SQLITE_PREPARE_PERSISTENT, &St, nullptr) == SQLITE_OK) return true;
+    sqlite3_finalize(std::exchange(St, nullptr));
+    return false;
+}
+
+}  // namespace
+
+std::vector<TTsqlColumn> TSqliteTableColumns::Columns(sqlite3* Db, const String& Table) {
     std::vector<TTsqlColumn> columns;
-    sqlite3_stmt* st = nullptr;
-    static const char16_t sql[] = u"SELECT name, type FROM pragma_table_info(?1)";
-    if (sqlite3_prepare16_v2(Db, sql, sizeof(sql) - sizeof(char16_t), &st, nullptr) == SQLITE_OK &&
-        sqlite3_bind_text16(st, 1, Table.data(), static_cast<int>(Table.size() * 2), SQLITE_TRANSIENT) == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW)
-            columns.push_back({FromSqlite16(sqlite3_column_text16(st, 0), sqlite3_column_bytes16(st, 0)),
-                               FromSqlite16(sqlite3_column_text16(st, 1), sqlite3_column_bytes16(st, 1))});
-    sqlite3_finalize(st);
+    if (!Prepare(Db, "PRAGMA schema_version", FVersion) || !Prepare(Db, "SELECT name, type FROM pragma_table_info(?1)", FQuery))
+        return columns;
+    const int64_t schema = sqlite3_step(FVersion) == SQLITE_ROW ? sqlite3_column_int64(FVersion, 0) : -1;
+    sqlite3_reset(FVersion);
+    if (schema != FSchema || schema < 0) {
+        FTables.clear();
+        FSchema = schema;
+    }
+    const String key = UpperCase(Table);
+    if (const auto it = FTables.find(key); it != FTables.end()) return it->second;
+    if (sqlite3_bind_text16(FQuery, 1, Table.data(), static_cast<int>(Table.size() * 2), SQLITE_TRANSIENT) == SQLITE_OK)
+        while (sqlite3_step(FQuery) == SQLITE_ROW)
+            columns.push_back({FromSqlite16(sqlite3_column_text16(FQuery, 0), sqlite3_column_bytes16(FQuery, 0)),
+                               FromSqlite16(sqlite3_column_text16(FQuery, 1), sqlite3_column_bytes16(FQuery, 1))});
+    sqlite3_reset(FQuery);
+    sqlite3_clear_bindings(FQuery);
+    if (schema >= 0) FTables[key] = columns;
     return columns;
+}
+
+void TSqliteTableColumns::Close() noexcept {
+    sqlite3_finalize(std::exchange(FVersion, nullptr));
+    sqlite3_finalize(std::exchange(FQuery, nullptr));
+    FTables.clear();
+    FSchema = -1;
 }

@@ -5,6 +5,8 @@
 #include "platform/db/DbBackend.h"
 #include "platform/db/sqlite/TsqlTranslator.h"
 
+#include <map>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -22,6 +24,23 @@ std::vector<TDbColumn> DescribeSqliteColumns(sqlite3_stmt* St, bool HaveRow);
 // NULL), written over Into; a text takes the room of the text Into held.
 void ReadSqliteValue(sqlite3_stmt* St, int Col, TFieldType Type, Variant& Into);
 
-// The columns of a table of the database with their declared types, in their order; none for a
-// table it does not hold (the translator's TTsqlTableColumns).
-std::vector<TTsqlColumn> SqliteTableColumns(sqlite3* Db, const String& Table);
+// The columns of the tables of a session's database with their declared types, in their order, as
+// the translator asks for them (TTsqlTableColumns); none for a table the database does not hold.
+// What it has read is kept while the schema stays as it is.
+class TSqliteTableColumns {
+public:
+    TSqliteTableColumns() = default;
+    TSqliteTableColumns(const TSqliteTableColumns&) = delete;
+    TSqliteTableColumns& operator=(const TSqliteTableColumns&) = delete;
+    ~TSqliteTableColumns() { Close(); }
+
+    std::vector<TTsqlColumn> Columns(sqlite3* Db, const String& Table);
+    // Finalizes its statements and forgets what it has read; before the session closes.
+    void Close() noexcept;
+
+private:
+    sqlite3_stmt* FVersion = nullptr;  // the schema's version
+    sqlite3_stmt* FQuery = nullptr;    // the columns of a table
+    int64_t FSchema = -1;              // the version the tables read are of
+    std::map<String, std::vector<TTsqlColumn>> FTables;  // by upper-case name
+};
