@@ -1,7 +1,9 @@
 // The SQL functions of T-SQL that the embedded database serves in C++ on every session, beside the
 // server variables and + of the backend itself: UPPER and LOWER on every letter (ICU, as the TSQL
-// collation), the reading of date texts for CONVERT and CAST to a date (tsql_datetime), the
-// conversion to bit (tsql_bit) and the text of a value without a style (tsql_varchar). Their names are the translator's (TsqlFunctions).
+// collation), the reading of date texts for CONVERT and CAST to a date (tsql_datetime) and for the
+// values written into date-time columns (tsql_datetime_column), the conversion to bit (tsql_bit), the
+// text of a value with or without a style (tsql_varchar), and the date parts (SqliteDateParts.h).
+// Their names are the translator's (TsqlFunctions).
 #pragma once
 
 #include "platform/rtl/String.h"
