@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -45,6 +46,32 @@ TEST(DateTimeTest, MillisecondOfDayRoundsTheFractionToTheNearest) {
         }
     EXPECT_EQ(MillisecondOfDay(std::numeric_limits<double>::quiet_NaN()),
               std::llround(std::numeric_limits<double>::quiet_NaN()));
+}
+
+// Before 1899-12-30 the day is the whole part and the time the fraction's size, counting away from zero;
+// a time that rounds up to midnight moves the day away from zero as well.
+TEST(DateTimeTest, DateAndTimeTogetherAlsoBeforeTheEpoch) {
+    const struct {
+        TDateTime Value;
+        int Y, M, D, H, N, S, Z;
+    } cases[] = {
+        {-1.25, 1899, 12, 29, 6, 0, 0, 0},
+        {-2.75, 1899, 12, 28, 18, 0, 0, 0},
+        {-1.0, 1899, 12, 29, 0, 0, 0, 0},
+        {-0.9999999999, 1899, 12, 29, 0, 0, 0, 0},
+        {0.9999999999, 1899, 12, 31, 0, 0, 0, 0},
+        {1.5, 1899, 12, 31, 12, 0, 0, 0},
+        {45658.0 + 0.5 / 86400.0, 2025, 1, 1, 0, 0, 0, 500},
+    };
+    for (const auto& c : cases) {
+        int y, m, d, h, n, s, z;
+        DecodeDateTime(c.Value, y, m, d, h, n, s, z);
+        EXPECT_EQ(std::vector<int>({y, m, d, h, n, s, z}), std::vector<int>({c.Y, c.M, c.D, c.H, c.N, c.S, c.Z})) << c.Value;
+        const TDateTime back = ComposeDateTime(EncodeDate(c.Y, c.M, c.D), EncodeTime(c.H, c.N, c.S, c.Z));
+        EXPECT_NEAR(back, c.Value, 1e-8) << c.Value;
+    }
+    int y, m, d, h, n, s, z;
+    EXPECT_THROW(DecodeDateTime(1e9, y, m, d, h, n, s, z), EConvertError);
 }
 
 TEST(DateTimeTest, FormatsTheTokensTheExportsUse) {

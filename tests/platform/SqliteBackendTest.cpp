@@ -196,6 +196,34 @@ TEST_F(SqliteBackend, DateTextsReadAsDatesOrStayTexts) {
     }
 }
 
+// A date before 1899-12-30 is a negative number whose fraction counts away from zero (-1.25 is
+// 1899-12-29 06:00): it is stored as that day and time and reads back as the same number.
+TEST_F(SqliteBackend, DatesBeforeTheEpochKeepTheirDayAndTime) {
+    A.Execute(u"CREATE TABLE D (N int, At datetime)");
+    const struct {
+        TDateTime Value;
+        const char* Stored;
+    } cases[] = {
+        {-1.25, "1899-12-29 06:00:00.000"},
+        {-2.75, "1899-12-28 18:00:00.000"},
+        {-1.0, "1899-12-29 00:00:00.000"},
+        {-0.9999999999, "1899-12-29 00:00:00.000"},  // rounds to the next whole day, away from zero
+        {1.25, "1899-12-31 06:00:00.000"},
+        {EncodeDate(1753, 1, 1) - EncodeTime(13, 45, 7, 250), "1753-01-01 13:45:07.250"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        A.Execute(u"INSERT INTO D VALUES (?, ?)", {Variant(++n), Variant::FromDateTime(c.Value)});
+        sqlite3_stmt* raw = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(A.Handle(), ("SELECT At FROM D WHERE N = " + std::to_string(n)).c_str(), -1, &raw, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(raw), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)), c.Stored);
+        sqlite3_finalize(raw);
+        const TDateTime back = One(u"SELECT At FROM D WHERE N = ?", {Variant(n)}).AsDateTime();
+        EXPECT_NEAR(back, c.Value, 1e-8) << c.Stored;
+    }
+}
+
 // A session converts what it writes into date-time columns by the columns the table has now, also
 // after another session has changed the table.
 TEST_F(SqliteBackend, DateTimeColumnsAreThoseTheTableHasNow) {

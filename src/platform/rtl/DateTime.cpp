@@ -268,6 +268,26 @@ void DecodeTime(TDateTime Time, int& Hour, int& Min, int& Sec, int& MSec) {
     Hour = static_cast<int>(ms / 60);
 }
 
+TDateTime ComposeDateTime(TDateTime Date, TDateTime Time) {
+    const double day = std::trunc(Date), time = std::fabs(Time - std::trunc(Time));
+    return Date < 0 ? day - time : day + time;
+}
+
+void DecodeDateTime(TDateTime Value, int& Year, int& Month, int& Day, int& Hour, int& Min, int& Sec, int& MSec) {
+    FloatToDateTime(Value);
+    double day = std::trunc(Value);
+    int64_t ms = static_cast<int64_t>(std::round(std::fabs(Value - day) * MsPerDay));
+    if (ms >= 86400000) {
+        ms -= 86400000;
+        day += Value < 0 ? -1 : 1;
+    }
+    CivilFromDays(static_cast<int64_t>(day), Year, Month, Day);
+    MSec = static_cast<int>(ms % 1000);
+    Sec = static_cast<int>(ms / 1000 % 60);
+    Min = static_cast<int>(ms / 60000 % 60);
+    Hour = static_cast<int>(ms / 3600000);
+}
+
 int DayOfWeek(TDateTime Date) {
     FloatToDateTime(Date);
     // 1899-12-30 was a Saturday (7).

@@ -32,6 +32,12 @@ void DecodeTime(TDateTime Time, int& Hour, int& Min, int& Sec, int& MSec);
 int64_t MillisecondOfDay(TDateTime Time);
 // 1 for Sunday .. 7 for Saturday.
 int DayOfWeek(TDateTime Date);
+// A date and a time of day as one value. Before 1899-12-30 the value is negative and its time counts
+// away from zero: -1.25 is 1899-12-29 06:00.
+TDateTime ComposeDateTime(TDateTime Date, TDateTime Time);
+// Date and time to the millisecond, rounded to the nearest; a time that rounds up to midnight moves to
+// the next day (away from 1899-12-30 for a negative value). Raises as FloatToDateTime.
+void DecodeDateTime(TDateTime Value, int& Year, int& Month, int& Day, int& Hour, int& Min, int& Sec, int& MSec);
 
 // The clock's local date and time (platform/os/Clock.h), its date part and its time part.
 TDateTime Now();

@@ -194,7 +194,7 @@ Variant ReadValue(SQLHSTMT St, SQLUSMALLINT Col, TFieldType Type, SQLSMALLINT Sc
             TDateTime date = 0, time = 0;
             if (ts.year != 0 && !TryEncodeDate(ts.year, ts.month, ts.day, date)) date = 0;
             TryEncodeTime(ts.hour, ts.minute, ts.second, static_cast<int>(ts.fraction / 1000000), time);
-            return Variant::FromDateTime(date + time);
+            return Variant::FromDateTime(ComposeDateTime(date, time));
         }
         case ftBytes:
         case ftVarBytes:
@@ -213,10 +213,8 @@ Variant ReadValue(SQLHSTMT St, SQLUSMALLINT Col, TFieldType Type, SQLSMALLINT Sc
 }
 
 SQL_TIMESTAMP_STRUCT Timestamp(TDateTime V) {
-    const double day = std::floor(V);
     int y, m, d, h, n, s, z;
-    DecodeDate(day, y, m, d);
-    DecodeTime(V - day, h, n, s, z);
+    DecodeDateTime(V, y, m, d, h, n, s, z);
     return {static_cast<SQLSMALLINT>(y), static_cast<SQLUSMALLINT>(m), static_cast<SQLUSMALLINT>(d),
             static_cast<SQLUSMALLINT>(h), static_cast<SQLUSMALLINT>(n), static_cast<SQLUSMALLINT>(s),
             static_cast<SQLUINTEGER>(z) * 1000000u};
@@ -540,7 +538,7 @@ Variant ReadProc(const TDbProcParam& P, const TProcBound& B) {
             TDateTime date = 0, time = 0;
             if (B.Ts.year != 0 && !TryEncodeDate(B.Ts.year, B.Ts.month, B.Ts.day, date)) date = 0;
             TryEncodeTime(B.Ts.hour, B.Ts.minute, B.Ts.second, static_cast<int>(B.Ts.fraction / 1000000), time);
-            return Variant::FromDateTime(date + time);
+            return Variant::FromDateTime(ComposeDateTime(date, time));
         }
         default: {
             size_t chars = 0;

@@ -25,19 +25,8 @@ String Two(int V) { return String(1, Char(u'0' + V / 10)) + Char(u'0' + V % 10);
 // ---- dates: stored as "yyyy-mm-dd hh:nn:ss.zzz" ----------------------------------------------
 
 String DateTimeToDbText(TDateTime V) {
-    FloatToDateTime(V);  // a value outside the calendar names no date
-    // Round to the millisecond first, so 23:59:59.9996 becomes the next day.
-    const double ms = std::round(V * 86400000.0);
-    const double days = std::floor(ms / 86400000.0);
-    int64_t rest = static_cast<int64_t>(ms - days * 86400000.0);
-    int y, m, d;
-    DecodeDate(days, y, m, d);
-    const int h = static_cast<int>(rest / 3600000);
-    rest %= 3600000;
-    const int n = static_cast<int>(rest / 60000);
-    rest %= 60000;
-    const int s = static_cast<int>(rest / 1000);
-    const int z = static_cast<int>(rest % 1000);
+    int y, m, d, h, n, s, z;
+    DecodeDateTime(V, y, m, d, h, n, s, z);
     String out = IntToStr(y);
     while (out.size() < 4) out.insert(out.begin(), u'0');
     out += u"-" + Two(m) + u"-" + Two(d) + u" " + Two(h) + u":" + Two(n) + u":" + Two(s) + u".";
@@ -91,7 +80,7 @@ bool TryDbTextToDateTime(StringView s, TDateTime& Out) {
     }
     TDateTime time;
     if (!TryEncodeTime(h, n, sec, ms, time)) return false;
-    Out = date + time;
+    Out = ComposeDateTime(date, time);
     return true;
 }
 
@@ -221,7 +210,7 @@ bool TryStoredDateTime(const unsigned char* P, int N, TDateTime& Out) {
               ms = number(20, 3);
     TDateTime date, time;
     if (!good || !TryEncodeDate(y, m, d, date) || !TryEncodeTime(h, n, s, ms, time)) return false;
-    Out = date + time;
+    Out = ComposeDateTime(date, time);
     return true;
 }
 
