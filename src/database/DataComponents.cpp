@@ -299,6 +299,25 @@ String GetLastSQL(int SPID) {
     return text;
 }
 
+void PrepareLastSQL(TXState* State) noexcept {
+    if (!State) return;
+    try {
+        State->SPID();
+    } catch (...) {
+    }
+}
+
+String LastSQLOfState(TXState* State) {
+    if (!State) return String();
+    int spid = 0;
+    try {
+        spid = State->SPID();
+    } catch (const Exception&) {
+        return String();
+    }
+    return GetLastSQL(spid);
+}
+
 namespace DataComponents {
 
 void Initialization() { ComStarted = ComInitialize(); }

@@ -494,6 +494,13 @@ TField* CreateField(TDataSet* DataSet, const String& FieldName, TFieldType DataT
 
 // The last statement the server received from the session SPID; empty on any failure.
 String GetLastSQL(int SPID);
+// A failure's message names the statement that failed: the session's last statement, read at once
+// after the failure, since any later statement on the session (the test whether it is alive among
+// them) takes its place. PrepareLastSQL asks the session's process id ahead of the statement, as
+// asking it afterwards would be such a statement; a session that cannot answer then is asked again
+// by LastSQLOfState, which gives the empty text when it still cannot.
+void PrepareLastSQL(TXState* State) noexcept;
+String LastSQLOfState(TXState* State);
 
 namespace DataComponents {
 void Initialization();
@@ -558,12 +565,22 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    // What a failed call leaves for its message: the session's last statement, read at once (any
+    // later statement on the session, a test that it is alive among them, would take its place).
+    // A session that could not tell its process id then (its connection gone) names no statement.
+    struct TFailedCall {
+        String LastSQL;
+        bool SPIDUnread = false;
+    };
+
     // The procedure's own run with the recovery from a dead session.
-    int ExecuteWithRecovery();
+    int ExecuteWithRecovery(TFailedCall& AFailed);
+    // One run; a failure notes the session's last statement before it passes on.
+    int ExecuteNoting(TFailedCall& AFailed);
     // One debug entry per traced parameter (inputs or outputs).
     void TraceParams(bool Outputs);
     // The last statement of the session, for the failure message.
-    String LastSQLOf(const Exception& E);
+    void NoteLastSQL(TFailedCall& AFailed);
 
     TDateTime FExecuteStart = 0;
     TDateTime FExecuteEnd = 0;

@@ -250,16 +250,20 @@ int TBasicClient::ApplyUpdates(int /*MaxErrors*/) {
     if (GetState() == dsEdit || GetState() == dsInsert) Post();
     if (GetChangeCount() == 0) return 0;
     FSecrets = PasswordValues();
+    const bool namesLastSQL = state && query->GetReconnectEnabled() && !IsReadOnlyState(state);
+    if (namesLastSQL) PrepareLastSQL(state);
     String message;
+    String lastSQL;
     try {
         return ApplyOnce(String());
     } catch (const Exception& E) {
+        if (namesLastSQL) lastSQL = LastSQLOfState(state);
         message = ClassName() + u".ApplyUpdates: " + E.Message();
         if (query && query->GetTableDef()) message += u"\r" + query->GetTableDef()->GetAssignedFieldValues();
     }
     if (!state || !query->GetReconnectEnabled()) throw Exception(Masked(message));
     if (state->IsAlive()) {
-        if (!IsReadOnlyState(state)) message += u"\rLast SQL: " + GetLastSQL(state->SPID());
+        if (!IsReadOnlyState(state)) message += u"\rLast SQL: " + lastSQL;
         message += u"\rTExtQuery.SQL (may be incorrect SQL): " + query->GetSQL().GetText();
         throw Exception(Masked(message));
     }

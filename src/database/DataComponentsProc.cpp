@@ -125,38 +125,50 @@ void TExtStoredProc::TraceParams(bool Outputs) {
     }
 }
 
-int TExtStoredProc::ExecuteWithRecovery() {
+int TExtStoredProc::ExecuteNoting(TFailedCall& AFailed) {
     try {
         return TSQLStoredProc::ExecProc();
+    } catch (const Exception&) {
+        NoteLastSQL(AFailed);
+        throw;
+    }
+}
+
+int TExtStoredProc::ExecuteWithRecovery(TFailedCall& AFailed) {
+    try {
+        return ExecuteNoting(AFailed);
     } catch (const Exception& E) {
         if (!FState || !FReconnectEnabled || FState->IsAlive()) throw;
         const bool transactionLost = HadTransaction(FState);
         FState->Reconnect();
         if (transactionLost) throw EBrokenConnectionException(ClassName(), u"ExecProc", BrokenText(E.Message()));
-        return TSQLStoredProc::ExecProc();
+        return ExecuteNoting(AFailed);
     }
 }
 
-String TExtStoredProc::LastSQLOf(const Exception& E) {
+void TExtStoredProc::NoteLastSQL(TFailedCall& AFailed) {
     // On the trace's thread the failure is dropped, and reading the last statement would take a
     // session of the pool while the calling thread uses it.
-    if (!FState || FTracing) return String();
+    AFailed = TFailedCall();
+    if (!FState || FTracing) return;
     int spid = 0;
     try {
         spid = FState->SPID();
-    } catch (const Exception& R) {
-        throw Exception(Format(u"%s.ExecProc Error reading spid and last SQL!\r\r%s\r\rOriginal Exception:\r\n%s",
-                               {ClassName(), R.Message(), E.Message()}));
+    } catch (const Exception&) {
+        AFailed.SPIDUnread = true;
+        return;
     }
-    return GetLastSQL(spid);
+    AFailed.LastSQL = GetLastSQL(spid);
 }
 
 int TExtStoredProc::ExecProc() {
     if (FTrace && !FTracing && FTrace->GetActive()) FTrace->Close();
+    if (!FTracing) PrepareLastSQL(FState);
+    TFailedCall failed;
     try {
         TraceParams(false);
         FExecuteStart = Clock().Now();
-        const int result = ExecuteWithRecovery();
+        const int result = ExecuteWithRecovery(failed);
         FExecuteEnd = Clock().Now();
         TraceParams(true);
         return result;
@@ -166,7 +178,16 @@ int TExtStoredProc::ExecProc() {
             ::LogParams(logger, letError, ClassName() + u".ExecProc", u"Error Calling SP", u"ProcName;TranCount;E",
                         {TVarRec(GetStoredProcName()), TVarRec(tranCount), TVarRec(E.Message())}, ppsBasic2);
         }
-        throw Exception(ClassName() + u".ExecProc Exception: " + E.Message() + u"\rLast SQL:" + LastSQLOf(E));
+        // A session still unable to tell its process id after the recovery fails as that.
+        if (failed.SPIDUnread && FState) {
+            try {
+                FState->SPID();
+            } catch (const Exception& R) {
+                throw Exception(Format(u"%s.ExecProc Error reading spid and last SQL!\r\r%s\r\rOriginal Exception:\r\n%s",
+                                       {ClassName(), R.Message(), E.Message()}));
+            }
+        }
+        throw Exception(ClassName() + u".ExecProc Exception: " + E.Message() + u"\rLast SQL:" + failed.LastSQL);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "database/DataClasses.h"
 #include "database/DbUser.h"
+#include "foundation/FileLog.h"
 #include "foundation/SystemTL.h"
 #include "platform/db/SqlConnection.h"
 #include "platform/os/Registry.h"
@@ -61,7 +62,8 @@ TVSQLConnection::TVSQLConnection(TComponent* AOwner) : TXState(AOwner), FSQLConn
 }
 
 TVSQLConnection::~TVSQLConnection() {
-    if (FSQLConnection->GetConnected()) FSQLConnection->CloseDataSets();
+    if (FSQLConnection->GetConnected())
+        FreeingStep(u"TVSQLConnection.Destroy", [this] { FSQLConnection->CloseDataSets(); });
     // The connection (a component of this session) goes with it.
 }
 

@@ -2,12 +2,14 @@
 #include "database/PoolableState.h"
 
 #include "database/DbAdaptDBX.h"
+#include "foundation/FileLog.h"
 #include "foundation/FileLogEntries.h"
 #include "foundation/SystemTL.h"
 #include "foundation/VelmoraBroadcaster.h"
 #include "platform/os/Clock.h"
 
 #include <cmath>
+#include <exception>
 
 namespace {
 
@@ -67,15 +69,25 @@ TStateItem::~TStateItem() { delete FDBState; }
 
 TStateCollection::TStateCollection(TClass ItemClass) : TPoolableCollection(ItemClass) { SetCapacity(kCapacity); }
 
-TStateCollection::~TStateCollection() { FreeItems(); }
+TStateCollection::~TStateCollection() {
+    FreeingStep(u"TStateCollection.Destroy", [this] { FreeItems(); });
+}
 
 void TStateCollection::FreeItems() {
+    // An observer that fails on the announcement (its table gone, its connection lost) does not keep
+    // the sessions: they are freed all the same, and the failure is raised afterwards.
+    std::exception_ptr failure;
     if (!FEndAnnounced) {
         FEndAnnounced = true;
-        BroadcastNotify(msgStatePoolDestroyed, this);
+        try {
+            BroadcastNotify(msgStatePoolDestroyed, this);
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
     FDBUserList.reset();
     Clear();
+    if (failure) std::rethrow_exception(failure);
 }
 
 TDbUserCollection* TStateCollection::GetDBUserList() {

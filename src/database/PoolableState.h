@@ -37,7 +37,7 @@ class TStateCollection : public TPoolableCollection {
     VELMORA_CLASS_CREATABLE(TStateCollection, TPoolableCollection)
 public:
     explicit TStateCollection(TClass ItemClass = TStateItem::StaticClass());
-    // Announces its end (42) while the broadcaster lives, then frees the users and the sessions.
+    // Frees as FreeItems does; a failure goes to the daily log.
     ~TStateCollection() override;
 
     // Reads the users once: the connection string's pairs (split at ";"), or UserId.Sys.
@@ -65,7 +65,8 @@ public:
     // The inherited recycling, then the idle sweep: free range sessions unchanged for more than 30
     // whole minutes are deleted.
     void Recycle() override;
-    // The pool's end at shut-down: message 42 while the broadcaster lives, then the users and the sessions.
+    // The pool's end at shut-down: message 42 while the broadcaster lives, then the users and the
+    // sessions, also when an observer of 42 failed; that failure is raised after the freeing.
     void FreeItems() override;
 
     TDbUserCollection* GetDBUserList();

@@ -128,25 +128,28 @@ void TMSSQLRDBFX::UpdateSetOptions(TXState* AState) {
                     u"CONCAT_NULL_YIELDS_NULL ON SET QUOTED_IDENTIFIER ON SET NUMERIC_ROUNDABORT OFF");
 }
 
+// The database is the session's own as the server names it (DB_NAME()), quoted as an identifier
+// where it becomes part of a statement: the name a connection was given never enters the text.
 void TMSSQLRDBFX::UpdateCompatibilityMode(TXState* AState) {
-    const String set = u"SET @DbName = '" + SQLQuotedTextBody(AState->GetDatabaseName()) + u"'";
     AState->Execute(
-        Lines({u"DECLARE @s VARCHAR(250), @DbName VARCHAR(50), @Major INT, @CbLevelCur INT, @CbLevelNew INT"}, u"\r") +
-        u"\r" + set + u"\r" +
-        Lines({u"SELECT @s = CONVERT(VARCHAR, SERVERPROPERTY('ProductVersion'))",
+        Lines({u"DECLARE @s NVARCHAR(400), @DbName SYSNAME, @Major INT, @CbLevelCur INT, @CbLevelNew INT",
+               u"SET @DbName = DB_NAME()", u"SELECT @s = CONVERT(VARCHAR, SERVERPROPERTY('ProductVersion'))",
                u"SELECT @Major = CAST(SUBSTRING(@s, 0, CHARINDEX('.', @s)) AS INT)", u"IF @Major <= 8 --MSSQL2000",
                u"SET @CbLevelNew = 80", u"ELSE IF @Major = 9 --MSSQL2005", u"SET @CbLevelNew = 90",
                u"ELSE --MSSQL2008 and newer", u"SET @CbLevelNew = 100", u"SELECT @CbLevelCur = compatibility_level",
                u"FROM master.sys.databases WITH (NOLOCK)", u"WHERE name = @DbName", u"--PRINT @DbName",
                u"--PRINT @CbLevelCur", u"--PRINT @CbLevelNew", u"IF @CbLevelCur < @CbLevelNew", u"BEGIN",
-               u"SET @s = 'ALTER DATABASE '+@DbName+' SET COMPATIBILITY_LEVEL = '+CONVERT(VARCHAR, @CbLevelNew)",
+               u"SET @s = N'ALTER DATABASE ' + QUOTENAME(@DbName) + N' SET COMPATIBILITY_LEVEL = ' + CONVERT(NVARCHAR, @CbLevelNew)",
                u"EXEC(@s)", u"--  PRINT @s", u"END"},
               u"\r"));
 }
 
 void TMSSQLRDBFX::UpdateSingleMode(TXState* AState, bool Value) {
-    AState->Execute(u"EXEC ('ALTER DATABASE " + SQLQuotedTextBody(AState->GetDatabaseName()) +
-                    (Value ? u" SET SINGLE_USER')" : u" SET MULTI_USER')"));
+    AState->Execute(Lines({u"DECLARE @s NVARCHAR(400), @DbName SYSNAME", u"SET @DbName = DB_NAME()",
+                           Value ? u"SET @s = N'ALTER DATABASE ' + QUOTENAME(@DbName) + N' SET SINGLE_USER'"
+                                 : u"SET @s = N'ALTER DATABASE ' + QUOTENAME(@DbName) + N' SET MULTI_USER'",
+                           u"EXEC(@s)"},
+                          u"\r"));
 }
 
 void TMSSQLRDBFX::DisconnectDbAllSessions(TXState* AState, const String& ADatabaseName) {

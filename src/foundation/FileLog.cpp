@@ -176,3 +176,20 @@ String ReplaceAll(const String& S, const String& Searched, const String& Replace
 }
 
 String ReplaceDoubleQuotes(const String& S) { return ReplaceAll(S, u"\"", u"'"); }
+
+void LogFreeingFailure(const char16_t* AWhere) noexcept {
+    try {
+        String message;
+        try {
+            throw;
+        } catch (const Exception& E) {
+            message = E.Message();
+        } catch (const std::exception& E) {
+            message = Utf8ToString(E.what());
+        } catch (...) {
+            message = u"Unknown exception";
+        }
+        WriteLog(u"Error : " + String(AWhere) + u" failed - " + message);
+    } catch (...) {
+    }
+}

@@ -12,6 +12,19 @@ void WriteLog(const String& Msg);
 void WriteLogAndShow(const String& Msg);
 // Appends one line "- <time>,<ms><TAB><message>" to the day's file of AProgName in AFolder. Never raises.
 void WriteLogFile(const String& AFolder, const String& AProgName, const String& Msg, int KeepDays);
+// For a step of freeing where no error can be raised (a destructor, the unload): inside a handler,
+// writes "Error : " + AWhere + " failed - " + the message of the exception being handled to the daily
+// log. Never raises.
+void LogFreeingFailure(const char16_t* AWhere) noexcept;
+// Runs AStep; a failure goes to the daily log as above, and the caller's freeing goes on.
+template <class F>
+void FreeingStep(const char16_t* AWhere, F&& AStep) noexcept {
+    try {
+        AStep();
+    } catch (...) {
+        LogFreeingFailure(AWhere);
+    }
+}
 // Removes the day files of AProgName from KeepDays + 1 to 720 days back; nothing when KeepDays is not
 // between 1 and 719.
 void DeleteOldLogFiles(const String& AFolder, const String& AProgName, int KeepDays);

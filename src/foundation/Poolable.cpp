@@ -226,8 +226,9 @@ TPool::TPool(TComponent*) : TComponent(nullptr) {
 }
 
 TPool::~TPool() {
-    // Collections still listed (after a failed FreeCollections) go with the list.
-    FList.clear();
+    // Collections still listed (after a failed FreeCollections) go with the list, from the last to
+    // the first as FreeCollections frees them; each one's destructor logs what it cannot raise.
+    while (!FList.empty()) FList.pop_back();
     if (GPool == this) GPool = nullptr;
 }
 

@@ -203,6 +203,14 @@ TEST_F(BasicClient, AFailedApplyRaisesWithItsTextAndKeepsEveryChange) {
             EXPECT_EQ(broken, c.Broken) << U8(message);
             for (const String& part : c.Holds) EXPECT_NE(message.find(part), String::npos) << U8(part) << "\n" << U8(message);
             EXPECT_EQ(message.find(u"epsilon-secret"), String::npos) << U8(message);
+            if (c.Session == sAlive) {
+                // The last SQL is read before the session runs anything else: never the test whether
+                // it is alive, nor the question for its process id.
+                const size_t from = message.find(u"\rLast SQL: ");
+                const size_t to = message.find(u"\rTExtQuery.SQL");
+                ASSERT_TRUE(from != String::npos && to != String::npos && from < to) << U8(message);
+                EXPECT_EQ(message.substr(from, to - from).find(u"@@"), String::npos) << U8(message);
+            }
             AllowReconnect = true;
             if (c.Session == sReconnectRefused) {
                 EXPECT_FALSE(s->IsAlive());

@@ -217,6 +217,7 @@ TEST_F(ExtStoredProc, FailuresReachTheCallerAsTheGeneralExceptionWithTheLastStat
         if (c.InTransaction) State->BeginTrans();
         if (c.Drop) BackendOf(State).Drop();
         Sent();
+        String lastSQL = u"(none)";
         try {
             p.ExecProc();
             ADD_FAILURE() << "no exception";
@@ -227,11 +228,16 @@ TEST_F(ExtStoredProc, FailuresReachTheCallerAsTheGeneralExceptionWithTheLastStat
             EXPECT_EQ(e.Message().rfind(head + c.Inner, 0), 0u) << U8(e.Message());
             const size_t last = e.Message().find(u"\rLast SQL:");
             ASSERT_NE(last, String::npos) << U8(e.Message());
-            // What the server last received from the session (after the call, the test whether it
-            // is alive), unless it was reconnected.
-            if (!c.Drop) EXPECT_EQ(e.Message().substr(last + 10), BackendOf(State).LastStatement()) << U8(e.Message());
+            lastSQL = e.Message().substr(last + 10);
         }
-        EXPECT_EQ(Calls(Sent()), c.Calls);
+        const std::vector<String> sent = Sent();
+        EXPECT_EQ(Calls(sent), c.Calls);
+        // The call that failed, as the server received it, not the statements after it (the test
+        // whether the session is alive); none for a session whose connection was gone.
+        String call;
+        for (const String& s : sent)
+            if (s.find(u"[GetNextNumber]") != String::npos) call = s;
+        EXPECT_EQ(lastSQL, c.Drop ? String() : call) << U8(lastSQL);
         EXPECT_EQ(State->InTransaction(), c.InTransaction && !c.Drop);
         if (State->InTransaction()) State->RollBack();
     }

@@ -154,5 +154,33 @@ TEST_F(StatePool, ThePoolAnnouncesItsEnd) {
     EXPECT_EQ(Messages, std::vector<int32_t>{msgStatePoolDestroyed});
 }
 
+TEST_F(StatePool, AFailingObserverOfThePoolsEndNeverKeepsItsSessions) {
+    // The login service's observer fails so when its table is gone or its connection lost.
+    auto failing = GetBroadcaster()->CreateAttached([](TzqObserver*, int32_t Msg, TObject*) {
+        if (Msg == msgStatePoolDestroyed) throw Exception(u"no such table: PersonnelLogInfo");
+    });
+    // Where it can be raised, it is, after the sessions are freed.
+    auto* pool = new TStateCollection();
+    pool->Init(ptNormal, String(), ConnectionString());
+    pool->Get(u"Worker", true, daptDbx);
+    try {
+        pool->FreeItems();
+        ADD_FAILURE() << "the observer's failure was not raised";
+    } catch (const Exception& E) {
+        EXPECT_EQ(Pos(u"TVelmoraBroadcaster.Notify: ", E.Message()), 1) << U8(E.Message());
+    }
+    EXPECT_EQ(pool->Count(), 0);
+    delete pool;   // announced once already
+    EXPECT_EQ(LogText(), "");
+
+    // In the destructor it goes to the daily log, and the sessions go all the same.
+    pool = new TStateCollection();
+    pool->Init(ptNormal, String(), ConnectionString());
+    pool->Get(u"Worker", true, daptDbx);
+    delete pool;
+    EXPECT_NE(LogText().find("TStateCollection.Destroy failed - TVelmoraBroadcaster.Notify: "), std::string::npos)
+        << LogText();
+}
+
 }  // namespace
 }  // namespace sessions

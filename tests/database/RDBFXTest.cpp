@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace sessions {
 namespace {
 
@@ -749,8 +751,30 @@ TEST_F(RDBFX, OtherSessionsAreKilledUntilTheFirstFailure) {
     TXState::Drop(s, false);
 }
 
-TEST_F(RDBFX, DatabaseOptionStatements) {
+// A session whose database name, as the connection gives it, would be a statement of its own if it
+// were pasted into one.
+class RDBFXHostileName : public RDBFX {
+protected:
+    static constexpr const char16_t* Hostile = u"Hotel SET MULTI_USER DELETE FROM Guest --";
+    void SetUp() override {
+        RDBFX::SetUp();
+        std::filesystem::create_directories(std::filesystem::path(U8(Root() + u"/" + Hostile)));
+        std::filesystem::copy_file(std::filesystem::path(U8(File)), std::filesystem::path(U8(HostileFile())));
+    }
+    String HostileFile() const { return Root() + u"/" + Hostile + u"/" + Hostile; }
+    String ConnectionString() const override {
+        return u"HostName=localhost;Database=" + HostileFile() + u";Backend=TestSQLite";
+    }
+};
+
+TEST_F(RDBFXHostileName, DatabaseOptionStatementsNameTheDatabaseOnTheServer) {
     TXState* s = Named(u"Admin", true);
+    ASSERT_NE(s->GetDatabaseName().find(Hostile), String::npos);
+    {
+        TBaseQuery q(nullptr, s);
+        q.GetSQL().SetText(u"INSERT INTO Guest (Name) VALUES ('Ann')");
+        q.ExecSQL();
+    }
     Sent();
     for (auto run : {+[](TXState* S) { TMSSQLRDBFX::UpdateSetOptions(S); },
                      +[](TXState* S) { TMSSQLRDBFX::UpdateSingleMode(S, true); },
@@ -763,11 +787,14 @@ TEST_F(RDBFX, DatabaseOptionStatements) {
         }
     }
     const std::vector<String> sent = Sent();
-    const String database = s->GetDatabaseName();
+    const auto singleMode = [](const char16_t* Mode) {
+        return u"DECLARE @s NVARCHAR(400), @DbName SYSNAME\rSET @DbName = DB_NAME()\rSET @s = N'ALTER DATABASE ' + "
+               u"QUOTENAME(@DbName) + N' SET " + String(Mode) + u"'\rEXEC(@s)";
+    };
     const std::vector<String> expected{
         u"SET ANSI_NULLS ON SET ANSI_PADDING ON SET ANSI_WARNINGS ON SET ARITHABORT ON SET CONCAT_NULL_YIELDS_NULL ON "
         u"SET QUOTED_IDENTIFIER ON SET NUMERIC_ROUNDABORT OFF",
-        u"EXEC ('ALTER DATABASE " + database + u" SET SINGLE_USER')", u"EXEC ('ALTER DATABASE " + database + u" SET MULTI_USER')"};
+        singleMode(u"SINGLE_USER"), singleMode(u"MULTI_USER")};
     ASSERT_GE(sent.size(), 4u);
     EXPECT_EQ(std::vector<String>(sent.begin(), sent.begin() + 3), expected);
     TStringList lines;
@@ -775,8 +802,14 @@ TEST_F(RDBFX, DatabaseOptionStatements) {
     lines.SetStrictDelimiter(true);
     lines.SetDelimitedText(sent[3]);
     ASSERT_EQ(lines.Count(), 22);
-    EXPECT_EQ(lines[1], u"SET @DbName = '" + database + u"'");
+    EXPECT_EQ(lines[0], u"DECLARE @s NVARCHAR(400), @DbName SYSNAME, @Major INT, @CbLevelCur INT, @CbLevelNew INT");
+    EXPECT_EQ(lines[1], u"SET @DbName = DB_NAME()");
+    EXPECT_EQ(lines[12], u"WHERE name = @DbName");
     EXPECT_EQ(lines[16], u"IF @CbLevelCur < @CbLevelNew");
+    EXPECT_EQ(lines[18], u"SET @s = N'ALTER DATABASE ' + QUOTENAME(@DbName) + N' SET COMPATIBILITY_LEVEL = ' + "
+                         u"CONVERT(NVARCHAR, @CbLevelNew)");
+    for (const String& text : sent) EXPECT_EQ(text.find(u"DELETE"), String::npos) << U8(text);
+    EXPECT_EQ(Rows(s), 1);
     TXState::Drop(s, false);
 }
 

@@ -302,6 +302,25 @@ TEST_P(DbConformance, AMissingProcedureIsDescribedByNothingAndItsCallFails) {
     EXPECT_EQ(Db->Execute(u"SELECT 1").Sets.at(0).Rows.at(0).at(0).AsInteger(), 1);
 }
 
+// An input never given a value is left out of the call, so that the procedure's own default applies:
+// by name in the batch form, as an empty place in the ODBC call.
+TEST_P(DbConformance, AnInputNeverSetIsLeftOutOfTheCall) {
+    std::vector<TDbProcParam> params{{u"Status", pdResult, ftInteger, Variant()},
+                                     {u"A", pdInput, ftInteger, Variant(1)},
+                                     {u"B", pdInput, ftInteger, Variant()},
+                                     {u"C", pdInput, ftInteger, Null()},
+                                     {u"D", pdInput, ftInteger, Variant()}};
+    EXPECT_THROW(Db->ExecuteProcedure(u"dbo", u"spNoSuchProcedure", params), EDbError);
+    const String call = Db->LastStatement();
+    if (Db->BackendName() == u"ODBC") {
+        EXPECT_EQ(call, u"{? = call [dbo].[spNoSuchProcedure](?, , ?)}");
+    } else {
+        EXPECT_NE(call.find(u"[dbo].[spNoSuchProcedure] @A = :p1, @C = :p2"), String::npos) << U8(call);
+        EXPECT_EQ(call.find(u"@B"), String::npos) << U8(call);
+        EXPECT_EQ(call.find(u"@D"), String::npos) << U8(call);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DbConformance,
                          ::testing::Values(TLane{"sqlite", true, true, u"image"}, TLane{"odbc-sqlite", false, false, u"blob"},
                                            TLane{"mssql", true, true, u"varbinary(max)"}),

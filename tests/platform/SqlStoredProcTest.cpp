@@ -101,15 +101,21 @@ TEST_F(SqlStoredProc, ExecProcBringsBackTheOutputsAndTheReturnStatus) {
     EXPECT_EQ(p.ParamByName(u"Amount").GetAsInteger(), 42);
     EXPECT_EQ(p.ParamByName(u"RETURN_VALUE").GetAsInteger(), 0);
     EXPECT_TRUE(p.ParamByName(u"Note").IsNull());
-    // By name, the unset input as NULL, the output as the caller gave it.
-    ASSERT_EQ(Received().size(), 3u);
+    // By name, the output as the caller gave it; the input never set is left out, so that the
+    // procedure's own default applies, and one set to NULL goes in as NULL.
+    ASSERT_EQ(Received().size(), 2u);
     EXPECT_EQ(Received()[0].Name, u"Factor");
     EXPECT_FALSE(Received()[0].Output);
     EXPECT_EQ(Received()[1].Value.AsInteger(), 14);
     EXPECT_TRUE(Received()[1].Output);
-    EXPECT_TRUE(Received()[2].Value.IsNull());
     EXPECT_NE(Connection.Backend().LastStatement().find(u"EXEC @Out0 = [dbo].[spScale] @Factor = :p2"), String::npos)
         << U8(Connection.Backend().LastStatement());
+    EXPECT_EQ(Connection.Backend().LastStatement().find(u"@Note"), String::npos) << U8(Connection.Backend().LastStatement());
+    p.ParamByName(u"Note").Clear();
+    p.ExecProc();
+    ASSERT_EQ(Received().size(), 3u);
+    EXPECT_EQ(Received()[2].Name, u"Note");
+    EXPECT_TRUE(Received()[2].Value.IsNull());
     // An output that was never given a value goes in as NULL.
     p.ParamByName(u"Amount").Clear();
     p.ExecProc();

@@ -258,6 +258,11 @@ void TCustomerFX::SelectForFollowupBox(int aFollowupNumber, int aCustomerNumber)
 }
 
 void TCustomerFX::OpenHotel(int aHotelNumber) {
+    // An open query would keep the hotel it shows, and the values that an unknown hotel left on the
+    // closed query would become conditions after this statement's own WHERE.
+    Close();
+    GetWhereSQL().Clear();
+    if (GetTableDef()) GetTableDef()->ClearValues(false);
     GetSelectSQL().SetText(u"SELECT TOP 1 CustomerNumber, LastName, HotelNumber from dbo.Customer" + GetTableHintSQL() +
                            u" WHERE HotelNumber = " + IntToStr(aHotelNumber));
     Open();

@@ -311,7 +311,9 @@ TFolioTypeSet TDepartmentFX::GetBillPrintCorrOnlyTypeSet() {
 // ---- finding ------------------------------------------------------------------------------------
 
 bool TDepartmentFX::FindName(const String& Value) {
-    return TSQLQuery::Locate(Def().Name(), Variant(Value), TLocateOptions{loCaseInsensitive});
+    // The rows are the client data set's: the query itself only reads forward and cannot move back.
+    if (!HasClient() || !GetClient()->GetActive()) return false;
+    return GetClient()->Locate(Def().Name(), Variant(Value), TLocateOptions{loCaseInsensitive});
 }
 
 bool TDepartmentFX::FindDepartmentNumber(Char Value) {

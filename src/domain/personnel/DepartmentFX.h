@@ -35,6 +35,8 @@ public:
     // The department numbers of all rows, in row order (the client's position kept).
     String GetDepartmentList();
 
+    // Move to a matching row of the client data set (False while it is closed); FindName and
+    // FindDepartmentNumber ignore letter case.
     bool FindName(const String& Value);
     bool FindDepartmentNumber(Char Value);
     bool FindPKDepartmentNumber(int Value);

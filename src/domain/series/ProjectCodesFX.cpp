@@ -1,7 +1,7 @@
 #include "domain/series/ProjectCodesFX.h"
 
 #include "catalog/VelmoraFX.h"
-#include "domain/ComboBoxCL.h"
+#include "domain/controls/ComboBoxCL.h"
 #include "domain/series/IdentityFX.h"
 #include "domain/settings/HotelSetupTX.h"
 #include "foundation/ColorCL.h"

@@ -144,12 +144,13 @@ TDbResult TDbBackend::ExecuteProcedure(StringView Schema, StringView Name, std::
         outputs.push_back(i);
     }
     for (const TDbProcParam& p : Params) {
-        if (p.Direction == pdResult) continue;
+        // An input the caller never set is left out, so that the procedure's own default applies.
+        if (p.Direction == pdResult || (p.Direction == pdInput && p.Value.IsEmpty())) continue;
         const String name = CheckedParamName(p.Name);
         call += (call.empty() ? u" " : u", ") + (u"@" + name) + u" = ";
         if (p.Direction == pdInput) {
             call += u":p" + IntToStr(static_cast<int>(values.size() + 1));
-            values.push_back(p.Value.IsEmpty() ? Null() : p.Value);
+            values.push_back(p.Value);
         } else {
             call += u"@Out" + IntToStr(static_cast<int>(&p - Params.data())) + u" OUTPUT";
         }

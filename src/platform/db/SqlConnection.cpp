@@ -8,7 +8,14 @@
 TSQLConnection::TSQLConnection(TComponent* AOwner) : TComponent(AOwner) {}
 
 TSQLConnection::~TSQLConnection() {
-    Close();
+    // A destructor raises nothing: a data set that fails to close (an event of its own) does not keep
+    // the connection open. The session that owns a connection closes its data sets first and logs
+    // such a failure.
+    try {
+        CloseDataSets();
+    } catch (...) {
+    }
+    if (FBackend) FBackend->Close();
     for (TSQLQuery* q : std::vector<TSQLQuery*>(FDataSets)) q->ConnectionFreed();
     FDataSets.clear();
 }

@@ -241,6 +241,22 @@ TEST_F(CustomerFXTest, OpenHotelReadsTheHotelOrLeavesMinusOne) {
     EXPECT_FALSE(unknown.GetActive());
     EXPECT_EQ(unknown.Properties->GetCustomerNumber(), -1);
     EXPECT_EQ(unknown.Properties->GetLASTNAME(), u"");
+
+    // The same instance answers each hotel it is asked for: after one, after an unknown one, and
+    // after conditions of its own.
+    struct Case {
+        int Hotel;
+        int CustomerNumber;
+    } cases[] = {{3, 103}, {5, 105}, {42, -1}, {5, 105}, {42, -1}, {42, -1}, {3, 103}};
+    for (const auto& c : cases) {
+        q.OpenHotel(c.Hotel);
+        EXPECT_EQ(q.GetActive(), c.CustomerNumber > 0) << c.Hotel;
+        EXPECT_EQ(q.Properties->GetCustomerNumber(), c.CustomerNumber) << c.Hotel;
+    }
+    q.Close();
+    q.Properties->SetLASTNAME(u"Hotel Five");
+    q.OpenHotel(3);
+    EXPECT_EQ(q.Properties->GetCustomerNumber(), 103);
 }
 
 TEST_F(CustomerFXTest, GetFullNameFollowsTheKindAndTheSwitch) {

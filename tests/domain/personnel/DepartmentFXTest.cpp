@@ -111,6 +111,27 @@ TEST_F(DepartmentFXTest, GetNextValidGoesFromNineToAAndFailsAfterZ) {
     EXPECT_EQ(q.GetClone()->GetFilter(), u"HotelNumber = 1");
 }
 
+TEST_F(DepartmentFXTest, FindNameMovesToTheNameInAnyCaseOrAnswersFalse) {
+    Department(u"1", 1, u"Reception");
+    const int bar = Department(u"2", 1, u"Bar");
+    Department(u"3", 2, u"Kitchen");
+    TDepartmentFX q(nullptr);
+    EXPECT_FALSE(q.FindName(u"Bar"));   // nothing open
+    q.Open();
+    EXPECT_FALSE(q.FindName(u"Bar"));   // the query alone reads forward only
+    q.Close();
+    q.GetClient()->Open();
+    struct Case {
+        const char16_t* Name;
+        bool Found;
+        int Key;   // the row it is on afterwards
+    } cases[] = {{u"bar", true, bar}, {u"KITCHEN", true, bar + 1}, {u"Lobby", false, bar + 1}, {u"BAR", true, bar}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(q.FindName(c.Name), c.Found) << U8(c.Name);
+        EXPECT_EQ(q.Properties->GetPK_Department(), c.Key) << U8(c.Name);
+    }
+}
+
 TEST_F(DepartmentFXTest, RefreshOrderNumbersTheDepartmentsOfEachHotelFromOne) {
     Department(u"1", 1);
     Department(u"2", 2);

@@ -103,6 +103,34 @@ TEST_F(IdentityFXTest, TheNumberProcedureRunsOnTheSessionOfEachCall) {
     TXState::Drop(audit, false);
 }
 
+TEST_F(IdentityFXTest, TheCallSendsOnlyItsOwnParametersAndAFailureNamesIt) {
+    Series(u"BILLIDENTITY", 5, -1, 1);
+    Series(u"BILLIDENTITY", 5, 4, 70);   // a department's series, which the call never names
+    TXState* audit = TXState::Get(u"NightAuditConnection", nullptr, true);
+    sessions::Probe().Statements.clear();
+    EXPECT_EQ(TIdentityFX::NightAuditGetNextNumber(audit, idtBill, 1, 5), 1);
+    String call;
+    for (const String& s : sessions::Probe().Statements)
+        if (s.find(u"GetNextNumber") != String::npos) call = s;
+    for (const char16_t* sent : {u"@TableName", u"@Increase", u"@Identity", u"@HotelCustomerNumber", u"@AChangeDate"})
+        EXPECT_NE(call.find(sent), String::npos) << U8(sent) << " in " << U8(call);
+    EXPECT_EQ(call.find(u"LoginPkDepartment"), String::npos) << U8(call);
+
+    // The server's error names the call that failed, not a statement run after it.
+    try {
+        TIdentityFX::NightAuditGetNextNumber(audit, idtFolio, 1, 5);
+        ADD_FAILURE() << "no error for a missing series";
+    } catch (const Exception& E) {
+        const String text = E.Message();
+        const size_t last = text.find(u"\rLast SQL:");
+        ASSERT_NE(last, String::npos) << U8(text);
+        const String lastSQL = text.substr(last + 10);
+        EXPECT_NE(lastSQL.find(u"GetNextNumber"), String::npos) << U8(text);
+        EXPECT_EQ(lastSQL.find(u"@@"), String::npos) << U8(text);
+    }
+    TXState::Drop(audit, false);
+}
+
 TEST_F(IdentityFXTest, IdentityExistsCountsDepartmentSeriesToo) {
     Series(u"BILLIDENTITY", 9, 4, 1);
     EXPECT_TRUE(TIdentityFX::IdentityExists(idtBill, 9));

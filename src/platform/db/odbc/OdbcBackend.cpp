@@ -607,22 +607,36 @@ TDbResult TOdbcBackend::ExecuteProcedure(StringView Schema, StringView Name, std
     String text = status ? u"{? = call " : u"{call ";
     if (!Schema.empty()) text += DbBracketedName(Schema) + u".";
     text += DbBracketedName(Name);
-    const size_t args = order.size() - (status ? 1 : 0);
-    if (args > 0) {
+    // An input the caller never set keeps its place empty, so that the procedure's own default
+    // applies; empty places at the end are left off.
+    const auto sent = [&](size_t k) { return Params[order[k]].Direction != pdInput || !Params[order[k]].Value.IsEmpty(); };
+    const size_t first = status ? 1 : 0;
+    size_t last = order.size();
+    while (last > first && !sent(last - 1)) --last;
+    std::vector<size_t> bind;   // the places in order that get a marker
+    if (status) bind.push_back(0);
+    if (last > first) {
         text += u"(";
-        for (size_t k = 0; k < args; ++k) text += k == 0 ? u"?" : u", ?";
+        for (size_t k = first; k < last; ++k) {
+            if (k > first) text += u", ";
+            if (!sent(k)) continue;
+            text += u"?";
+            bind.push_back(k);
+        }
         text += u")";
     }
     text += u"}";
     FLastStatement = text;
     TStmt st;
     Check(SQLAllocHandle(SQL_HANDLE_STMT, FDbc, &st.H), SQL_HANDLE_DBC, FDbc);
-    std::vector<TProcBound> bound(order.size());
-    for (size_t k = 0; k < order.size(); ++k) BindProc(st.H, static_cast<SQLUSMALLINT>(k + 1), Params[order[k]], bound[k]);
+    std::vector<TProcBound> bound(bind.size());
+    for (size_t m = 0; m < bind.size(); ++m) BindProc(st.H, static_cast<SQLUSMALLINT>(m + 1), Params[order[bind[m]]], bound[m]);
     TDbResult result = Run(st.H, text);
     // Output values are complete once every result has been read (Run drains them all).
-    for (size_t k = 0; k < order.size(); ++k)
-        if (Params[order[k]].Direction != pdInput) Params[order[k]].Value = ReadProc(Params[order[k]], bound[k]);
+    for (size_t m = 0; m < bind.size(); ++m) {
+        TDbProcParam& p = Params[order[bind[m]]];
+        if (p.Direction != pdInput) p.Value = ReadProc(p, bound[m]);
+    }
     return result;
 }
 

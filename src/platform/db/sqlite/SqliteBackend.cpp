@@ -803,8 +803,15 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
                     args.push_back(std::move(a));
                 }
             }
-            const String statement = FLastStatement;  // the stand-in's own statements do not replace it
-            TDbResult r = entry->Procedure(*this, args);
+            // The stand-in's own statements do not replace the call, also when it fails.
+            const String statement = FLastStatement;
+            TDbResult r;
+            try {
+                r = entry->Procedure(*this, args);
+            } catch (...) {
+                FLastStatement = statement;
+                throw;
+            }
             FLastStatement = statement;
             for (size_t i = 0; i < args.size() && i < Step.Outputs.size(); ++i)
                 if (!Step.Outputs[i].empty()) Batch.Variables[UpperCase(Step.Outputs[i])] = args[i].Value;

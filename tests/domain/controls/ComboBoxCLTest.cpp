@@ -1,6 +1,6 @@
 // Combo-box helpers: selecting by index or object, freeing the entries' objects, and a checked combo
 // box read and set as indexes or object numbers.
-#include "domain/ComboBoxCL.h"
+#include "domain/controls/ComboBoxCL.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Combo-box helpers.
-#include "domain/ComboBoxCL.h"
+#include "domain/controls/ComboBoxCL.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // object number is the object pointer's value read as a signed integer of the pointer's size.
 #pragma once
 
-#include "domain/CheckCombo.h"
+#include "domain/controls/CheckCombo.h"
 #include "foundation/BaseCL.h"
 #include "platform/ui/StdCtrls.h"
 

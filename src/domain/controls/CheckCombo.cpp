@@ -1,5 +1,5 @@
 // The checked combo box: its parts, the value kept as text, the drop-down and its placement.
-#include "domain/CheckCombo.h"
+#include "domain/controls/CheckCombo.h"
 
 #include "platform/rtl/ResourceStrings.h"
 #include "platform/ui/MessageBox.h"

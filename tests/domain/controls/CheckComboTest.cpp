@@ -1,6 +1,6 @@
 // The checked combo box: the value in check order, its display and quoting, the limit on its length,
 // the drop-down's size and placement, closing and the click that closed it, focus colours and layout.
-#include "domain/CheckCombo.h"
+#include "domain/controls/CheckCombo.h"
 
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Screen.h"
