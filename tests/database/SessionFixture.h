@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -32,6 +33,8 @@ struct TProbe {
     // Answers, each once and in turn, to the first statements that hold their text (catalogue views
     // and system procedures the embedded database has not).
     std::vector<std::pair<String, TDbResultSet>> Answers;
+    // Called with each statement before it runs: what another program does in that instant.
+    std::function<void(StringView)> BeforeExecute;
 };
 
 inline TProbe& Probe() {
@@ -66,6 +69,7 @@ public:
             Probe().Statements.emplace_back(Sql);
         }
         Lost();
+        if (Probe().BeforeExecute) Probe().BeforeExecute(Sql);
         auto& answers = Probe().ProcessList;
         if (!answers.empty() && Sql.find(u"master..sysprocesses") != StringView::npos) {
             TDbResult r;

@@ -152,6 +152,15 @@ TEST(ClientDataSet, IndexesSortAndKeepUniqueKeys) {
     EXPECT_EQ(f.C.GetIndexDefs().IndexOf(u"ByName"), -1);
     f.C.AddIndex(u"ByName", u"Name", {ixUnique});   // letter case counts here: no two alike
     f.C.AddIndex(u"ByNameAny", u"Name", {ixCaseInsensitive});
+    // A deleted index no longer sorts nor refuses: the rows go back to their order of arrival.
+    f.C.SetIndexName(u"Key");
+    f.C.DeleteIndex(u"Key");
+    EXPECT_EQ(f.C.GetIndexName(), u"");
+    EXPECT_EQ(f.Ids(), (std::vector<int>{1, 2, 3, 4, 5}));
+    f.C.Append();
+    f.C.FieldByName(u"Id").SetAsInteger(2);
+    EXPECT_NO_THROW(f.C.Post());
+    EXPECT_THROW(f.C.DeleteIndex(u"Key"), EDatabaseError);
 }
 
 TEST(ClientDataSet, LocateAndLookupOnOneOrSeveralFields) {

@@ -7,7 +7,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -87,6 +92,132 @@ TEST_F(SqliteBackend, ABusyDatabaseAfterTheLockTimeOutReadsAsOnTheServer) {
     EXPECT_EQ(B.Execute(u"UPDATE Customer SET Name1 = 'y' WHERE CustomerNumber = 2").RowsAffected, 1);
     B.Execute(u"SET LOCK_TIMEOUT -1");
     EXPECT_EQ(B.LockTimeout(), -1);
+}
+
+// A transaction that has read and then writes, while another session wrote meanwhile: it waits for the
+// lock and writes on the latest state, as a write waits for SQL Server's row locks.
+TEST_F(SqliteBackend, ATransactionThatReadWritesAfterAnotherSessionCommitted) {
+    const String read = u"SELECT Name1 FROM Customer WHERE CustomerNumber = 2";
+    const struct Case {
+        const char* Name;
+        const char16_t* Write;  // the first write of the transaction, after its read
+    } cases[] = {
+        {"plain update", u"UPDATE Customer SET Amount = 5 WHERE CustomerNumber = 1"},
+        {"update lock", u"SELECT Amount FROM Customer WITH (UPDLOCK) WHERE CustomerNumber = 1"},
+        {"insert", u"INSERT INTO Customer (CustomerNumber, Amount) VALUES (9, 5)"},
+    };
+    B.Open(Params);
+    for (const Case& c : cases) {
+        A.StartTransaction();
+        EXPECT_EQ(One(read).AsString(), u"meier  ") << c.Name;
+        B.Execute(u"UPDATE Customer SET Name1 = 'changed' WHERE CustomerNumber = 2");
+        EXPECT_NO_THROW(A.Execute(c.Write)) << c.Name;
+        // The write began the transaction again: it reads what the other session committed.
+        EXPECT_EQ(One(read).AsString(), u"changed") << c.Name;
+        A.Commit();
+        B.Execute(u"UPDATE Customer SET Name1 = 'meier  ' WHERE CustomerNumber = 2");
+    }
+    EXPECT_EQ(One(u"SELECT COUNT(*) FROM Customer WHERE Amount = 5").AsInteger(), 2);
+}
+
+TEST_F(SqliteBackend, TheFirstWriteOfATransactionThatReadWaitsForTheLockAnotherHolds) {
+    B.Open(Params);
+    A.StartTransaction();
+    One(u"SELECT COUNT(*) FROM Customer");
+    B.StartTransaction();
+    B.Execute(u"UPDATE Customer SET Amount = 1 WHERE CustomerNumber = 2");
+    // A waits (for ever, as a new session does) until B ends, whenever its write comes.
+    String failed;
+    std::thread writer([&] {
+        try {
+            A.Execute(u"UPDATE Customer SET Amount = Amount + 1 WHERE CustomerNumber = 2");
+        } catch (const EDbError& e) {
+            failed = e.Message();
+        }
+    });
+    B.Commit();
+    writer.join();
+    EXPECT_EQ(failed, u"");
+    A.Commit();
+    EXPECT_EQ(One(u"SELECT Amount FROM Customer WHERE CustomerNumber = 2").AsInteger(), 2);
+}
+
+TEST_F(SqliteBackend, ARealLockTimeOutLeavesTheTransactionGoingOn) {
+    B.Open(Params);
+    A.Execute(u"SET LOCK_TIMEOUT 0");
+    A.StartTransaction();
+    A.Execute(u"SAVE TRANSACTION Level0");
+    One(u"SELECT COUNT(*) FROM Customer");
+    B.StartTransaction();
+    B.Execute(u"UPDATE Customer SET Amount = 1 WHERE CustomerNumber = 2");
+    try {
+        A.Execute(u"UPDATE Customer SET Amount = 7 WHERE CustomerNumber = 1");
+        FAIL() << "no time-out";
+    } catch (const EDbError& e) {
+        EXPECT_EQ(e.NativeCode, 1222);
+        EXPECT_EQ(e.Message(), u"Lock request time out period exceeded.");
+    }
+    EXPECT_TRUE(A.InTransaction());
+    EXPECT_EQ(One(u"SELECT XACT_STATE()").AsInteger(), 1);
+    B.Commit();
+    A.Execute(u"UPDATE Customer SET Amount = 7 WHERE CustomerNumber = 1");
+    A.Execute(u"UPDATE Customer SET Amount = 8 WHERE CustomerNumber = 3");
+    // Its savepoint came through the waits: going back to it undoes both writes.
+    A.Execute(u"ROLLBACK TRANSACTION Level0");
+    EXPECT_EQ(One(u"SELECT COUNT(*) FROM Customer WHERE Amount IN (7, 8)").AsInteger(), 0);
+    A.Execute(u"UPDATE Customer SET Amount = 7 WHERE CustomerNumber = 1");
+    A.Commit();
+    EXPECT_EQ(One(u"SELECT SUM(Amount) FROM Customer").AsInteger(), 8);
+}
+
+// A write from inside a statement of the session cannot begin the transaction again: the conflict is
+// told as one that running the transaction again resolves, not as a time-out that never happened.
+TEST_F(SqliteBackend, AConflictThatCannotWaitIsNoTimeOut) {
+    RegisterSqliteFunction(u"fnTestCountWrite", 1, TSqliteSessionFunction([](TDbBackend& s, const std::vector<Variant>& a) {
+        return Variant(s.Execute(u"UPDATE Customer SET Amount = 1 WHERE CustomerNumber = ?", {a.at(0)}).RowsAffected);
+    }));
+    B.Open(Params);  // the function is installed on sessions opened from now on
+    B.StartTransaction();
+    B.Execute(u"SELECT COUNT(*) FROM Customer");
+    A.Execute(u"UPDATE Customer SET Name1 = 'changed' WHERE CustomerNumber = 2");
+    try {
+        B.Execute(u"SELECT dbo.fnTestCountWrite(CustomerNumber) FROM Customer");
+        FAIL() << "no error";
+    } catch (const EDbError& e) {
+        EXPECT_EQ(Pos(u"Lock request time out", e.Message()), 0) << U8(e.Message());
+        EXPECT_NE(Pos(u"deadlock victim. Rerun the transaction.", e.Message()), 0) << U8(e.Message());
+    }
+    B.Rollback();
+}
+
+// A session opened while another program holds the database locked waits for it from its first step.
+TEST_F(SqliteBackend, ASessionOpeningWhileTheDatabaseIsLockedWaits) {
+    A.Close();
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(File.string() + suffix);
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(File.string().c_str(), &holder), SQLITE_OK);
+    // Not yet in write-ahead-log mode: the holder's lock keeps every other connection out.
+    ASSERT_EQ(sqlite3_exec(holder, "CREATE TABLE t (a int); BEGIN EXCLUSIVE; INSERT INTO t VALUES (1)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::atomic<bool> opening{false};
+    std::exception_ptr failed;
+    std::thread opener([&] {
+        opening = true;
+        try {
+            B.Open(Params);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    });
+    while (!opening) std::this_thread::yield();
+    // Gives the opener the chance to meet the lock; it must wait whether it does or not.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    opener.join();
+    sqlite3_close(holder);
+    EXPECT_FALSE(failed);
+    ASSERT_TRUE(B.Connected());
+    EXPECT_EQ(B.Execute(u"SELECT COUNT(*) FROM t").Sets.at(0).Rows.at(0).at(0).AsInteger(), 1);
 }
 
 TEST_F(SqliteBackend, SavepointBatchesOfTheNestedTransaction) {

@@ -5,20 +5,24 @@
 #include "database/DataClasses.h"
 #include "domain/settings/HotelSetupHooks.h"
 #include "domain/settings/HotelSetupRows.h"
+#include "foundation/FileLog.h"
 #include "foundation/StringCL.h"
 #include "platform/rtl/UnitState.h"
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <unordered_map>
 
 namespace {
 
-// The state of the module: the lock query (owned), the system-date cache (0: not read) and the
-// settings by upper-cased name, made on first use.
+// The state of the module: the lock query (owned), the system-date cache (0: not read), the
+// settings by upper-cased name, made on first use, and the keys found stored twice that the daily
+// log was told of.
 struct TStore {
     std::unique_ptr<THotelSetupFX> LockQuery;
     std::unordered_map<String, TSetting> ByName;
+    std::set<String> DoubledKeysTold;
 };
 
 TUnitState<TStore> GStore;
@@ -40,6 +44,43 @@ const TSetting* SettingNamed(const String& ASearchkey) {
 }
 
 const String& SearchKeyColumn() { return VelmoraDef->HotelSetup()->SEARCHKEY(); }
+
+String SearchKeyIndex() { return u"by" + SearchKeyColumn(); }
+
+// A reopened client has lost its index name but kept the index. A kept unique index is dropped, to
+// be made again over the rows read now: another program may have stored a key twice meanwhile, and
+// the unique index would refuse every later write of the copy. A plain one stays.
+void DropKeptUniqueIndex(TBasicClient* C) {
+    if (!C->GetIndexName().empty()) return;
+    const int At = C->GetIndexDefs().IndexOf(SearchKeyIndex());
+    if (At >= 0 && C->GetIndexDefs().Items(At).Options.Contains(ixUnique)) C->DeleteIndex(SearchKeyIndex());
+}
+
+// Tells the daily log, once a process, of each key that the client, sorted by key, holds more than
+// once; the first row of such a key is the one read and written.
+void TellDoubledKeys(TBasicClient* C) {
+    auto& Told = Store().DoubledKeysTold;
+    C->DisableControls();
+    String Previous;
+    int Rows = 0;
+    const auto Tell = [&] {
+        if (Rows > 1 && Told.insert(UpperCase(Previous)).second)
+            WriteLog(u"THotelSetupFX: the setting '" + Previous + u"' is stored " + IntToStr(Rows) +
+                     u" times in HotelSetup; its first row is read and written");
+    };
+    for (C->First(); !C->Eof(); C->Next()) {
+        const String Key = C->FieldByName(SearchKeyColumn()).GetAsString();
+        if (Rows > 0 && SameText(Key, Previous)) {
+            ++Rows;
+            continue;
+        }
+        Tell();
+        Previous = Key;
+        Rows = 1;
+    }
+    Tell();
+    C->EnableControls();
+}
 
 // The message of a failure inside the settings store, with the setting's key and the cause.
 String Failure(const THotelSetupFX& Q, const char16_t* Method, const char16_t* What, const String& AKey,
@@ -68,8 +109,9 @@ String THotelSetupFX::Setting(TSetting ASetting) {
     if (!OnRow) {
         try {
             if (C->GetIndexName().empty()) {
-                const String IndexName = u"by" + SearchKeyColumn();
-                // A reopened client has lost its index name but kept the index.
+                const String IndexName = SearchKeyIndex();
+                DropKeptUniqueIndex(C);
+                bool Doubled = false;
                 if (C->GetIndexDefs().IndexOf(IndexName) < 0) {
                     try {
                         C->AddIndex(IndexName, SearchKeyColumn(), TIndexOptions{ixUnique, ixCaseInsensitive});
@@ -78,9 +120,11 @@ String THotelSetupFX::Setting(TSetting ASetting) {
                             E, ClassName() + u".Setting - Caused by invalid characters in hotelsetup. Need to be "
                                              u"corrected to remove the risk of using wrong record/value");
                         C->AddIndex(IndexName, SearchKeyColumn(), TIndexOptions{ixCaseInsensitive});
+                        Doubled = true;
                     }
                 }
                 C->SetIndexName(IndexName);
+                if (Doubled) TellDoubledKeys(C);
             }
             if (!C->Locate(SearchKeyColumn(), Variant(R.SearchKey), TLocateOptions{loCaseInsensitive}))
                 return R.Default;
@@ -101,40 +145,79 @@ void THotelSetupFX::SetSetting(TSetting ASetting, const String& AKeyValue, const
         throw Exception(Failure(*this, u".SetSetting", u": Error writing setting '", Key,
                                 u"HotelSetup-component is not active!"));
     const auto Find = [&] { return C->Locate(Def->SEARCHKEY(), Variant(Key), TLocateOptions{loCaseInsensitive}); };
-    bool Found = Find();
-    if (!Found) {
-        // Another program may have stored it since the client was read.
+    const auto Reopen = [&] {
         C->Close();
         Close();
         C->Open();
+        DropKeptUniqueIndex(C);
+    };
+    DropKeptUniqueIndex(C);
+    bool Found = Find();
+    if (!Found) {
+        // Another program may have stored it since the client was read.
+        Reopen();
         Found = Find();
     }
-    THotelSetupFX Q(nullptr, AState);
+    int Identity = 0;
+    if (!Found) {
+        Identity = InsertIfMissing(Key, AKeyValue, LabelName, TextValue, AState);
+        if (Identity == 0) {
+            // Another program stored it in the same instant: its row is the one written.
+            Reopen();
+            Found = Find();
+            if (!Found)
+                throw Exception(Failure(*this, u".SetSetting", u": Error writing setting '", Key,
+                                        u"The row stored by another session cannot be read."));
+        }
+    }
     if (Found) {
+        THotelSetupFX Q(nullptr, AState);
         Q.Properties->SetSEARCHKEY(Key);
         Q.Edit();
         Q.Properties->SetKeyValue(AKeyValue);
         Q.Properties->SetLabelName(LabelName);
         Q.Properties->SetTextValue(TextValue);
         Q.ExecSQL(false, true);
-        C->Edit();
-    } else {
-        Q.Insert();
-        Q.Properties->SetSEARCHKEY(Key);
-        Q.Properties->SetKeyValue(AKeyValue);
-        Q.Properties->SetLabelName(LabelName);
-        Q.Properties->SetTextValue(TextValue);
-        Q.ExecSQL(false, true);
-        int Identity = 0;
-        Q.GetIdentity(Identity);
-        C->Insert();
-        C->FieldByName(Def->SEARCHKEY()).SetAsString(Key);
-        C->FieldByName(Def->HotelSetUpNumber()).SetAsInteger(Identity);
     }
-    C->FieldByName(Def->KeyValue()).SetAsString(AKeyValue);
-    C->FieldByName(Def->LabelName()).SetAsString(LabelName);
-    C->FieldByName(Def->TextValue()).SetAsString(TextValue);
-    C->Post();
+    // The copy in memory follows; a row it cannot take is never left half edited.
+    try {
+        if (Found) {
+            C->Edit();
+        } else {
+            C->Insert();
+            C->FieldByName(Def->SEARCHKEY()).SetAsString(Key);
+            C->FieldByName(Def->HotelSetUpNumber()).SetAsInteger(Identity);
+        }
+        C->FieldByName(Def->KeyValue()).SetAsString(AKeyValue);
+        C->FieldByName(Def->LabelName()).SetAsString(LabelName);
+        C->FieldByName(Def->TextValue()).SetAsString(TextValue);
+        C->Post();
+    } catch (...) {
+        C->Cancel();
+        throw;
+    }
+}
+
+int THotelSetupFX::InsertIfMissing(const String& AKey, const String& AKeyValue, const String& LabelName,
+                                   const String& TextValue, TXState* AState) {
+    const THotelSetupDef& D = *VelmoraDef->HotelSetup();
+    const String Table = u"dbo." + D.GetTableName();
+    THotelSetupFX Q(nullptr, AState);
+    // The test and the insert are one statement under the key's lock: two programs that both found
+    // the key missing store it once.
+    Q.GetSQL().SetText(u"/*" + Q.StatementClassName() + u".SetSetting*/INSERT INTO " + Table + u" (" + D.SEARCHKEY() +
+                       u", " + D.KeyValue() + u", " + D.LabelName() + u", " + D.TextValue() +
+                       u")\r\nSELECT :pSearchKey, :pKeyValue, :pLabelName, :pTextValue\r\nWHERE NOT EXISTS (SELECT 1 FROM " +
+                       Table + u" WITH (UPDLOCK, HOLDLOCK) WHERE " + D.SEARCHKEY() + u" = :pExistingKey)");
+    Q.ParamByName(u"pSearchKey").SetAsString(AKey);
+    Q.ParamByName(u"pKeyValue").SetAsString(AKeyValue);
+    Q.ParamByName(u"pLabelName").SetAsString(LabelName);
+    Q.ParamByName(u"pTextValue").SetAsString(TextValue);
+    Q.ParamByName(u"pExistingKey").SetAsString(AKey);
+    if (Q.ExecSQL(false, true) != 1) return 0;
+    int Identity = 0;
+    Q.GetIdentity(Identity);
+    return Identity;
 }
 
 void THotelSetupFX::SelectForHotelSetupReport(bool AOnlyPublic) {

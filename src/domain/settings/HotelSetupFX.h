@@ -24,8 +24,8 @@ public:
     // The stored value of ASetting from the open client (the catalogue's default when the row is
     // missing or its value empty).
     String Setting(TSetting ASetting);
-    // Writes the row of ASetting in AState (updated, or inserted when it exists nowhere) and puts the
-    // values into the client's row.
+    // Writes the row of ASetting in AState (updated, or inserted when it exists nowhere: two programs
+    // that both find it missing store it once) and puts the values into the client's row.
     void SetSetting(TSetting ASetting, const String& AKeyValue, const String& LabelName, const String& TextValue,
                     TXState* AState);
     // The settings report: every row with a Boolean column PerHotel; with AOnlyPublic only the rows
@@ -56,6 +56,11 @@ public:
     static TDateTime GetSystemDateTime();
 
 private:
+    // Inserts the row of AKey in AState unless a row with that key exists (the key's row lock held
+    // from the test to the insert); the new row's number, 0 when another session stored the key.
+    int InsertIfMissing(const String& AKey, const String& AKeyValue, const String& LabelName, const String& TextValue,
+                        TXState* AState);
+
     int FUserGroup = 0;
 };
 

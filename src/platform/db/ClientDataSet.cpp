@@ -38,6 +38,11 @@ TIndexDef& TIndexDefs::Add(const String& Name, const String& Fields, TIndexOptio
     return FItems.back();
 }
 
+void TIndexDefs::Delete(int Index) {
+    Items(Index);  // raises out of bounds
+    FItems.erase(FItems.begin() + Index);
+}
+
 int TIndexDefs::IndexOf(StringView Name) const {
     for (size_t i = 0; i < FItems.size(); ++i)
         if (SameText(FItems[i].Name, Name)) return static_cast<int>(i);
@@ -450,6 +455,13 @@ void TClientDataSet::AddIndex(const String& Name, const String& Fields, TIndexOp
     TIndexDef& d = FIndexDefs.Add(Name, Fields, Options);
     d.DescFields = DescFields;
     d.CaseInsFields = CaseInsFields;
+}
+
+void TClientDataSet::DeleteIndex(const String& Name) {
+    const int at = FIndexDefs.IndexOf(Name);
+    if (at < 0) Fail(u"Index '" + Name + u"' not found");
+    FIndexDefs.Delete(at);
+    if (SameText(FIndexName, Name)) SetIndexName(String());
 }
 
 void TClientDataSet::SetIndexName(const String& Value) {

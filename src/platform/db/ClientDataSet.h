@@ -34,6 +34,7 @@ public:
     TIndexDef& Add(const String& Name, const String& Fields, TIndexOptions Options);
     // Letter case does not count; -1 when absent.
     int IndexOf(StringView Name) const;
+    void Delete(int Index);
     void Clear() { FItems.clear(); }
     const std::vector<TIndexDef>& List() const { return FItems; }
 
@@ -85,6 +86,9 @@ public:
     // Adds a named index (AddIndex of the platform); the rows are sorted when it is chosen.
     void AddIndex(const String& Name, const String& Fields, TIndexOptions Options, const String& DescFields = String(),
                   const String& CaseInsFields = String());
+    // Removes a named index (DeleteIndex of the platform); the rows of a client sorted by it go back to
+    // the order of arrival. Raises "Index 'X' not found".
+    void DeleteIndex(const String& Name);
     const String& GetIndexName() const { return FIndexName; }
     // Raises "Index 'X' not found"; the empty name goes back to the order of arrival.
     void SetIndexName(const String& Value);

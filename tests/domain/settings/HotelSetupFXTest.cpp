@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -90,6 +91,64 @@ TEST_F(HotelSetupFXTest, WritingUpdatesARowAnotherProgramInsertedAndInsertsAMiss
     EXPECT_EQ(Q->Setting(hsHotelName), u"New");
     EXPECT_EQ(Q->Setting(hsNoOfBeds), u"40");
     EXPECT_EQ(Q->GetClient()->FieldByName(u"HotelSetUpNumber").GetAsInteger(), RowNumberOf(u"NoOfBeds"));
+}
+
+// Two programs both found the key missing: the other one stores it between this one's look and its
+// insert. The key is stored once, and this write updates that row.
+TEST_F(HotelSetupFXTest, AKeyAnotherProgramStoresBetweenTheLookAndTheInsertIsStoredOnce) {
+    auto Q = Opened();
+    bool Raced = false;
+    sessions::Probe().BeforeExecute = [&](StringView Sql) {
+        if (Raced || Sql.find(u"INSERT INTO") == StringView::npos || Sql.find(u"SEARCHKEY") == StringView::npos) return;
+        Raced = true;
+        Store(u"HotelName", u"Theirs");
+    };
+    TXState* State = TXState::Get(u"Write", nullptr, true);
+    Q->SetSetting(hsHotelName, u"Mine", u"Label", u"", State);
+    TXState::Drop(State, true);
+    ASSERT_TRUE(Raced);
+    EXPECT_EQ(One(u"SELECT COUNT(*) FROM HotelSetup WHERE SEARCHKEY = 'HotelName'").AsInteger(), 1);
+    EXPECT_EQ(One(u"SELECT KeyValue || '/' || LabelName FROM HotelSetup").AsString(), u"Mine/Label");
+    EXPECT_EQ(Q->Setting(hsHotelName), u"Mine");
+    EXPECT_EQ(Q->GetClient()->FieldByName(u"HotelSetUpNumber").GetAsInteger(), RowNumberOf(u"HotelName"));
+    // Without a race the insert makes the row and the copy learns its number.
+    State = TXState::Get(u"Write", nullptr, true);
+    Q->SetSetting(hsNoOfBeds, u"40", u"", u"", State);
+    TXState::Drop(State, true);
+    EXPECT_EQ(Count(u"HotelSetup"), 2);
+    EXPECT_EQ(Q->Setting(hsNoOfBeds), u"40");
+    EXPECT_EQ(Q->GetClient()->FieldByName(u"HotelSetUpNumber").GetAsInteger(), RowNumberOf(u"NoOfBeds"));
+}
+
+// Another program stored a key a second time after the copy made its unique index: the copy, read
+// again, goes on reading and writing (the first row), and says so once in the daily log.
+TEST_F(HotelSetupFXTest, AKeyStoredTwiceLaterNeverStopsTheCopy) {
+    HotelSetupFX::Finalization();
+    HotelSetupFX::Initialization();
+    Store(u"HotelName", u"First");
+    Store(u"NoOfBeds", u"100");
+    auto Q = Opened();
+    EXPECT_EQ(Q->Setting(hsHotelName), u"First");
+    EXPECT_TRUE(Reports().empty());
+    Store(u"HOTELNAME", u"Second");
+    for (int Round = 0; Round < 2; ++Round) {
+        Q->ReloadDataset(-1, -1, false);
+        for (const auto& [Setting, Value] : {std::pair{hsHotelName, u"Mine" + IntToStr(Round)}, std::pair{hsUseQuickLogin, IntToStr(Round)}}) {
+            TXState* State = TXState::Get(u"Write", nullptr, true);
+            EXPECT_NO_THROW(Q->SetSetting(Setting, Value, u"", u"", State)) << Round;
+            TXState::Drop(State, true);
+        }
+        EXPECT_EQ(Q->GetClient()->GetState(), dsBrowse) << Round;
+        Q->GetClient()->Last();
+        EXPECT_EQ(Q->Setting(hsHotelName), u"Mine" + IntToStr(Round)) << Round;
+        EXPECT_EQ(Q->Setting(hsNoOfBeds), u"100") << Round;
+        EXPECT_EQ(Q->Setting(hsUseQuickLogin), IntToStr(Round)) << Round;
+    }
+    const std::string Log = LogText();
+    const std::string Line = "the setting 'HotelName' is stored 2 times in HotelSetup; its first row is read and written";
+    EXPECT_NE(Log.find(Line), std::string::npos) << Log;
+    EXPECT_EQ(Log.find(Line), Log.rfind(Line)) << Log;
+    EXPECT_EQ(Reports().size(), 1u);
 }
 
 TEST_F(HotelSetupFXTest, PerHotelValuesAreReadAndWrittenByHotel) {

@@ -38,6 +38,16 @@ std::map<int64_t, TSqliteBackend*>& Sessions() {
 
 const char16_t* const kLockTimeoutText = u"Lock request time out period exceeded.";
 
+// A write that cannot wait for the lock (see TSqliteBackend::FirstStep), worded as SQL Server words
+// the conflict that only running the transaction again resolves.
+String ConflictText(int64_t Spid) {
+    return u"Transaction (Process ID " + IntToStr(Spid) +
+           u") was deadlocked on lock resources with another process and has been chosen as the deadlock victim. "
+           u"Rerun the transaction.";
+}
+
+bool IsBusy(int Rc) { return (Rc & 0xFF) == SQLITE_BUSY; }
+
 // A savepoint's name as one quoted SQLite name, its double quotes doubled, whatever it holds.
 std::string SavepointName(const String& Name) {
     std::string quoted = "\"";
@@ -527,6 +537,9 @@ void TSqliteBackend::Open(const TDbParams& Params) {
         throw EDbError(std::move(msg), rc, u"08001", false);
     }
     FDb = db;
+    // Before anything else on the connection: every later step (the log mode, the functions, the
+    // views) waits for a lock another session holds, as a new SQL Server session waits for ever.
+    SetLockTimeout(-1);
     try {
         sqlite3_extended_result_codes(FDb, 1);
         // A database that cannot keep a write-ahead log (one in memory) stays in the mode it has.
@@ -551,7 +564,7 @@ void TSqliteBackend::Open(const TDbParams& Params) {
     FLastRowCount = 0;
     FLastError = 0;
     FNoCount = false;
-    SetLockTimeout(-1);  // as a new SQL Server session: wait for ever
+    FSavepoints.clear();
     FSpid = NextSpid++;
     std::lock_guard lock(SessionsLock());
     Sessions()[FSpid] = this;
@@ -571,6 +584,7 @@ void TSqliteBackend::Close() noexcept {
     sqlite3_close_v2(FDb);
     FDb = nullptr;
     FTranCount = 0;
+    FSavepoints.clear();
     FSpid = 0;
 }
 
@@ -623,7 +637,10 @@ int TSqliteBackend::XactState() const {
 void TSqliteBackend::StartTransaction() {
     RequireOpen();
     SettleCursors();
-    if (FTranCount == 0) Exec("BEGIN");
+    if (FTranCount == 0) {
+        Exec("BEGIN");
+        FSavepoints.clear();
+    }
     ++FTranCount;
 }
 
@@ -637,6 +654,7 @@ void TSqliteBackend::Commit() {
     }
     Exec("COMMIT");
     FTranCount = 0;
+    FSavepoints.clear();
 }
 
 void TSqliteBackend::Rollback() {
@@ -644,6 +662,7 @@ void TSqliteBackend::Rollback() {
     SettleCursors();
     if (FTranCount == 0) throw EDbError(u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3903, u"25000", false);
     FTranCount = 0;
+    FSavepoints.clear();
     if (!sqlite3_get_autocommit(FDb)) Exec("ROLLBACK");
 }
 
@@ -751,12 +770,19 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
             if (Step.Names.empty()) return Rollback();
             if (FTranCount == 0)
                 throw EDbError(u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3903, u"25000", false);
-            Exec(("ROLLBACK TO " + SavepointName(Step.Names[0])).c_str());
+        {
+            const std::string name = SavepointName(Step.Names[0]);
+            Exec(("ROLLBACK TO " + name).c_str());
+            // The savepoints made after it are gone; it stays.
+            const auto it = std::find(FSavepoints.rbegin(), FSavepoints.rend(), name);
+            if (it != FSavepoints.rend()) FSavepoints.erase(it.base(), FSavepoints.end());
             return;
+        }
         case TTsqlStepKind::SaveTran:
             if (FTranCount == 0)
                 throw EDbError(u"The SAVE TRANSACTION request has no corresponding BEGIN TRANSACTION.", 628, u"25000", false);
-            Exec(("SAVEPOINT " + SavepointName(Step.Names[0])).c_str());
+            FSavepoints.push_back(SavepointName(Step.Names[0]));
+            Exec(("SAVEPOINT " + FSavepoints.back()).c_str());
             return;
         case TTsqlStepKind::SetLockTimeout: SetLockTimeout(static_cast<int>(Step.Number)); return;
         case TTsqlStepKind::SetIsolation:
@@ -833,7 +859,7 @@ void TSqliteBackend::LockForUpdate(const std::vector<String>& Tables) {
     sql += u"\" WHERE 0";
     TStatement st;
     int rc = sqlite3_prepare16_v2(FDb, sql.data(), static_cast<int>(sql.size() * 2), &st.St, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_step(st.St);
+    if (rc == SQLITE_OK) rc = FirstStep(st.St);
     if (rc == SQLITE_DONE) return;
     const int primary = rc & 0xFF;
     FLastError = primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? 1222 : rc;
@@ -841,6 +867,42 @@ void TSqliteBackend::LockForUpdate(const std::vector<String>& Tables) {
     throw EDbError(u"The embedded database cannot lock " + Tables[0] + u" for update (UPDLOCK): " +
                        Utf8ToString(sqlite3_errmsg(FDb)),
                    rc, u"42000", false);
+}
+
+int TSqliteBackend::FirstStep(sqlite3_stmt* St) {
+    const int rc = sqlite3_step(St);
+    // A transaction that has read holds its snapshot: SQLite gives up at once, without waiting, when
+    // its first write finds the write lock taken or the database changed since its reads.
+    if (!IsBusy(rc) || FTranCount == 0 || sqlite3_stmt_readonly(St) || sqlite3_txn_state(FDb, nullptr) != SQLITE_TXN_READ)
+        return rc;
+    sqlite3_reset(St);
+    if (!CanBeginAgain(St)) {
+        FLastError = 1205;
+        throw EDbError(ConflictText(FSpid), 1205, u"40001", false);
+    }
+    BeginAgainForWrite();
+    return sqlite3_step(St);
+}
+
+bool TSqliteBackend::CanBeginAgain(sqlite3_stmt* St) const {
+    for (sqlite3_stmt* s = sqlite3_next_stmt(FDb, nullptr); s; s = sqlite3_next_stmt(FDb, s))
+        if (s != St && sqlite3_stmt_busy(s)) return false;
+    return true;
+}
+
+void TSqliteBackend::BeginAgainForWrite() {
+    const auto remakeSavepoints = [this] {
+        for (const std::string& name : FSavepoints) Exec(("SAVEPOINT " + name).c_str());
+    };
+    Exec("ROLLBACK");
+    const int rc = sqlite3_exec(FDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return remakeSavepoints();
+    // The lock stayed taken past the time-out: the caller's transaction goes on as it was, without
+    // the lock, and is told of the time-out.
+    Exec("BEGIN");
+    remakeSavepoints();
+    FLastError = IsBusy(rc) ? 1222 : rc;
+    Fail(rc);
 }
 
 void TSqliteBackend::RunSql(const String& Sql, TBatch& Batch, TDbResultSet* Into, bool CountChanges) {
@@ -880,18 +942,20 @@ void TSqliteBackend::RunPrepared(sqlite3_stmt* St, TBatch& Batch, TDbResultSet* 
         described = true;
         if (Into) Into->Columns = DescribeSqliteColumns(St, HaveRow);
     };
-    int rc;
-    while ((rc = sqlite3_step(St)) == SQLITE_ROW) {
+    for (int rc = FirstStep(St);; rc = sqlite3_step(St)) {
+        if (rc != SQLITE_ROW) {
+            if (rc != SQLITE_DONE) {
+                FLastError = IsBusy(rc) ? 1222 : rc;
+                Fail(rc);
+            }
+            break;
+        }
         if (!described) describe(true);
         ++rows;
         if (!Into) continue;
         TDbRow row(static_cast<size_t>(columns));
         for (int c = 0; c < columns; ++c) ReadSqliteValue(St, c, Into->Columns[static_cast<size_t>(c)].DataType, row[static_cast<size_t>(c)]);
         Into->Rows.push_back(std::move(row));
-    }
-    if (rc != SQLITE_DONE) {
-        FLastError = (rc & 0xFF) == SQLITE_BUSY ? 1222 : rc;
-        Fail(rc);
     }
     if (!described && columns > 0) describe(false);
     FLastError = 0;

@@ -7,6 +7,13 @@
 // A single SELECT is read row by row from its statement kept open (OpenCursor); anything else the
 // session runs first reads the rows left into memory, so that the statement is never found open.
 //
+// Locks: a statement that writes waits for the database's write lock up to the lock time-out, as a
+// write waits for SQL Server's row locks. A transaction begins reading (its reads see the state of
+// its first read); its first write takes the write lock. When another session holds the lock or has
+// committed since that first read, the transaction, which has written nothing yet, begins again
+// holding the write lock (waiting up to the lock time-out) and the write runs on the latest state:
+// what SQL Server's READ COMMITTED gives. Only a wait past the time-out answers 1222.
+//
 // Parameters: "Database" the file; "Create" "1" makes a missing file (otherwise opening a missing
 // file fails). Other parameters (HostName, User_Name, Password) are accepted and not used.
 #pragma once
@@ -15,6 +22,7 @@
 #include "platform/db/sqlite/SqliteColumns.h"
 
 #include <map>
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -73,6 +81,16 @@ private:
     void Exec(const char* Sql);
     // Inside a transaction: takes the database's write lock for a statement WITH (UPDLOCK).
     void LockForUpdate(const std::vector<String>& Tables);
+    // The first step of St. A write of a transaction that has only read and found the write lock
+    // taken, or the database changed since its reads, begins the transaction again holding the lock
+    // and steps once more; where that cannot be done the conflict raises 1205.
+    int FirstStep(sqlite3_stmt* St);
+    // Whether a transaction that found the write lock taken can begin again: it has written nothing
+    // and no other statement of the session is open.
+    bool CanBeginAgain(sqlite3_stmt* St) const;
+    // Ends the transaction that has written nothing and begins it again holding the write lock, its
+    // savepoints made anew; a time-out leaves it begun again without the lock and raises 1222.
+    void BeginAgainForWrite();
     void SetLockTimeout(int Ms);
     void RegisterFunctions();
     void RequireOpen() const;
@@ -89,6 +107,7 @@ private:
     String FLastStatement;
     std::vector<TCursor*> FCursors;  // open statements of cursors, not owned
     TSqliteTableColumns FTableColumns;  // the columns of the tables the translator asks for
+    std::vector<std::string> FSavepoints;  // of the transaction, oldest first, quoted for SQLite
 };
 
 // Frees the table of open sessions when none is open (the module's unload).
