@@ -80,7 +80,7 @@ std::vector<TProbe> Probes() {
          u"  LEFT JOIN sys.extended_properties XP  WITH (NOLOCK) ON XP.major_id = SO.id and XP.minor_id = SC.colid AND XP.Name = 'MS_Description'\r\n"
          u"WHERE (SO.parent_obj = 0)\r\nAND OBJECTPROPERTY(SO.id,'IsUserTable') = 1\r\nAND NOT SO.name LIKE 'dtproperties'\r\n"
          u"AND NOT SO.name LIKE 'sysdiagrams'\r\nORDER BY nameTable",
-         {}, 0, nullptr, u"systypes"},
+         {}, 2567, u"AccountDaily", nullptr},
         {u"/*TRDBFX.SelectIndexColumnList*/ SELECT sysobjects.name AS nameTable, syscolumns.name AS nameColumn,\r\n"
          u"sysindexes.name, indexkey_property(Sysindexes.id,SysIndexes.Indid,SysIndexKeys.Keyno,'IsDescending') as Descending,\r\n"
          u"sysindexes.OrigFillFactor AS fillFactorIndex,\r\n(CASE WHEN sysindexes.indid = 1 THEN 1 ELSE 0 END) AS clusteredIndex,\r\n"
@@ -92,30 +92,31 @@ std::vector<TProbe> Probes() {
          u"WHERE (sysobjects.parent_obj = 0)\r\nAND OBJECTPROPERTY(sysobjects.id,'IsUserTable') = 1\r\nAND NOT sysindexes.name LIKE '_WA%'\r\n"
          u"AND NOT sysobjects.name LIKE 'dtproperties'\r\nAND NOT sysobjects.name LIKE 'sysdiagrams'\r\n"
          u"AND INDEXPROPERTY(sysobjects.id, sysindexes.Name,'IsStatistics') = 0\r\nORDER BY sysobjects.name, sysindexkeys.keyno",
-         {}, 0, nullptr, u"sysindex"},
+         {}, 532, u"AccountDaily", nullptr},
         {u"/*TMSSQLRDBFX.SelectTableList*/ SELECT Sysobjects.name as Name,user_name(sysobjects.uid) as Tableowner FROM SysObjects WITH (NOLOCK)\r\n"
          u"WHERE OBJECTPROPERTY(sysobjects.id,'IsUserTable') = 1 and not Sysobjects.name LIKE 'dtproperties'\r\n"
          u"  AND NOT Sysobjects.name LIKE 'zzz%' AND NOT Sysobjects.name = 'sysdiagrams'\r\nORDER BY Name",
-         {}, 0, nullptr, u"user_name"},
+         {}, 319, u"AccountDaily", nullptr},
         {u"/*TMSSQLRDBFX.SelectDefaultConstraint*/ SELECT INFORMATION_SCHEMA.COLUMNS.column_default,\r\n"
          u"INFORMATION_SCHEMA.COLUMNS.column_name,INFORMATION_SCHEMA.COLUMNS.Table_name,sysobjects.name as DefaultConstraintName\r\n"
          u"FROM information_schema.columns inner join syscolumns  WITH (NOLOCK) on\r\nobject_id(INFORMATION_SCHEMA.COLUMNS.table_name) =syscolumns.id\r\n"
          u"INNER JOIN sysobjects  WITH (NOLOCK) on sysobjects.id=syscolumns.cdefault\r\n"
          u"AND column_default is not null and INFORMATION_SCHEMA.COLUMNS.column_name = syscolumns.name\r\n"
          u"AND INFORMATION_SCHEMA.COLUMNS.Table_name =:TableName",
-         {Variant(u"Customer")}, 0, nullptr, u"information_schema"},
-        {u"exec sp_pkeys :TableName", {Variant(u"Customer")}, 0, nullptr, u"sp_pkeys"},
-        {u"exec sp_fkeys @fktable_name = 'Customer'", {}, 0, nullptr, u"sp_fkeys"},
-        {u"/*TMSSQLRDBFX.SelectConstraintIsDisabled*/ SELECT OBJECTPROPERTY(object_id(:Name), 'CnstIsDisabled')", {Variant(u"PK_x")}, 0,
-         nullptr, u"object_id"},
+         {Variant(u"Customer")}, 0, nullptr, nullptr},
+        {u"exec sp_pkeys :TableName", {Variant(u"Customer")}, 1, u"hotel", nullptr},
+        {u"exec sp_fkeys @fktable_name = 'Customer'", {}, 0, nullptr, nullptr},
+        {u"/*TMSSQLRDBFX.SelectConstraintIsDisabled*/ SELECT OBJECTPROPERTY(object_id(:Name), 'CnstIsDisabled')", {Variant(u"PK_x")}, 1,
+         u"", nullptr},
         {u"SELECT COUNT(*) from sysobjects  WITH (NOLOCK) where id = object_id( :Name ) AND (\r\n"
          u":ConstraintType =1 and OBJECTPROPERTY(id, N'IsPrimaryKey') = 1\r\nOR :ConstraintType =0 and OBJECTPROPERTY(id, N'IsForeignKey') = 1\r\n"
          u"OR :ConstraintType =2 and OBJECTPROPERTY(id, N'IsDefaultCnst') = 1\r\n)",
-         {Variant(u"PK_x"), Variant(1), Variant(1), Variant(1)}, 0, nullptr, u"object_id"},
+         {Variant(u"PK_x"), Variant(1), Variant(1), Variant(1)}, 1, u"0", nullptr},
         {u"SELECT (CASE WHEN SO.XTYPE = 'V' THEN 2  WHEN SO.XTYPE = 'FN' OR SO.XTYPE = 'TF' THEN 1  WHEN SO.XType = 'P' THEN 3  ELSE 4 END) AS MyXType, "
          u"SO.XType, SO.Name FROM dbo.SysObjects SO WITH (NOLOCK) INNER JOIN dbo.SysUsers SU WITH (NOLOCK) on SO.uid = SU.uid and SU.name = 'dbo' "
-         u"WHERE SO.status>=0 and (SO.XType = 'FN' OR SO.XType = 'TF' OR SO.XType = 'P') ORDER BY MyXType, SO.Name",
-         {}, 0, nullptr, u"SysUsers"},
+         // (the procedures and functions registered differ from test to test: the views and triggers of the schema)
+         u"WHERE SO.status>=0 and (SO.XType = 'V' OR SO.XType = 'TR') ORDER BY MyXType, SO.Name",
+         {}, 0, nullptr, nullptr},
         {u"SELECT DISTINCT sysobjects.name FROM sysobjects WHERE sysobjects.type in ('TR')", {}, 0, nullptr, nullptr},
         {u"EXEC sp_helptext :Name", {Variant(u"GetNextNumber")}, 0, nullptr, u"sp_helptext"},
         {u"SELECT @@version", {}, 1, nullptr, nullptr},

@@ -56,6 +56,13 @@ void RewriteFunctions(Toks& t);
 void RewriteConvertCast(Toks& t);
 void RewritePlus(Toks& t);
 
+// ---- the catalogue and the schema statements (TsqlCatalogRewrites.cpp) ---------------------
+
+void RewriteCatalogNames(Toks& t);
+void RewriteCatalogFunctions(Toks& t);
+void RewriteCollations(Toks& t);
+void RewriteSchemaStatements(Toks& t);
+
 // ---- rewrites of statements (TsqlStatementRewrites.cpp) -------------------------------------
 
 // The columns of the select list of the SELECT at t[Select] (after DISTINCT or ALL), each as its

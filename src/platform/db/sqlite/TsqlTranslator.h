@@ -80,6 +80,9 @@ inline constexpr const char16_t* Varchar = u"tsql_varchar";
 // The collation of every text column of the embedded database: letter case and trailing blanks
 // do not count, as in the hotel database on SQL Server.
 inline constexpr const char16_t* TsqlCollation = u"TSQL";
+// The collation of the columns declared with a case-sensitive or binary collation of the server:
+// every character counts, trailing blanks do not (the server pads the shorter text).
+inline constexpr const char16_t* TsqlBinaryCollation = u"TSQL_BIN";
 
 TTsqlPlan TranslateTsql(StringView Batch);
 
