@@ -766,6 +766,9 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
                 throw EDbError(u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3903, u"25000", false);
             Exec(("ROLLBACK TO " + SavepointName(Step.Names[0])).c_str());
             return;
+        case TTsqlStepKind::AlterConstraint:
+            ChangeSqliteTableConstraints(FDb, Step.Names[0], TTableChange{Step.Number != 0, Step.Names[1], Step.Sql, Step.Names[2]});
+            return;
         case TTsqlStepKind::SaveTran:
             if (FTranCount == 0)
                 throw EDbError(u"The SAVE TRANSACTION request has no corresponding BEGIN TRANSACTION.", 628, u"25000", false);

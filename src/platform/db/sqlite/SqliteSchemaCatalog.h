@@ -36,12 +36,32 @@ struct TTableConstraint {
     std::vector<String> RefColumns;
     bool DeleteCascade = false, UpdateCascade = false;
     String Text;                      // "D": the default expression; "C": the condition
+    bool TableLevel = false;          // a definition of its own, not part of a column's
+    size_t Begin = 0, End = 0;        // its tokens (blanks and comments left out) in the definition
 };
 
 // The constraints of a table's definition (its CREATE TABLE text) in their order; those written
 // without a name get "PK_<table>", "UQ_<table>_<n>", "FK_<table>_<n>", "DF_<table>_<column>",
 // "CK_<table>_<n>".
 std::vector<TTableConstraint> TableConstraints(StringView Table, StringView CreateSql);
+
+// A change of a table's constraints: adding the constraint Clause (SQLite's text, "CONSTRAINT n ...")
+// to the table, or to the definition of Column; or dropping the constraint Name.
+struct TTableChange {
+    bool Add = false;
+    String Name;
+    String Clause;
+    String Column;
+};
+
+// The definition CreateSql of Table changed by Change, for a table named NewName; raises EDbError
+// with the server's message for a column or constraint that is not there, or a second default.
+String ChangedTableDefinition(StringView Table, StringView CreateSql, StringView NewName, const TTableChange& Change);
+
+// Makes Table again with its definition changed (SQLite cannot change a table's constraints in
+// place): a new table of the changed definition takes the rows, indexes and triggers, and the
+// numbers of an identity column go on where they were. All or nothing.
+void ChangeSqliteTableConstraints(sqlite3* Db, StringView Table, const TTableChange& Change);
 
 // A default's text as the server keeps it: a number in two pairs of parentheses ("((0))"), any
 // other expression in one ("('x')", "(getdate())").

@@ -245,4 +245,53 @@ void RewriteSchemaStatements(Toks& t) {
     }
 }
 
+bool ConstraintStep(const Toks& t, TTsqlStep& Step, int& NextParam) {
+    if (t.size() < 5 || !t[0].IsWord(u"ALTER") || !t[1].IsWord(u"TABLE")) return false;
+    size_t i = 2;
+    Toks name{t[i++]};
+    while (i + 1 < t.size() && t[i].IsSymbol(u".")) {
+        name.push_back(t[i++]);
+        name.push_back(t[i++]);
+    }
+    RewriteSchemaPrefix(name);
+    if (i + 1 < t.size() && t[i].IsWord(u"WITH") && (t[i + 1].IsWord(u"NOCHECK") || t[i + 1].IsWord(u"CHECK"))) i += 2;
+    if (i + 1 < t.size() && (t[i].IsWord(u"NOCHECK") || t[i].IsWord(u"CHECK")) && t[i + 1].IsWord(u"CONSTRAINT"))
+        Unsupported(u"ALTER TABLE ... " + UpperCase(t[i].Text) + u" CONSTRAINT (the embedded database never checks foreign keys)");
+    const bool add = i + 1 < t.size() && t[i].IsWord(u"ADD") && t[i + 1].IsWord(u"CONSTRAINT");
+    const bool drop = i + 1 < t.size() && t[i].IsWord(u"DROP") && t[i + 1].IsWord(u"CONSTRAINT");
+    if (!add && !drop) return false;
+    if (name.size() != 1) Unsupported(u"ALTER TABLE of " + Join(name));
+    i += 2;
+    if (i >= t.size() || !IsNameToken(t[i])) Unsupported(u"ALTER TABLE ... CONSTRAINT without a name");
+    Step.Kind = TTsqlStepKind::AlterConstraint;
+    Step.Names = {Unbracket(name[0]), Unbracket(t[i]), String()};
+    Step.Number = add ? 1 : 0;
+    if (drop) {
+        if (i + 1 != t.size()) Unsupported(u"ALTER TABLE ... DROP CONSTRAINT of several constraints");
+        return true;
+    }
+    Toks clause(t.begin() + i - 1, t.end());  // CONSTRAINT name ...
+    // NOT FOR REPLICATION only concerns the server's replication, which the embedded database has not.
+    for (size_t j = 0; j + 2 < clause.size(); ++j)
+        if (clause[j].IsWord(u"NOT") && clause[j + 1].IsWord(u"FOR") && clause[j + 2].IsWord(u"REPLICATION"))
+            clause.erase(clause.begin() + j, clause.begin() + j + 3);
+    if (clause.size() > 2 && clause[2].IsWord(u"DEFAULT")) {
+        size_t f = clause.size();
+        for (size_t j = 3; j < clause.size(); ++j)
+            if (clause[j].IsWord(u"FOR")) f = j;
+        if (f + 2 != clause.size() || f == 3) Unsupported(u"ADD CONSTRAINT ... DEFAULT without FOR column");
+        Step.Names[2] = Unbracket(clause[f + 1]);
+        clause.erase(clause.begin() + f, clause.end());
+    } else if (clause.size() > 3 && (clause[2].IsWord(u"PRIMARY") || clause[2].IsWord(u"UNIQUE"))) {
+        DropClustering(clause, clause[2].IsWord(u"PRIMARY") ? 4 : 3);
+        for (size_t j = 3; j + 1 < clause.size(); ++j)
+            if (clause[j].IsWord(u"WITH") && clause[j + 1].IsWord(u"FILLFACTOR")) Unsupported(u"a key WITH FILLFACTOR");
+    } else if (clause.size() <= 2 || !(clause[2].IsWord(u"FOREIGN") || clause[2].IsWord(u"CHECK"))) {
+        Unsupported(u"ADD CONSTRAINT " + Join(clause));
+    }
+    RewriteStatement(clause, NextParam);
+    Step.Sql = Join(clause);
+    return true;
+}
+
 }  // namespace TsqlRewrite

@@ -62,6 +62,9 @@ void RewriteCatalogNames(Toks& t);
 void RewriteCatalogFunctions(Toks& t);
 void RewriteCollations(Toks& t);
 void RewriteSchemaStatements(Toks& t);
+// ALTER TABLE ... ADD CONSTRAINT / DROP CONSTRAINT as a step of the backend (TTsqlStepKind::AlterConstraint);
+// false for any other statement.
+bool ConstraintStep(const Toks& t, TTsqlStep& Step, int& NextParam);
 
 // ---- rewrites of statements (TsqlStatementRewrites.cpp) -------------------------------------
 

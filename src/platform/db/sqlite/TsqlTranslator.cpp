@@ -176,6 +176,13 @@ private:
             s.Sql = Rewritten(del);
             return s;
         }
+        if (At(u"ALTER") && At(u"TABLE", 1)) {
+            const size_t end = StatementEnd(p);
+            if (ConstraintStep(Toks(t.begin() + p, t.begin() + end), s, nextParam)) {
+                p = end;
+                return s;
+            }
+        }
         if (At(u"SELECT") || At(u"INSERT") || At(u"UPDATE") || At(u"DELETE") || At(u"WITH") || At(u"CREATE") ||
             At(u"DROP") || At(u"ALTER")) {
             s.Sql = Rewritten(Take(StatementEnd(p)), &s);
