@@ -29,8 +29,11 @@ using TRows = std::shared_ptr<const std::vector<TRow>>;
 // changed (the database's schema version moved); each table keeps its rows of the catalogue it
 // last read, so that a join that scans a table once per outer row stays cheap.
 struct TSessionCatalog {
-    int Version = -1;
-    std::shared_ptr<const TSchemaCatalog> Catalog;
+    struct TPart {
+        int Version = -1;
+        std::shared_ptr<const TSchemaCatalog> Catalog;
+    };
+    TPart Parts[3];  // objects, columns, indexes
 };
 
 struct TSchemaCache {
@@ -42,15 +45,15 @@ struct TSchemaCache {
 using TRowSource = TRows (*)(sqlite3* Db, TSchemaCache& Cache);
 
 template <typename F>
-TRows SchemaRows(sqlite3* Db, TSchemaCache& Cache, F Make) {
-    TSessionCatalog& session = *Cache.Session;
+TRows SchemaRows(sqlite3* Db, TSchemaCache& Cache, unsigned Part, F Make) {
+    TSessionCatalog::TPart& session = Cache.Session->Parts[Part == SchemaObjects ? 0 : Part == SchemaColumns ? 1 : 2];
     int version = -1;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(Db, "PRAGMA main.schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
         version = sqlite3_column_int(st, 0);
     sqlite3_finalize(st);
     if (!session.Catalog || version != session.Version || version < 0) {
-        session.Catalog = std::make_shared<const TSchemaCatalog>(ReadSqliteSchemaCatalog(Db));
+        session.Catalog = std::make_shared<const TSchemaCatalog>(ReadSqliteSchemaCatalog(Db, Part));
         session.Version = version;
     }
     if (Cache.Catalog != session.Catalog || !Cache.Rows) {
@@ -88,7 +91,7 @@ TRows ServerObjectParamRows(sqlite3*, TSchemaCache&) {
 // tsql_schema_objects: the constraints of the tables; tsql_schema_indexes and tsql_schema_indexkeys:
 // their indexes and the indexes' keys.
 TRows SchemaObjectRows(sqlite3* Db, TSchemaCache& Cache) {
-    return SchemaRows(Db, Cache, [](const TSchemaCatalog& Catalog) {
+    return SchemaRows(Db, Cache, SchemaObjects, [](const TSchemaCatalog& Catalog) {
         std::vector<TRow> rows;
         for (const auto& o : Catalog.Objects) rows.push_back({o.Id, o.Name, o.XType, o.Parent, o.Text});
         return rows;
@@ -96,7 +99,7 @@ TRows SchemaObjectRows(sqlite3* Db, TSchemaCache& Cache) {
 }
 
 TRows SchemaColumnRows(sqlite3* Db, TSchemaCache& Cache) {
-    return SchemaRows(Db, Cache, [](const TSchemaCatalog& Catalog) {
+    return SchemaRows(Db, Cache, SchemaColumns, [](const TSchemaCatalog& Catalog) {
         std::vector<TRow> rows;
         for (const auto& c : Catalog.Columns) {
             TRow row{c.Id, c.Table, c.Name, int64_t{c.ColId}, int64_t{c.Nullable}, {}, {}, {}, {}, c.Default, {}, int64_t{c.Identity}};
@@ -114,7 +117,7 @@ TRows SchemaColumnRows(sqlite3* Db, TSchemaCache& Cache) {
 }
 
 TRows SchemaIndexRows(sqlite3* Db, TSchemaCache& Cache) {
-    return SchemaRows(Db, Cache, [](const TSchemaCatalog& Catalog) {
+    return SchemaRows(Db, Cache, SchemaIndexes, [](const TSchemaCatalog& Catalog) {
         std::vector<TRow> rows;
         for (const auto& i : Catalog.Indexes) rows.push_back({i.Id, int64_t{i.IndId}, i.Name, int64_t{i.Unique}, int64_t{i.Clustered}});
         return rows;
@@ -122,7 +125,7 @@ TRows SchemaIndexRows(sqlite3* Db, TSchemaCache& Cache) {
 }
 
 TRows SchemaIndexKeyRows(sqlite3* Db, TSchemaCache& Cache) {
-    return SchemaRows(Db, Cache, [](const TSchemaCatalog& Catalog) {
+    return SchemaRows(Db, Cache, SchemaIndexes, [](const TSchemaCatalog& Catalog) {
         std::vector<TRow> rows;
         for (const auto& k : Catalog.Keys)
             rows.push_back({k.Id, int64_t{k.IndId}, int64_t{k.ColId}, int64_t{k.KeyNo}, int64_t{k.Descending}});

@@ -307,7 +307,7 @@ struct TColumnInfo {
 
 }  // namespace
 
-TSchemaCatalog ReadSqliteSchemaCatalog(sqlite3* Db) {
+TSchemaCatalog ReadSqliteSchemaCatalog(sqlite3* Db, unsigned Parts) {
     TSchemaCatalog cat;
     struct TTable {
         int64_t Id;
@@ -320,51 +320,62 @@ TSchemaCatalog ReadSqliteSchemaCatalog(sqlite3* Db) {
                {}, [&](sqlite3_stmt* st) {
                    objects.push_back({sqlite3_column_int64(st, 0), ColumnText(st, 1), ColumnText(st, 2), ColumnText(st, 3), ColumnText(st, 4)});
                });
-    for (const TTable& o : objects) {
-        int64_t parent = 0;
-        if (o.Type == u"trigger")
-            for (const TTable& t : objects)
-                if (t.Type == u"table" && SameText(t.Name, o.Parent)) parent = t.Id;
-        cat.Objects.push_back({o.Id, o.Name, o.Type == u"table" ? u"U" : o.Type == u"view" ? u"V" : u"TR", parent, String()});
-    }
+    if (Parts & SchemaObjects)
+        for (const TTable& o : objects) {
+            int64_t parent = 0;
+            if (o.Type == u"trigger")
+                for (const TTable& t : objects)
+                    if (t.Type == u"table" && SameText(t.Name, o.Parent)) parent = t.Id;
+            cat.Objects.push_back({o.Id, o.Name, o.Type == u"table" ? u"U" : o.Type == u"view" ? u"V" : u"TR", parent, String()});
+        }
     for (const TTable& table : objects) {
         if (table.Type == u"trigger") continue;
-        std::vector<TColumnInfo> columns;
-        ForEachRow(Db, "SELECT name, type, pk, \"notnull\", dflt_value IS NOT NULL, dflt_value FROM pragma_table_info(?1, 'main') ORDER BY cid",
-                   {table.Name}, [&](sqlite3_stmt* st) {
-                       columns.push_back({ColumnText(st, 0), ColumnText(st, 1), sqlite3_column_int(st, 2), sqlite3_column_int(st, 3) != 0,
-                                          sqlite3_column_int(st, 4) != 0, ColumnText(st, 5)});
-                   });
-        const bool autoIncrement = Pos(u"AUTOINCREMENT", UpperCase(table.Sql)) != 0;
-        for (size_t i = 0; i < columns.size(); ++i) {
-            const TColumnInfo& c = columns[i];
-            TSchemaColumnRow row{table.Id, table.Name, c.Name, static_cast<int>(i + 1), !c.NotNull && c.Pk == 0, false, {}, 0, String(),
-                                 autoIncrement && c.Pk == 1 && SameText(c.Type, u"INTEGER")};
-            row.HasType = ServerTypeOf(c.Type, row.Type);
-            if (c.HasDefault && table.Type == u"table") {
-                row.Default = FirstDefaultId + table.Id * 1024 + static_cast<int64_t>(i);
-                row.DefaultText = ServerDefaultText(c.Default);
+        if (Parts & SchemaColumns) {
+            std::vector<TColumnInfo> columns;
+            ForEachRow(Db, "SELECT name, type, pk, \"notnull\", dflt_value IS NOT NULL, dflt_value FROM pragma_table_info(?1, 'main') ORDER BY cid",
+                       {table.Name}, [&](sqlite3_stmt* st) {
+                           columns.push_back({ColumnText(st, 0), ColumnText(st, 1), sqlite3_column_int(st, 2), sqlite3_column_int(st, 3) != 0,
+                                              sqlite3_column_int(st, 4) != 0, ColumnText(st, 5)});
+                       });
+            const bool autoIncrement = Pos(u"AUTOINCREMENT", UpperCase(table.Sql)) != 0;
+            for (size_t i = 0; i < columns.size(); ++i) {
+                const TColumnInfo& c = columns[i];
+                TSchemaColumnRow row{table.Id, table.Name, c.Name, static_cast<int>(i + 1), !c.NotNull && c.Pk == 0, false, {}, 0, String(),
+                                     autoIncrement && c.Pk == 1 && SameText(c.Type, u"INTEGER")};
+                row.HasType = ServerTypeOf(c.Type, row.Type);
+                if (c.HasDefault && table.Type == u"table") {
+                    row.Default = FirstDefaultId + table.Id * 1024 + static_cast<int64_t>(i);
+                    row.DefaultText = ServerDefaultText(c.Default);
+                }
+                cat.Columns.push_back(std::move(row));
             }
-            cat.Columns.push_back(std::move(row));
         }
-        if (table.Type != u"table") continue;
+        if (table.Type != u"table" || !(Parts & (SchemaObjects | SchemaIndexes))) continue;
+        // The columns in their order and the first word of their types, from the definition.
+        const Toks t = Significant(table.Sql);
+        std::vector<std::pair<String, String>> columns;
+        size_t open = 0, close = 0;
+        for (const auto& [begin, end] : DefinitionItems(t, open, close))
+            if (!IsTableConstraintStart(t[begin])) columns.emplace_back(Unbracket(t[begin]), begin + 1 < end ? t[begin + 1].Text : String());
         auto colId = [&](const String& Name) {
             for (size_t i = 0; i < columns.size(); ++i)
-                if (SameText(columns[i].Name, Name)) return static_cast<int>(i + 1);
+                if (SameText(columns[i].first, Name)) return static_cast<int>(i + 1);
             return 0;
         };
-        const auto constraints = TableConstraints(table.Name, table.Sql);
+        const auto constraints = ConstraintsOf(table.Name, t);
         int k = 0;
         const TTableConstraint* rowidKey = nullptr;
         for (const auto& c : constraints) {
             const int64_t id = c.XType == u"D" ? FirstDefaultId + table.Id * 1024 + colId(c.Columns[0]) - 1
                                                : FirstConstraintId + table.Id * 256 + k++;
-            cat.Objects.push_back({id, c.Name, c.XType, table.Id,
-                                   c.XType == u"D" ? ServerDefaultText(c.Text) : c.XType == u"C" ? c.Text : String()});
+            if (Parts & SchemaObjects)
+                cat.Objects.push_back({id, c.Name, c.XType, table.Id,
+                                       c.XType == u"D" ? ServerDefaultText(c.Text) : c.XType == u"C" ? c.Text : String()});
             if (c.XType == u"PK" && c.Columns.size() == 1 && colId(c.Columns[0]) > 0 &&
-                SameText(columns[colId(c.Columns[0]) - 1].Type, u"INTEGER"))
+                SameText(columns[colId(c.Columns[0]) - 1].second, u"INTEGER"))
                 rowidKey = &c;
         }
+        if (!(Parts & SchemaIndexes)) continue;
         // The key that is SQLite's row number orders the table's rows: the server's clustered index.
         if (rowidKey) {
             cat.Indexes.push_back({table.Id, 1, rowidKey->Name, true, true});

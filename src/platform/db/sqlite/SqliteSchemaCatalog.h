@@ -113,8 +113,10 @@ struct TSchemaCatalog {
     std::vector<TSchemaIndexKeyRow> Keys;
 };
 
-// The catalogue of a session's database as it is now.
-TSchemaCatalog ReadSqliteSchemaCatalog(sqlite3* Db);
+// The parts of the catalogue of a session's database as it is now: objects (from the tables'
+// definitions), columns, indexes with their keys (each from the database's pragmas).
+inline constexpr unsigned SchemaObjects = 1, SchemaColumns = 2, SchemaIndexes = 4;
+TSchemaCatalog ReadSqliteSchemaCatalog(sqlite3* Db, unsigned Parts);
 
 // Whether the embedded database answers a property of OBJECTPROPERTY (Kind 0), COLUMNPROPERTY (1),
 // INDEXPROPERTY (2) or INDEXKEY_PROPERTY (3).
