@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 
 namespace sessions {
 namespace {
@@ -643,6 +644,125 @@ TEST_F(RDBFXDefinition, SchemaChangesSendTheirStatements) {
     TXState::Drop(s, false);
 }
 
+// The schema maintenance and inspection on the embedded database itself: a table made with a
+// default, a column, an index, a default and a key added, read back through the catalogue, and all
+// of it dropped again.
+TEST_F(RDBFXDefinition, TheSchemaRoundTripRunsOnTheEmbeddedDatabase) {
+    TXState* s = TXState::Get(u"Schema", nullptr, true, true);
+    TQuestions raise;  // a failure is put to the question, whose answer 0 raises it again
+    TDialogEvent noQuestion = raise.Event();
+    TClientDataSet table{nullptr}, added{nullptr}, constraint{nullptr}, nested{nullptr}, helper{nullptr}, helperColumns{nullptr};
+    table.GetFieldDefs().Add(u"Name", ftString, 40);
+    table.CreateDataSet();
+    table.Append();
+    table.FieldByName(u"Name").SetAsString(u"Visitor");
+    table.Post();
+    AddColumn(Columns, 1, u"Id", u"int", u"4", false);
+    AddColumn(Columns, 2, u"Name", u"varchar", u"40", true);
+    AddDefault(u"Name", u"('anon')");
+    ASSERT_TRUE(TMSSQLRDBFX::CreateTable(noQuestion, s, &table, &Columns, &Defaults));
+    s->Execute(u"INSERT INTO Visitor (Id) VALUES (1)");
+
+    Define(added);
+    AddColumn(added, 3, u"Code", u"varchar", u"10", true);
+    bool allInTmpTable = false;
+    ASSERT_TRUE(TMSSQLRDBFX::UpdateColumn(noQuestion, s, u"Visitor", &added, &Columns, &Defaults, true, allInTmpTable));
+
+    for (auto [name, type] : {std::pair{u"Name", ftString}, {u"IsUnique", ftBoolean}, {u"Clustered", ftBoolean},
+                              {u"FillFactor", ftInteger}, {u"Value", ftString}, {u"NameColumn", ftString}})
+        constraint.GetFieldDefs().Add(name, type, type == ftString ? 40 : 0);
+    constraint.CreateDataSet();
+    nested.GetFieldDefs().Add(u"Name", ftString, 40);
+    nested.GetFieldDefs().Add(u"Descending", ftBoolean);
+    nested.CreateDataSet();
+    helper.GetFieldDefs().Add(u"Clustered", ftBoolean);
+    helper.GetFieldDefs().Add(u"FillFactor", ftInteger);
+    helper.GetFieldDefs().Add(u"ColumnIndex", ftDataSet);
+    helper.CreateDataSet();
+    helperColumns.GetFieldDefs().Add(u"Name", ftString, 40);
+    helperColumns.GetFieldDefs().Add(u"Descending", ftBoolean);
+    helperColumns.SetDataSetField(&dynamic_cast<TDataSetField&>(helper.FieldByName(u"ColumnIndex")));
+    helperColumns.CreateDataSet();
+    helper.Append();
+    helper.FieldByName(u"Clustered").SetAsBoolean(false);
+    helper.FieldByName(u"FillFactor").SetAsInteger(0);
+    helper.Post();
+    // One constraint row, renamed for each kind; one nested column, named for each.
+    const auto add = [&](TConstraintType Type, const char16_t* Name, const char16_t* Column) {
+        constraint.EmptyDataSet();
+        constraint.Append();
+        constraint.FieldByName(u"Name").SetAsString(Name);
+        constraint.FieldByName(u"IsUnique").SetAsBoolean(false);
+        constraint.FieldByName(u"Clustered").SetAsBoolean(false);
+        constraint.FieldByName(u"FillFactor").SetAsInteger(0);
+        constraint.FieldByName(u"Value").SetAsString(u"('none')");
+        constraint.FieldByName(u"NameColumn").SetAsString(Column);
+        constraint.Post();
+        nested.EmptyDataSet();
+        nested.Append();
+        nested.FieldByName(u"Name").SetAsString(Column);
+        nested.FieldByName(u"Descending").SetAsBoolean(Type == ctIndex);
+        nested.Post();
+        nested.First();
+        return TMSSQLRDBFX::AddConstraint(noQuestion, s, u"Visitor", Name, TMSSQLRDBFX::AddConstraintSQL(Type, u"Visitor", &constraint, &nested, &helper));
+    };
+    EXPECT_TRUE(add(ctIndex, u"IX_Visitor_Name", u"Name"));
+    EXPECT_TRUE(add(ctDefault, u"DF_Visitor_Code", u"Code"));
+    EXPECT_TRUE(add(ctPKey, u"PK_Visitor", u"Id"));
+
+    // Inspected: the key, the defaults, the index; the row kept its values (a default added later
+    // fills no row that is there, as on the server), a new row takes both defaults.
+    TMSSQLRDBFX* keys = TMSSQLRDBFX::GetPrimaryKey(u"Visitor", s);
+    ASSERT_FALSE(keys->Eof());
+    EXPECT_EQ(keys->FieldByName(u"COLUMN_NAME").GetAsString() + u" " + keys->FieldByName(u"PK_NAME").GetAsString(), u"Id PK_Visitor");
+    TMSSQLRDBFX* defaults = TMSSQLRDBFX::GetDefaultConstraint(u"Visitor", s);
+    std::vector<String> found;
+    for (defaults->First(); !defaults->Eof(); defaults->Next())
+        found.push_back(defaults->FieldByName(u"column_name").GetAsString() + u" " + defaults->FieldByName(u"column_default").GetAsString() +
+                        u" " + defaults->FieldByName(u"DefaultConstraintName").GetAsString());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<String>{u"Code ('none') DF_Visitor_Code", u"Name ('anon') DF_Visitor_Name"}));
+    {
+        TMSSQLRDBFX q(nullptr, s);
+        q.SelectIndexColumnList();
+        q.Open();
+        found.clear();
+        for (; !q.Eof(); q.Next())
+            if (q.FieldByName(u"nameTable").GetAsString() == u"Visitor")
+                found.push_back(q.FieldByName(u"name").GetAsString() + u" " + q.FieldByName(u"nameColumn").GetAsString() + u" " +
+                                q.FieldByName(u"Descending").GetAsString() + u" " + q.FieldByName(u"IsUnique").GetAsString());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, (std::vector<String>{u"IX_Visitor_Name Name 1 0", u"PK_Visitor Id 0 1"}));
+    }
+    s->Execute(u"INSERT INTO Visitor (Id) VALUES (2)");
+    TBaseQuery row(nullptr, s);
+    row.GetSQL().SetText(u"SELECT Name, ISNULL(Code, 'NULL') FROM Visitor ORDER BY Id");
+    row.Open();
+    EXPECT_EQ(row.Fields(0).GetAsString() + u" " + row.Fields(1).GetAsString(), u"anon NULL");
+    row.Next();
+    EXPECT_EQ(row.Fields(0).GetAsString() + u" " + row.Fields(1).GetAsString(), u"anon none");
+    row.Close();
+
+    // Dropped again, each by the statement of its kind.
+    EXPECT_TRUE(TMSSQLRDBFX::DeleteConstraint(noQuestion, s, u"Visitor", u"IX_Visitor_Name", ctIndex));
+    EXPECT_TRUE(TMSSQLRDBFX::DeleteConstraint(noQuestion, s, u"Visitor", u"DF_Visitor_Code", ctDefault));
+    EXPECT_TRUE(TMSSQLRDBFX::DeleteConstraint(noQuestion, s, u"Visitor", u"PK_Visitor", ctPKey));
+    EXPECT_TRUE(TMSSQLRDBFX::DeleteColumn(noQuestion, s, u"Visitor", u"Code"));
+    TBaseQuery left(nullptr, s);
+    left.GetSQL().SetText(u"SELECT COUNT(*) FROM sysobjects WHERE parent_obj = object_id('Visitor')");
+    left.Open();
+    EXPECT_EQ(left.Fields(0).GetAsInteger(), 1);  // the default the table was made with
+    left.Close();
+    left.GetSQL().SetText(u"SELECT COUNT(*) FROM Visitor");
+    left.Open();
+    EXPECT_EQ(left.Fields(0).GetAsInteger(), 2);
+    left.Close();
+    EXPECT_TRUE(TMSSQLRDBFX::DeleteTable(noQuestion, s, u"Visitor"));
+    TDialogEvent unasked;
+    EXPECT_FALSE(TMSSQLRDBFX::DeleteTable(unasked, s, u"Visitor"));  // not there any more
+    TXState::Drop(s, false);
+}
+
 // ---- scripts -------------------------------------------------------------------------------------
 
 TEST_F(RDBFX, AScriptRunsInBatchesSplitAtGoLines) {
@@ -735,6 +855,39 @@ TEST_F(RDBFX, AMissingScriptTableIsCreatedOnASessionOfItsOwn) {
                                  sql) == 1;
     EXPECT_TRUE(created);
     EXPECT_TRUE(s->InTransaction());   // the caller's transaction survived the question
+    TXState::Drop(s, false);
+}
+
+// On the embedded database: the list's table is made when it is missing (the server's batch, with
+// its collation and file group), and a script recorded in it is applied once.
+TEST_F(RDBFX, AnUpdateScriptIsAppliedOnceThroughTheListOfScripts) {
+    TXState* s = TXState::Get(u"Script", nullptr, true, true);
+    TStringList list;
+    list.Add(u"stale");
+    TMSSQLRDBFX::MakeScriptList(s, &list);
+    EXPECT_EQ(list.Count(), 0);
+    TStringList script;
+    script.SetText(u"CREATE TABLE Rooms (Number int NOT NULL)\r\nGO\r\nINSERT INTO Rooms (Number) VALUES (101)\r\n");
+    TDialogEvent none;
+    const auto apply = [&] {
+        TMSSQLRDBFX::MakeScriptList(s, &list);
+        if (list.IndexOf(u"Rooms.sql") >= 0) return false;
+        EXPECT_TRUE(TMSSQLRDBFX::ExecFileScript(none, s, script, u"Rooms.sql"));
+        TMSSQLRDBFX::SaveScriptDoneOnce(s, u"Rooms.sql");
+        return true;
+    };
+    EXPECT_TRUE(apply());
+    EXPECT_FALSE(apply());
+    EXPECT_EQ(list.GetText(), u"Rooms.sql\r\n");
+    TBaseQuery rooms(nullptr, s);
+    rooms.GetSQL().SetText(u"SELECT COUNT(*) FROM Rooms");
+    rooms.Open();
+    EXPECT_EQ(rooms.Fields(0).GetAsInteger(), 1);
+    rooms.Close();
+    // The creation batch finds the table there and does nothing.
+    Sent();
+    TMSSQLRDBFX::MakeScriptList(s, &list);
+    for (const String& sql : Sent()) EXPECT_EQ(Pos(u"CREATE TABLE [ScriptsOnce]", sql), 0) << U8(sql);
     TXState::Drop(s, false);
 }
 

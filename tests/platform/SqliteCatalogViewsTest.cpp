@@ -65,7 +65,7 @@ TEST_F(SqliteCatalogViews, ATriggerNamesItsTableAsParent) {
     EXPECT_EQ(Count(u"SELECT COUNT(*) FROM sysobjects T INNER JOIN sysobjects P ON T.parent_obj = P.id "
                     u"WHERE T.xtype = 'tr' AND P.name = 'customer'"),
               1);
-    EXPECT_EQ(Count(u"SELECT COUNT(*) FROM sysobjects WHERE parent_obj <> 0 AND xtype <> 'TR'"), 0);
+    EXPECT_EQ(Count(u"SELECT COUNT(*) FROM sysobjects WHERE parent_obj <> 0 AND xtype NOT IN ('TR', 'PK', 'UQ', 'F', 'D', 'C')"), 0);
 }
 
 TEST_F(SqliteCatalogViews, ColumnsOfTablesAndViewsWithoutLetterCase) {

@@ -70,6 +70,11 @@ String S(std::initializer_list<String> Parts) {
 }
 
 std::vector<TProbe> Probes() {
+    // The schema maintenance's test whether a constraint of a type exists.
+    const String constraintOfType =
+        u"SELECT COUNT(*) from sysobjects  WITH (NOLOCK) where id = object_id( :Name ) AND (\r\n"
+        u":ConstraintType =1 and OBJECTPROPERTY(id, N'IsPrimaryKey') = 1\r\nOR :ConstraintType =0 and OBJECTPROPERTY(id, N'IsForeignKey') = 1\r\n"
+        u"OR :ConstraintType =2 and OBJECTPROPERTY(id, N'IsDefaultCnst') = 1\r\n)";
     return {
         // ---- schema inspection (SQL Server's catalogue) ----
         {u"/*TMSSQLRDBFX.SelectTableColumnList*/SELECT SO.name AS nameTable\r\n, SO.ID AS idTable, user_name(SO.uid) as ownerTable\r\n"
@@ -80,7 +85,7 @@ std::vector<TProbe> Probes() {
          u"  LEFT JOIN sys.extended_properties XP  WITH (NOLOCK) ON XP.major_id = SO.id and XP.minor_id = SC.colid AND XP.Name = 'MS_Description'\r\n"
          u"WHERE (SO.parent_obj = 0)\r\nAND OBJECTPROPERTY(SO.id,'IsUserTable') = 1\r\nAND NOT SO.name LIKE 'dtproperties'\r\n"
          u"AND NOT SO.name LIKE 'sysdiagrams'\r\nORDER BY nameTable",
-         {}, 0, nullptr, u"systypes"},
+         {}, 2567, u"AccountDaily", nullptr},
         {u"/*TRDBFX.SelectIndexColumnList*/ SELECT sysobjects.name AS nameTable, syscolumns.name AS nameColumn,\r\n"
          u"sysindexes.name, indexkey_property(Sysindexes.id,SysIndexes.Indid,SysIndexKeys.Keyno,'IsDescending') as Descending,\r\n"
          u"sysindexes.OrigFillFactor AS fillFactorIndex,\r\n(CASE WHEN sysindexes.indid = 1 THEN 1 ELSE 0 END) AS clusteredIndex,\r\n"
@@ -92,34 +97,78 @@ std::vector<TProbe> Probes() {
          u"WHERE (sysobjects.parent_obj = 0)\r\nAND OBJECTPROPERTY(sysobjects.id,'IsUserTable') = 1\r\nAND NOT sysindexes.name LIKE '_WA%'\r\n"
          u"AND NOT sysobjects.name LIKE 'dtproperties'\r\nAND NOT sysobjects.name LIKE 'sysdiagrams'\r\n"
          u"AND INDEXPROPERTY(sysobjects.id, sysindexes.Name,'IsStatistics') = 0\r\nORDER BY sysobjects.name, sysindexkeys.keyno",
-         {}, 0, nullptr, u"sysindex"},
+         {}, 532, u"AccountDaily", nullptr},
         {u"/*TMSSQLRDBFX.SelectTableList*/ SELECT Sysobjects.name as Name,user_name(sysobjects.uid) as Tableowner FROM SysObjects WITH (NOLOCK)\r\n"
          u"WHERE OBJECTPROPERTY(sysobjects.id,'IsUserTable') = 1 and not Sysobjects.name LIKE 'dtproperties'\r\n"
          u"  AND NOT Sysobjects.name LIKE 'zzz%' AND NOT Sysobjects.name = 'sysdiagrams'\r\nORDER BY Name",
-         {}, 0, nullptr, u"user_name"},
+         {}, 319, u"AccountDaily", nullptr},
         {u"/*TMSSQLRDBFX.SelectDefaultConstraint*/ SELECT INFORMATION_SCHEMA.COLUMNS.column_default,\r\n"
          u"INFORMATION_SCHEMA.COLUMNS.column_name,INFORMATION_SCHEMA.COLUMNS.Table_name,sysobjects.name as DefaultConstraintName\r\n"
          u"FROM information_schema.columns inner join syscolumns  WITH (NOLOCK) on\r\nobject_id(INFORMATION_SCHEMA.COLUMNS.table_name) =syscolumns.id\r\n"
          u"INNER JOIN sysobjects  WITH (NOLOCK) on sysobjects.id=syscolumns.cdefault\r\n"
          u"AND column_default is not null and INFORMATION_SCHEMA.COLUMNS.column_name = syscolumns.name\r\n"
          u"AND INFORMATION_SCHEMA.COLUMNS.Table_name =:TableName",
-         {Variant(u"Customer")}, 0, nullptr, u"information_schema"},
-        {u"exec sp_pkeys :TableName", {Variant(u"Customer")}, 0, nullptr, u"sp_pkeys"},
-        {u"exec sp_fkeys @fktable_name = 'Customer'", {}, 0, nullptr, u"sp_fkeys"},
-        {u"/*TMSSQLRDBFX.SelectConstraintIsDisabled*/ SELECT OBJECTPROPERTY(object_id(:Name), 'CnstIsDisabled')", {Variant(u"PK_x")}, 0,
-         nullptr, u"object_id"},
-        {u"SELECT COUNT(*) from sysobjects  WITH (NOLOCK) where id = object_id( :Name ) AND (\r\n"
-         u":ConstraintType =1 and OBJECTPROPERTY(id, N'IsPrimaryKey') = 1\r\nOR :ConstraintType =0 and OBJECTPROPERTY(id, N'IsForeignKey') = 1\r\n"
-         u"OR :ConstraintType =2 and OBJECTPROPERTY(id, N'IsDefaultCnst') = 1\r\n)",
-         {Variant(u"PK_x"), Variant(1), Variant(1), Variant(1)}, 0, nullptr, u"object_id"},
+         {Variant(u"Customer")}, 0, nullptr, nullptr},
+        {u"exec sp_pkeys :TableName", {Variant(u"Customer")}, 1, u"hotel", nullptr},
+        {u"exec sp_fkeys @fktable_name = 'Customer'", {}, 0, nullptr, nullptr},
+        {u"/*TMSSQLRDBFX.SelectConstraintIsDisabled*/ SELECT OBJECTPROPERTY(object_id(:Name), 'CnstIsDisabled')", {Variant(u"PK_x")}, 1,
+         u"", nullptr},
+        {constraintOfType,
+         {Variant(u"PK_x"), Variant(1), Variant(1), Variant(1)}, 1, u"0", nullptr},
         {u"SELECT (CASE WHEN SO.XTYPE = 'V' THEN 2  WHEN SO.XTYPE = 'FN' OR SO.XTYPE = 'TF' THEN 1  WHEN SO.XType = 'P' THEN 3  ELSE 4 END) AS MyXType, "
          u"SO.XType, SO.Name FROM dbo.SysObjects SO WITH (NOLOCK) INNER JOIN dbo.SysUsers SU WITH (NOLOCK) on SO.uid = SU.uid and SU.name = 'dbo' "
-         u"WHERE SO.status>=0 and (SO.XType = 'FN' OR SO.XType = 'TF' OR SO.XType = 'P') ORDER BY MyXType, SO.Name",
-         {}, 0, nullptr, u"SysUsers"},
+         // (the procedures and functions registered differ from test to test: the views and triggers of the schema)
+         u"WHERE SO.status>=0 and (SO.XType = 'V' OR SO.XType = 'TR') ORDER BY MyXType, SO.Name",
+         {}, 0, nullptr, nullptr},
         {u"SELECT DISTINCT sysobjects.name FROM sysobjects WHERE sysobjects.type in ('TR')", {}, 0, nullptr, nullptr},
         {u"EXEC sp_helptext :Name", {Variant(u"GetNextNumber")}, 0, nullptr, u"sp_helptext"},
         {u"SELECT @@version", {}, 1, nullptr, nullptr},
         {u"DECLARE @Out0 INT\r\nEXEC @Out0 = [dbo].[sp_help_job] @job_id = :p1, @job_name = :p2", {Null(), Null()}, 0, nullptr, nullptr},
+
+        // ---- schema maintenance and update scripts, in the order they change the schema ----
+        {u"if not exists (select * from sysobjects where id = object_id(N'[ScriptsOnce]')) \r\nbegin\r\n  CREATE TABLE [ScriptsOnce] (\r\n"
+         u"\t\t[FileName] [varchar] (50) COLLATE SQL_Latin1_General_CP1_CI_AS NOT NULL ,\r\n\t\t[Done] [datetime] NOT NULL\r\n\t) ON [PRIMARY]\r\nend",
+         {}, -1, nullptr, nullptr},
+        {u"  Select *  from ScriptsOnce  WITH (NOLOCK) ", {}, 0, nullptr, nullptr},
+        {u"SELECT COUNT(*) FROM ScriptsOnce WHERE FileName = 'ROOMS.SQL  '", {}, 1, u"0", nullptr},
+        {u"SELECT COUNT(*) FROM SysObjects WITH (NOLOCK) WHERE Name = 'ScriptsOnce' AND xtype = 'U'", {}, 1, u"1", nullptr},
+        {u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = object_id(N'Missing') and OBJECTPROPERTY(id, N'IsProcedure') = 1) "
+         u"DROP PROCEDURE [dbo].[Missing]",
+         {}, -1, nullptr, nullptr},
+        {u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = object_id(N'Missing') and xtype in (N'FN', N'IF', N'TF')) "
+         u"DROP FUNCTION [dbo].[Missing]",
+         {}, -1, nullptr, nullptr},
+        {u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = object_id(N'Missing') and OBJECTPROPERTY(id, N'IsView') = 1) "
+         u"DROP VIEW [dbo].[Missing]",
+         {}, -1, nullptr, nullptr},
+        {u"CREATE TABLE dbo.[ProbeTable] (\r\n[Id] int NOT NULL,\r\n[Name] varchar (40) NULL DEFAULT ('anon')) ON [Primary]", {}, -1, nullptr,
+         nullptr},
+        {u"ALTER TABLE ProbeTable ADD [Code] varchar (10) NULL", {}, -1, nullptr, nullptr},
+        {u"CREATE NONCLUSTERED INDEX IX_ProbeTable ON ProbeTable (Code DESC) ON [Primary]", {}, -1, nullptr, nullptr},
+        {u"ALTER TABLE ProbeTable WITH NOCHECK ADD CONSTRAINT DF_ProbeTable_Code DEFAULT ('x') FOR Code", {}, -1, nullptr, nullptr},
+        {u"ALTER TABLE ProbeTable WITH NOCHECK ADD CONSTRAINT PK_ProbeTable PRIMARY KEY  NONCLUSTERED (Id)", {}, -1, nullptr, nullptr},
+        {constraintOfType,
+         {Variant(u"PK_ProbeTable"), Variant(1), Variant(1), Variant(1)}, 1, u"1", nullptr},
+        {u"exec sp_pkeys 'ProbeTable'", {}, 1, u"hotel", nullptr},
+        {u"EXEC sp_helptext :Name", {Variant(u"DF_ProbeTable_Code")}, 1, u"('x')", nullptr},
+        {u"IF OBJECTPROPERTY(object_id('IX_ProbeTable'), N'IsConstraint') = 1  ALTER TABLE [ProbeTable] DROP CONSTRAINT [IX_ProbeTable]  "
+         u"ELSE DROP INDEX [ProbeTable].[IX_ProbeTable] ",
+         {}, -1, nullptr, nullptr},
+        {u"IF OBJECTPROPERTY(object_id('DF_ProbeTable_Code'), N'IsConstraint') = 1  ALTER TABLE [ProbeTable] DROP CONSTRAINT "
+         u"[DF_ProbeTable_Code]  ELSE DROP INDEX [ProbeTable].[DF_ProbeTable_Code] ",
+         {}, -1, nullptr, nullptr},
+        {u"IF EXISTS (select TOP 1 id from sysobjects  WITH (NOLOCK) where id = object_id('PK_ProbeTable'))BEGIN IF "
+         u"OBJECTPROPERTY(object_id('PK_ProbeTable'), N'IsConstraint') = 1  ALTER TABLE [ProbeTable] DROP CONSTRAINT [PK_ProbeTable] END "
+         u"ELSE DROP INDEX [ProbeTable].[PK_ProbeTable] ",
+         {}, -1, nullptr, nullptr},
+        {u"ALTER TABLE ProbeTable DROP COLUMN [Code]", {}, -1, nullptr, nullptr},
+        {u"SELECT COUNT(*) FROM sysobjects WHERE parent_obj = object_id('ProbeTable')", {}, 1, u"1", nullptr},
+        {u"DROP TABLE [dbo].[ProbeTable]", {}, -1, nullptr, nullptr},
+        {u"EXEC Sp_rename 'Guest.Tmp_Name','Name','COLUMN'", {}, 0, nullptr, u"Sp_rename"},
+        {u"SET ANSI_NULLS ON SET ANSI_PADDING ON SET ANSI_WARNINGS ON SET ARITHABORT ON SET CONCAT_NULL_YIELDS_NULL ON SET "
+         u"QUOTED_IDENTIFIER ON SET NUMERIC_ROUNDABORT OFF",
+         {}, 0, nullptr, u"ANSI_NULLS"},
+        {u"EXEC ('ALTER DATABASE hotel SET SINGLE_USER')", {}, 0, nullptr, u"EXEC of"},
 
         // ---- settings store ----
         {u"/*THotelSetupFX.SelectForHotelSetupReport*/SELECT *, CONVERT(BIT, 0) AS PerHotel FROM HotelSetup WITH (NOLOCK)\r\n"

@@ -107,6 +107,45 @@ const Case kStatements[] = {
      u"WHERE SysObjects.Name = 'Customer' AND SysColumns.Name = 'Name1'"},
     {u"SELECT COUNT(*) FROM sysobjects WITH(NOLOCK)\r\nWHERE sysobjects.Name = 'X'\r\nAND sysobjects.xType = 'p'",
      u"SELECT COUNT(*) FROM sysobjects WHERE sysobjects.Name = 'X' AND sysobjects.xType = 'p'"},
+    // the catalogue's functions are the session's own; user_name of the database's users
+    {u"SELECT * FROM sysobjects WHERE id = object_id(N'[ScriptsOnce]')", u"SELECT * FROM sysobjects WHERE id = tsql_object_id('[ScriptsOnce]')"},
+    {u"SELECT OBJECTPROPERTY(object_id(:Name), 'CnstIsDisabled')", u"SELECT tsql_objectproperty(tsql_object_id(?1), 'CnstIsDisabled')"},
+    {u"SELECT COUNT(*) FROM T WHERE OBJECTPROPERTY(id, N'IsPrimaryKey') = 1", u"SELECT COUNT(*) FROM T WHERE tsql_objectproperty(id, 'IsPrimaryKey') = 1"},
+    {u"SELECT COLUMNPROPERTY(SC.ID, SC.name,'IsIdentity') AS IsIdentity FROM syscolumns SC",
+     u"SELECT tsql_columnproperty(SC.ID, SC.name, 'IsIdentity') AS IsIdentity FROM syscolumns SC"},
+    {u"SELECT ISNULL(IndexPROPERTY(i.id, i.name, 'IsUnique'), 0), indexkey_property(i.id, i.indid, 1, 'IsDescending') FROM sysindexes i",
+     u"SELECT IFNULL(tsql_indexproperty(i.id, i.name, 'IsUnique'), 0), tsql_indexkey_property(i.id, i.indid, 1, 'IsDescending') FROM sysindexes i"},
+    {u"SELECT user_name(SO.uid), user_name() FROM SysObjects SO",
+     u"SELECT (CASE SO.uid WHEN 0 THEN 'public' WHEN 1 THEN 'dbo' WHEN 2 THEN 'guest' WHEN 3 THEN 'INFORMATION_SCHEMA' WHEN 4 THEN 'sys' END), "
+     u"'dbo' FROM SysObjects SO"},
+    {u"SELECT SO.Name FROM dbo.SysObjects SO INNER JOIN dbo.SysUsers SU on SO.uid = SU.uid",
+     u"SELECT SO.Name FROM SysObjects SO INNER JOIN SysUsers SU on SO.uid = SU.uid"},
+    // the information schema's columns and the descriptions are views of the session
+    {u"SELECT INFORMATION_SCHEMA.COLUMNS.column_name FROM information_schema.columns WHERE INFORMATION_SCHEMA.COLUMNS.Table_name = 'T'",
+     u"SELECT tsql_information_schema_columns.column_name FROM tsql_information_schema_columns "
+     u"WHERE tsql_information_schema_columns.Table_name = 'T'"},
+    {u"SELECT XP.Value FROM T LEFT JOIN sys.extended_properties XP ON XP.major_id = T.id",
+     u"SELECT XP.Value FROM T LEFT JOIN tsql_extended_properties XP ON XP.major_id = T.id"},
+    // the server's collations: letter case ignored, or every character counting
+    {u"CREATE TABLE [ScriptsOnce] (\r\n\t\t[FileName] [varchar] (50) COLLATE SQL_Latin1_General_CP1_CI_AS NOT NULL ,\r\n"
+     u"\t\t[Done] [datetime] NOT NULL\r\n\t) ON [PRIMARY]",
+     u"CREATE TABLE [ScriptsOnce] ([FileName] varchar(50) COLLATE TSQL NOT NULL, [Done] datetime NOT NULL)"},
+    {u"CREATE TABLE T (A varchar(5) COLLATE Latin1_General_CI_AS, B char(2) COLLATE Latin1_General_CS_AS, C nvarchar(9) COLLATE "
+     u"Latin1_General_BIN2, D text COLLATE SQL_Latin1_General_CP1_CS_AS)",
+     u"CREATE TABLE T (A varchar(5) COLLATE TSQL, B char(2) COLLATE TSQL_BIN, C nvarchar(9) COLLATE TSQL_BIN, D text COLLATE TSQL_BIN)"},
+    {u"SELECT * FROM T WHERE A = B COLLATE Latin1_General_BIN", u"SELECT * FROM T WHERE A = B COLLATE TSQL_BIN"},
+    // the schema statements of the schema maintenance
+    {u"CREATE TABLE dbo.[Guest] (\r\n[Id] int NOT NULL,\r\n[Name] varchar (40) NULL,\r\n"
+     u"CONSTRAINT PK_Guest PRIMARY KEY NONCLUSTERED (Id)) ON [Primary]",
+     u"CREATE TABLE [Guest] ([Id] int NOT NULL, [Name] varchar(40) COLLATE TSQL NULL, CONSTRAINT PK_Guest PRIMARY KEY(Id))"},
+    {u"ALTER TABLE Guest ADD [Code] varchar (10) NOT NULL DEFAULT ('x') WITH VALUES ",
+     u"ALTER TABLE Guest ADD [Code] varchar(10) COLLATE TSQL NOT NULL DEFAULT 'x'"},
+    {u"ALTER TABLE Guest ADD [Rate] int NULL DEFAULT ((-1)) WITH VALUES ", u"ALTER TABLE Guest ADD [Rate] int NULL DEFAULT - 1"},
+    {u"ALTER TABLE Guest ADD [Tmp_Name] varchar (60) NULL", u"ALTER TABLE Guest ADD [Tmp_Name] varchar(60) COLLATE TSQL NULL"},
+    {u"ALTER TABLE Guest DROP COLUMN [Name]", u"ALTER TABLE Guest DROP COLUMN [Name]"},
+    {u"CREATE UNIQUE NONCLUSTERED INDEX IX_Guest ON Guest (Code DESC,Name) ON [Primary]",
+     u"CREATE UNIQUE INDEX IX_Guest ON Guest(Code DESC, Name)"},
+    {u"DROP INDEX [Guest].[IX_Guest] ", u"DROP INDEX [IX_Guest]"},
 };
 
 // Each statement of Cases is one plain SQLite statement, the one the case names.
@@ -145,6 +184,19 @@ TEST(TsqlTranslator, RefusesWhatItCannotServeNamingTheConstruct) {
         {u"SELECT DATEDIFF(ns, A, B) FROM T", u"DATEDIFF with the date part ns"},
         {u"SELECT DATEPART('day', D) FROM T", u"DATEPART with the date part 'day'"},
         {u"SELECT DATEADD(day, D) FROM T", u"DATEADD with 2 arguments"},
+        {u"SELECT OBJECTPROPERTY(id, 'IsMSShipped') FROM sysobjects", u"OBJECTPROPERTY 'IsMSShipped'"},
+        {u"SELECT OBJECTPROPERTY(id, @p) FROM sysobjects", u"OBJECTPROPERTY with a property"},
+        {u"SELECT object_id('T', 'U')", u"OBJECT_ID with 2 arguments"},
+        {u"SELECT * FROM INFORMATION_SCHEMA.TABLES", u"INFORMATION_SCHEMA.TABLES"},
+        {u"SELECT * FROM sys.objects", u"sys.objects"},
+        {u"CREATE TABLE T (A varchar(5) COLLATE Latin1_General_CI_AI)", u"Latin1_General_CI_AI"},
+        {u"CREATE TABLE T (A varchar(5) COLLATE Klingon_100)", u"the collation Klingon_100"},
+        {u"CREATE TABLE T ([Id] int IDENTITY (1, 1) NOT NULL)", u"IDENTITY"},
+        {u"CREATE TABLE T (A int) ON [DATA]", u"the file group DATA"},
+        {u"CREATE CLUSTERED INDEX IX ON T (A)", u"CLUSTERED"},
+        {u"CREATE INDEX IX ON T (A) WITH FILLFACTOR = 80", u"WITH FILLFACTOR"},
+        {u"ALTER TABLE T ADD [B] int NULL DEFAULT (0)", u"without WITH VALUES"},
+        {u"ALTER TABLE T ADD B int NULL, C int NULL", u"several columns"},
     };
     for (const auto& c : cases) {
         try {

@@ -3,7 +3,9 @@
 
 #include "platform/db/sqlite/SqliteCatalogViews.h"
 #include "platform/db/sqlite/SqliteColumns.h"
+#include "platform/db/sqlite/SqliteSchemaCatalog.h"
 #include "platform/db/sqlite/SqliteServerObjects.h"
+#include "platform/db/sqlite/SqliteSystemProcedures.h"
 #include "platform/db/sqlite/SqliteTsqlFunctions.h"
 #include "platform/db/sqlite/TsqlTranslator.h"
 #include <sqlite3.h>
@@ -102,6 +104,14 @@ int CompareTsql(void*, int Bytes1, const void* S1, int Bytes2, const void* S2) {
     const size_t na = WithoutTrailingBlanks(a, Bytes1 / 2), nb = WithoutTrailingBlanks(b, Bytes2 / 2);
     UErrorCode err = U_ZERO_ERROR;
     const int r = u_strCaseCompare(a, static_cast<int32_t>(na), b, static_cast<int32_t>(nb), U_FOLD_CASE_DEFAULT, &err);
+    return r < 0 ? -1 : r > 0 ? 1 : 0;
+}
+
+int CompareTsqlBinary(void*, int Bytes1, const void* S1, int Bytes2, const void* S2) {
+    const auto* a = static_cast<const char16_t*>(S1);
+    const auto* b = static_cast<const char16_t*>(S2);
+    const StringView x(a, WithoutTrailingBlanks(a, Bytes1 / 2)), y(b, WithoutTrailingBlanks(b, Bytes2 / 2));
+    const int r = x.compare(y);
     return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
@@ -609,7 +619,11 @@ void TSqliteBackend::RegisterFunctions() {
     }
     int rc = sqlite3_create_collation(FDb, U8(TsqlCollation).c_str(), SQLITE_UTF16, nullptr, CompareTsql);
     if (rc != SQLITE_OK) Fail(rc);
+    rc = sqlite3_create_collation(FDb, U8(TsqlBinaryCollation).c_str(), SQLITE_UTF16, nullptr, CompareTsqlBinary);
+    if (rc != SQLITE_OK) Fail(rc);
     rc = RegisterSqliteTsqlFunctions(FDb);
+    if (rc != SQLITE_OK) Fail(rc);
+    rc = RegisterSqliteSchemaFunctions(FDb);
     if (rc != SQLITE_OK) Fail(rc);
     for (const auto& f : SqliteFunctions()) {
         auto* binding = new TStandInBinding{this, f.Function};
@@ -778,6 +792,9 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
             if (it != FSavepoints.rend()) FSavepoints.erase(it.base(), FSavepoints.end());
             return;
         }
+        case TTsqlStepKind::AlterConstraint:
+            ChangeSqliteTableConstraints(FDb, Step.Names[0], TTableChange{Step.Number != 0, Step.Names[1], Step.Sql, Step.Names[2]});
+            return;
         case TTsqlStepKind::SaveTran:
             if (FTranCount == 0)
                 throw EDbError(u"The SAVE TRANSACTION request has no corresponding BEGIN TRANSACTION.", 628, u"25000", false);
@@ -811,6 +828,8 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
         }
         case TTsqlStepKind::Exec: {
             const TSqliteProcedureEntry* entry = FindSqliteProcedureEntry(Step.Names[0]);
+            TSqliteProcedureEntry system;
+            if (!entry && FindSqliteSystemProcedure(Step.Names[0], system)) entry = &system;
             if (!entry)
                 throw EDbError(u"Could not find stored procedure '" + Step.Names[0] + u"' on the embedded database.", 2812,
                                u"42000", false);

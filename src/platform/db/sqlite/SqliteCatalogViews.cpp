@@ -3,12 +3,16 @@
 // starts scanning them; the rest is plain SQL over the schema table and pragma_table_info.
 #include "platform/db/sqlite/SqliteCatalogViews.h"
 
+#include "platform/db/sqlite/SqliteSchemaCatalog.h"
 #include "platform/db/sqlite/SqliteServerObjects.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <new>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -17,12 +21,50 @@ namespace {
 constexpr int64_t FirstProcedureId = 1000000001;
 constexpr int64_t FirstFunctionId = 1500000001;
 
-using TCell = std::variant<int64_t, String>;
+using TCell = std::variant<std::monostate, int64_t, String>;  // monostate: NULL
 using TRow = std::vector<TCell>;
-using TRowSource = std::vector<TRow> (*)();
+using TRows = std::shared_ptr<const std::vector<TRow>>;
+
+// The catalogue of a session's schema, shared by its tables and read again only when the schema
+// changed (the database's schema version moved); each table keeps its rows of the catalogue it
+// last read, so that a join that scans a table once per outer row stays cheap.
+struct TSessionCatalog {
+    struct TPart {
+        int Version = -1;
+        std::shared_ptr<const TSchemaCatalog> Catalog;
+    };
+    TPart Parts[3];  // objects, columns, indexes
+};
+
+struct TSchemaCache {
+    TSessionCatalog* Session = nullptr;
+    std::shared_ptr<const TSchemaCatalog> Catalog;  // the one Rows were made of
+    TRows Rows;
+};
+
+using TRowSource = TRows (*)(sqlite3* Db, TSchemaCache& Cache);
+
+template <typename F>
+TRows SchemaRows(sqlite3* Db, TSchemaCache& Cache, unsigned Part, F Make) {
+    TSessionCatalog::TPart& session = Cache.Session->Parts[Part == SchemaObjects ? 0 : Part == SchemaColumns ? 1 : 2];
+    int version = -1;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(Db, "PRAGMA main.schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    if (!session.Catalog || version != session.Version || version < 0) {
+        session.Catalog = std::make_shared<const TSchemaCatalog>(ReadSqliteSchemaCatalog(Db, Part));
+        session.Version = version;
+    }
+    if (Cache.Catalog != session.Catalog || !Cache.Rows) {
+        Cache.Rows = std::make_shared<const std::vector<TRow>>(Make(*session.Catalog));
+        Cache.Catalog = session.Catalog;
+    }
+    return Cache.Rows;
+}
 
 // tsql_server_objects: one row per procedure and per function name.
-std::vector<TRow> ServerObjectRows() {
+TRows ServerObjectRows(sqlite3*, TSchemaCache&) {
     std::vector<TRow> rows;
     const auto& procs = SqliteProcedures();
     for (size_t i = 0; i < procs.size(); ++i)
@@ -33,28 +75,76 @@ std::vector<TRow> ServerObjectRows() {
         for (size_t j = 0; j < i; ++j) seen = seen || SameText(fns[j].Name, fns[i].Name);
         if (!seen) rows.push_back({FirstFunctionId + static_cast<int64_t>(i), fns[i].Name, String(u"FN")});
     }
-    return rows;
+    return std::make_shared<const std::vector<TRow>>(std::move(rows));
 }
 
 // tsql_server_object_params: one row per parameter of a procedure, numbered from 1.
-std::vector<TRow> ServerObjectParamRows() {
+TRows ServerObjectParamRows(sqlite3*, TSchemaCache&) {
     std::vector<TRow> rows;
     const auto& procs = SqliteProcedures();
     for (size_t i = 0; i < procs.size(); ++i)
         for (size_t k = 0; k < procs[i].Params.size(); ++k)
             rows.push_back({FirstProcedureId + static_cast<int64_t>(i), procs[i].Params[k].Name, static_cast<int64_t>(k + 1)});
-    return rows;
+    return std::make_shared<const std::vector<TRow>>(std::move(rows));
+}
+
+// tsql_schema_objects: the constraints of the tables; tsql_schema_indexes and tsql_schema_indexkeys:
+// their indexes and the indexes' keys.
+TRows SchemaObjectRows(sqlite3* Db, TSchemaCache& Cache) {
+    return SchemaRows(Db, Cache, SchemaObjects, [](const TSchemaCatalog& Catalog) {
+        std::vector<TRow> rows;
+        for (const auto& o : Catalog.Objects) rows.push_back({o.Id, o.Name, o.XType, o.Parent, o.Text});
+        return rows;
+    });
+}
+
+TRows SchemaColumnRows(sqlite3* Db, TSchemaCache& Cache) {
+    return SchemaRows(Db, Cache, SchemaColumns, [](const TSchemaCatalog& Catalog) {
+        std::vector<TRow> rows;
+        for (const auto& c : Catalog.Columns) {
+            TRow row{c.Id, c.Table, c.Name, int64_t{c.ColId}, int64_t{c.Nullable}, {}, {}, {}, {}, c.Default, {}, int64_t{c.Identity}};
+            if (c.HasType) {
+                row[5] = c.Type.Name;
+                row[6] = int64_t{c.Type.XType};
+                row[7] = int64_t{c.Type.Length};
+                if (c.Type.CharMax != -2) row[8] = int64_t{c.Type.CharMax};
+            }
+            if (c.Default) row[10] = c.DefaultText;
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    });
+}
+
+TRows SchemaIndexRows(sqlite3* Db, TSchemaCache& Cache) {
+    return SchemaRows(Db, Cache, SchemaIndexes, [](const TSchemaCatalog& Catalog) {
+        std::vector<TRow> rows;
+        for (const auto& i : Catalog.Indexes) rows.push_back({i.Id, int64_t{i.IndId}, i.Name, int64_t{i.Unique}, int64_t{i.Clustered}});
+        return rows;
+    });
+}
+
+TRows SchemaIndexKeyRows(sqlite3* Db, TSchemaCache& Cache) {
+    return SchemaRows(Db, Cache, SchemaIndexes, [](const TSchemaCatalog& Catalog) {
+        std::vector<TRow> rows;
+        for (const auto& k : Catalog.Keys)
+            rows.push_back({k.Id, int64_t{k.IndId}, int64_t{k.ColId}, int64_t{k.KeyNo}, int64_t{k.Descending}});
+        return rows;
+    });
 }
 
 // ---- a read-only virtual table over a row source ----------------------------------------------
 
 struct TTable : sqlite3_vtab {
     TRowSource Source = nullptr;
+    sqlite3* Db = nullptr;
+    TSchemaCache Cache;
 };
 
 struct TCursor : sqlite3_vtab_cursor {
-    std::vector<TRow> Rows;
+    TRows Rows;
     size_t At = 0;
+    size_t End = 0;
 };
 
 struct TTableKind {
@@ -66,15 +156,33 @@ struct TTableKind {
 const TTableKind kTables[] = {
     {"tsql_server_objects", "CREATE TABLE x(id INTEGER, name TEXT, xtype TEXT)", ServerObjectRows},
     {"tsql_server_object_params", "CREATE TABLE x(id INTEGER, name TEXT, colid INTEGER)", ServerObjectParamRows},
+    {"tsql_schema_objects", "CREATE TABLE x(id INTEGER, name TEXT, xtype TEXT, parent_obj INTEGER, text TEXT)", SchemaObjectRows},
+    {"tsql_schema_columns",
+     "CREATE TABLE x(id INTEGER, table_name TEXT, name TEXT, colid INTEGER, isnullable INTEGER, type_name TEXT, xtype INTEGER,"
+     " length INTEGER, charmax INTEGER, cdefault INTEGER, column_default TEXT, isidentity INTEGER)",
+     SchemaColumnRows},
+    {"tsql_schema_indexes", "CREATE TABLE x(id INTEGER, indid INTEGER, name TEXT, is_unique INTEGER, is_clustered INTEGER)",
+     SchemaIndexRows},
+    {"tsql_schema_indexkeys", "CREATE TABLE x(id INTEGER, indid INTEGER, colid INTEGER, keyno INTEGER, is_descending INTEGER)",
+     SchemaIndexKeyRows},
+};
+
+// A module's data on one session: its kind and the session's catalogue.
+struct TModuleAux {
+    const TTableKind* Kind;
+    std::shared_ptr<TSessionCatalog> Catalog;
 };
 
 int Connect(sqlite3* Db, void* Aux, int, const char* const*, sqlite3_vtab** Out, char**) {
-    const auto* kind = static_cast<const TTableKind*>(Aux);
+    const auto* aux = static_cast<const TModuleAux*>(Aux);
+    const TTableKind* kind = aux->Kind;
     const int rc = sqlite3_declare_vtab(Db, kind->Declaration);
     if (rc != SQLITE_OK) return rc;
     auto* table = new (std::nothrow) TTable();
     if (!table) return SQLITE_NOMEM;
     table->Source = kind->Source;
+    table->Db = Db;
+    table->Cache.Session = aux->Catalog.get();
     *Out = table;
     return SQLITE_OK;
 }
@@ -84,10 +192,22 @@ int Disconnect(sqlite3_vtab* Table) {
     return SQLITE_OK;
 }
 
-// Always a full scan: the registry holds a handful of objects.
+// The rows are in the order of their first column, the object's number: a look-up by number reads
+// only its own rows (plan 1), anything else the whole table.
 int BestIndex(sqlite3_vtab*, sqlite3_index_info* Info) {
-    Info->estimatedCost = 100;
-    Info->estimatedRows = 100;
+    Info->idxNum = 0;
+    Info->estimatedCost = 1000;
+    Info->estimatedRows = 1000;
+    for (int i = 0; i < Info->nConstraint; ++i) {
+        const auto& c = Info->aConstraint[i];
+        if (!c.usable || c.iColumn != 0 || c.op != SQLITE_INDEX_CONSTRAINT_EQ) continue;
+        Info->aConstraintUsage[i].argvIndex = 1;
+        Info->aConstraintUsage[i].omit = 1;
+        Info->idxNum = 1;
+        Info->estimatedCost = 5;
+        Info->estimatedRows = 5;
+        break;
+    }
     return SQLITE_OK;
 }
 
@@ -103,14 +223,35 @@ int Close(sqlite3_vtab_cursor* Cursor) {
     return SQLITE_OK;
 }
 
-int Filter(sqlite3_vtab_cursor* Cursor, int, const char*, int, sqlite3_value**) {
+int Filter(sqlite3_vtab_cursor* Cursor, int Plan, const char*, int Argc, sqlite3_value** Argv) {
     auto* c = static_cast<TCursor*>(Cursor);
     try {
-        c->Rows = static_cast<TTable*>(c->pVtab)->Source();
+        auto* table = static_cast<TTable*>(c->pVtab);
+        c->Rows = table->Source(table->Db, table->Cache);
     } catch (const std::bad_alloc&) {
         return SQLITE_NOMEM;
     }
+    const auto& rows = *c->Rows;
     c->At = 0;
+    c->End = rows.size();
+    if (Plan == 1 && Argc == 1) {
+        const int type = sqlite3_value_numeric_type(Argv[0]);
+        if (type != SQLITE_INTEGER) {
+            c->End = 0;  // no number: no row (a real number never equals an object's)
+            if (type == SQLITE_FLOAT) {
+                const double d = sqlite3_value_double(Argv[0]);
+                if (d != static_cast<double>(static_cast<int64_t>(d))) return SQLITE_OK;
+            } else {
+                return SQLITE_OK;
+            }
+        }
+        const int64_t id = sqlite3_value_int64(Argv[0]);
+        auto key = [](const TRow& r) { return std::get<int64_t>(r[0]); };
+        const auto lo = std::lower_bound(rows.begin(), rows.end(), id, [&](const TRow& r, int64_t v) { return key(r) < v; });
+        const auto hi = std::upper_bound(lo, rows.end(), id, [&](int64_t v, const TRow& r) { return v < key(r); });
+        c->At = static_cast<size_t>(lo - rows.begin());
+        c->End = static_cast<size_t>(hi - rows.begin());
+    }
     return SQLITE_OK;
 }
 
@@ -121,14 +262,16 @@ int Next(sqlite3_vtab_cursor* Cursor) {
 
 int Eof(sqlite3_vtab_cursor* Cursor) {
     const auto* c = static_cast<TCursor*>(Cursor);
-    return c->At >= c->Rows.size();
+    return c->At >= c->End;
 }
 
 int Column(sqlite3_vtab_cursor* Cursor, sqlite3_context* Ctx, int Index) {
     const auto* c = static_cast<TCursor*>(Cursor);
-    const TCell& cell = c->Rows[c->At].at(static_cast<size_t>(Index));
+    const TCell& cell = (*c->Rows)[c->At].at(static_cast<size_t>(Index));
     if (const auto* i = std::get_if<int64_t>(&cell)) {
         sqlite3_result_int64(Ctx, *i);
+    } else if (std::holds_alternative<std::monostate>(cell)) {
+        sqlite3_result_null(Ctx);
     } else {
         const String& s = std::get<String>(cell);
         sqlite3_result_text16(Ctx, s.data(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
@@ -162,8 +305,13 @@ constexpr sqlite3_module kModule = MakeModule();
 }  // namespace
 
 int RegisterSqliteCatalogTables(sqlite3* Db) {
+    std::shared_ptr<TSessionCatalog> catalog(new (std::nothrow) TSessionCatalog());
+    if (!catalog) return SQLITE_NOMEM;
     for (const auto& kind : kTables) {
-        const int rc = sqlite3_create_module_v2(Db, kind.Name, &kModule, const_cast<TTableKind*>(&kind), nullptr);
+        auto* aux = new (std::nothrow) TModuleAux{&kind, catalog};
+        if (!aux) return SQLITE_NOMEM;
+        // SQLite frees the data with the module, also when registering fails.
+        const int rc = sqlite3_create_module_v2(Db, kind.Name, &kModule, aux, [](void* p) { delete static_cast<TModuleAux*>(p); });
         if (rc != SQLITE_OK) return rc;
     }
     return SQLITE_OK;
@@ -171,19 +319,44 @@ int RegisterSqliteCatalogTables(sqlite3* Db) {
 
 const char* SqliteCatalogViewsSql() {
     return "CREATE TEMP VIEW sysobjects AS"
-           " SELECT id, name COLLATE TSQL AS name, xtype COLLATE TSQL AS xtype, xtype COLLATE TSQL AS type,"
+           " SELECT id, name COLLATE TSQL AS name, xtype COLLATE TSQL AS xtype,"
+           " (CASE WHEN xtype IN ('PK', 'UQ') THEN 'K' ELSE xtype END) COLLATE TSQL AS type,"
            " 1 AS uid, parent_obj, 0 AS status FROM ("
-           "  SELECT s.rowid AS id, s.name AS name,"
-           "   CASE s.type WHEN 'table' THEN 'U' WHEN 'view' THEN 'V' ELSE 'TR' END AS xtype,"
-           "   CASE s.type WHEN 'trigger' THEN IFNULL((SELECT t.rowid FROM main.sqlite_schema t"
-           "    WHERE t.type = 'table' AND t.name = s.tbl_name COLLATE NOCASE), 0) ELSE 0 END AS parent_obj"
-           "  FROM main.sqlite_schema s"
-           "  WHERE s.type IN ('table', 'view', 'trigger') AND substr(s.name, 1, 7) <> 'sqlite_'"
-           "   AND substr(s.name, 1, 5) <> 'tsql_'"
+           "  SELECT id, name, xtype, parent_obj FROM tsql_schema_objects"
            "  UNION ALL SELECT id, name, xtype, 0 FROM tsql_server_objects);"
+           // Every column of the tables and views with what the server's views say of it.
+           "CREATE TEMP VIEW tsql_columns AS"
+           " SELECT id, table_name COLLATE TSQL AS table_name, name COLLATE TSQL AS name, colid, isnullable, type_name, xtype,"
+           " length, charmax, cdefault, column_default, isidentity FROM tsql_schema_columns;"
            "CREATE TEMP VIEW syscolumns AS"
-           " SELECT s.rowid AS id, p.name COLLATE TSQL AS name, p.cid + 1 AS colid, 1 - p.\"notnull\" AS isnullable"
-           " FROM main.sqlite_schema s, pragma_table_info(s.name, 'main') p"
-           " WHERE s.type IN ('table', 'view') AND substr(s.name, 1, 7) <> 'sqlite_' AND substr(s.name, 1, 5) <> 'tsql_'"
-           " UNION ALL SELECT id, '@' || name, colid, 1 FROM tsql_server_object_params;";
+           " SELECT id, name, colid, colid AS colorder, isnullable, xtype, length, 0 AS iscomputed, cdefault FROM tsql_columns"
+           " UNION ALL SELECT id, '@' || name, colid, colid, 1, NULL, NULL, 0, 0 FROM tsql_server_object_params;"
+           "CREATE TEMP VIEW tsql_information_schema_columns AS"
+           " SELECT 'dbo' COLLATE TSQL AS TABLE_SCHEMA, table_name AS TABLE_NAME, name AS COLUMN_NAME, colid AS ORDINAL_POSITION,"
+           " column_default AS COLUMN_DEFAULT, CASE isnullable WHEN 1 THEN 'YES' ELSE 'NO' END AS IS_NULLABLE,"
+           " type_name COLLATE TSQL AS DATA_TYPE, charmax AS CHARACTER_MAXIMUM_LENGTH FROM tsql_columns;"
+           "CREATE TEMP VIEW systypes AS"
+           " SELECT column1 COLLATE TSQL AS name, column2 AS xtype, column3 AS length, column2 AS xusertype FROM (VALUES"
+           "  ('image', 34, 16), ('text', 35, 16), ('uniqueidentifier', 36, 16), ('date', 40, 3), ('time', 41, 5),"
+           "  ('datetime2', 42, 8), ('tinyint', 48, 1), ('smallint', 52, 2), ('int', 56, 4), ('smalldatetime', 58, 4),"
+           "  ('real', 59, 4), ('money', 60, 8), ('datetime', 61, 8), ('float', 62, 8), ('ntext', 99, 16), ('bit', 104, 1),"
+           "  ('decimal', 106, 17), ('numeric', 108, 17), ('smallmoney', 122, 4), ('bigint', 127, 8), ('varbinary', 165, 8000),"
+           "  ('varchar', 167, 8000), ('binary', 173, 8000), ('char', 175, 8000), ('timestamp', 189, 8), ('nvarchar', 231, 8000),"
+           "  ('sysname', 231, 256), ('nchar', 239, 8000));"
+           "CREATE TEMP VIEW sysusers AS"
+           " SELECT column1 AS uid, column2 COLLATE TSQL AS name FROM (VALUES (0, 'public'), (1, 'dbo'), (2, 'guest'),"
+           "  (3, 'INFORMATION_SCHEMA'), (4, 'sys'));"
+           "CREATE TEMP VIEW sysindexes AS"
+           " SELECT id, indid, name COLLATE TSQL AS name, 0 AS OrigFillFactor,"
+           " (CASE WHEN is_unique THEN 2 ELSE 0 END) + (CASE WHEN is_clustered THEN 16 ELSE 0 END) AS status,"
+           " (SELECT COUNT(*) FROM tsql_schema_indexkeys k WHERE k.id = i.id AND k.indid = i.indid) AS keycnt"
+           " FROM tsql_schema_indexes i;"
+           "CREATE TEMP VIEW sysindexkeys AS SELECT id, indid, colid, keyno FROM tsql_schema_indexkeys;"
+           // The server keeps the text of defaults and checks here; the embedded database keeps no
+           // other text of the server's kind.
+           "CREATE TEMP VIEW syscomments AS"
+           " SELECT id, 0 AS number, 1 AS colid, text FROM tsql_schema_objects WHERE xtype IN ('D', 'C');"
+           // Descriptions of columns: the embedded database has no way to write one.
+           "CREATE TEMP VIEW tsql_extended_properties AS"
+           " SELECT 0 AS class, 0 AS major_id, 0 AS minor_id, '' COLLATE TSQL AS name, NULL AS value WHERE 0;";
 }

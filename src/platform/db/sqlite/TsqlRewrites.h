@@ -65,6 +65,15 @@ void RewriteDateParts(Toks& t);
 void RewriteDateTimeTargets(Toks& t, const TTsqlTableColumns& Columns);
 // A CREATE TABLE, or an ALTER TABLE ... ADD (Adds): the table and the columns it defines.
 bool DefinedColumns(const Toks& t, String& Table, std::vector<TTsqlColumn>& Columns, bool& Adds);
+// ---- the catalogue and the schema statements (TsqlCatalogRewrites.cpp) ---------------------
+
+void RewriteCatalogNames(Toks& t);
+void RewriteCatalogFunctions(Toks& t);
+void RewriteCollations(Toks& t);
+void RewriteSchemaStatements(Toks& t);
+// ALTER TABLE ... ADD CONSTRAINT / DROP CONSTRAINT as a step of the backend (TTsqlStepKind::AlterConstraint);
+// false for any other statement.
+bool ConstraintStep(const Toks& t, TTsqlStep& Step, int& NextParam);
 
 // ---- rewrites of statements (TsqlStatementRewrites.cpp) -------------------------------------
 

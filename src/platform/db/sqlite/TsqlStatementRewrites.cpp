@@ -154,15 +154,21 @@ void RewriteDeleteWithoutFrom(Toks& t) {
     if (t.size() >= 2 && t[0].IsWord(u"UPDATE") && t[1].IsWord(u"TOP")) Unsupported(u"UPDATE TOP");
 }
 
-// Text columns of a new table compare as on SQL Server (letter case and trailing blanks ignored).
+// Text columns of a new table, and a new text column of a table, compare as on SQL Server (letter
+// case and trailing blanks ignored).
 void RewriteTextCollation(Toks& t) {
-    if (t.size() < 2 || !t[0].IsWord(u"CREATE") || !t[1].IsWord(u"TABLE")) return;
+    const bool create = t.size() >= 2 && t[0].IsWord(u"CREATE") && t[1].IsWord(u"TABLE");
+    size_t add = 0;
+    if (t.size() >= 2 && t[0].IsWord(u"ALTER") && t[1].IsWord(u"TABLE"))
+        while (add < t.size() && !t[add].IsWord(u"ADD")) ++add;
+    if (!create && (add == 0 || add + 2 >= t.size())) return;
     static const char16_t* const textTypes[] = {u"varchar", u"nvarchar", u"char", u"nchar", u"text", u"ntext", u"sysname"};
     int depth = 0;
-    for (size_t i = 2; i < t.size(); ++i) {
+    for (size_t i = create ? 2 : add + 2; i < t.size(); ++i) {
         if (IsOpen(t[i])) ++depth;
         if (IsClose(t[i])) --depth;
-        if (depth != 1 || !t[i].Is(K::Word) || i == 0 || !IsNameToken(t[i - 1])) continue;
+        if (depth != (create ? 1 : 0) || !t[i].Is(K::Word) || i == 0 || !IsNameToken(t[i - 1])) continue;
+        if (!create && i != add + 2) break;  // only the type right after the new column's name
         bool isText = false;
         for (auto* n : textTypes)
             if (t[i].IsWord(n)) isText = true;
@@ -264,10 +270,12 @@ std::vector<int> BooleanColumns(const Toks& t) {
 void RewriteStatement(Toks& t, int& NextParam, const TTsqlTableColumns& Columns) {
     RewriteParams(t, NextParam);
     RewriteNationalTexts(t);
+    RewriteCatalogNames(t);
     RewriteSchemaPrefix(t);
     RewriteTableHints(t);
     RewriteOptionClause(t);
     RewriteServerVariables(t);
+    RewriteCatalogFunctions(t);
     RewriteFunctions(t);
     RewriteDateParts(t);
     RewriteConvertCast(t);
@@ -275,6 +283,8 @@ void RewriteStatement(Toks& t, int& NextParam, const TTsqlTableColumns& Columns)
     RewriteAliasAssignment(t);
     RewritePlus(t);
     RewriteDeleteWithoutFrom(t);
+    RewriteSchemaStatements(t);
+    RewriteCollations(t);
     RewriteTextCollation(t);
     if (Columns) RewriteDateTimeTargets(t, Columns);
 }

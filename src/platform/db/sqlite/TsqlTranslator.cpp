@@ -123,6 +123,14 @@ private:
                 continue;
             }
             if (tok.IsWord(u"WITH") && i + 1 < t.size() && IsOpen(t[i + 1])) continue;  // a table hint
+            // ALTER TABLE T DROP COLUMN c, ALTER TABLE T DROP CONSTRAINT n, ALTER TABLE T ALTER COLUMN c ...
+            if ((tok.IsWord(u"DROP") || tok.IsWord(u"ALTER")) && t[From].IsWord(u"ALTER") && i + 1 < t.size() &&
+                (t[i + 1].IsWord(u"COLUMN") || t[i + 1].IsWord(u"CONSTRAINT")))
+                continue;
+            // ALTER TABLE ... ADD ... WITH VALUES, ALTER TABLE T WITH NOCHECK ADD ..., CREATE INDEX ... WITH FILLFACTOR
+            if (tok.IsWord(u"WITH") && i + 1 < t.size() &&
+                (t[i + 1].IsWord(u"VALUES") || t[i + 1].IsWord(u"NOCHECK") || t[i + 1].IsWord(u"CHECK") || t[i + 1].IsWord(u"FILLFACTOR")))
+                continue;
             if (tok.IsWord(u"IF") && (t[i - 1].IsWord(u"TABLE") || t[i - 1].IsWord(u"INDEX") || t[i - 1].IsWord(u"VIEW")))
                 continue;  // DROP TABLE IF EXISTS
             return i;
@@ -196,6 +204,13 @@ private:
             Append(del, part);
             s.Sql = Rewritten(del);
             return s;
+        }
+        if (At(u"ALTER") && At(u"TABLE", 1)) {
+            const size_t end = StatementEnd(p);
+            if (ConstraintStep(Toks(t.begin() + p, t.begin() + end), s, nextParam)) {
+                p = end;
+                return s;
+            }
         }
         if (At(u"SELECT") || At(u"INSERT") || At(u"UPDATE") || At(u"DELETE") || At(u"WITH") || At(u"CREATE") ||
             At(u"DROP") || At(u"ALTER")) {

@@ -29,6 +29,10 @@ enum class TTsqlStepKind {
     SetIsolation,    // SET TRANSACTION ISOLATION LEVEL Names[0] (READ UNCOMMITTED / READ COMMITTED)
     SetNoCount,      // SET NOCOUNT Number (1 on, 0 off)
     InputBuffer,     // DBCC INPUTBUFFER: Sql is "SELECT <session number>"
+    AlterConstraint, // ALTER TABLE Names[0] ADD (Number 1) or DROP (Number 0) CONSTRAINT Names[1]: SQLite keeps a
+                     // table's constraints in its definition, so the backend makes the table again with
+                     // the definition changed. Adding: Sql is the constraint's SQLite text, Names[2] the
+                     // column of a DEFAULT ... FOR column (empty for a constraint of the table).
     Exec,            // EXEC Names[0]: Sql is "SELECT <arguments>" (empty without arguments); Names[1..] the
                      // argument names ("" for a positional one); Outputs[i] the variable that an
                      // "@v OUTPUT" argument i returns into ("" for the others); ReturnInto the
@@ -92,6 +96,9 @@ inline constexpr const char16_t* DatePart = u"tsql_datepart";
 // The collation of every text column of the embedded database: letter case and trailing blanks
 // do not count, as in the hotel database on SQL Server.
 inline constexpr const char16_t* TsqlCollation = u"TSQL";
+// The collation of the columns declared with a case-sensitive or binary collation of the server:
+// every character counts, trailing blanks do not (the server pads the shorter text).
+inline constexpr const char16_t* TsqlBinaryCollation = u"TSQL_BIN";
 
 // A column of a table as the database declares it.
 struct TTsqlColumn {

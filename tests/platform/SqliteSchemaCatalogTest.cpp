@@ -1,0 +1,241 @@
+// The server's catalogue of the embedded database's own schema: type names and lengths, the
+// constraints of a definition and their names, the catalogue's functions, views and system
+// procedures on a small schema, and constraints added and dropped by making the table again.
+#include "common/TempFolder.h"
+#include "platform/db/sqlite/SqliteBackend.h"
+#include "platform/db/sqlite/SqliteSchemaCatalog.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SqliteSchemaCatalogTypes, DeclaredTypesGetTheServersNameCodeAndLength) {
+    struct Case {
+        const char16_t* Declared;
+        const char16_t* Name;
+        int XType, Length, CharMax;
+    } cases[] = {
+        {u"varchar(40)", u"varchar", 167, 40, 40},   {u"[varchar] (50)", u"varchar", 167, 50, 50},
+        {u"varchar", u"varchar", 167, 1, 1},          {u"varchar(max)", u"varchar", 167, -1, -1},
+        {u"nvarchar(20)", u"nvarchar", 231, 40, 20},  {u"NCHAR(3)", u"nchar", 239, 6, 3},
+        {u"char(2)", u"char", 175, 2, 2},             {u"int", u"int", 56, 4, -2},
+        {u"INTEGER", u"int", 56, 4, -2},              {u"decimal(19,4)", u"decimal", 106, 9, -2},
+        {u"numeric(5,2)", u"numeric", 108, 5, -2},    {u"decimal", u"decimal", 106, 9, -2},
+        {u"datetime", u"datetime", 61, 8, -2},        {u"bit", u"bit", 104, 1, -2},
+        {u"text", u"text", 35, 16, 2147483647},       {u"image", u"image", 34, 16, 2147483647},
+        {u"money", u"money", 60, 8, -2},              {u"sysname", u"nvarchar", 231, 256, 128},
+    };
+    for (const Case& c : cases) {
+        TServerType t;
+        ASSERT_TRUE(ServerTypeOf(c.Declared, t)) << U8(c.Declared);
+        EXPECT_EQ(U8(t.Name), U8(c.Name)) << U8(c.Declared);
+        EXPECT_EQ(t.XType, c.XType) << U8(c.Declared);
+        EXPECT_EQ(t.Length, c.Length) << U8(c.Declared);
+        EXPECT_EQ(t.CharMax, c.CharMax) << U8(c.Declared);
+    }
+    TServerType t;
+    for (const char16_t* unknown : {u"", u"xml", u"int(4)", u"decimal(40,2)", u"varchar(a)"}) EXPECT_FALSE(ServerTypeOf(unknown, t)) << U8(unknown);
+}
+
+TEST(SqliteSchemaCatalogTypes, DefaultsReadAsTheServerKeepsTheirText) {
+    const struct {
+        const char16_t* Written;
+        const char16_t* Kept;
+    } cases[] = {{u"0", u"((0))"}, {u"(0)", u"((0))"}, {u"((-1))", u"((-1))"}, {u"- 1", u"((-1))"}, {u"+2", u"((2))"},
+                 {u"'x'", u"('x')"}, {u"('x')", u"('x')"}, {u"(1) + (2)", u"((1) + (2))"}};
+    for (const auto& c : cases) EXPECT_EQ(U8(ServerDefaultText(c.Written)), U8(c.Kept)) << U8(c.Written);
+}
+
+TEST(SqliteSchemaCatalogTypes, ConstraintsOfADefinitionWithTheirNames) {
+    const auto c = TableConstraints(
+        u"Booking",
+        u"CREATE TABLE [Booking] ([Id] INTEGER PRIMARY KEY AUTOINCREMENT, [Room] int NOT NULL REFERENCES Room (Nr) ON DELETE CASCADE, "
+        u"Code varchar(5) COLLATE TSQL CONSTRAINT DF_Code DEFAULT ('x'), Rate int DEFAULT 0 CHECK (Rate >= 0), "
+        u"CONSTRAINT UQ_Code UNIQUE (Code, Room), FOREIGN KEY (Code) REFERENCES Codes, CHECK (Rate < 100))");
+    struct Want {
+        const char16_t* Name;
+        const char16_t* XType;
+        const char16_t* Columns;
+        bool TableLevel;
+    } want[] = {{u"PK_Booking", u"PK", u"Id", false},      {u"FK_Booking_1", u"F", u"Room", false},
+                {u"DF_Code", u"D", u"Code", false},         {u"DF_Booking_Rate", u"D", u"Rate", false},
+                {u"CK_Booking_1", u"C", u"Rate", false},    {u"UQ_Code", u"UQ", u"Code,Room", true},
+                {u"FK_Booking_2", u"F", u"Code", true},     {u"CK_Booking_2", u"C", u"", true}};
+    ASSERT_EQ(c.size(), std::size(want));
+    for (size_t i = 0; i < c.size(); ++i) {
+        String columns;
+        for (const auto& n : c[i].Columns) columns += (columns.empty() ? u"" : u",") + n;
+        EXPECT_EQ(U8(c[i].Name), U8(want[i].Name));
+        EXPECT_EQ(U8(c[i].XType), U8(want[i].XType)) << U8(c[i].Name);
+        EXPECT_EQ(U8(columns), U8(want[i].Columns)) << U8(c[i].Name);
+        EXPECT_EQ(c[i].TableLevel, want[i].TableLevel) << U8(c[i].Name);
+    }
+    EXPECT_EQ(U8(c[1].RefTable), "Room");
+    EXPECT_TRUE(c[1].DeleteCascade);
+    EXPECT_FALSE(c[1].UpdateCascade);
+    EXPECT_EQ(U8(c[2].Text), "('x')");
+    EXPECT_EQ(U8(c[4].Text), "(Rate >= 0)");
+}
+
+class SqliteSchemaCatalog : public TempFolderTest {
+protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        S.Open({{u"Database", Root() + u"/hotel.db"}, {u"Create", u"1"}});
+        S.Execute(u"CREATE TABLE Room (RoomNumber int NOT NULL, Code varchar(10) NOT NULL CONSTRAINT DF_Room_Code DEFAULT 'x', "
+                  u"Rate decimal(19,4) NULL DEFAULT 0, CONSTRAINT PK_Room PRIMARY KEY NONCLUSTERED (RoomNumber))");
+        // The embedded schema's identity column, as the database tool makes it.
+        S.Execute(u"CREATE TABLE Booking (Id INTEGER PRIMARY KEY AUTOINCREMENT, FK_Room int REFERENCES Room (RoomNumber) "
+                  u"ON DELETE CASCADE, Note nvarchar(20) NULL)");
+        S.Execute(u"CREATE UNIQUE INDEX IX_Booking_Note ON Booking (Note DESC)");
+        S.Execute(u"INSERT INTO Room (RoomNumber, Code) VALUES (101, 'A'), (102, 'B')");
+        S.Execute(u"INSERT INTO Booking (FK_Room, Note) VALUES (101, 'one'), (102, 'two')");
+    }
+    void TearDown() override {
+        S.Close();
+        TempFolderTest::TearDown();
+    }
+    Variant Value(StringView Sql, const std::vector<Variant>& P = {}) { return S.Execute(Sql, P).Sets.at(0).Rows.at(0).at(0); }
+    // The rows of the first result, each as its values joined by "|".
+    static std::vector<String> Lines(const TDbResult& R) {
+        std::vector<String> lines;
+        for (const auto& row : R.Sets.at(0).Rows) {
+            String line;
+            for (const auto& v : row) line += (line.empty() ? u"" : u"|") + (v.IsNull() ? String(u"NULL") : VarToStr(v));
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    void ExpectRefused(StringView Sql, const std::vector<Variant>& P, const char16_t* Error) {
+        try {
+            S.Execute(Sql, P);
+            ADD_FAILURE() << "served: " << U8(Sql);
+        } catch (const EDbError& e) {
+            EXPECT_NE(Pos(Error, e.Message()), 0) << U8(e.Message());
+        }
+    }
+    String Text(StringView Sql, const std::vector<Variant>& P = {}) {
+        const Variant v = Value(Sql, P);
+        return v.IsNull() ? String(u"NULL") : VarToStr(v);
+    }
+    TSqliteBackend S;
+};
+
+TEST_F(SqliteSchemaCatalog, ObjectIdAndObjectPropertiesAnswerAsTheServer) {
+    const String table = Text(u"SELECT object_id('Room')");
+    for (const char16_t* name : {u"[Room]", u"dbo.Room", u"[dbo].[room]", u"ROOM "}) EXPECT_EQ(U8(Text(u"SELECT object_id(:N)", {Variant(name)})), U8(table)) << U8(name);
+    for (const char16_t* name : {u"[ScriptsOnce]", u"other.Room", u"#Room", u"IX_Booking_Note"})
+        EXPECT_EQ(U8(Text(u"SELECT object_id(:N)", {Variant(name)})), "NULL") << U8(name);
+    const struct {
+        const char16_t* Object;
+        const char16_t* Property;
+        const char16_t* Answer;
+    } cases[] = {
+        {u"Room", u"IsUserTable", u"1"},        {u"Room", u"IsConstraint", u"0"},          {u"PK_Room", u"IsPrimaryKey", u"1"},
+        {u"PK_Room", u"IsConstraint", u"1"},    {u"PK_Room", u"IsUserTable", u"0"},        {u"DF_Room_Code", u"IsDefaultCnst", u"1"},
+        {u"DF_Room_Rate", u"IsDefaultCnst", u"1"}, {u"FK_Booking_1", u"IsForeignKey", u"1"}, {u"PK_Booking", u"IsPrimaryKey", u"1"},
+        // foreign keys are not enforced by the embedded database: disabled, as the server says of such a key
+        {u"FK_Booking_1", u"CnstIsDisabled", u"1"}, {u"Room", u"CnstIsDisabled", u"NULL"},  {u"Missing", u"IsUserTable", u"NULL"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(U8(Text(u"SELECT OBJECTPROPERTY(object_id(:N), '" + String(c.Property) + u"')", {Variant(c.Object)})), U8(c.Answer))
+            << U8(c.Object) << " " << U8(c.Property);
+    EXPECT_EQ(U8(Text(u"SELECT COLUMNPROPERTY(object_id('Booking'), 'Id', 'IsIdentity')")), "1");
+    EXPECT_EQ(U8(Text(u"SELECT COLUMNPROPERTY(object_id('Room'), 'RoomNumber', 'IsIdentity')")), "0");
+    EXPECT_EQ(U8(Text(u"SELECT user_name(uid) FROM sysobjects WHERE name = 'Room'")), "dbo");
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM SysObjects SO JOIN SysUsers SU ON SO.uid = SU.uid AND SU.name = 'dbo' WHERE SO.xtype = 'U'").AsInteger(), 2);
+    // A constraint's parent is its table.
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM sysobjects WHERE parent_obj = object_id('Room')").AsInteger(), 3);
+}
+
+TEST_F(SqliteSchemaCatalog, ColumnsWithTheServersTypesLengthsAndDefaults) {
+    const TDbResult cols = S.Execute(
+        u"SELECT INFORMATION_SCHEMA.COLUMNS.column_name, ST.name, SC.length, SC.isnullable, "
+        u"CASE WHEN SC.cdefault = 0 THEN '-' ELSE (SELECT name FROM sysobjects WHERE id = SC.cdefault) END, "
+        u"INFORMATION_SCHEMA.COLUMNS.column_default, INFORMATION_SCHEMA.COLUMNS.CHARACTER_MAXIMUM_LENGTH "
+        u"FROM information_schema.columns INNER JOIN syscolumns SC ON object_id(INFORMATION_SCHEMA.COLUMNS.table_name) = SC.id "
+        u"AND INFORMATION_SCHEMA.COLUMNS.column_name = SC.name INNER JOIN systypes ST ON SC.xtype = ST.xtype AND ST.Name <> 'sysname' "
+        u"WHERE INFORMATION_SCHEMA.COLUMNS.Table_name IN ('Room', 'Booking') ORDER BY INFORMATION_SCHEMA.COLUMNS.Table_name, SC.colid");
+    EXPECT_EQ(Lines(cols), (std::vector<String>{u"Id|int|4|0|-|NULL|NULL", u"FK_Room|int|4|1|-|NULL|NULL", u"Note|nvarchar|40|1|-|NULL|20",
+                                        u"RoomNumber|int|4|0|-|NULL|NULL", u"Code|varchar|10|0|DF_Room_Code|('x')|10",
+                                        u"Rate|decimal|9|1|DF_Room_Rate|((0))|NULL"}));
+}
+
+TEST_F(SqliteSchemaCatalog, IndexesKeysAndTheSystemProcedures) {
+    const TDbResult idx = S.Execute(
+        u"SELECT sysobjects.name, syscolumns.name, sysindexes.name, indexkey_property(sysindexes.id, sysindexes.indid, "
+        u"sysindexkeys.keyno, 'IsDescending'), CASE WHEN sysindexes.indid = 1 THEN 1 ELSE 0 END, "
+        u"ISNULL(INDEXPROPERTY(sysindexes.id, sysindexes.name, 'IsUnique'), 0), OBJECTPROPERTY(object_id(sysindexes.name), 'IsConstraint') "
+        u"FROM sysindexkeys INNER JOIN sysindexes ON sysindexkeys.id = sysindexes.id AND sysindexkeys.indid = sysindexes.indid "
+        u"INNER JOIN sysobjects ON sysobjects.id = sysindexkeys.id "
+        u"INNER JOIN syscolumns ON sysobjects.id = syscolumns.id AND syscolumns.colid = sysindexkeys.colid "
+        u"WHERE OBJECTPROPERTY(sysobjects.id, 'IsUserTable') = 1 AND INDEXPROPERTY(sysobjects.id, sysindexes.Name, 'IsStatistics') = 0 "
+        u"ORDER BY sysobjects.name, sysindexes.indid, sysindexkeys.keyno");
+    EXPECT_EQ(Lines(idx), (std::vector<String>{u"Booking|Id|PK_Booking|0|1|1|1", u"Booking|Note|IX_Booking_Note|1|0|1|NULL",
+                                        u"Room|RoomNumber|PK_Room|0|0|1|1"}));
+
+    const TDbResult pk = S.Execute(u"exec sp_pkeys :TableName", {Variant(u"room")});
+    ASSERT_EQ(pk.Sets.at(0).Rows.size(), 1u);
+    EXPECT_EQ(pk.Sets[0].Columns[3].Name, u"COLUMN_NAME");
+    EXPECT_EQ(U8(VarToStr(pk.Sets[0].Rows[0][0])), "hotel");
+    EXPECT_EQ(U8(VarToStr(pk.Sets[0].Rows[0][3])), "RoomNumber");
+    EXPECT_EQ(pk.Sets[0].Rows[0][4].AsInteger(), 1);
+    EXPECT_EQ(U8(VarToStr(pk.Sets[0].Rows[0][5])), "PK_Room");
+
+    const TDbResult fk = S.Execute(u"exec sp_fkeys @fktable_name = 'Booking'");
+    ASSERT_EQ(fk.Sets.at(0).Rows.size(), 1u);
+    const TDbRow& f = fk.Sets[0].Rows[0];
+    EXPECT_EQ(U8(VarToStr(f[2]) + u"." + VarToStr(f[3]) + u" <- " + VarToStr(f[6]) + u"." + VarToStr(f[7])), "Room.RoomNumber <- Booking.FK_Room");
+    EXPECT_EQ(f[9].AsInteger(), 1);   // UPDATE_RULE: no action
+    EXPECT_EQ(f[10].AsInteger(), 0);  // DELETE_RULE: cascade
+    EXPECT_EQ(U8(VarToStr(f[11]) + u" " + VarToStr(f[12])), "FK_Booking_1 PK_Room");
+    EXPECT_TRUE(S.Execute(u"exec sp_fkeys @fktable_name = 'Room'").Sets.at(0).Rows.empty());
+    EXPECT_EQ(S.Execute(u"exec sp_fkeys @pktable_name = 'Room'").Sets.at(0).Rows.size(), 1u);
+
+    EXPECT_EQ(U8(VarToStr(S.Execute(u"EXEC sp_helptext :Name", {Variant(u"DF_Room_Code")}).Sets.at(0).Rows.at(0).at(0))), "('x')");
+    const struct {
+        const char16_t* Object;
+        const char16_t* Error;
+    } refused[] = {{u"Room", u"There is no text for object 'Room'."}, {u"Missing", u"The object 'Missing' does not exist"}};
+    for (const auto& c : refused) ExpectRefused(u"EXEC sp_helptext :Name", {Variant(c.Object)}, c.Error);
+}
+
+TEST_F(SqliteSchemaCatalog, ConstraintsAreAddedAndDroppedKeepingRowsIndexesAndIdentity) {
+    S.Execute(u"DELETE FROM Booking WHERE Id = 2");
+    S.Execute(u"ALTER TABLE Booking WITH NOCHECK ADD CONSTRAINT UQ_Booking_Room UNIQUE NONCLUSTERED (FK_Room)");
+    S.Execute(u"ALTER TABLE Booking WITH NOCHECK ADD CONSTRAINT DF_Booking_Note DEFAULT 'none' FOR Note");
+    S.Execute(u"ALTER TABLE Booking WITH NOCHECK ADD CONSTRAINT FK_Booking_Other FOREIGN KEY (FK_Room) REFERENCES Room (RoomNumber) "
+              u"NOT FOR REPLICATION");
+    EXPECT_EQ(U8(Text(u"SELECT OBJECTPROPERTY(object_id('UQ_Booking_Room'), 'IsConstraint')")), "1");
+    EXPECT_EQ(U8(Text(u"SELECT OBJECTPROPERTY(object_id('FK_Booking_Other'), 'IsForeignKey')")), "1");
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM Booking").AsInteger(), 1);
+    // the identity goes on after the highest number it gave, the index stays, the default fills
+    S.Execute(u"INSERT INTO Booking (FK_Room) VALUES (102)");
+    EXPECT_EQ(U8(Text(u"SELECT MAX(Id) FROM Booking")), "3");
+    EXPECT_EQ(U8(Text(u"SELECT Note FROM Booking WHERE Id = 3")), "none");
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM sysindexes WHERE name = 'IX_Booking_Note'").AsInteger(), 1);
+    ExpectRefused(u"INSERT INTO Booking (FK_Room) VALUES (102)", {}, u"UNIQUE");
+    const struct {
+        const char16_t* Sql;
+        const char16_t* Error;
+    } refused[] = {
+        {u"ALTER TABLE Booking ADD CONSTRAINT DF_Booking_Note DEFAULT 'x' FOR FK_Room", u"There is already an object named 'DF_Booking_Note'"},
+        {u"ALTER TABLE Booking ADD CONSTRAINT DF_Again DEFAULT 'x' FOR Note", u"Column already has a DEFAULT bound to it."},
+        {u"ALTER TABLE Booking ADD CONSTRAINT DF_Nowhere DEFAULT 'x' FOR Missing", u"Invalid column name 'Missing'."},
+        {u"ALTER TABLE Booking DROP CONSTRAINT Missing", u"'Missing' is not a constraint."},
+        {u"ALTER TABLE Nowhere DROP CONSTRAINT PK_Room", u"Cannot find the object \"Nowhere\""},
+        {u"ALTER TABLE Room WITH NOCHECK ADD CONSTRAINT UQ_Room_Code UNIQUE (Code) WITH FILLFACTOR = 80", u"FILLFACTOR"},
+    };
+    for (const auto& c : refused) ExpectRefused(c.Sql, {}, c.Error);
+    for (const char16_t* name : {u"UQ_Booking_Room", u"DF_Booking_Note", u"FK_Booking_Other", u"FK_Booking_1"})
+        S.Execute(u"ALTER TABLE [Booking] DROP CONSTRAINT [" + String(name) + u"]");
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM sysobjects WHERE parent_obj = object_id('Booking')").AsInteger(), 1);  // its key
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM Booking").AsInteger(), 2);
+    // A failed change leaves the table as it was.
+    S.Execute(u"INSERT INTO Room (RoomNumber, Code) VALUES (103, 'A')");
+    EXPECT_THROW(S.Execute(u"ALTER TABLE Room ADD CONSTRAINT UQ_Room_Code UNIQUE (Code)"), EDbError);
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM Room").AsInteger(), 3);
+    EXPECT_EQ(U8(Text(u"SELECT object_id('UQ_Room_Code')")), "NULL");
+}
+
+}  // namespace
