@@ -11,12 +11,14 @@ void AddCatalogRows(TTableDef& ADef, const char16_t* APool, const TCatalogRow* A
     auto text = [APool](std::uint32_t At) { return String(APool + At); };
     for (int i = 0; i < ACount; ++i) {
         const TCatalogRow& r = ARows[i];
-        if (r.Kind == TCatalogAdd::Currency)
-            ADef.Add(text(r.FieldName), true, CurrencyPrecision, r.DataType, r.Size, r.Required, r.Visible,
-                     r.KeyField, 0, 0, text(r.KeyNames), text(r.FKeyNames), text(r.FTableName), text(r.ResultField));
-        else
-            ADef.Add(text(r.FieldName), r.DataType, r.Size, r.Required, r.Visible, r.KeyField, 0, 0, text(r.KeyNames),
-                     text(r.FKeyNames), text(r.FTableName), text(r.ResultField));
+        const int at =
+            r.Kind == TCatalogAdd::Currency
+                ? ADef.Add(text(r.FieldName), true, CurrencyPrecision, r.DataType, r.Size, r.Required, r.Visible,
+                           r.KeyField, 0, 0, text(r.KeyNames), text(r.FKeyNames), text(r.FTableName),
+                           text(r.ResultField))
+                : ADef.Add(text(r.FieldName), r.DataType, r.Size, r.Required, r.Visible, r.KeyField, 0, 0,
+                           text(r.KeyNames), text(r.FKeyNames), text(r.FTableName), text(r.ResultField));
+        if (r.Credential) ADef.Items(at)->Credential = true;
     }
 }
 
@@ -36,6 +38,12 @@ bool TCatalogTableDef::FindAttributeName(StringView AName, String& AFound) const
             return true;
         }
     }
+    return false;
+}
+
+bool TCatalogTableDef::IsCredentialName(const String& AFieldName) const {
+    for (int i = 0; i < FTable.RowCount; ++i)
+        if (FTable.Rows[i].Credential && SameText(FTable.Pool + FTable.Rows[i].FieldName, AFieldName)) return true;
     return false;
 }
 

@@ -25,6 +25,7 @@ struct TCatalogRow {
     bool Required;
     bool Visible;
     bool KeyField;
+    bool Credential;   // the column holds a credential (TAttribute::Credential)
     int Size;
     std::uint32_t FieldName;
     std::uint32_t KeyNames;
@@ -55,6 +56,7 @@ public:
     // The name of the first attribute that AName names (letter case ignored), read from the rows, so
     // that naming a column makes nothing; false when the definition has no such attribute.
     bool FindAttributeName(StringView AName, String& AFound) const;
+    bool IsCredentialName(const String& AFieldName) const override;
 
 protected:
     // The property text at Index.

@@ -283,258 +283,258 @@ constexpr std::uint32_t kTexts[] = {
 };
 // The Add rows of each definition in turn.
 constexpr TCatalogRow kRows[] = {
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 14, 0, 0, 0, 0},  // AccountDaily.AccountNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 28, 0, 0, 0, 0},  // AccountDaily.AmountCredit
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 41, 0, 0, 0, 0},  // AccountDaily.AmountDebit
-    {TCatalogAdd::Main, ftString, true, false, true, 8, 53, 0, 0, 0, 0},  // AccountDaily.Date
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 58, 0, 0, 0, 0},  // AccountDaily.FK_DepartmentNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 78, 0, 0, 0, 0},  // AccountDaily.HotelCustomerNumber
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 98, 0, 0, 0, 0},  // AccountDaily.TurnOverCredit
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 113, 0, 0, 0, 0},  // AccountDaily.TurnOverDebit
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 127, 58, 139, 127, 153},  // AccountDaily.DEPARTMENTS
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 14, 0, 0, 0, 0},  // AccountDepartmentXtab.AccountNumber
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 180, 0, 0, 0, 0},  // AccountDepartmentXtab.FK_Department
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 219, 0, 0, 0, 0},  // AccountGiftTokenTypeXTab.FK_AccountNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 236, 0, 0, 0, 0},  // AccountGiftTokenTypeXTab.FK_GiftTokenTypeId
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 255, 219, 14, 302, 311},  // AccountGiftTokenTypeXTab.ACCOUNTSREL
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 267, 236, 323, 326, 0},  // AccountGiftTokenTypeXTab.GIFTTOKENTYPEXTAB_GIFTTOKENTYPEREL
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 354, 0, 0, 0, 0},  // AccountGroups.AccountGroupNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 373, 0, 0, 0, 0},  // AccountGroups.GroupName
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 383, 0, 0, 0, 0},  // AccountGroups.GroupNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 10, 395, 0, 0, 0, 0},  // AccountGroups.MarkAsDeleted
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 409, 0, 0, 0, 0},  // Accounts.AccountArt
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 354, 0, 0, 0, 0},  // Accounts.AccountGroupNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 14, 0, 0, 0, 0},  // Accounts.AccountNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 311, 0, 0, 0, 0},  // Accounts.AccountText
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 420, 0, 0, 0, 0},  // Accounts.AccountType
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 432, 0, 0, 0, 0},  // Accounts.Balance
-    {TCatalogAdd::Main, ftString, false, true, false, 10, 440, 0, 0, 0, 0},  // Accounts.Code
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 445, 0, 0, 0, 0},  // Accounts.DFRB
-    {TCatalogAdd::Main, ftString, false, true, false, 20, 450, 0, 0, 0, 0},  // Accounts.ExportAccountNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 470, 0, 0, 0, 0},  // Accounts.ExportAccountSummarized
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 494, 0, 0, 0, 0},  // Accounts.ExportDepartmentNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 517, 0, 0, 0, 0},  // Accounts.ExportProjectCodeNumber
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 541, 0, 0, 0, 0},  // Accounts.FkAccountVatGroup
-    {TCatalogAdd::Main, ftString, false, true, false, 10, 395, 0, 0, 0, 0},  // Accounts.MarkAsDeleted
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 559, 0, 0, 0, 0},  // Accounts.TurnOverGroupNumber
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 579, 0, 0, 0, 0},  // Accounts.VAT
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 583, 0, 0, 0, 0},  // Accounts.VatAccountNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 600, 0, 0, 0, 0},  // Accounts.VATValueNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 615, 541, 741, 759, 153},  // Accounts.ACCOUNTVATGROUP
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 194, 14, 219, 194, 0},  // Accounts.AccountGiftTokenTypeXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 631, 14, 775, 799, 0},  // Accounts.DebtorAccountingFK_AccountNumberBalance
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 671, 14, 816, 799, 0},  // Accounts.DebtorAccountingFK_AccountNumberPayment
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 711, 14, 840, 736, 0},  // Accounts.WareBalanceAccountNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 736, 14, 861, 736, 0},  // Accounts.Ware
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 881, 0, 0, 0, 0},  // AccountVatGroup.Description
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 153, 0, 0, 0, 0},  // AccountVatGroup.Name
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 893, 0, 0, 0, 0},  // AccountVatGroup.OrderNumber
-    {TCatalogAdd::Main, ftAutoInc, true, false, true, 4, 741, 0, 0, 0, 0},  // AccountVatGroup.PkAccountVatGroup
-    {TCatalogAdd::Main, ftByte, true, true, false, 1, 905, 0, 0, 0, 0},  // AccountVatGroup.Profile
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 302, 741, 541, 302, 0},  // AccountVatGroup.Accounts
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 58, 0, 0, 0, 0},  // AdditionalSalesFromTurnover.FK_DepartmentNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 78, 0, 0, 0, 0},  // AdditionalSalesFromTurnover.HotelCustomerNumber
-    {TCatalogAdd::Main, ftFloat, true, true, false, 8, 941, 0, 0, 0, 0},  // AdditionalSalesFromTurnover.Ratio
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 947, 0, 0, 0, 0},  // AdditionalSalesFromTurnover.RatioInPercent
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 962, 0, 0, 0, 0},  // AdditionalSalesFromTurnover.TurnoverGroup
-    {TCatalogAdd::Main, ftString, true, false, true, 7, 976, 0, 0, 0, 0},  // AdditionalSalesFromTurnover.YearMonth
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 2, 1004, 0, 0, 0, 0},  // AllocationProfile.AllocationProfileNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 1028, 0, 0, 0, 0},  // AllocationProfile.DefaultProfile
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 1043, 0, 0, 0, 0},  // AllocationProfile.HotelNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 10, 1055, 0, 0, 0, 0},  // AllocationProfile.Shortcut
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 1064, 0, 0, 0, 0},  // AllocationProfile.SortNumber
-    {TCatalogAdd::Main, ftString, true, true, false, 30, 1075, 0, 0, 0, 0},  // AllocationProfile.Text
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 1080, 0, 0, 0, 0},  // AllocationProfile.Type
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1085, 1004, 1004, 1085, 0},  // AllocationProfile.RoomAllocationProfileXTab
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1126, 0, 0, 0, 0},  // AllotmentLines.AllotmentNumber
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 1142, 0, 0, 0, 0},  // AllotmentLines.AvailBeforeRelease
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 1161, 0, 0, 0, 0},  // AllotmentLines.Blocked
-    {TCatalogAdd::Main, ftString, true, false, true, 8, 1169, 0, 0, 0, 0},  // AllotmentLines.DateStamp
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 1179, 0, 0, 0, 0},  // AllotmentLines.InitialCount
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1192, 0, 0, 0, 0},  // AllotmentLines.RoomTypeNumber
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 1207, 0, 0, 0, 0},  // AllotmentLines.TotalChange
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 1219, 1126, 1126, 1240, 153},  // AllotmentLines.ALLOTMENTS
-    {TCatalogAdd::Main, ftString, false, false, false, 10, 1230, 1192, 1192, 1251, 1080},  // AllotmentLines.ROOMTYPES
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1278, 0, 0, 0, 0},  // AllotmentPOSxtab.AllotMentNumber
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 1294, 0, 0, 0, 0},  // AllotmentPOSxtab.PointOfsaleNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1126, 0, 0, 0, 0},  // Allotments.AllotmentNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 881, 0, 0, 0, 0},  // Allotments.Description
-    {TCatalogAdd::Main, ftString, false, true, false, 8, 1312, 0, 0, 0, 0},  // Allotments.EndDate
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1043, 0, 0, 0, 0},  // Allotments.HotelNumber
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 4, 395, 0, 0, 0, 0},  // Allotments.MarkAsDeleted
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 153, 0, 0, 0, 0},  // Allotments.Name
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 1320, 0, 0, 0, 0},  // Allotments.ReleaseDays
-    {TCatalogAdd::Main, ftString, false, true, false, 8, 1332, 0, 0, 0, 0},  // Allotments.StartDate
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1342, 1126, 1126, 1342, 0},  // Allotments.AllotMentLines
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1357, 1126, 1529, 1546, 0},  // Allotments.CustomerFieldsPerHotelAllotmentNumber1
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1396, 1126, 1569, 1546, 0},  // Allotments.CustomerFieldsPerHotelAllotmentNumber2
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1435, 1126, 1586, 1546, 0},  // Allotments.CustomerFieldsPerHotelAllotmentNumber3
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1474, 1126, 1603, 1546, 0},  // Allotments.CustomerFieldsPerHotelAllotmentNumber4
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1513, 1126, 1126, 1513, 0},  // Allotments.RESERVATIONMAIN
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1126, 0, 0, 0, 0},  // AllotmentSegXTab.AllotmentNumber
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 1637, 0, 0, 0, 0},  // AllotmentSegXTab.SegmentNumber
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 1665, 0, 0, 0, 0},  // AreaFunctions.AreaFunctionNumber
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 1684, 0, 0, 0, 0},  // AreaFunctions.AreaNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 881, 0, 0, 0, 0},  // AreaFunctions.Description
-    {TCatalogAdd::Main, ftString, true, true, false, 30, 153, 0, 0, 0, 0},  // AreaFunctions.Name
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1725, 0, 0, 0, 0},  // ArrangementLineDepartmentXTab.FK_ArrangementLineNumber
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 58, 0, 0, 0, 0},  // ArrangementLineDepartmentXTab.FK_DepartmentNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1750, 1725, 1767, 1789, 0},  // ArrangementLineDepartmentXTab.ARRANGEMENTLINES
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 127, 58, 139, 127, 153},  // ArrangementLineDepartmentXTab.DEPARTMENTS
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 1767, 0, 0, 0, 0},  // ArrangementLines.ArrangementLineNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1806, 0, 0, 0, 0},  // ArrangementLines.Correction
-    {TCatalogAdd::Main, ftString, false, true, false, 8, 53, 0, 0, 0, 0},  // ArrangementLines.Date
-    {TCatalogAdd::Main, ftString, false, true, false, 5, 1817, 0, 0, 0, 0},  // ArrangementLines.DepartureTime
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1831, 0, 0, 0, 0},  // ArrangementLines.FK_ExDepartment
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1847, 0, 0, 0, 0},  // ArrangementLines.FK_HallLineNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1865, 0, 0, 0, 0},  // ArrangementLines.FK_HallNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1879, 0, 0, 0, 0},  // ArrangementLines.FK_PacketChargeDepartment
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1905, 0, 0, 0, 0},  // ArrangementLines.HallNumber
-    {TCatalogAdd::Main, ftMemo, false, true, false, 16, 1916, 0, 0, 0, 0},  // ArrangementLines.Note
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1921, 0, 0, 0, 0},  // ArrangementLines.PacketItemNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1938, 0, 0, 0, 0},  // ArrangementLines.Pieces
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 1945, 0, 0, 0, 0},  // ArrangementLines.PlaceText
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 1955, 0, 0, 0, 0},  // ArrangementLines.Price
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 1961, 0, 0, 0, 0},  // ArrangementLines.Priority
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 1970, 0, 0, 0, 0},  // ArrangementLines.ReadOnly
-    {TCatalogAdd::Main, ftString, false, true, false, 5, 1979, 0, 0, 0, 0},  // ArrangementLines.Time
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 1984, 0, 0, 0, 0},  // ArrangementLines.TotalPrice
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 1995, 0, 0, 0, 0},  // ArrangementLines.WareNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 80, 2006, 0, 0, 0, 0},  // ArrangementLines.WareText
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 2015, 1995, 1995, 736, 2109},  // ArrangementLines.WARE
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1695, 1767, 1725, 1695, 0},  // ArrangementLines.ArrangementLineDepartmentXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2020, 1767, 1767, 2020, 0},  // ArrangementLines.ArrangementReservationConferenceLineXtab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2061, 1767, 1767, 2061, 0},  // ArrangementLines.ArrangementReservationsXtab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2089, 1767, 1767, 2089, 0},  // ArrangementLines.ArrangementRoomXtab
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1767, 0, 0, 0, 0},  // ArrangementMenuXTab.ArrangementLineNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2138, 0, 0, 0, 0},  // ArrangementMenuXTab.MenuArrangementLineNumber
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 1767, 0, 0, 0, 0},  // ArrangementReservationConferenceLineXtab.ArrangementLineNumber
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 2164, 0, 0, 0, 0},  // ArrangementReservationConferenceLineXtab.ReservationConfLineNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1750, 1767, 1767, 1789, 0},  // ArrangementReservationConferenceLineXtab.ARRANGEMENTLINES
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2190, 2164, 2164, 2246, 0},  // ArrangementReservationConferenceLineXtab.RESERVATIONCONFERENCELINEXTAB_RESERVATIONCONFERENCELINE
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1767, 0, 0, 0, 0},  // ArrangementReservationsXtab.ArrangementLineNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2272, 0, 0, 0, 0},  // ArrangementReservationsXtab.GuestNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2284, 0, 0, 0, 0},  // ArrangementReservationsXtab.PlusProductLineNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2306, 0, 0, 0, 0},  // ArrangementReservationsXtab.ReferenceNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1750, 1767, 1767, 1789, 0},  // ArrangementReservationsXtab.ARRANGEMENTLINES
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1767, 0, 0, 0, 0},  // ArrangementRoomXtab.ArrangementLineNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2322, 0, 0, 0, 0},  // ArrangementRoomXtab.Linenumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1921, 0, 0, 0, 0},  // ArrangementRoomXtab.PacketItemNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2284, 0, 0, 0, 0},  // ArrangementRoomXtab.PlusProductLineNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1750, 1767, 1767, 1789, 0},  // ArrangementRoomXtab.ARRANGEMENTLINES
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2333, 1921, 1921, 2348, 0},  // ArrangementRoomXtab.PACKETITEM_NEW
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 2374, 0, 0, 0, 0},  // Attachment.AddressTypeNumber
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 2392, 0, 0, 0, 0},  // Attachment.AttachmentNumber
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 2409, 0, 0, 0, 0},  // Attachment.Batch
-    {TCatalogAdd::Main, ftBlob, false, false, false, 16, 2415, 0, 0, 0, 0},  // Attachment.Blob
-    {TCatalogAdd::Main, ftTimeStamp, true, true, false, 4, 1169, 0, 0, 0, 0},  // Attachment.DateStamp
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 2420, 0, 0, 0, 0},  // Attachment.FileGroup
-    {TCatalogAdd::Main, ftString, false, true, false, 255, 153, 0, 0, 0, 0},  // Attachment.Name
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 2430, 0, 0, 0, 0},  // Attachment.Readonly
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 2439, 0, 0, 0, 0},  // Attachment.TemplateNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2454, 2392, 2392, 2454, 0},  // Attachment.CustomerAttachmentXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2477, 2392, 2522, 2477, 0},  // Attachment.ProductCertificate
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2496, 2392, 2392, 2496, 0},  // Attachment.ReservationAttachmentXTab
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 2564, 0, 0, 0, 0},  // Audit_Log_Data.Audit_Log_Data_Id
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 2582, 0, 0, 0, 0},  // Audit_Log_Data.Audit_Log_Transaction_Id
-    {TCatalogAdd::Main, ftString, true, true, false, 128, 2607, 0, 0, 0, 0},  // Audit_Log_Data.Col_Name
-    {TCatalogAdd::Main, ftString, true, true, false, 1, 2616, 0, 0, 0, 0},  // Audit_Log_Data.Data_Type
-    {TCatalogAdd::Main, ftString, false, true, false, 500, 2626, 0, 0, 0, 0},  // Audit_Log_Data.Key1
-    {TCatalogAdd::Main, ftString, false, true, false, 500, 2631, 0, 0, 0, 0},  // Audit_Log_Data.Key2
-    {TCatalogAdd::Main, ftString, false, true, false, 500, 2636, 0, 0, 0, 0},  // Audit_Log_Data.Key3
-    {TCatalogAdd::Main, ftString, false, true, false, 500, 2641, 0, 0, 0, 0},  // Audit_Log_Data.Key4
-    {TCatalogAdd::Main, ftString, false, true, false, 8000, 2646, 0, 0, 0, 0},  // Audit_Log_Data.New_Value
-    {TCatalogAdd::Main, ftBlob, false, false, false, 16, 2656, 0, 0, 0, 0},  // Audit_Log_Data.New_Value_Blob
-    {TCatalogAdd::Main, ftMemo, false, true, false, 16, 2671, 0, 0, 0, 0},  // Audit_Log_Data.New_Value_Long
-    {TCatalogAdd::Main, ftString, false, true, false, 8000, 2686, 0, 0, 0, 0},  // Audit_Log_Data.Old_Value
-    {TCatalogAdd::Main, ftMemo, false, true, false, 16, 2696, 0, 0, 0, 0},  // Audit_Log_Data.Old_Value_Long
-    {TCatalogAdd::Main, ftString, true, true, false, 1500, 2711, 0, 0, 0, 0},  // Audit_Log_Data.Primary_Key
-    {TCatalogAdd::Main, ftString, true, true, false, 1500, 2723, 0, 0, 0, 0},  // Audit_Log_Data.Primary_Key_Data
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2740, 2582, 2582, 2771, 0},  // Audit_Log_Data.AUDIT_LOG_TRANSACTIONSRELATION
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2841, 0, 0, 0, 0},  // Audit_Log_TransactionAudit_Log_TransactionXTab.FKAudit_Log_Transaction_Id1
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2869, 0, 0, 0, 0},  // Audit_Log_TransactionAudit_Log_TransactionXTab.FKAudit_Log_Transaction_Id2
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2897, 2841, 2582, 2771, 0},  // Audit_Log_TransactionAudit_Log_TransactionXTab.AUDIT_LOG_TRANSACTIONS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2920, 2869, 2582, 2771, 0},  // Audit_Log_TransactionAudit_Log_TransactionXTab.AUDIT_LOG_TRANSACTIONS1
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 2944, 0, 0, 0, 0},  // Audit_Log_Transactions.Affected_Rows
-    {TCatalogAdd::Main, ftString, true, true, false, 128, 2958, 0, 0, 0, 0},  // Audit_Log_Transactions.App_Name
-    {TCatalogAdd::Main, ftByte, true, true, false, 1, 2967, 0, 0, 0, 0},  // Audit_Log_Transactions.Audit_Action_Id
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 2582, 0, 0, 0, 0},  // Audit_Log_Transactions.Audit_Log_Transaction_Id
-    {TCatalogAdd::Main, ftString, true, true, false, 256, 2983, 0, 0, 0, 0},  // Audit_Log_Transactions.Database
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 2992, 0, 0, 0, 0},  // Audit_Log_Transactions.FK_CashBox
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 3003, 0, 0, 0, 0},  // Audit_Log_Transactions.FK_UserIdNumber
-    {TCatalogAdd::Main, ftString, true, true, false, 128, 3019, 0, 0, 0, 0},  // Audit_Log_Transactions.Host_Name
-    {TCatalogAdd::Main, ftString, true, true, false, 128, 3029, 0, 0, 0, 0},  // Audit_Log_Transactions.Modified_By
-    {TCatalogAdd::Main, ftTimeStamp, true, true, false, 8, 3041, 0, 0, 0, 0},  // Audit_Log_Transactions.Modified_Date
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 3055, 0, 0, 0, 0},  // Audit_Log_Transactions.ProgramPart
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 3067, 0, 0, 0, 0},  // Audit_Log_Transactions.RealDateTime
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3080, 0, 0, 0, 0},  // Audit_Log_Transactions.SysObj_Id
-    {TCatalogAdd::Main, ftString, true, true, false, 522, 3090, 0, 0, 0, 0},  // Audit_Log_Transactions.Table_Name
-    {TCatalogAdd::Main, ftString, true, true, false, 522, 3101, 0, 0, 0, 0},  // Audit_Log_Transactions.Table_Schema
-    {TCatalogAdd::Main, ftString, true, true, false, 500, 3114, 0, 0, 0, 0},  // Audit_Log_Transactions.TerminalName
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2549, 2582, 2582, 2549, 0},  // Audit_Log_Transactions.Audit_Log_Data
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3127, 2582, 2841, 2794, 0},  // Audit_Log_Transactions.Audit_Log_TransactionAudit_Log_TransactionXTabFKAudit_Log_Transaction_Id1
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2794, 2582, 2869, 2794, 0},  // Audit_Log_Transactions.Audit_Log_TransactionAudit_Log_TransactionXTab
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3214, 0, 0, 0, 0},  // Availability.Adult
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3220, 0, 0, 0, 0},  // Availability.AllotmentRoom
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3234, 0, 0, 0, 0},  // Availability.Children1
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3244, 0, 0, 0, 0},  // Availability.Children2
-    {TCatalogAdd::Main, ftTimeStamp, true, false, true, 8, 53, 0, 0, 0, 0},  // Availability.Date
-    {TCatalogAdd::Main, ftTimeStamp, true, false, true, 8, 3254, 0, 0, 0, 0},  // Availability.DateSales
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 3264, 0, 0, 0, 0},  // Availability.FK_PointOfSaleNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3285, 0, 0, 0, 0},  // Availability.FK_RoomTypeNumber
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 3303, 0, 0, 0, 0},  // Availability.FK_SegmentNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1043, 0, 0, 0, 0},  // Availability.HotelNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3320, 0, 0, 0, 0},  // Availability.PaxAllotment
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 3333, 0, 0, 0, 0},  // Availability.SoldPrice
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3343, 0, 0, 0, 0},  // Availability.SoldRoom
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 3365, 0, 0, 0, 0},  // BillCardInfo.AccountCredit
-    {TCatalogAdd::Main, ftString, false, true, false, 10, 3379, 0, 0, 0, 0},  // BillCardInfo.AccountCreditText
-    {TCatalogAdd::Main, ftString, false, true, false, 10, 3397, 0, 0, 0, 0},  // BillCardInfo.AuthorizationCode
-    {TCatalogAdd::Main, ftString, false, true, false, 3, 3415, 0, 0, 0, 0},  // BillCardInfo.AuthorizationStatus
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 3435, 0, 0, 0, 0},  // BillCardInfo.CardNumberCustCopy
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 3454, 0, 0, 0, 0},  // BillCardInfo.CardNumberHotCopy
-    {TCatalogAdd::Main, ftString, false, true, false, 13, 3472, 0, 0, 0, 0},  // BillCardInfo.CardTypeText
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 3485, 0, 0, 0, 0},  // BillCardInfo.CashBackAmount
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 3500, 0, 0, 0, 0},  // BillCardInfo.ConsumedAmount
-    {TCatalogAdd::Main, ftString, false, true, false, 4, 3515, 0, 0, 0, 0},  // BillCardInfo.ExpireDate
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 3526, 0, 0, 0, 0},  // BillCardInfo.Extra
-    {TCatalogAdd::Main, ftString, false, true, false, 60, 3532, 0, 0, 0, 0},  // BillCardInfo.OpenTransactionNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3554, 0, 0, 0, 0},  // BillCardInfo.ResearchNumber
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 3569, 0, 0, 0, 0},  // BillCardInfo.Status
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 3576, 0, 0, 0, 0},  // BillCardInfo.Tips
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3581, 0, 0, 0, 0},  // BillCardInfo.TransactionNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3613, 0, 0, 0, 0},  // BillSortOrder.BillSortOrderNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 153, 0, 0, 0, 0},  // BillSortOrder.Name
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3633, 3613, 3682, 3633, 0},  // BillSortOrder.WareBillSortTypesXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3655, 3613, 3682, 3655, 0},  // BillSortOrder.WareGroupBillSortTypesXTab
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3713, 0, 0, 0, 0},  // BillSortPeriod.BillSortPeriodNumber
-    {TCatalogAdd::Main, ftString, true, true, false, 30, 153, 0, 0, 0, 0},  // BillSortPeriod.Name
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3633, 3713, 3734, 3633, 0},  // BillSortPeriod.WareBillSortTypesXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3655, 3713, 3734, 3655, 0},  // BillSortPeriod.WareGroupBillSortTypesXTab
-    {TCatalogAdd::Main, ftString, true, true, false, 20, 3765, 0, 0, 0, 0},  // BillSortTypes.SortBy
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3772, 0, 0, 0, 0},  // BillSortTypes.SortTypeNumber
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 3797, 0, 0, 0, 0},  // BILLTYPES.BillTypeNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 881, 0, 0, 0, 0},  // BILLTYPES.Description
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 3812, 0, 0, 0, 0},  // BILLTYPES.OrderByDate
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1064, 0, 0, 0, 0},  // BILLTYPES.SortNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 1075, 0, 0, 0, 0},  // BILLTYPES.Text
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3824, 3797, 3797, 3824, 0},  // BILLTYPES.FOLIOS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3633, 3797, 3797, 3633, 0},  // BILLTYPES.WareBillSortTypesXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3655, 3797, 3797, 3655, 0},  // BILLTYPES.WareGroupBillSortTypesXTab
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 3849, 0, 0, 0, 0},  // BonusPointsManual.BonusPointNumber
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 3866, 0, 0, 0, 0},  // BonusPointsManual.BonusPoints
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 3878, 0, 0, 0, 0},  // BonusPointsManual.CustomerNumber
-    {TCatalogAdd::Main, ftTimeStamp, true, true, false, 8, 1169, 0, 0, 0, 0},  // BonusPointsManual.DateStamp
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 78, 0, 0, 0, 0},  // BonusPointsManual.HotelCustomerNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 1075, 0, 0, 0, 0},  // BonusPointsManual.Text
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3893, 3878, 3878, 3944, 0},  // BonusPointsManual.CUSTOMERNUMBERRELATION
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3916, 78, 3878, 3944, 0},  // BonusPointsManual.CUSTOMERHOTELNUMBERRELATION
-    {TCatalogAdd::Main, ftFloat, false, true, false, 8, 3965, 0, 0, 0, 0},  // BudgetMonth.Amount
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 58, 0, 0, 0, 0},  // BudgetMonth.FK_DepartmentNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1043, 0, 0, 0, 0},  // BudgetMonth.HotelNumber
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 3972, 0, 0, 0, 0},  // BudgetMonth.Month
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 962, 0, 0, 0, 0},  // BudgetMonth.TurnoverGroup
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3978, 0, 0, 0, 0},  // BudgetMonth.Year
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 14, 0, 0, 0, 0},  // AccountDaily.AccountNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 28, 0, 0, 0, 0},  // AccountDaily.AmountCredit
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 41, 0, 0, 0, 0},  // AccountDaily.AmountDebit
+    {TCatalogAdd::Main, ftString, true, false, true, false, 8, 53, 0, 0, 0, 0},  // AccountDaily.Date
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 58, 0, 0, 0, 0},  // AccountDaily.FK_DepartmentNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 78, 0, 0, 0, 0},  // AccountDaily.HotelCustomerNumber
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 98, 0, 0, 0, 0},  // AccountDaily.TurnOverCredit
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 113, 0, 0, 0, 0},  // AccountDaily.TurnOverDebit
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 127, 58, 139, 127, 153},  // AccountDaily.DEPARTMENTS
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 14, 0, 0, 0, 0},  // AccountDepartmentXtab.AccountNumber
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 180, 0, 0, 0, 0},  // AccountDepartmentXtab.FK_Department
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 219, 0, 0, 0, 0},  // AccountGiftTokenTypeXTab.FK_AccountNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 236, 0, 0, 0, 0},  // AccountGiftTokenTypeXTab.FK_GiftTokenTypeId
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 255, 219, 14, 302, 311},  // AccountGiftTokenTypeXTab.ACCOUNTSREL
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 267, 236, 323, 326, 0},  // AccountGiftTokenTypeXTab.GIFTTOKENTYPEXTAB_GIFTTOKENTYPEREL
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 354, 0, 0, 0, 0},  // AccountGroups.AccountGroupNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 373, 0, 0, 0, 0},  // AccountGroups.GroupName
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 383, 0, 0, 0, 0},  // AccountGroups.GroupNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 10, 395, 0, 0, 0, 0},  // AccountGroups.MarkAsDeleted
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 409, 0, 0, 0, 0},  // Accounts.AccountArt
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 354, 0, 0, 0, 0},  // Accounts.AccountGroupNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 14, 0, 0, 0, 0},  // Accounts.AccountNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 311, 0, 0, 0, 0},  // Accounts.AccountText
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 420, 0, 0, 0, 0},  // Accounts.AccountType
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 432, 0, 0, 0, 0},  // Accounts.Balance
+    {TCatalogAdd::Main, ftString, false, true, false, false, 10, 440, 0, 0, 0, 0},  // Accounts.Code
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 445, 0, 0, 0, 0},  // Accounts.DFRB
+    {TCatalogAdd::Main, ftString, false, true, false, false, 20, 450, 0, 0, 0, 0},  // Accounts.ExportAccountNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 470, 0, 0, 0, 0},  // Accounts.ExportAccountSummarized
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 494, 0, 0, 0, 0},  // Accounts.ExportDepartmentNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 517, 0, 0, 0, 0},  // Accounts.ExportProjectCodeNumber
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 541, 0, 0, 0, 0},  // Accounts.FkAccountVatGroup
+    {TCatalogAdd::Main, ftString, false, true, false, false, 10, 395, 0, 0, 0, 0},  // Accounts.MarkAsDeleted
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 559, 0, 0, 0, 0},  // Accounts.TurnOverGroupNumber
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 579, 0, 0, 0, 0},  // Accounts.VAT
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 583, 0, 0, 0, 0},  // Accounts.VatAccountNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 600, 0, 0, 0, 0},  // Accounts.VATValueNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 615, 541, 741, 759, 153},  // Accounts.ACCOUNTVATGROUP
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 194, 14, 219, 194, 0},  // Accounts.AccountGiftTokenTypeXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 631, 14, 775, 799, 0},  // Accounts.DebtorAccountingFK_AccountNumberBalance
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 671, 14, 816, 799, 0},  // Accounts.DebtorAccountingFK_AccountNumberPayment
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 711, 14, 840, 736, 0},  // Accounts.WareBalanceAccountNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 736, 14, 861, 736, 0},  // Accounts.Ware
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 881, 0, 0, 0, 0},  // AccountVatGroup.Description
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 153, 0, 0, 0, 0},  // AccountVatGroup.Name
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 893, 0, 0, 0, 0},  // AccountVatGroup.OrderNumber
+    {TCatalogAdd::Main, ftAutoInc, true, false, true, false, 4, 741, 0, 0, 0, 0},  // AccountVatGroup.PkAccountVatGroup
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 1, 905, 0, 0, 0, 0},  // AccountVatGroup.Profile
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 302, 741, 541, 302, 0},  // AccountVatGroup.Accounts
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 58, 0, 0, 0, 0},  // AdditionalSalesFromTurnover.FK_DepartmentNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 78, 0, 0, 0, 0},  // AdditionalSalesFromTurnover.HotelCustomerNumber
+    {TCatalogAdd::Main, ftFloat, true, true, false, false, 8, 941, 0, 0, 0, 0},  // AdditionalSalesFromTurnover.Ratio
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 947, 0, 0, 0, 0},  // AdditionalSalesFromTurnover.RatioInPercent
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 962, 0, 0, 0, 0},  // AdditionalSalesFromTurnover.TurnoverGroup
+    {TCatalogAdd::Main, ftString, true, false, true, false, 7, 976, 0, 0, 0, 0},  // AdditionalSalesFromTurnover.YearMonth
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 2, 1004, 0, 0, 0, 0},  // AllocationProfile.AllocationProfileNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 1028, 0, 0, 0, 0},  // AllocationProfile.DefaultProfile
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 1043, 0, 0, 0, 0},  // AllocationProfile.HotelNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 10, 1055, 0, 0, 0, 0},  // AllocationProfile.Shortcut
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 1064, 0, 0, 0, 0},  // AllocationProfile.SortNumber
+    {TCatalogAdd::Main, ftString, true, true, false, false, 30, 1075, 0, 0, 0, 0},  // AllocationProfile.Text
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 1080, 0, 0, 0, 0},  // AllocationProfile.Type
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1085, 1004, 1004, 1085, 0},  // AllocationProfile.RoomAllocationProfileXTab
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1126, 0, 0, 0, 0},  // AllotmentLines.AllotmentNumber
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 1142, 0, 0, 0, 0},  // AllotmentLines.AvailBeforeRelease
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 1161, 0, 0, 0, 0},  // AllotmentLines.Blocked
+    {TCatalogAdd::Main, ftString, true, false, true, false, 8, 1169, 0, 0, 0, 0},  // AllotmentLines.DateStamp
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 1179, 0, 0, 0, 0},  // AllotmentLines.InitialCount
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1192, 0, 0, 0, 0},  // AllotmentLines.RoomTypeNumber
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 1207, 0, 0, 0, 0},  // AllotmentLines.TotalChange
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 1219, 1126, 1126, 1240, 153},  // AllotmentLines.ALLOTMENTS
+    {TCatalogAdd::Main, ftString, false, false, false, false, 10, 1230, 1192, 1192, 1251, 1080},  // AllotmentLines.ROOMTYPES
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1278, 0, 0, 0, 0},  // AllotmentPOSxtab.AllotMentNumber
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 1294, 0, 0, 0, 0},  // AllotmentPOSxtab.PointOfsaleNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1126, 0, 0, 0, 0},  // Allotments.AllotmentNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 881, 0, 0, 0, 0},  // Allotments.Description
+    {TCatalogAdd::Main, ftString, false, true, false, false, 8, 1312, 0, 0, 0, 0},  // Allotments.EndDate
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1043, 0, 0, 0, 0},  // Allotments.HotelNumber
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 4, 395, 0, 0, 0, 0},  // Allotments.MarkAsDeleted
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 153, 0, 0, 0, 0},  // Allotments.Name
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 1320, 0, 0, 0, 0},  // Allotments.ReleaseDays
+    {TCatalogAdd::Main, ftString, false, true, false, false, 8, 1332, 0, 0, 0, 0},  // Allotments.StartDate
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1342, 1126, 1126, 1342, 0},  // Allotments.AllotMentLines
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1357, 1126, 1529, 1546, 0},  // Allotments.CustomerFieldsPerHotelAllotmentNumber1
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1396, 1126, 1569, 1546, 0},  // Allotments.CustomerFieldsPerHotelAllotmentNumber2
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1435, 1126, 1586, 1546, 0},  // Allotments.CustomerFieldsPerHotelAllotmentNumber3
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1474, 1126, 1603, 1546, 0},  // Allotments.CustomerFieldsPerHotelAllotmentNumber4
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1513, 1126, 1126, 1513, 0},  // Allotments.RESERVATIONMAIN
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1126, 0, 0, 0, 0},  // AllotmentSegXTab.AllotmentNumber
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 1637, 0, 0, 0, 0},  // AllotmentSegXTab.SegmentNumber
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 1665, 0, 0, 0, 0},  // AreaFunctions.AreaFunctionNumber
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 1684, 0, 0, 0, 0},  // AreaFunctions.AreaNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 881, 0, 0, 0, 0},  // AreaFunctions.Description
+    {TCatalogAdd::Main, ftString, true, true, false, false, 30, 153, 0, 0, 0, 0},  // AreaFunctions.Name
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1725, 0, 0, 0, 0},  // ArrangementLineDepartmentXTab.FK_ArrangementLineNumber
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 58, 0, 0, 0, 0},  // ArrangementLineDepartmentXTab.FK_DepartmentNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1750, 1725, 1767, 1789, 0},  // ArrangementLineDepartmentXTab.ARRANGEMENTLINES
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 127, 58, 139, 127, 153},  // ArrangementLineDepartmentXTab.DEPARTMENTS
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 1767, 0, 0, 0, 0},  // ArrangementLines.ArrangementLineNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1806, 0, 0, 0, 0},  // ArrangementLines.Correction
+    {TCatalogAdd::Main, ftString, false, true, false, false, 8, 53, 0, 0, 0, 0},  // ArrangementLines.Date
+    {TCatalogAdd::Main, ftString, false, true, false, false, 5, 1817, 0, 0, 0, 0},  // ArrangementLines.DepartureTime
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1831, 0, 0, 0, 0},  // ArrangementLines.FK_ExDepartment
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1847, 0, 0, 0, 0},  // ArrangementLines.FK_HallLineNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1865, 0, 0, 0, 0},  // ArrangementLines.FK_HallNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1879, 0, 0, 0, 0},  // ArrangementLines.FK_PacketChargeDepartment
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1905, 0, 0, 0, 0},  // ArrangementLines.HallNumber
+    {TCatalogAdd::Main, ftMemo, false, true, false, false, 16, 1916, 0, 0, 0, 0},  // ArrangementLines.Note
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1921, 0, 0, 0, 0},  // ArrangementLines.PacketItemNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1938, 0, 0, 0, 0},  // ArrangementLines.Pieces
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 1945, 0, 0, 0, 0},  // ArrangementLines.PlaceText
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 1955, 0, 0, 0, 0},  // ArrangementLines.Price
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 1961, 0, 0, 0, 0},  // ArrangementLines.Priority
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 1970, 0, 0, 0, 0},  // ArrangementLines.ReadOnly
+    {TCatalogAdd::Main, ftString, false, true, false, false, 5, 1979, 0, 0, 0, 0},  // ArrangementLines.Time
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 1984, 0, 0, 0, 0},  // ArrangementLines.TotalPrice
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 1995, 0, 0, 0, 0},  // ArrangementLines.WareNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 80, 2006, 0, 0, 0, 0},  // ArrangementLines.WareText
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 2015, 1995, 1995, 736, 2109},  // ArrangementLines.WARE
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1695, 1767, 1725, 1695, 0},  // ArrangementLines.ArrangementLineDepartmentXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2020, 1767, 1767, 2020, 0},  // ArrangementLines.ArrangementReservationConferenceLineXtab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2061, 1767, 1767, 2061, 0},  // ArrangementLines.ArrangementReservationsXtab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2089, 1767, 1767, 2089, 0},  // ArrangementLines.ArrangementRoomXtab
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1767, 0, 0, 0, 0},  // ArrangementMenuXTab.ArrangementLineNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2138, 0, 0, 0, 0},  // ArrangementMenuXTab.MenuArrangementLineNumber
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 1767, 0, 0, 0, 0},  // ArrangementReservationConferenceLineXtab.ArrangementLineNumber
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 2164, 0, 0, 0, 0},  // ArrangementReservationConferenceLineXtab.ReservationConfLineNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1750, 1767, 1767, 1789, 0},  // ArrangementReservationConferenceLineXtab.ARRANGEMENTLINES
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2190, 2164, 2164, 2246, 0},  // ArrangementReservationConferenceLineXtab.RESERVATIONCONFERENCELINEXTAB_RESERVATIONCONFERENCELINE
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1767, 0, 0, 0, 0},  // ArrangementReservationsXtab.ArrangementLineNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2272, 0, 0, 0, 0},  // ArrangementReservationsXtab.GuestNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2284, 0, 0, 0, 0},  // ArrangementReservationsXtab.PlusProductLineNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2306, 0, 0, 0, 0},  // ArrangementReservationsXtab.ReferenceNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1750, 1767, 1767, 1789, 0},  // ArrangementReservationsXtab.ARRANGEMENTLINES
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1767, 0, 0, 0, 0},  // ArrangementRoomXtab.ArrangementLineNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2322, 0, 0, 0, 0},  // ArrangementRoomXtab.Linenumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1921, 0, 0, 0, 0},  // ArrangementRoomXtab.PacketItemNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2284, 0, 0, 0, 0},  // ArrangementRoomXtab.PlusProductLineNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1750, 1767, 1767, 1789, 0},  // ArrangementRoomXtab.ARRANGEMENTLINES
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2333, 1921, 1921, 2348, 0},  // ArrangementRoomXtab.PACKETITEM_NEW
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 2374, 0, 0, 0, 0},  // Attachment.AddressTypeNumber
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 2392, 0, 0, 0, 0},  // Attachment.AttachmentNumber
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 2409, 0, 0, 0, 0},  // Attachment.Batch
+    {TCatalogAdd::Main, ftBlob, false, false, false, false, 16, 2415, 0, 0, 0, 0},  // Attachment.Blob
+    {TCatalogAdd::Main, ftTimeStamp, true, true, false, false, 4, 1169, 0, 0, 0, 0},  // Attachment.DateStamp
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 2420, 0, 0, 0, 0},  // Attachment.FileGroup
+    {TCatalogAdd::Main, ftString, false, true, false, false, 255, 153, 0, 0, 0, 0},  // Attachment.Name
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 2430, 0, 0, 0, 0},  // Attachment.Readonly
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 2439, 0, 0, 0, 0},  // Attachment.TemplateNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2454, 2392, 2392, 2454, 0},  // Attachment.CustomerAttachmentXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2477, 2392, 2522, 2477, 0},  // Attachment.ProductCertificate
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2496, 2392, 2392, 2496, 0},  // Attachment.ReservationAttachmentXTab
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 2564, 0, 0, 0, 0},  // Audit_Log_Data.Audit_Log_Data_Id
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 2582, 0, 0, 0, 0},  // Audit_Log_Data.Audit_Log_Transaction_Id
+    {TCatalogAdd::Main, ftString, true, true, false, false, 128, 2607, 0, 0, 0, 0},  // Audit_Log_Data.Col_Name
+    {TCatalogAdd::Main, ftString, true, true, false, false, 1, 2616, 0, 0, 0, 0},  // Audit_Log_Data.Data_Type
+    {TCatalogAdd::Main, ftString, false, true, false, false, 500, 2626, 0, 0, 0, 0},  // Audit_Log_Data.Key1
+    {TCatalogAdd::Main, ftString, false, true, false, false, 500, 2631, 0, 0, 0, 0},  // Audit_Log_Data.Key2
+    {TCatalogAdd::Main, ftString, false, true, false, false, 500, 2636, 0, 0, 0, 0},  // Audit_Log_Data.Key3
+    {TCatalogAdd::Main, ftString, false, true, false, false, 500, 2641, 0, 0, 0, 0},  // Audit_Log_Data.Key4
+    {TCatalogAdd::Main, ftString, false, true, false, false, 8000, 2646, 0, 0, 0, 0},  // Audit_Log_Data.New_Value
+    {TCatalogAdd::Main, ftBlob, false, false, false, false, 16, 2656, 0, 0, 0, 0},  // Audit_Log_Data.New_Value_Blob
+    {TCatalogAdd::Main, ftMemo, false, true, false, false, 16, 2671, 0, 0, 0, 0},  // Audit_Log_Data.New_Value_Long
+    {TCatalogAdd::Main, ftString, false, true, false, false, 8000, 2686, 0, 0, 0, 0},  // Audit_Log_Data.Old_Value
+    {TCatalogAdd::Main, ftMemo, false, true, false, false, 16, 2696, 0, 0, 0, 0},  // Audit_Log_Data.Old_Value_Long
+    {TCatalogAdd::Main, ftString, true, true, false, false, 1500, 2711, 0, 0, 0, 0},  // Audit_Log_Data.Primary_Key
+    {TCatalogAdd::Main, ftString, true, true, false, false, 1500, 2723, 0, 0, 0, 0},  // Audit_Log_Data.Primary_Key_Data
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2740, 2582, 2582, 2771, 0},  // Audit_Log_Data.AUDIT_LOG_TRANSACTIONSRELATION
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2841, 0, 0, 0, 0},  // Audit_Log_TransactionAudit_Log_TransactionXTab.FKAudit_Log_Transaction_Id1
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2869, 0, 0, 0, 0},  // Audit_Log_TransactionAudit_Log_TransactionXTab.FKAudit_Log_Transaction_Id2
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2897, 2841, 2582, 2771, 0},  // Audit_Log_TransactionAudit_Log_TransactionXTab.AUDIT_LOG_TRANSACTIONS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2920, 2869, 2582, 2771, 0},  // Audit_Log_TransactionAudit_Log_TransactionXTab.AUDIT_LOG_TRANSACTIONS1
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 2944, 0, 0, 0, 0},  // Audit_Log_Transactions.Affected_Rows
+    {TCatalogAdd::Main, ftString, true, true, false, false, 128, 2958, 0, 0, 0, 0},  // Audit_Log_Transactions.App_Name
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 1, 2967, 0, 0, 0, 0},  // Audit_Log_Transactions.Audit_Action_Id
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 2582, 0, 0, 0, 0},  // Audit_Log_Transactions.Audit_Log_Transaction_Id
+    {TCatalogAdd::Main, ftString, true, true, false, false, 256, 2983, 0, 0, 0, 0},  // Audit_Log_Transactions.Database
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 2992, 0, 0, 0, 0},  // Audit_Log_Transactions.FK_CashBox
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 3003, 0, 0, 0, 0},  // Audit_Log_Transactions.FK_UserIdNumber
+    {TCatalogAdd::Main, ftString, true, true, false, false, 128, 3019, 0, 0, 0, 0},  // Audit_Log_Transactions.Host_Name
+    {TCatalogAdd::Main, ftString, true, true, false, false, 128, 3029, 0, 0, 0, 0},  // Audit_Log_Transactions.Modified_By
+    {TCatalogAdd::Main, ftTimeStamp, true, true, false, false, 8, 3041, 0, 0, 0, 0},  // Audit_Log_Transactions.Modified_Date
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 3055, 0, 0, 0, 0},  // Audit_Log_Transactions.ProgramPart
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 3067, 0, 0, 0, 0},  // Audit_Log_Transactions.RealDateTime
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3080, 0, 0, 0, 0},  // Audit_Log_Transactions.SysObj_Id
+    {TCatalogAdd::Main, ftString, true, true, false, false, 522, 3090, 0, 0, 0, 0},  // Audit_Log_Transactions.Table_Name
+    {TCatalogAdd::Main, ftString, true, true, false, false, 522, 3101, 0, 0, 0, 0},  // Audit_Log_Transactions.Table_Schema
+    {TCatalogAdd::Main, ftString, true, true, false, false, 500, 3114, 0, 0, 0, 0},  // Audit_Log_Transactions.TerminalName
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2549, 2582, 2582, 2549, 0},  // Audit_Log_Transactions.Audit_Log_Data
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3127, 2582, 2841, 2794, 0},  // Audit_Log_Transactions.Audit_Log_TransactionAudit_Log_TransactionXTabFKAudit_Log_Transaction_Id1
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2794, 2582, 2869, 2794, 0},  // Audit_Log_Transactions.Audit_Log_TransactionAudit_Log_TransactionXTab
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3214, 0, 0, 0, 0},  // Availability.Adult
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3220, 0, 0, 0, 0},  // Availability.AllotmentRoom
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3234, 0, 0, 0, 0},  // Availability.Children1
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3244, 0, 0, 0, 0},  // Availability.Children2
+    {TCatalogAdd::Main, ftTimeStamp, true, false, true, false, 8, 53, 0, 0, 0, 0},  // Availability.Date
+    {TCatalogAdd::Main, ftTimeStamp, true, false, true, false, 8, 3254, 0, 0, 0, 0},  // Availability.DateSales
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 3264, 0, 0, 0, 0},  // Availability.FK_PointOfSaleNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3285, 0, 0, 0, 0},  // Availability.FK_RoomTypeNumber
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 3303, 0, 0, 0, 0},  // Availability.FK_SegmentNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1043, 0, 0, 0, 0},  // Availability.HotelNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3320, 0, 0, 0, 0},  // Availability.PaxAllotment
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 3333, 0, 0, 0, 0},  // Availability.SoldPrice
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3343, 0, 0, 0, 0},  // Availability.SoldRoom
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 3365, 0, 0, 0, 0},  // BillCardInfo.AccountCredit
+    {TCatalogAdd::Main, ftString, false, true, false, false, 10, 3379, 0, 0, 0, 0},  // BillCardInfo.AccountCreditText
+    {TCatalogAdd::Main, ftString, false, true, false, false, 10, 3397, 0, 0, 0, 0},  // BillCardInfo.AuthorizationCode
+    {TCatalogAdd::Main, ftString, false, true, false, false, 3, 3415, 0, 0, 0, 0},  // BillCardInfo.AuthorizationStatus
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 3435, 0, 0, 0, 0},  // BillCardInfo.CardNumberCustCopy
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 3454, 0, 0, 0, 0},  // BillCardInfo.CardNumberHotCopy
+    {TCatalogAdd::Main, ftString, false, true, false, false, 13, 3472, 0, 0, 0, 0},  // BillCardInfo.CardTypeText
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 3485, 0, 0, 0, 0},  // BillCardInfo.CashBackAmount
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 3500, 0, 0, 0, 0},  // BillCardInfo.ConsumedAmount
+    {TCatalogAdd::Main, ftString, false, true, false, false, 4, 3515, 0, 0, 0, 0},  // BillCardInfo.ExpireDate
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 3526, 0, 0, 0, 0},  // BillCardInfo.Extra
+    {TCatalogAdd::Main, ftString, false, true, false, false, 60, 3532, 0, 0, 0, 0},  // BillCardInfo.OpenTransactionNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3554, 0, 0, 0, 0},  // BillCardInfo.ResearchNumber
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 3569, 0, 0, 0, 0},  // BillCardInfo.Status
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 3576, 0, 0, 0, 0},  // BillCardInfo.Tips
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3581, 0, 0, 0, 0},  // BillCardInfo.TransactionNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3613, 0, 0, 0, 0},  // BillSortOrder.BillSortOrderNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 153, 0, 0, 0, 0},  // BillSortOrder.Name
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3633, 3613, 3682, 3633, 0},  // BillSortOrder.WareBillSortTypesXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3655, 3613, 3682, 3655, 0},  // BillSortOrder.WareGroupBillSortTypesXTab
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3713, 0, 0, 0, 0},  // BillSortPeriod.BillSortPeriodNumber
+    {TCatalogAdd::Main, ftString, true, true, false, false, 30, 153, 0, 0, 0, 0},  // BillSortPeriod.Name
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3633, 3713, 3734, 3633, 0},  // BillSortPeriod.WareBillSortTypesXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3655, 3713, 3734, 3655, 0},  // BillSortPeriod.WareGroupBillSortTypesXTab
+    {TCatalogAdd::Main, ftString, true, true, false, false, 20, 3765, 0, 0, 0, 0},  // BillSortTypes.SortBy
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3772, 0, 0, 0, 0},  // BillSortTypes.SortTypeNumber
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 3797, 0, 0, 0, 0},  // BILLTYPES.BillTypeNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 881, 0, 0, 0, 0},  // BILLTYPES.Description
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 3812, 0, 0, 0, 0},  // BILLTYPES.OrderByDate
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1064, 0, 0, 0, 0},  // BILLTYPES.SortNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 1075, 0, 0, 0, 0},  // BILLTYPES.Text
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3824, 3797, 3797, 3824, 0},  // BILLTYPES.FOLIOS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3633, 3797, 3797, 3633, 0},  // BILLTYPES.WareBillSortTypesXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3655, 3797, 3797, 3655, 0},  // BILLTYPES.WareGroupBillSortTypesXTab
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 3849, 0, 0, 0, 0},  // BonusPointsManual.BonusPointNumber
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 3866, 0, 0, 0, 0},  // BonusPointsManual.BonusPoints
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 3878, 0, 0, 0, 0},  // BonusPointsManual.CustomerNumber
+    {TCatalogAdd::Main, ftTimeStamp, true, true, false, false, 8, 1169, 0, 0, 0, 0},  // BonusPointsManual.DateStamp
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 78, 0, 0, 0, 0},  // BonusPointsManual.HotelCustomerNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 1075, 0, 0, 0, 0},  // BonusPointsManual.Text
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3893, 3878, 3878, 3944, 0},  // BonusPointsManual.CUSTOMERNUMBERRELATION
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3916, 78, 3878, 3944, 0},  // BonusPointsManual.CUSTOMERHOTELNUMBERRELATION
+    {TCatalogAdd::Main, ftFloat, false, true, false, false, 8, 3965, 0, 0, 0, 0},  // BudgetMonth.Amount
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 58, 0, 0, 0, 0},  // BudgetMonth.FK_DepartmentNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1043, 0, 0, 0, 0},  // BudgetMonth.HotelNumber
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 3972, 0, 0, 0, 0},  // BudgetMonth.Month
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 962, 0, 0, 0, 0},  // BudgetMonth.TurnoverGroup
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3978, 0, 0, 0, 0},  // BudgetMonth.Year
 };
 
 }   // namespace

@@ -699,702 +699,702 @@ constexpr std::uint32_t kTexts[] = {
 };
 // The Add rows of each definition in turn.
 constexpr TCatalogRow kRows[] = {
-    {TCatalogAdd::Main, ftString, true, true, false, 1000, 15, 0, 0, 0, 0},  // CalenderNotes.Note
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 20, 0, 0, 0, 0},  // CalenderNotes.NoteDate
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 29, 0, 0, 0, 0},  // CalenderNotes.NoteNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 40, 0, 0, 0, 0},  // CalenderNotes.VelmoraModule
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 68, 0, 0, 0, 0},  // CampaignCodes.FromDate
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 77, 0, 0, 0, 0},  // CampaignCodes.Period
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 84, 0, 0, 0, 0},  // CampaignCodes.PK_CampaignCode
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 100, 0, 0, 0, 0},  // CampaignCodes.Text
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 105, 0, 0, 0, 0},  // CampaignCodes.ToDate
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 112, 84, 84, 112, 0},  // CampaignCodes.CampaignCodesDiscount
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 134, 84, 147, 134, 0},  // CampaignCodes.RESERVATIONS
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 163, 0, 0, 0, 0},  // CampaignCodesDiscount.DiscountType
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 176, 0, 0, 0, 0},  // CampaignCodesDiscount.FK_HotelCustomerNumber
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 84, 0, 0, 0, 0},  // CampaignCodesDiscount.PK_CampaignCode
-    {TCatalogAdd::Main, ftFloat, true, true, false, 8, 199, 0, 0, 0, 0},  // CampaignCodesDiscount.Value
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 205, 84, 84, 54, 0},  // CampaignCodesDiscount.CAMPAIGNCODESDISCOUNT_CAMPAIGNCODES
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 260, 0, 0, 0, 0},  // CampaignCodesHotel.DiscountCustomerType
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 281, 0, 0, 0, 0},  // CampaignCodesHotel.EnableAssociatedProducts
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 306, 0, 0, 0, 0},  // CampaignCodesHotel.FK_AllocationProfileNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 333, 0, 0, 0, 0},  // CampaignCodesHotel.FK_AllotmentNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 176, 0, 0, 0, 0},  // CampaignCodesHotel.FK_HotelCustomerNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 352, 0, 0, 0, 0},  // CampaignCodesHotel.FK_ProductNumber
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 84, 0, 0, 0, 0},  // CampaignCodesHotel.PK_CampaignCode
-    {TCatalogAdd::Main, ftFloat, true, true, false, 8, 391, 0, 0, 0, 0},  // CampaignCodesProducts.Dummy
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 397, 0, 0, 0, 0},  // CampaignCodesProducts.Enabled
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 176, 0, 0, 0, 0},  // CampaignCodesProducts.FK_HotelCustomerNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 352, 0, 0, 0, 0},  // CampaignCodesProducts.FK_ProductNumber
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 84, 0, 0, 0, 0},  // CampaignCodesProducts.PK_CampaignCode
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 405, 352, 423, 437, 0},  // CampaignCodesProducts.PRODUCTS_PRODUCTS
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 466, 0, 0, 0, 0},  // CanceledBillNumbers.BillNumber
-    {TCatalogAdd::Main, ftTimeStamp, true, true, false, 8, 477, 0, 0, 0, 0},  // CanceledBillNumbers.DateTimeStamp
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 491, 0, 0, 0, 0},  // CanceledBillNumbers.FkDepartment
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 504, 0, 0, 0, 0},  // CanceledBillNumbers.HotelCustomerNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 524, 0, 0, 0, 0},  // CanceledBillNumbers.InvoiceNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 538, 0, 0, 0, 0},  // CanceledBillNumbers.UserIDNumber
-    {TCatalogAdd::Main, ftByte, true, true, false, 1, 569, 0, 0, 0, 0},  // CancellationCodes.CancellationCodeType
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 590, 0, 0, 0, 0},  // CancellationCodes.NoteRequired
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 2, 603, 0, 0, 0, 0},  // CancellationCodes.Number
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 100, 0, 0, 0, 0},  // CancellationCodes.Text
-    {TCatalogAdd::Main, ftString, true, true, false, 255, 615, 0, 0, 0, 0},  // Card.CardString
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 626, 0, 0, 0, 0},  // Card.LogNumber
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 636, 0, 0, 0, 0},  // Card.PK_Card
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 644, 636, 744, 644, 0},  // Card.CardTypeXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 657, 636, 744, 657, 0},  // Card.CustomerCardXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 674, 636, 744, 674, 0},  // Card.FolioCardXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 688, 636, 744, 688, 0},  // Card.GiftTokenCardXtab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 706, 636, 744, 706, 0},  // Card.PersonnelCardXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 724, 636, 744, 724, 0},  // Card.ReservationCardXTab
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 15, 0, 0, 0, 0},  // CardTemplate.Note
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 765, 0, 0, 0, 0},  // CardTemplate.PK_CardTemplate
-    {TCatalogAdd::Main, ftString, true, true, false, 512, 781, 0, 0, 0, 0},  // CardTemplate.RegularExpression
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 799, 765, 820, 799, 0},  // CardTemplate.CardTypeTemplateXTab
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 397, 0, 0, 0, 0},  // CardType.Enabled
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 845, 0, 0, 0, 0},  // CardType.Name
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 850, 0, 0, 0, 0},  // CardType.PK_CardType
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 862, 0, 0, 0, 0},  // CardType.SortNumber
-    {TCatalogAdd::Main, ftByte, true, true, false, 1, 873, 0, 0, 0, 0},  // CardType.Type
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 799, 850, 878, 799, 0},  // CardType.CardTypeTemplateXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 644, 850, 878, 644, 0},  // CardType.CardTypeXTab
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 820, 0, 0, 0, 0},  // CardTypeTemplateXTab.FK_CardTemplate
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 878, 0, 0, 0, 0},  // CardTypeTemplateXTab.FK_CardType
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 504, 0, 0, 0, 0},  // CardTypeTemplateXTab.HotelCustomerNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 512, 890, 820, 765, 752, 781},  // CardTypeTemplateXTab.CARDTEMPLATE
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 903, 878, 850, 836, 845},  // CardTypeTemplateXTab.CARDTYPETEMPLATEXTAB_CARDTYPE
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 744, 0, 0, 0, 0},  // CardTypeXTab.FK_Card
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 878, 0, 0, 0, 0},  // CardTypeXTab.FK_CardType
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 933, 744, 636, 610, 0},  // CardTypeXTab.CARDTYPEXTAB_CARD
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 951, 878, 850, 836, 845},  // CardTypeXTab.CARDTYPEXTAB_CARDTYPE
-    {TCatalogAdd::Main, ftAutoInc, false, true, false, 4, 991, 0, 0, 0, 0},  // CarResJourneyList.CarResJourneyListID
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 1011, 0, 0, 0, 0},  // CarResJourneyList.NameListRequired
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 1028, 0, 0, 0, 0},  // CarResJourneyList.PortFrom
-    {TCatalogAdd::Main, ftString, true, true, false, 100, 1037, 0, 0, 0, 0},  // CarResJourneyList.PortNameFrom
-    {TCatalogAdd::Main, ftString, true, true, false, 100, 1050, 0, 0, 0, 0},  // CarResJourneyList.PortNameTo
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 1061, 0, 0, 0, 0},  // CarResJourneyList.PortTo
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 1090, 0, 0, 0, 0},  // CarResReservationXtab.ArrangementLineNumber
-    {TCatalogAdd::Main, ftBlob, false, false, false, 16, 1112, 0, 0, 0, 0},  // CarResReservationXtab.CarResBookingBarCode
-    {TCatalogAdd::Main, ftString, true, true, false, 100, 1133, 0, 0, 0, 0},  // CarResReservationXtab.CarResBookingCode
-    {TCatalogAdd::Main, ftString, true, true, false, 8000, 1151, 0, 0, 0, 0},  // CarResReservationXtab.CarResBookingRQXML
-    {TCatalogAdd::Main, ftString, true, true, false, 8000, 1170, 0, 0, 0, 0},  // CarResReservationXtab.CarResBookingRSXML
-    {TCatalogAdd::Main, ftString, true, true, false, 10, 1189, 0, 0, 0, 0},  // CarResReservationXtab.CarResBookingStatus
-    {TCatalogAdd::Main, ftAutoInc, false, true, false, 4, 1209, 0, 0, 0, 0},  // CarResReservationXtab.CarResReservationID
-    {TCatalogAdd::Main, ftTimeStamp, true, true, false, 8, 1229, 0, 0, 0, 0},  // CarResReservationXtab.CreatedTimeStamp
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 1246, 0, 0, 0, 0},  // CarResReservationXtab.GuestNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 1258, 0, 0, 0, 0},  // CarResReservationXtab.ReferenceNumber
-    {TCatalogAdd::Main, ftTimeStamp, true, true, false, 8, 1274, 0, 0, 0, 0},  // CarResReservationXtab.UpdatedTimeStamp
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 1299, 0, 0, 0, 0},  // CashBox.Amount
-    {TCatalogAdd::Main, ftString, false, true, false, 16, 1306, 0, 0, 0, 0},  // CashBox.CashRegisterMarking
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 1326, 0, 0, 0, 0},  // CashBox.ConnectionFCU
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 1340, 0, 0, 0, 0},  // CashBox.Externals
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 1350, 0, 0, 0, 0},  // CashBox.FK_CustomerHotel
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1367, 0, 0, 0, 0},  // CashBox.FK_Department
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 4, 1381, 0, 0, 0, 0},  // CashBox.MarkAsDeleted
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 845, 0, 0, 0, 0},  // CashBox.Name
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1395, 0, 0, 0, 0},  // CashBox.OpenCount
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 1405, 0, 0, 0, 0},  // CashBox.PK_CashBox
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1416, 1350, 1511, 1416, 0},  // CashBox.CUSTOMER
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1425, 1405, 1526, 1425, 0},  // CashBox.CashBoxGrandTotal
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1443, 1405, 1539, 1443, 0},  // CashBox.CashBoxPersonelXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1463, 1405, 1539, 1463, 0},  // CashBox.PersonnelLogInfo
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1480, 1405, 1539, 1480, 0},  // CashBox.Terminals
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1490, 1405, 1539, 1490, 0},  // CashBox.TransactionsRelation
-    {TCatalogAdd::Main, ftTimeStamp, true, false, true, 8, 1550, 0, 0, 0, 0},  // CashBoxGrandTotal.DateStamp
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1526, 0, 0, 0, 0},  // CashBoxGrandTotal.FK_CashBoxId
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 504, 0, 0, 0, 0},  // CashBoxGrandTotal.HotelCustomerNumber
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 1560, 0, 0, 0, 0},  // CashBoxGrandTotal.ReturnAmount
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 1573, 0, 0, 0, 0},  // CashBoxGrandTotal.SaleAmount
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 1584, 1526, 1405, 1291, 845},  // CashBoxGrandTotal.CASHBOXGRANDTOTAL_CASHBOX
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1539, 0, 0, 0, 0},  // CashBoxPersonelXTab.FK_CashBox
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1610, 0, 0, 0, 0},  // CashBoxPersonelXTab.FK_Personel
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 1622, 1539, 1405, 1291, 845},  // CashBoxPersonelXTab.CASHBOXPERSONELXTAB_CASHBOX
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 1650, 1610, 538, 1672, 1681},  // CashBoxPersonelXTab.PERSONELXTAB_PERSONEL
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1699, 0, 0, 0, 0},  // Category.CategoryNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 1714, 0, 0, 0, 0},  // Category.Description
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 1381, 0, 0, 0, 0},  // Category.MarkAsDeleted
-    {TCatalogAdd::Main, ftByte, true, true, false, 1, 862, 0, 0, 0, 0},  // Category.SortNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 100, 0, 0, 0, 0},  // Category.Text
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1726, 1699, 1821, 1726, 0},  // Category.ConferenceRoomsCategoryXtab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1754, 1699, 1699, 1754, 0},  // Category.FollowupCategoryXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1775, 1699, 1821, 1775, 0},  // Category.ProductsCategoryXtab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1796, 1699, 1699, 1796, 0},  // Category.WareCategoryDiscountXTab
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1858, 0, 0, 0, 0},  // CategoryCollection.CollectionNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 1714, 0, 0, 0, 0},  // CategoryCollection.Description
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 1381, 0, 0, 0, 0},  // CategoryCollection.MarkAsDeleted
-    {TCatalogAdd::Main, ftByte, true, true, false, 1, 862, 0, 0, 0, 0},  // CategoryCollection.SortNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 100, 0, 0, 0, 0},  // CategoryCollection.Text
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 873, 0, 0, 0, 0},  // CategoryCollection.Type
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1858, 0, 0, 0, 0},  // CategoryCollectionCustomerXTab.CollectionNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1511, 0, 0, 0, 0},  // CategoryCollectionCustomerXTab.CustomerNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1906, 0, 0, 0, 0},  // CategoryCollectionCustomerXTab.GroupNumber
-    {TCatalogAdd::Main, ftByte, true, true, false, 1, 862, 0, 0, 0, 0},  // CategoryCollectionCustomerXTab.SortNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1858, 0, 0, 0, 0},  // CategoryCollectionXTabCustomer.CollectionNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1511, 0, 0, 0, 0},  // CategoryCollectionXTabCustomer.CustomerNumber
-    {TCatalogAdd::Main, ftByte, true, true, false, 1, 862, 0, 0, 0, 0},  // CategoryCollectionXTabCustomer.SortNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 1963, 0, 0, 0, 0},  // CategoryGroup.GDescription
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1906, 0, 0, 0, 0},  // CategoryGroup.GroupNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 1976, 0, 0, 0, 0},  // CategoryGroup.GText
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 1381, 0, 0, 0, 0},  // CategoryGroup.MarkAsDeleted
-    {TCatalogAdd::Main, ftByte, true, true, false, 1, 862, 0, 0, 0, 0},  // CategoryGroup.SortNumber
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 873, 0, 0, 0, 0},  // CategoryGroup.Type
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1982, 1906, 2094, 1982, 0},  // CategoryGroup.CategoryGroupPersonnelXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2009, 1906, 2094, 2009, 0},  // CategoryGroup.ConferenceRoomsCategoryGroupXtab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2042, 1906, 2117, 2042, 0},  // CategoryGroup.FollowupCategoryGroupXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2068, 1906, 2094, 2068, 0},  // CategoryGroup.ProductsCategoryGroupXtab
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2094, 0, 0, 0, 0},  // CategoryGroupPersonnelXTab.FK_CategoryGroupNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2137, 0, 0, 0, 0},  // CategoryGroupPersonnelXTab.FK_UserIdNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 100, 2153, 2094, 1906, 1949, 1976},  // CategoryGroupPersonnelXTab.CATEGORYGROUPPERSONNELXTAB_CATEGORYGROUP
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 1672, 2137, 538, 1672, 1681},  // CategoryGroupPersonnelXTab.PERSONEL
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 2212, 0, 0, 0, 0},  // CategoryGroupType.IsPermanent
-    {TCatalogAdd::Main, ftString, true, true, false, 255, 845, 0, 0, 0, 0},  // CategoryGroupType.Name
-    {TCatalogAdd::Main, ftAutoInc, false, true, false, 4, 2224, 0, 0, 0, 0},  // CategoryGroupType.PK_CategoryTypeNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 2246, 0, 0, 0, 0},  // CategoryGroupType.TypeNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1511, 0, 0, 0, 0},  // CategoryGroupXTabCustomer.CustomerNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1906, 0, 0, 0, 0},  // CategoryGroupXTabCustomer.GroupNumber
-    {TCatalogAdd::Main, ftByte, true, true, false, 1, 862, 0, 0, 0, 0},  // CategoryGroupXTabCustomer.SortNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1699, 0, 0, 0, 0},  // CategoryXTabCategoryGroup.CategoryNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1511, 0, 0, 0, 0},  // CategoryXTabCategoryGroup.CustomerNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1906, 0, 0, 0, 0},  // CategoryXTabCategoryGroup.GroupNumber
-    {TCatalogAdd::Main, ftByte, true, true, false, 1, 862, 0, 0, 0, 0},  // CategoryXTabCategoryGroup.SortNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1699, 0, 0, 0, 0},  // CategoryXTabCustomer.CategoryNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1511, 0, 0, 0, 0},  // CategoryXTabCustomer.CustomerNumber
-    {TCatalogAdd::Main, ftByte, true, true, false, 1, 862, 0, 0, 0, 0},  // CategoryXTabCustomer.SortNumber
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 2345, 0, 0, 0, 0},  // ChainRoomTypes.ChainRoomTypeNumber
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 2365, 0, 0, 0, 0},  // ChainRoomTypes.ProductRoomTypeNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 2387, 0, 0, 0, 0},  // ChainRoomTypes.SortOrder
-    {TCatalogAdd::Main, ftString, true, true, false, 10, 873, 0, 0, 0, 0},  // ChainRoomTypes.Type
-    {TCatalogAdd::Main, ftString, false, false, false, 10, 2397, 2365, 2427, 2417, 873},  // ChainRoomTypes.ROOMTYPES_ROOMTYPES
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2417, 2345, 2345, 2417, 0},  // ChainRoomTypes.ROOMTYPES
-    {TCatalogAdd::Main, ftString, true, true, false, 40, 845, 0, 0, 0, 0},  // CheckItem.Name
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 2452, 0, 0, 0, 0},  // CheckItem.PK_CheckItem
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 862, 0, 0, 0, 0},  // CheckItem.SortNumber
-    {TCatalogAdd::Main, ftByte, true, true, false, 1, 873, 0, 0, 0, 0},  // CheckItem.Type
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2465, 2452, 2486, 2465, 0},  // CheckItem.ReservationCheckList
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 2516, 0, 0, 0, 0},  // CleaningStations.CleaningStationNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 1714, 0, 0, 0, 0},  // CleaningStations.Description
-    {TCatalogAdd::Main, ftString, true, true, false, 20, 845, 0, 0, 0, 0},  // CleaningStations.Name
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 862, 0, 0, 0, 0},  // CleaningStations.SortNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2538, 2516, 2544, 2538, 0},  // CleaningStations.ROOMS
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 2576, 0, 0, 0, 0},  // ConferenceRooms.AllowedBookTimes
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 2593, 0, 0, 0, 0},  // ConferenceRooms.AllowFilterVelmoraOnline
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 2618, 0, 0, 0, 0},  // ConferenceRooms.AutoCheckinDisabled
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 2638, 0, 0, 0, 0},  // ConferenceRooms.ChairNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 2516, 0, 0, 0, 0},  // ConferenceRooms.CleaningStationNumber
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 2650, 0, 0, 0, 0},  // ConferenceRooms.CleanStatusNumber
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 2668, 0, 0, 0, 0},  // ConferenceRooms.CloseTime
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 2678, 0, 0, 0, 0},  // ConferenceRooms.Color
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2684, 0, 0, 0, 0},  // ConferenceRooms.ConferenceRoomNumber
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 2705, 0, 0, 0, 0},  // ConferenceRooms.ConferenceRoomTypeNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 1714, 0, 0, 0, 0},  // ConferenceRooms.Description
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 2730, 0, 0, 0, 0},  // ConferenceRooms.HotelNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 2742, 0, 0, 0, 0},  // ConferenceRooms.IsStaff
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 2750, 0, 0, 0, 0},  // ConferenceRooms.Istable
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 2758, 0, 0, 0, 0},  // ConferenceRooms.IsVirtual
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 1381, 0, 0, 0, 0},  // ConferenceRooms.MarkAsDeleted
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 845, 0, 0, 0, 0},  // ConferenceRooms.Name
-    {TCatalogAdd::Main, ftMemo, false, true, false, 16, 2768, 0, 0, 0, 0},  // ConferenceRooms.Notes
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 603, 0, 0, 0, 0},  // ConferenceRooms.Number
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 2774, 0, 0, 0, 0},  // ConferenceRooms.OpeningTime
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 2786, 0, 0, 0, 0},  // ConferenceRooms.PauseInMinutes
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 2801, 0, 0, 0, 0},  // ConferenceRooms.Pax
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 2805, 0, 0, 0, 0},  // ConferenceRooms.TableDate
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 2815, 0, 0, 0, 0},  // ConferenceRooms.TableMaxPax
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 2827, 0, 0, 0, 0},  // ConferenceRooms.WarnIfTableIsBooked
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 2847, 2705, 2705, 2847, 100},  // ConferenceRooms.CONFERENCEROOMTYPES
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2009, 2684, 3059, 2009, 0},  // ConferenceRooms.ConferenceRoomsCategoryGroupXtab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1726, 2684, 3059, 1726, 0},  // ConferenceRooms.ConferenceRoomsCategoryXtab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2867, 2684, 2684, 2867, 0},  // ConferenceRooms.CONFERENCEROOMSUBTYPEROOMSEXTAB
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2899, 2684, 3083, 3112, 0},  // ConferenceRooms.ConferenceRoomsXtabCollectsConferenceRoomNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2947, 2684, 2684, 3112, 0},  // ConferenceRooms.ConferenceRoomsXtabConferenceRoomNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2987, 2684, 3132, 2987, 0},  // ConferenceRooms.GTB_Table
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2997, 2684, 3150, 2997, 0},  // ConferenceRooms.OnlineBookTypeHallXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3020, 2684, 2684, 3020, 0},  // ConferenceRooms.RESERVATIONCONFERENCELINE
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3046, 2684, 3161, 3046, 0},  // ConferenceRooms.WareHallXTab
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 2094, 0, 0, 0, 0},  // ConferenceRoomsCategoryGroupXtab.FK_CategoryGroupNumber
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 3059, 0, 0, 0, 0},  // ConferenceRoomsCategoryGroupXtab.FK_ConferenceRoomNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 100, 3175, 2094, 1906, 1949, 1976},  // ConferenceRoomsCategoryGroupXtab.CATEGORYGROUPXTAB_CATEGORYGROUP
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3207, 3059, 2684, 3256, 0},  // ConferenceRoomsCategoryGroupXtab.CONFERENCEROOMSCATEGORYGROUPXTAB_CONFERENCEROOMS
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 1821, 0, 0, 0, 0},  // ConferenceRoomsCategoryXtab.FK_CategoryNumber
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 3059, 0, 0, 0, 0},  // ConferenceRoomsCategoryXtab.FK_ConferenceRoomNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 100, 3272, 1821, 1699, 1690, 100},  // ConferenceRoomsCategoryXtab.CATEGORYXTAB_CATEGORY
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3294, 3059, 2684, 3256, 0},  // ConferenceRoomsCategoryXtab.CONFERENCEROOMSCATEGORYXTAB_CONFERENCEROOMS
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 2684, 0, 0, 0, 0},  // ConferenceroomSetup.ConferenceRoomNumber
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 3358, 0, 0, 0, 0},  // ConferenceroomSetup.ConferenceRoomSetupNumber
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 3384, 0, 0, 0, 0},  // ConferenceroomSetup.ConferenceRoomTableNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3410, 0, 0, 0, 0},  // ConferenceroomSetup.DefaultPax
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3421, 0, 0, 0, 0},  // ConferenceroomSetup.MaxPax
-    {TCatalogAdd::Main, ftString, false, true, false, 8000, 3428, 0, 0, 0, 0},  // ConferenceroomSetup.TableSetupNote
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 3443, 3384, 3384, 3443, 100},  // ConferenceroomSetup.CONFERENCEROOMTABLES
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3489, 0, 0, 0, 0},  // ConferenceRoomStatusType.ConferenceRoomStatusTypeID
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 1381, 0, 0, 0, 0},  // ConferenceRoomStatusType.MarkAsDeleted
-    {TCatalogAdd::Main, ftBlob, false, false, false, 16, 3516, 0, 0, 0, 0},  // ConferenceRoomStatusType.StatusIcon
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 3527, 0, 0, 0, 0},  // ConferenceRoomStatusType.StatusLetter
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 3540, 0, 0, 0, 0},  // ConferenceRoomStatusType.StatusText
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3551, 3489, 3580, 3551, 0},  // ConferenceRoomStatusType.ResvConfLineConfRmStatusXtab
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2684, 0, 0, 0, 0},  // ConferenceRoomSubTypeRoomsEXTab.ConferenceRoomNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3642, 0, 0, 0, 0},  // ConferenceRoomSubTypeRoomsEXTab.ConferenceRoomSubTypeNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3670, 2684, 2684, 3256, 0},  // ConferenceRoomSubTypeRoomsEXTab.CONFERENCEROOMSUBTYPEROOMSEXTAB_CONFERENCEROOMS
-    {TCatalogAdd::Main, ftString, false, false, false, 20, 3718, 3642, 3642, 3718, 100},  // ConferenceRoomSubTypeRoomsEXTab.CONFERENCEROOMSUBTYPES
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 3642, 0, 0, 0, 0},  // ConferenceroomSubtypes.ConferenceRoomSubTypeNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 1714, 0, 0, 0, 0},  // ConferenceroomSubtypes.Description
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 862, 0, 0, 0, 0},  // ConferenceroomSubtypes.SortNumber
-    {TCatalogAdd::Main, ftString, true, true, false, 20, 100, 0, 0, 0, 0},  // ConferenceroomSubtypes.Text
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2867, 3642, 3642, 2867, 0},  // ConferenceroomSubtypes.CONFERENCEROOMSUBTYPEROOMSEXTAB
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3083, 0, 0, 0, 0},  // ConferenceroomsXTab.CollectsConferenceRoomNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2684, 0, 0, 0, 0},  // ConferenceroomsXTab.ConferenceRoomNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3784, 2684, 2684, 3256, 0},  // ConferenceroomsXTab.CONFERENCEROOMSXTAB_CONFERENCEROOMS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3820, 3083, 2684, 3256, 0},  // ConferenceroomsXTab.CONFERENCEROOMSXTAB_CONFERENCEROOMS1
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3384, 0, 0, 0, 0},  // ConferenceroomTables.ConferenceRoomTableNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 1714, 0, 0, 0, 0},  // ConferenceroomTables.Description
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 862, 0, 0, 0, 0},  // ConferenceroomTables.SortNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 100, 0, 0, 0, 0},  // ConferenceroomTables.Text
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3878, 3384, 3384, 3878, 0},  // ConferenceroomTables.ConferenceRoomSetup
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3020, 3384, 3358, 3020, 0},  // ConferenceroomTables.RESERVATIONCONFERENCELINE
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 3918, 0, 0, 0, 0},  // ConferenceRoomTypes.CollectGroup
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2705, 0, 0, 0, 0},  // ConferenceRoomTypes.ConferenceRoomTypeNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3410, 0, 0, 0, 0},  // ConferenceRoomTypes.DefaultPax
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 3931, 0, 0, 0, 0},  // ConferenceRoomTypes.DefaultTableBookingMinutes
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3958, 0, 0, 0, 0},  // ConferenceRoomTypes.DoCopyType
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 3969, 0, 0, 0, 0},  // ConferenceRoomTypes.FK_ChargeDepartment
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 2730, 0, 0, 0, 0},  // ConferenceRoomTypes.HotelNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3989, 0, 0, 0, 0},  // ConferenceRoomTypes.IsPlenum
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3421, 0, 0, 0, 0},  // ConferenceRoomTypes.MaxPax
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 3998, 0, 0, 0, 0},  // ConferenceRoomTypes.ResourceType
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 862, 0, 0, 0, 0},  // ConferenceRoomTypes.SortNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 100, 0, 0, 0, 0},  // ConferenceRoomTypes.Text
-    {TCatalogAdd::Main, ftString, true, true, false, 4, 873, 0, 0, 0, 0},  // ConferenceRoomTypes.Type
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3256, 2705, 2705, 3256, 0},  // ConferenceRoomTypes.CONFERENCEROOMS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3020, 2705, 4048, 3020, 0},  // ConferenceRoomTypes.RESERVATIONCONFERENCELINE
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4011, 2705, 2705, 4011, 0},  // ConferenceRoomTypes.TableBookingSeating
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4031, 2705, 4079, 4031, 0},  // ConferenceRoomTypes.TableTypeDepXtab
-    {TCatalogAdd::Main, ftString, false, true, false, 10, 4105, 0, 0, 0, 0},  // Countries.Code
-    {TCatalogAdd::Main, ftString, false, true, false, 3, 4110, 0, 0, 0, 0},  // Countries.CountryCode
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 4122, 0, 0, 0, 0},  // Countries.CountryGroupNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 4141, 0, 0, 0, 0},  // Countries.CountryName
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 4153, 0, 0, 0, 0},  // Countries.CountryNumber
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 4167, 0, 0, 0, 0},  // Countries.CurrencyActiveOnline
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 4188, 0, 0, 0, 0},  // Countries.CurrencyBank
-    {TCatalogAdd::Main, ftString, false, true, false, 3, 4201, 0, 0, 0, 0},  // Countries.CurrencyCode
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 4214, 0, 0, 0, 0},  // Countries.CurrencyExchange
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 4231, 0, 0, 0, 0},  // Countries.CurrencyName
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 4244, 0, 0, 0, 0},  // Countries.CurrencyProduct
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 4260, 0, 0, 0, 0},  // Countries.CurrencySettlement
-    {TCatalogAdd::Main, ftString, false, true, false, 2, 4279, 0, 0, 0, 0},  // Countries.ISO_3166_A2
-    {TCatalogAdd::Main, ftString, false, true, false, 3, 4291, 0, 0, 0, 0},  // Countries.ISO_3166_A3
-    {TCatalogAdd::Main, ftString, false, true, false, 5, 4303, 0, 0, 0, 0},  // Countries.LanguageCode
-    {TCatalogAdd::Main, ftString, false, true, false, 5, 4316, 0, 0, 0, 0},  // Countries.LanguageCode2
-    {TCatalogAdd::Main, ftString, false, true, false, 5, 4330, 0, 0, 0, 0},  // Countries.LanguageCode3
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 1381, 0, 0, 0, 0},  // Countries.MarkAsDeleted
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4344, 0, 0, 0, 0},  // Countries.MemberOfEU
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4355, 0, 0, 0, 0},  // Countries.MemberOfEUMoney
-    {TCatalogAdd::Main, ftString, false, true, false, 10, 845, 0, 0, 0, 0},  // Countries.Name
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 4371, 0, 0, 0, 0},  // Countries.PhoneFormat
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 862, 0, 0, 0, 0},  // Countries.SortNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4383, 4122, 1906, 4478, 0},  // Countries.COUNTRYGROUPS1
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1416, 4153, 4153, 1416, 0},  // Countries.CUSTOMER
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4398, 4153, 4153, 4398, 0},  // Countries.Geographic
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4409, 4153, 4153, 4409, 0},  // Countries.OnlineRoomTypesTranslated
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 437, 4153, 4492, 437, 0},  // Countries.Products
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4435, 4153, 4153, 4435, 0},  // Countries.Templates
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4445, 4153, 4153, 4445, 0},  // Countries.Titles
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4452, 4153, 4153, 4452, 0},  // Countries.UserCountryTable
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4469, 4153, 4153, 4469, 0},  // Countries.ZIPCODES
-    {TCatalogAdd::Main, ftString, false, true, false, 5, 4507, 0, 0, 0, 0},  // CountryGroups.GroupCode
-    {TCatalogAdd::Main, ftString, true, true, false, 30, 4517, 0, 0, 0, 0},  // CountryGroups.GroupName
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 1906, 0, 0, 0, 0},  // CountryGroups.GroupNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 4527, 0, 0, 0, 0},  // CountryGroups.GroupSortNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4095, 1906, 4122, 4095, 0},  // CountryGroups.Countries
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 4558, 0, 0, 0, 0},  // CreditCardType.CreditCardTypeID
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 603, 0, 0, 0, 0},  // CreditCardType.Number
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 100, 0, 0, 0, 0},  // CreditCardType.Text
-    {TCatalogAdd::Main, ftByte, true, false, true, 1, 4558, 0, 0, 0, 0},  // CreditCardTypeWareXTab.CreditCardTypeID
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 4598, 0, 0, 0, 0},  // CreditCardTypeWareXTab.WareNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 4609, 4598, 4598, 4623, 4628},  // CreditCardTypeWareXTab.WAREXTAB_WARE
-    {TCatalogAdd::Main, ftString, true, true, false, 3, 4201, 0, 0, 0, 0},  // Currency.CurrencyCode
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 4646, 0, 0, 0, 0},  // Currency.FK_LogDeleted
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 4660, 0, 0, 0, 0},  // Currency.PK_Currency
-    {TCatalogAdd::Main, ftMemo, false, false, false, 16, 4672, 4646, 626, 4703, 100},  // Currency.LOGVELMORA
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4683, 4660, 4714, 4683, 0},  // Currency.CountryCurrencyXTab
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4739, 0, 0, 0, 0},  // CurrencyRate.Bank
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 1550, 0, 0, 0, 0},  // CurrencyRate.DateStamp
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4744, 0, 0, 0, 0},  // CurrencyRate.Exchange_
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 4714, 0, 0, 0, 0},  // CurrencyRate.FK_Currency
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 4754, 0, 0, 0, 0},  // CurrencyRate.FK_Log
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4761, 0, 0, 0, 0},  // CurrencyRate.Product
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4769, 0, 0, 0, 0},  // CurrencyRate.Settlement
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 4789, 0, 0, 0, 0},  // Customer.ADDRESS1
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 4798, 0, 0, 0, 0},  // Customer.ADDRESS2
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 4807, 0, 0, 0, 0},  // Customer.ADDRESS3
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 4816, 0, 0, 0, 0},  // Customer.AgencyLinkNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 4833, 0, 0, 0, 0},  // Customer.AgentLinkNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 8, 4849, 0, 0, 0, 0},  // Customer.ArchiveDate
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 4861, 0, 0, 0, 0},  // Customer.BillTypeNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 255, 4876, 0, 0, 0, 0},  // Customer.BonusCardCode
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 4890, 0, 0, 0, 0},  // Customer.BonusPaymentNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 4909, 0, 0, 0, 0},  // Customer.CELLPHONENUMBER
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 4925, 0, 0, 0, 0},  // Customer.CityOverWrite
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 4939, 0, 0, 0, 0},  // Customer.ColourSetting
-    {TCatalogAdd::Main, ftString, false, true, false, 15, 4953, 0, 0, 0, 0},  // Customer.COMPANYFORM
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 4965, 0, 0, 0, 0},  // Customer.CompanyLinkNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 4983, 0, 0, 0, 0},  // Customer.COMPANYNUMBER
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 4153, 0, 0, 0, 0},  // Customer.CountryNumber
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 4997, 0, 0, 0, 0},  // Customer.CREDITMAX
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 4492, 0, 0, 0, 0},  // Customer.CurrencyNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1511, 0, 0, 0, 0},  // Customer.CustomerNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5007, 0, 0, 0, 0},  // Customer.CustomerStatus
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 5022, 0, 0, 0, 0},  // Customer.CustomerTypeNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 20, 5041, 0, 0, 0, 0},  // Customer.DebtorAccount
-    {TCatalogAdd::Main, ftString, false, true, false, 8, 5055, 0, 0, 0, 0},  // Customer.DeletedDate
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 5067, 0, 0, 0, 0},  // Customer.DeviceType
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5078, 0, 0, 0, 0},  // Customer.DIBSHotelID
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 5090, 0, 0, 0, 0},  // Customer.EmailAsked
-    {TCatalogAdd::Main, ftString, false, true, false, 8, 5101, 0, 0, 0, 0},  // Customer.ESTABLISHDATE
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5115, 0, 0, 0, 0},  // Customer.ExternDebitorNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 5135, 0, 0, 0, 0},  // Customer.FAXNUMBER
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 5145, 0, 0, 0, 0},  // Customer.FIRSTNAME
-    {TCatalogAdd::Main, ftString, false, true, false, 300, 5155, 0, 0, 0, 0},  // Customer.FLAGA
-    {TCatalogAdd::Main, ftString, false, true, false, 300, 5161, 0, 0, 0, 0},  // Customer.FLAGB
-    {TCatalogAdd::Main, ftString, false, true, false, 300, 5167, 0, 0, 0, 0},  // Customer.FLAGC
-    {TCatalogAdd::Main, ftString, false, true, false, 300, 5173, 0, 0, 0, 0},  // Customer.FLAGD
-    {TCatalogAdd::Main, ftString, false, true, false, 8, 5179, 0, 0, 0, 0},  // Customer.FollowUpDate
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 5192, 0, 0, 0, 0},  // Customer.GENDERTITLE
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5204, 0, 0, 0, 0},  // Customer.GlobalGiftTokenHotelId
-    {TCatalogAdd::Main, ftSmallint, false, false, false, 2, 5227, 0, 0, 0, 0},  // Customer.GuestTypeNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 2730, 0, 0, 0, 0},  // Customer.HotelNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 5243, 0, 0, 0, 0},  // Customer.IATANumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5254, 0, 0, 0, 0},  // Customer.InvoiceFee
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 5265, 0, 0, 0, 0},  // Customer.IsSmoker
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 5274, 0, 0, 0, 0},  // Customer.LASTNAME
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 5283, 0, 0, 0, 0},  // Customer.LedgerWareNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 5300, 0, 0, 0, 0},  // Customer.LocalHotel
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5311, 0, 0, 0, 0},  // Customer.MappedCustomerNumber
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 5332, 0, 0, 0, 0},  // Customer.MARKASDELETED
-    {TCatalogAdd::Main, ftString, false, true, false, 128, 5346, 0, 0, 0, 0},  // Customer.MemberCardNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 8, 5363, 0, 0, 0, 0},  // Customer.NBDATE
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5370, 0, 0, 0, 0},  // Customer.NBDATECARD
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 5381, 0, 0, 0, 0},  // Customer.NETCASH
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 5389, 0, 0, 0, 0},  // Customer.NoNews
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 5396, 0, 0, 0, 0},  // Customer.OnlineAvailability
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 5415, 0, 0, 0, 0},  // Customer.OnlineBookingAllowed
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 5436, 0, 0, 0, 0},  // Customer.OnlineRates
-    {TCatalogAdd::Main, ftString, false, true, false, 25, 5448, 0, 0, 0, 0},  // Customer.PassPortNumber
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 5463, 0, 0, 0, 0},  // Customer.PaymentAfterDays
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 5480, 0, 0, 0, 0},  // Customer.PaymentAfterMonth
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 5498, 0, 0, 0, 0},  // Customer.PaymentAtCheckin
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 5515, 0, 0, 0, 0},  // Customer.PaymentTypeWareNumber
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 5537, 0, 0, 0, 0},  // Customer.PDFConversion
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 5551, 0, 0, 0, 0},  // Customer.PHONENUMBER
-    {TCatalogAdd::Main, ftSmallint, false, false, false, 2, 5563, 0, 0, 0, 0},  // Customer.PointOfSaleNumber
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 5581, 0, 0, 0, 0},  // Customer.ProvisionAccount
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 5598, 0, 0, 0, 0},  // Customer.ProvisionBill
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 5612, 0, 0, 0, 0},  // Customer.ProvisionPostOnGuest
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 5633, 0, 0, 0, 0},  // Customer.PurposeCodeNumber
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 5651, 0, 0, 0, 0},  // Customer.RESTAURANT
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 5662, 0, 0, 0, 0},  // Customer.ROWNER
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 5669, 0, 0, 0, 0},  // Customer.ROWNERTITLE
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 5681, 0, 0, 0, 0},  // Customer.SALESMAN
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5690, 0, 0, 0, 0},  // Customer.SalesManNumber
-    {TCatalogAdd::Main, ftSmallint, false, false, false, 2, 5705, 0, 0, 0, 0},  // Customer.SegmentNumber
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 5719, 0, 0, 0, 0},  // Customer.SplitBillNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 5735, 0, 0, 0, 0},  // Customer.TELEXNUMBER
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 5747, 0, 0, 0, 0},  // Customer.TITLE
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 5753, 0, 0, 0, 0},  // Customer.WhoMadeCustomer
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 5769, 0, 0, 0, 0},  // Customer.WWWADDRESS
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 6401, 0, 0, 0, 0},  // Customer.YieldNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 10, 5792, 0, 0, 0, 0},  // Customer.ZipCodeOverwrite
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6413, 0, 0, 0, 0},  // Customer.zzzDiscountAll
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6428, 0, 0, 0, 0},  // Customer.zzzDiscountHalls
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6445, 0, 0, 0, 0},  // Customer.zzzDiscountMeeting
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6464, 0, 0, 0, 0},  // Customer.zzzDiscountRooms
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6481, 0, 0, 0, 0},  // Customer.zzzPayTvDiscount
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6498, 0, 0, 0, 0},  // Customer.zzzPHONEDISCOUNT
-    {TCatalogAdd::Main, ftString, false, false, false, 30, 5809, 4153, 4153, 4095, 4141},  // Customer.COUNTRIES
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 5819, 5227, 2246, 6515, 100},  // Customer.GUESTTYPES
-    {TCatalogAdd::Main, ftString, false, false, false, 30, 5830, 5563, 6526, 5830, 100},  // Customer.POINTOFSALES
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 5843, 5633, 5633, 5843, 100},  // Customer.PURPOSECODES
-    {TCatalogAdd::Main, ftString, false, false, false, 30, 5856, 5705, 6526, 5856, 100},  // Customer.SEGMENTS
-    {TCatalogAdd::Main, ftString, false, false, false, 20, 5865, 5719, 5719, 5865, 845},  // Customer.SPLITBILL
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 5875, 5515, 4598, 4623, 4628},  // Customer.WARE1_WARE1REL
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 5890, 5283, 4598, 4623, 4628},  // Customer.WARE1_WARE1RELATION
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 5910, 4890, 4598, 4623, 4628},  // Customer.WARE_BONUSPAYMENT
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 5780, 6401, 6401, 6533, 6539},  // Customer.YIELDNUMBER
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5928, 6550, 6580, 5928, 0},  // Customer.BonusPointsManual
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1291, 1511, 1350, 1291, 0},  // Customer.CashBox
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 657, 1511, 1511, 657, 0},  // Customer.CustomerCardXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5946, 1511, 1511, 5946, 0},  // Customer.CUSTOMERDISCOUNTS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5964, 1511, 1511, 5964, 0},  // Customer.CustomerFieldsPerHotel
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5987, 1511, 1511, 5987, 0},  // Customer.CustomerGeographic
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 6006, 1511, 1511, 6006, 0},  // Customer.CustomerImagesXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 6025, 1511, 6615, 6634, 0},  // Customer.CustomerLinksCustomerLinkNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 6057, 1511, 1511, 6634, 0},  // Customer.CustomerLinksCustomerNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 6085, 1511, 6648, 6085, 0},  // Customer.CustomerOTA
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 6097, 1511, 6659, 6097, 0},  // Customer.CustomerPayTV
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 6111, 1511, 6671, 6111, 0},  // Customer.CustomerProductPassed
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 6133, 1511, 1511, 6133, 0},  // Customer.CustomerVarious
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 6149, 1511, 1511, 6149, 0},  // Customer.CustomerXTABFollowUP
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 6170, 1511, 504, 6170, 0},  // Customer.FolioBillXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 6184, 1511, 504, 6184, 0},  // Customer.FOLIOS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 6191, 1511, 1511, 6191, 0},  // Customer.HotelSetupValueXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 6211, 1511, 1511, 6211, 0},  // Customer.InetCustomer
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 6224, 1511, 504, 6224, 0},  // Customer.Invoices
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 6233, 1511, 1511, 6233, 0},  // Customer.MailAddresses
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 6247, 1511, 6689, 6247, 0},  // Customer.NOTECONTENTS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 6260, 1511, 6671, 6260, 0},  // Customer.ReportAutomationCustomerXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 6289, 1511, 6704, 6732, 0},  // Customer.RESERVATIONADDRESSContactpersonCustomerNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 6335, 1511, 6751, 6732, 0},  // Customer.RESERVATIONADDRESSLINK
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 6358, 1511, 504, 6358, 0},  // Customer.Transactions
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4623, 1511, 1511, 4623, 0},  // Customer.Ware
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 6779, 0, 0, 0, 0},  // CustomerAttachmentXTab.AttachmentNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1511, 0, 0, 0, 0},  // CustomerAttachmentXTab.CustomerNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 255, 6796, 6779, 6779, 6822, 845},  // CustomerAttachmentXTab.ATTACHMENTXTAB_ATTACHMENT
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 6856, 0, 0, 0, 0},  // CUSTOMERATTENTIONGROUP.ATTNUMBER
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 6689, 0, 0, 0, 0},  // CUSTOMERATTENTIONGROUP.CUSTOMERNUMBER
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 6866, 0, 0, 0, 0},  // CUSTOMERATTENTIONGROUP.MONTH
-    {TCatalogAdd::Main, ftFloat, false, true, false, 8, 6872, 0, 0, 0, 0},  // CUSTOMERATTENTIONGROUP.TURNOVER
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 6881, 0, 0, 0, 0},  // CUSTOMERATTENTIONGROUP.WAREGROUP
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 6891, 0, 0, 0, 0},  // CUSTOMERATTENTIONGROUP.YEAR
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 2, 6915, 0, 0, 0, 0},  // CustomerAttentions.AttentionNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 6931, 0, 0, 0, 0},  // CustomerAttentions.AttentionPerson
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 6947, 0, 0, 0, 0},  // CustomerAttentions.Attnumber
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 1690, 0, 0, 0, 0},  // CustomerAttentions.Category
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 6957, 0, 0, 0, 0},  // CustomerAttentions.CellPhoneNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1511, 0, 0, 0, 0},  // CustomerAttentions.CustomerNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 6973, 0, 0, 0, 0},  // CustomerAttentions.Email
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 6979, 0, 0, 0, 0},  // CustomerAttentions.FaxNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 845, 0, 0, 0, 0},  // CustomerAttentions.Name
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 6989, 0, 0, 0, 0},  // CustomerAttentions.Phone
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 6995, 0, 0, 0, 0},  // CustomerAttentions.PhoneNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 7007, 0, 0, 0, 0},  // CustomerAttentions.Title
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 6915, 0, 0, 0, 0},  // CustomerAttentionsXTab.AttentionNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1511, 0, 0, 0, 0},  // CustomerAttentionsXTab.CustomerNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6915, 0, 0, 0, 0},  // CUSTOMERATTENTIONTURNOVER.AttentionNumber
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 6856, 0, 0, 0, 0},  // CUSTOMERATTENTIONTURNOVER.ATTNUMBER
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 7062, 0, 0, 0, 0},  // CUSTOMERATTENTIONTURNOVER.CustomerAttentionTurnOverNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 1511, 0, 0, 0, 0},  // CUSTOMERATTENTIONTURNOVER.CustomerNumber
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 7094, 0, 0, 0, 0},  // CUSTOMERATTENTIONTURNOVER.Month
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 7100, 0, 0, 0, 0},  // CUSTOMERATTENTIONTURNOVER.NumberOfCancellations
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 7122, 0, 0, 0, 0},  // CUSTOMERATTENTIONTURNOVER.NumberOfNights
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 7137, 0, 0, 0, 0},  // CUSTOMERATTENTIONTURNOVER.NumberOfNoShows
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 7153, 0, 0, 0, 0},  // CUSTOMERATTENTIONTURNOVER.NumberOfPersons
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 7169, 0, 0, 0, 0},  // CUSTOMERATTENTIONTURNOVER.NumberOfStays
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 7183, 0, 0, 0, 0},  // CUSTOMERATTENTIONTURNOVER.OtherTurnover
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5705, 0, 0, 0, 0},  // CUSTOMERATTENTIONTURNOVER.SegmentNumber
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 7197, 0, 0, 0, 0},  // CUSTOMERATTENTIONTURNOVER.Turnover
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 7206, 0, 0, 0, 0},  // CUSTOMERATTENTIONTURNOVER.Year
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1511, 0, 0, 0, 0},  // CustomerCardXTab.CustomerNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 744, 0, 0, 0, 0},  // CustomerCardXTab.FK_Card
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 7211, 0, 0, 0, 0},  // CustomerCardXTab.LogNumberCreate
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7227, 0, 0, 0, 0},  // CustomerCardXTab.LogNumberDelete
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7243, 744, 636, 610, 0},  // CustomerCardXTab.CARDXTAB_CARD
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7257, 1511, 1511, 1416, 0},  // CustomerCardXTab.CUSTOMERCARDXTAB_CUSTOMER
-    {TCatalogAdd::Main, ftMemo, false, false, false, 16, 7283, 7211, 626, 4703, 100},  // CustomerCardXTab.LOGVELMORA1
-    {TCatalogAdd::Main, ftMemo, false, false, false, 16, 4672, 7227, 626, 4703, 100},  // CustomerCardXTab.LOGVELMORA
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 3059, 0, 0, 0, 0},  // CustomerConferenceRoomXtab.FK_ConferenceRoomNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 6671, 0, 0, 0, 0},  // CustomerConferenceRoomXtab.FK_CustomerNumber
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7322, 0, 0, 0, 0},  // CustomerFieldsPerHotel.AllotmentNumber1
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7339, 0, 0, 0, 0},  // CustomerFieldsPerHotel.AllotmentNumber2
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7356, 0, 0, 0, 0},  // CustomerFieldsPerHotel.AllotmentNumber3
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7373, 0, 0, 0, 0},  // CustomerFieldsPerHotel.AllotmentNumber4
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1511, 0, 0, 0, 0},  // CustomerFieldsPerHotel.CustomerNumber
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7390, 0, 0, 0, 0},  // CustomerFieldsPerHotel.DayProductNumber1
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7408, 0, 0, 0, 0},  // CustomerFieldsPerHotel.DayProductNumber2
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7426, 0, 0, 0, 0},  // CustomerFieldsPerHotel.DayProductNumber3
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7444, 0, 0, 0, 0},  // CustomerFieldsPerHotel.DayProductNumber4
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7462, 0, 0, 0, 0},  // CustomerFieldsPerHotel.DayProductNumber5
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7480, 0, 0, 0, 0},  // CustomerFieldsPerHotel.DayProductNumber6
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7498, 0, 0, 0, 0},  // CustomerFieldsPerHotel.DayProductNumber7
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7516, 0, 0, 0, 0},  // CustomerFieldsPerHotel.DayProductNumber8
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 7534, 0, 0, 0, 0},  // CustomerFieldsPerHotel.DiscountAll
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 7546, 0, 0, 0, 0},  // CustomerFieldsPerHotel.DiscountHalls
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 7560, 0, 0, 0, 0},  // CustomerFieldsPerHotel.DiscountMetting
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 7576, 0, 0, 0, 0},  // CustomerFieldsPerHotel.DiscountPayTv
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 7590, 0, 0, 0, 0},  // CustomerFieldsPerHotel.DiscountPhone
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 7604, 0, 0, 0, 0},  // CustomerFieldsPerHotel.DiscountRooms
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2730, 0, 0, 0, 0},  // CustomerFieldsPerHotel.HotelNumber
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7618, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextDayProductNumber1
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7640, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextDayProductNumber2
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7662, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextDayProductNumber3
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7684, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextDayProductNumber4
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7706, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextDayProductNumber5
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7728, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextDayProductNumber6
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7750, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextDayProductNumber7
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7772, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextDayProductNumber8
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7794, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextOvernightProductNumber1
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7822, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextOvernightProductNumber2
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7850, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextOvernightProductNumber3
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7878, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextOvernightProductNumber4
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7906, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextOvernightProductNumber5
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7934, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextOvernightProductNumber6
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7962, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextOvernightProductNumber7
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7990, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextOvernightProductNumber8
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 8018, 0, 0, 0, 0},  // CustomerFieldsPerHotel.OvernightProductNumber1
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 8042, 0, 0, 0, 0},  // CustomerFieldsPerHotel.OvernightProductNumber2
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 8066, 0, 0, 0, 0},  // CustomerFieldsPerHotel.OvernightProductNumber3
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 8090, 0, 0, 0, 0},  // CustomerFieldsPerHotel.OvernightProductNumber4
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 8114, 0, 0, 0, 0},  // CustomerFieldsPerHotel.OvernightProductNumber5
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 8138, 0, 0, 0, 0},  // CustomerFieldsPerHotel.OvernightProductNumber6
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 8162, 0, 0, 0, 0},  // CustomerFieldsPerHotel.OvernightProductNumber7
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 8186, 0, 0, 0, 0},  // CustomerFieldsPerHotel.OvernightProductNumber8
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 4, 8210, 0, 0, 0, 0},  // CustomerFieldsPerHotel.ProductDate1
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 4, 8223, 0, 0, 0, 0},  // CustomerFieldsPerHotel.ProductDate2
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 4, 8236, 0, 0, 0, 0},  // CustomerFieldsPerHotel.ProductDate3
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 4, 8249, 0, 0, 0, 0},  // CustomerFieldsPerHotel.ProductDate4
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 4, 8262, 0, 0, 0, 0},  // CustomerFieldsPerHotel.ProductDate5
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 4, 8275, 0, 0, 0, 0},  // CustomerFieldsPerHotel.ProductDate6
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 4, 8288, 0, 0, 0, 0},  // CustomerFieldsPerHotel.ProductDate7
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 4, 8301, 0, 0, 0, 0},  // CustomerFieldsPerHotel.ProductDate8
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 5581, 0, 0, 0, 0},  // CustomerFieldsPerHotel.ProvisionAccount
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 5598, 0, 0, 0, 0},  // CustomerFieldsPerHotel.ProvisionBill
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 8314, 0, 0, 0, 0},  // CustomerFieldsPerHotel.ProvisionNetto
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 5612, 0, 0, 0, 0},  // CustomerFieldsPerHotel.ProvisionPostOnGuest
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 8329, 0, 0, 0, 0},  // CustomerFieldsPerHotel.ProvisionRestaurant
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 8349, 7322, 8780, 8349, 845},  // CustomerFieldsPerHotel.ALLOTMENTS
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 8360, 7339, 8780, 8349, 845},  // CustomerFieldsPerHotel.ALLOTMENTS1
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 8372, 7356, 8780, 8349, 845},  // CustomerFieldsPerHotel.ALLOTMENTS2
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 8384, 7373, 8780, 8349, 845},  // CustomerFieldsPerHotel.ALLOTMENTS3
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8396, 1511, 1511, 1416, 0},  // CustomerFieldsPerHotel.CUSTOMERFIELDSPERHOTEL_CUSTOMER
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8428, 7934, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS19
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8428, 7934, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS19
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8439, 7850, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS22
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8450, 7822, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS23
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8461, 7794, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS24
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8472, 8186, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS25
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8483, 7906, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS20
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8494, 7878, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS21
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8505, 7516, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS8
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8515, 7498, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS9
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8525, 7480, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS10
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8536, 7772, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8545, 7390, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS16
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8556, 7990, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS17
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8567, 7750, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS1
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8577, 8162, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS26
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8588, 8138, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS27
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8599, 8114, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS28
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8610, 8090, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS29
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8621, 8066, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS30
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8632, 8042, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS31
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8643, 7962, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS18
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8654, 7408, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS15
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8665, 7426, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS14
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8676, 7444, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS13
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8687, 8018, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS32
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8698, 7728, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS2
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8708, 7706, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS3
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8718, 7684, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS4
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8728, 7662, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS5
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8738, 7640, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS6
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8748, 7618, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS7
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8758, 7462, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS11
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8769, 7444, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS12
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1511, 0, 0, 0, 0},  // CustomerGeographic.CustomerNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 8796, 0, 0, 0, 0},  // CustomerGeographic.GeographicNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8813, 1511, 1511, 1416, 0},  // CustomerGeographic.CUSTOMERGEOGRAPHIC_CUSTOMER
-    {TCatalogAdd::Main, ftString, false, false, false, 30, 8841, 8796, 8796, 4398, 100},  // CustomerGeographic.GEOGRAPHIC_GEOGRAPHIC
-    {TCatalogAdd::Main, ftString, true, true, false, 100, 8877, 0, 0, 0, 0},  // CustomerGroup.Groupname
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 8887, 0, 0, 0, 0},  // CustomerGroup.ID
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4780, 8887, 6371, 4780, 0},  // CustomerGroup.Customer
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1511, 0, 0, 0, 0},  // CustomerImagesXTAB.CustomerNumber
-    {TCatalogAdd::Main, ftString, true, false, true, 255, 8909, 0, 0, 0, 0},  // CustomerImagesXTAB.ImageName
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8919, 1511, 1511, 1416, 0},  // CustomerImagesXTAB.CUSTOMERIMAGES_CUSTOMER
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 6615, 0, 0, 0, 0},  // CustomerLinks.CustomerLinkNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1511, 0, 0, 0, 0},  // CustomerLinks.CustomerNumber
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 8943, 0, 0, 0, 0},  // CustomerLinks.LinkTypeNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8958, 1511, 1511, 1416, 0},  // CustomerLinks.CUSTOMERLINKS_CUSTOMER
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8981, 6615, 1511, 1416, 0},  // CustomerLinks.CUSTOMERLINKS_CUSTOMER1
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 9023, 0, 0, 0, 0},  // CustomerOrdreBook.BonusPoints
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6704, 0, 0, 0, 0},  // CustomerOrdreBook.ContactpersonCustomerNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 9035, 0, 0, 0, 0},  // CustomerOrdreBook.Correction
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 1511, 0, 0, 0, 0},  // CustomerOrdreBook.CustomerNumber
-    {TCatalogAdd::Main, ftString, true, true, false, 8, 9046, 0, 0, 0, 0},  // CustomerOrdreBook.DateForValue
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 9059, 0, 0, 0, 0},  // CustomerOrdreBook.FolioNumber
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 1246, 0, 0, 0, 0},  // CustomerOrdreBook.GuestNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 504, 0, 0, 0, 0},  // CustomerOrdreBook.HotelCustomerNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 524, 0, 0, 0, 0},  // CustomerOrdreBook.InvoiceNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 9071, 0, 0, 0, 0},  // CustomerOrdreBook.NumberOfCXLRooms
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 9088, 0, 0, 0, 0},  // CustomerOrdreBook.NumberOfHalls
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 9102, 0, 0, 0, 0},  // CustomerOrdreBook.NumberOfNightRooms
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 9121, 0, 0, 0, 0},  // CustomerOrdreBook.NumberOfNoShowRooms
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 9141, 0, 0, 0, 0},  // CustomerOrdreBook.NumberOfPaxDaymeetings
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 9164, 0, 0, 0, 0},  // CustomerOrdreBook.NumberOfPaxHalls
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 9181, 0, 0, 0, 0},  // CustomerOrdreBook.NumberOfPaxRooms
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 9198, 0, 0, 0, 0},  // CustomerOrdreBook.NumberOfStaysDaymeetings
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 9223, 0, 0, 0, 0},  // CustomerOrdreBook.NumberOfStaysRooms
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 9242, 0, 0, 0, 0},  // CustomerOrdreBook.ReadOnly
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1258, 0, 0, 0, 0},  // CustomerOrdreBook.ReferenceNumber
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 9251, 0, 0, 0, 0},  // CustomerOrdreBook.ReservationStatus
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 5705, 0, 0, 0, 0},  // CustomerOrdreBook.SegmentNumber
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 9269, 0, 0, 0, 0},  // CustomerOrdreBook.TurnOverDaymeetings
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 9289, 0, 0, 0, 0},  // CustomerOrdreBook.TurnOverHalls
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 9303, 0, 0, 0, 0},  // CustomerOrdreBook.TurnOverOther
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 9317, 0, 0, 0, 0},  // CustomerOrdreBook.TurnOverRestaurant
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 9336, 0, 0, 0, 0},  // CustomerOrdreBook.TurnOverRooms
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 9350, 0, 0, 0, 0},  // CustomerOrdreBook.WarePayment
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 9362, 0, 0, 0, 0},  // CustomerOrdreBook.WareType
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 9371, 0, 0, 0, 0},  // CustomerOTA.AttentionLinkID
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 9387, 0, 0, 0, 0},  // CustomerOTA.AttentionName
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 9401, 0, 0, 0, 0},  // CustomerOTA.AvailabilityID
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 9416, 0, 0, 0, 0},  // CustomerOTA.AvailabilityType
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 9433, 0, 0, 0, 0},  // CustomerOTA.AvbltyIntvalInMinutes
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 9455, 0, 0, 0, 0},  // CustomerOTA.AvbltyIsPullMethod
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 9474, 0, 0, 0, 0},  // CustomerOTA.BrandCode
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 9484, 0, 0, 0, 0},  // CustomerOTA.ChainCode
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 9494, 0, 0, 0, 0},  // CustomerOTA.ChannelTypeID
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 9508, 0, 0, 0, 0},  // CustomerOTA.CredentialTypeID
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 6648, 0, 0, 0, 0},  // CustomerOTA.CustomerID
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1511, 0, 0, 0, 0},  // CustomerOTA.CustomerNumber
-    {TCatalogAdd::Main, ftString, true, true, false, 100, 9525, 0, 0, 0, 0},  // CustomerOTA.HotelCode
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 9535, 0, 0, 0, 0},  // CustomerOTA.HotelCodeIncoming
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 9553, 0, 0, 0, 0},  // CustomerOTA.HotelName
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 9563, 0, 0, 0, 0},  // CustomerOTA.HTNGFromSystemID
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 9580, 0, 0, 0, 0},  // CustomerOTA.HTNGHeaderActive
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 9597, 0, 0, 0, 0},  // CustomerOTA.HTNGToSystemID
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 9612, 0, 0, 0, 0},  // CustomerOTA.OTAFunctionKind
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 9628, 0, 0, 0, 0},  // CustomerOTA.Password
-    {TCatalogAdd::Main, ftString, false, true, false, 300, 9637, 0, 0, 0, 0},  // CustomerOTA.PostingURL
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 9648, 0, 0, 0, 0},  // CustomerOTA.ProductID
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 9658, 0, 0, 0, 0},  // CustomerOTA.RequestorID
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 9670, 0, 0, 0, 0},  // CustomerOTA.UpdateRealTime
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 9685, 0, 0, 0, 0},  // CustomerOTA.UserName
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 9694, 6648, 1511, 1416, 0},  // CustomerOTA.CUSTOMEROTA_CUSTOMER
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 9715, 9658, 9658, 9728, 0},  // CustomerOTA.OTAREQUESTOR
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8536, 9648, 423, 437, 0},  // CustomerOTA.PRODUCTS
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 9741, 0, 0, 0, 0},  // CustomerPayTV.Charge
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 6659, 0, 0, 0, 0},  // CustomerPayTV.FK_Customer
-    {TCatalogAdd::Main, ftByte, true, false, true, 1, 873, 0, 0, 0, 0},  // CustomerPayTV.Type
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 9748, 0, 0, 0, 0},  // CustomerPayTV.Watchable
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 9758, 6659, 1511, 1416, 0},  // CustomerPayTV.CUSTOMERPAYTV_CUSTOMER
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 2094, 0, 0, 0, 0},  // CustomerProductCatGroupXtab.FK_CategoryGroupNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1821, 0, 0, 0, 0},  // CustomerProductCatGroupXtab.FK_CategoryNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 9809, 0, 0, 0, 0},  // CustomerProductCatGroupXtab.FK_CategoryType
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 9825, 0, 0, 0, 0},  // CustomerProductCatGroupXtab.FK_CertificateAttachmentID
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 6671, 0, 0, 0, 0},  // CustomerProductCatGroupXtab.FK_CustomerNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 352, 0, 0, 0, 0},  // CustomerProductCatGroupXtab.FK_ProductNumber
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 6671, 0, 0, 0, 0},  // CustomerProductPassed.FK_CustomerNumber
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 352, 0, 0, 0, 0},  // CustomerProductPassed.FK_ProductNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 9852, 0, 0, 0, 0},  // CustomerProductPassed.IsProductPassed
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 9868, 0, 0, 0, 0},  // CustomerProductPassed.IsProductPassedDate
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 9888, 0, 0, 0, 0},  // CustomerProductPassed.PK_CustomerProductPassedID
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 9915, 6671, 1511, 1416, 0},  // CustomerProductPassed.CUSTOMERPRODUCTPASSED_CUSTOMER
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8536, 352, 423, 437, 0},  // CustomerProductPassed.PRODUCTS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 9946, 9888, 9990, 9946, 0},  // CustomerProductPassed.CustomerProductPassedProductCertificateXtab
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 9990, 0, 0, 0, 0},  // CustomerProductPassedProductCertificateXtab.FK_CustomerProductPassedID
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 10017, 0, 0, 0, 0},  // CustomerProductPassedProductCertificateXtab.FK_ProductCertificateID
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 10041, 9990, 9888, 6111, 0},  // CustomerProductPassedProductCertificateXtab.CUSTOMERPRODUCTPASSEDPRODUCTCERTIFICATEXTAB_CUSTOMERPRODUCTPASSED
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 10107, 10017, 10149, 10173, 0},  // CustomerProductPassedProductCertificateXtab.PRODUCTCERTIFICATEXTAB_PRODUCTCERTIFICATE
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 6671, 0, 0, 0, 0},  // CustomerProductPrice.FK_CustomerNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 352, 0, 0, 0, 0},  // CustomerProductPrice.FK_ProductNumber
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 10213, 0, 0, 0, 0},  // CustomerProductPrice.ProductPrice
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 1511, 0, 0, 0, 0},  // CustomerVarious.CustomerNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 10226, 0, 0, 0, 0},  // CustomerVarious.HostelID
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 10235, 0, 0, 0, 0},  // CustomerVarious.HostelSite
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 8887, 0, 0, 0, 0},  // CustomerVarious.ID
-    {TCatalogAdd::Main, ftString, false, false, false, 60, 10246, 1511, 1511, 1416, 1681},  // CustomerVarious.CUSTOMERVARIOUS_CUSTOMERFK
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1511, 0, 0, 0, 0},  // CustomerXTABFollowUP.CustomerNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 10273, 0, 0, 0, 0},  // CustomerXTABFollowUP.FollowupNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 10288, 1511, 1511, 1416, 0},  // CustomerXTABFollowUP.CUSTOMERXTABFOLLOWUP_CUSTOMER
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 10318, 10273, 10336, 10351, 0},  // CustomerXTABFollowUP.FOLLOWUP_FOLLOWUP
+    {TCatalogAdd::Main, ftString, true, true, false, false, 1000, 15, 0, 0, 0, 0},  // CalenderNotes.Note
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 20, 0, 0, 0, 0},  // CalenderNotes.NoteDate
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 29, 0, 0, 0, 0},  // CalenderNotes.NoteNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 40, 0, 0, 0, 0},  // CalenderNotes.VelmoraModule
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 68, 0, 0, 0, 0},  // CampaignCodes.FromDate
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 77, 0, 0, 0, 0},  // CampaignCodes.Period
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 84, 0, 0, 0, 0},  // CampaignCodes.PK_CampaignCode
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 100, 0, 0, 0, 0},  // CampaignCodes.Text
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 105, 0, 0, 0, 0},  // CampaignCodes.ToDate
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 112, 84, 84, 112, 0},  // CampaignCodes.CampaignCodesDiscount
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 134, 84, 147, 134, 0},  // CampaignCodes.RESERVATIONS
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 163, 0, 0, 0, 0},  // CampaignCodesDiscount.DiscountType
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 176, 0, 0, 0, 0},  // CampaignCodesDiscount.FK_HotelCustomerNumber
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 84, 0, 0, 0, 0},  // CampaignCodesDiscount.PK_CampaignCode
+    {TCatalogAdd::Main, ftFloat, true, true, false, false, 8, 199, 0, 0, 0, 0},  // CampaignCodesDiscount.Value
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 205, 84, 84, 54, 0},  // CampaignCodesDiscount.CAMPAIGNCODESDISCOUNT_CAMPAIGNCODES
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 260, 0, 0, 0, 0},  // CampaignCodesHotel.DiscountCustomerType
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 281, 0, 0, 0, 0},  // CampaignCodesHotel.EnableAssociatedProducts
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 306, 0, 0, 0, 0},  // CampaignCodesHotel.FK_AllocationProfileNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 333, 0, 0, 0, 0},  // CampaignCodesHotel.FK_AllotmentNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 176, 0, 0, 0, 0},  // CampaignCodesHotel.FK_HotelCustomerNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 352, 0, 0, 0, 0},  // CampaignCodesHotel.FK_ProductNumber
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 84, 0, 0, 0, 0},  // CampaignCodesHotel.PK_CampaignCode
+    {TCatalogAdd::Main, ftFloat, true, true, false, false, 8, 391, 0, 0, 0, 0},  // CampaignCodesProducts.Dummy
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 397, 0, 0, 0, 0},  // CampaignCodesProducts.Enabled
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 176, 0, 0, 0, 0},  // CampaignCodesProducts.FK_HotelCustomerNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 352, 0, 0, 0, 0},  // CampaignCodesProducts.FK_ProductNumber
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 84, 0, 0, 0, 0},  // CampaignCodesProducts.PK_CampaignCode
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 405, 352, 423, 437, 0},  // CampaignCodesProducts.PRODUCTS_PRODUCTS
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 466, 0, 0, 0, 0},  // CanceledBillNumbers.BillNumber
+    {TCatalogAdd::Main, ftTimeStamp, true, true, false, false, 8, 477, 0, 0, 0, 0},  // CanceledBillNumbers.DateTimeStamp
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 491, 0, 0, 0, 0},  // CanceledBillNumbers.FkDepartment
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 504, 0, 0, 0, 0},  // CanceledBillNumbers.HotelCustomerNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 524, 0, 0, 0, 0},  // CanceledBillNumbers.InvoiceNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 538, 0, 0, 0, 0},  // CanceledBillNumbers.UserIDNumber
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 1, 569, 0, 0, 0, 0},  // CancellationCodes.CancellationCodeType
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 590, 0, 0, 0, 0},  // CancellationCodes.NoteRequired
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 2, 603, 0, 0, 0, 0},  // CancellationCodes.Number
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 100, 0, 0, 0, 0},  // CancellationCodes.Text
+    {TCatalogAdd::Main, ftString, true, true, false, true, 255, 615, 0, 0, 0, 0},  // Card.CardString
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 626, 0, 0, 0, 0},  // Card.LogNumber
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 636, 0, 0, 0, 0},  // Card.PK_Card
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 644, 636, 744, 644, 0},  // Card.CardTypeXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 657, 636, 744, 657, 0},  // Card.CustomerCardXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 674, 636, 744, 674, 0},  // Card.FolioCardXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 688, 636, 744, 688, 0},  // Card.GiftTokenCardXtab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 706, 636, 744, 706, 0},  // Card.PersonnelCardXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 724, 636, 744, 724, 0},  // Card.ReservationCardXTab
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 15, 0, 0, 0, 0},  // CardTemplate.Note
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 765, 0, 0, 0, 0},  // CardTemplate.PK_CardTemplate
+    {TCatalogAdd::Main, ftString, true, true, false, false, 512, 781, 0, 0, 0, 0},  // CardTemplate.RegularExpression
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 799, 765, 820, 799, 0},  // CardTemplate.CardTypeTemplateXTab
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 397, 0, 0, 0, 0},  // CardType.Enabled
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 845, 0, 0, 0, 0},  // CardType.Name
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 850, 0, 0, 0, 0},  // CardType.PK_CardType
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 862, 0, 0, 0, 0},  // CardType.SortNumber
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 1, 873, 0, 0, 0, 0},  // CardType.Type
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 799, 850, 878, 799, 0},  // CardType.CardTypeTemplateXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 644, 850, 878, 644, 0},  // CardType.CardTypeXTab
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 820, 0, 0, 0, 0},  // CardTypeTemplateXTab.FK_CardTemplate
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 878, 0, 0, 0, 0},  // CardTypeTemplateXTab.FK_CardType
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 504, 0, 0, 0, 0},  // CardTypeTemplateXTab.HotelCustomerNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 512, 890, 820, 765, 752, 781},  // CardTypeTemplateXTab.CARDTEMPLATE
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 903, 878, 850, 836, 845},  // CardTypeTemplateXTab.CARDTYPETEMPLATEXTAB_CARDTYPE
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 744, 0, 0, 0, 0},  // CardTypeXTab.FK_Card
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 878, 0, 0, 0, 0},  // CardTypeXTab.FK_CardType
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 933, 744, 636, 610, 0},  // CardTypeXTab.CARDTYPEXTAB_CARD
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 951, 878, 850, 836, 845},  // CardTypeXTab.CARDTYPEXTAB_CARDTYPE
+    {TCatalogAdd::Main, ftAutoInc, false, true, false, false, 4, 991, 0, 0, 0, 0},  // CarResJourneyList.CarResJourneyListID
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 1011, 0, 0, 0, 0},  // CarResJourneyList.NameListRequired
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 1028, 0, 0, 0, 0},  // CarResJourneyList.PortFrom
+    {TCatalogAdd::Main, ftString, true, true, false, false, 100, 1037, 0, 0, 0, 0},  // CarResJourneyList.PortNameFrom
+    {TCatalogAdd::Main, ftString, true, true, false, false, 100, 1050, 0, 0, 0, 0},  // CarResJourneyList.PortNameTo
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 1061, 0, 0, 0, 0},  // CarResJourneyList.PortTo
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 1090, 0, 0, 0, 0},  // CarResReservationXtab.ArrangementLineNumber
+    {TCatalogAdd::Main, ftBlob, false, false, false, false, 16, 1112, 0, 0, 0, 0},  // CarResReservationXtab.CarResBookingBarCode
+    {TCatalogAdd::Main, ftString, true, true, false, false, 100, 1133, 0, 0, 0, 0},  // CarResReservationXtab.CarResBookingCode
+    {TCatalogAdd::Main, ftString, true, true, false, false, 8000, 1151, 0, 0, 0, 0},  // CarResReservationXtab.CarResBookingRQXML
+    {TCatalogAdd::Main, ftString, true, true, false, false, 8000, 1170, 0, 0, 0, 0},  // CarResReservationXtab.CarResBookingRSXML
+    {TCatalogAdd::Main, ftString, true, true, false, false, 10, 1189, 0, 0, 0, 0},  // CarResReservationXtab.CarResBookingStatus
+    {TCatalogAdd::Main, ftAutoInc, false, true, false, false, 4, 1209, 0, 0, 0, 0},  // CarResReservationXtab.CarResReservationID
+    {TCatalogAdd::Main, ftTimeStamp, true, true, false, false, 8, 1229, 0, 0, 0, 0},  // CarResReservationXtab.CreatedTimeStamp
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 1246, 0, 0, 0, 0},  // CarResReservationXtab.GuestNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 1258, 0, 0, 0, 0},  // CarResReservationXtab.ReferenceNumber
+    {TCatalogAdd::Main, ftTimeStamp, true, true, false, false, 8, 1274, 0, 0, 0, 0},  // CarResReservationXtab.UpdatedTimeStamp
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 1299, 0, 0, 0, 0},  // CashBox.Amount
+    {TCatalogAdd::Main, ftString, false, true, false, false, 16, 1306, 0, 0, 0, 0},  // CashBox.CashRegisterMarking
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 1326, 0, 0, 0, 0},  // CashBox.ConnectionFCU
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 1340, 0, 0, 0, 0},  // CashBox.Externals
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 1350, 0, 0, 0, 0},  // CashBox.FK_CustomerHotel
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1367, 0, 0, 0, 0},  // CashBox.FK_Department
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 4, 1381, 0, 0, 0, 0},  // CashBox.MarkAsDeleted
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 845, 0, 0, 0, 0},  // CashBox.Name
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1395, 0, 0, 0, 0},  // CashBox.OpenCount
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 1405, 0, 0, 0, 0},  // CashBox.PK_CashBox
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1416, 1350, 1511, 1416, 0},  // CashBox.CUSTOMER
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1425, 1405, 1526, 1425, 0},  // CashBox.CashBoxGrandTotal
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1443, 1405, 1539, 1443, 0},  // CashBox.CashBoxPersonelXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1463, 1405, 1539, 1463, 0},  // CashBox.PersonnelLogInfo
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1480, 1405, 1539, 1480, 0},  // CashBox.Terminals
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1490, 1405, 1539, 1490, 0},  // CashBox.TransactionsRelation
+    {TCatalogAdd::Main, ftTimeStamp, true, false, true, false, 8, 1550, 0, 0, 0, 0},  // CashBoxGrandTotal.DateStamp
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1526, 0, 0, 0, 0},  // CashBoxGrandTotal.FK_CashBoxId
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 504, 0, 0, 0, 0},  // CashBoxGrandTotal.HotelCustomerNumber
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 1560, 0, 0, 0, 0},  // CashBoxGrandTotal.ReturnAmount
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 1573, 0, 0, 0, 0},  // CashBoxGrandTotal.SaleAmount
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 1584, 1526, 1405, 1291, 845},  // CashBoxGrandTotal.CASHBOXGRANDTOTAL_CASHBOX
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1539, 0, 0, 0, 0},  // CashBoxPersonelXTab.FK_CashBox
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1610, 0, 0, 0, 0},  // CashBoxPersonelXTab.FK_Personel
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 1622, 1539, 1405, 1291, 845},  // CashBoxPersonelXTab.CASHBOXPERSONELXTAB_CASHBOX
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 1650, 1610, 538, 1672, 1681},  // CashBoxPersonelXTab.PERSONELXTAB_PERSONEL
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1699, 0, 0, 0, 0},  // Category.CategoryNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 1714, 0, 0, 0, 0},  // Category.Description
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 1381, 0, 0, 0, 0},  // Category.MarkAsDeleted
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 1, 862, 0, 0, 0, 0},  // Category.SortNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 100, 0, 0, 0, 0},  // Category.Text
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1726, 1699, 1821, 1726, 0},  // Category.ConferenceRoomsCategoryXtab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1754, 1699, 1699, 1754, 0},  // Category.FollowupCategoryXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1775, 1699, 1821, 1775, 0},  // Category.ProductsCategoryXtab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1796, 1699, 1699, 1796, 0},  // Category.WareCategoryDiscountXTab
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1858, 0, 0, 0, 0},  // CategoryCollection.CollectionNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 1714, 0, 0, 0, 0},  // CategoryCollection.Description
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 1381, 0, 0, 0, 0},  // CategoryCollection.MarkAsDeleted
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 1, 862, 0, 0, 0, 0},  // CategoryCollection.SortNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 100, 0, 0, 0, 0},  // CategoryCollection.Text
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 873, 0, 0, 0, 0},  // CategoryCollection.Type
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1858, 0, 0, 0, 0},  // CategoryCollectionCustomerXTab.CollectionNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1511, 0, 0, 0, 0},  // CategoryCollectionCustomerXTab.CustomerNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1906, 0, 0, 0, 0},  // CategoryCollectionCustomerXTab.GroupNumber
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 1, 862, 0, 0, 0, 0},  // CategoryCollectionCustomerXTab.SortNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1858, 0, 0, 0, 0},  // CategoryCollectionXTabCustomer.CollectionNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1511, 0, 0, 0, 0},  // CategoryCollectionXTabCustomer.CustomerNumber
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 1, 862, 0, 0, 0, 0},  // CategoryCollectionXTabCustomer.SortNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 1963, 0, 0, 0, 0},  // CategoryGroup.GDescription
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1906, 0, 0, 0, 0},  // CategoryGroup.GroupNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 1976, 0, 0, 0, 0},  // CategoryGroup.GText
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 1381, 0, 0, 0, 0},  // CategoryGroup.MarkAsDeleted
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 1, 862, 0, 0, 0, 0},  // CategoryGroup.SortNumber
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 873, 0, 0, 0, 0},  // CategoryGroup.Type
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1982, 1906, 2094, 1982, 0},  // CategoryGroup.CategoryGroupPersonnelXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2009, 1906, 2094, 2009, 0},  // CategoryGroup.ConferenceRoomsCategoryGroupXtab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2042, 1906, 2117, 2042, 0},  // CategoryGroup.FollowupCategoryGroupXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2068, 1906, 2094, 2068, 0},  // CategoryGroup.ProductsCategoryGroupXtab
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2094, 0, 0, 0, 0},  // CategoryGroupPersonnelXTab.FK_CategoryGroupNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2137, 0, 0, 0, 0},  // CategoryGroupPersonnelXTab.FK_UserIdNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 100, 2153, 2094, 1906, 1949, 1976},  // CategoryGroupPersonnelXTab.CATEGORYGROUPPERSONNELXTAB_CATEGORYGROUP
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 1672, 2137, 538, 1672, 1681},  // CategoryGroupPersonnelXTab.PERSONEL
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 2212, 0, 0, 0, 0},  // CategoryGroupType.IsPermanent
+    {TCatalogAdd::Main, ftString, true, true, false, false, 255, 845, 0, 0, 0, 0},  // CategoryGroupType.Name
+    {TCatalogAdd::Main, ftAutoInc, false, true, false, false, 4, 2224, 0, 0, 0, 0},  // CategoryGroupType.PK_CategoryTypeNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 2246, 0, 0, 0, 0},  // CategoryGroupType.TypeNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1511, 0, 0, 0, 0},  // CategoryGroupXTabCustomer.CustomerNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1906, 0, 0, 0, 0},  // CategoryGroupXTabCustomer.GroupNumber
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 1, 862, 0, 0, 0, 0},  // CategoryGroupXTabCustomer.SortNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1699, 0, 0, 0, 0},  // CategoryXTabCategoryGroup.CategoryNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1511, 0, 0, 0, 0},  // CategoryXTabCategoryGroup.CustomerNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1906, 0, 0, 0, 0},  // CategoryXTabCategoryGroup.GroupNumber
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 1, 862, 0, 0, 0, 0},  // CategoryXTabCategoryGroup.SortNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1699, 0, 0, 0, 0},  // CategoryXTabCustomer.CategoryNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1511, 0, 0, 0, 0},  // CategoryXTabCustomer.CustomerNumber
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 1, 862, 0, 0, 0, 0},  // CategoryXTabCustomer.SortNumber
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 2345, 0, 0, 0, 0},  // ChainRoomTypes.ChainRoomTypeNumber
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 2365, 0, 0, 0, 0},  // ChainRoomTypes.ProductRoomTypeNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 2387, 0, 0, 0, 0},  // ChainRoomTypes.SortOrder
+    {TCatalogAdd::Main, ftString, true, true, false, false, 10, 873, 0, 0, 0, 0},  // ChainRoomTypes.Type
+    {TCatalogAdd::Main, ftString, false, false, false, false, 10, 2397, 2365, 2427, 2417, 873},  // ChainRoomTypes.ROOMTYPES_ROOMTYPES
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2417, 2345, 2345, 2417, 0},  // ChainRoomTypes.ROOMTYPES
+    {TCatalogAdd::Main, ftString, true, true, false, false, 40, 845, 0, 0, 0, 0},  // CheckItem.Name
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 2452, 0, 0, 0, 0},  // CheckItem.PK_CheckItem
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 862, 0, 0, 0, 0},  // CheckItem.SortNumber
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 1, 873, 0, 0, 0, 0},  // CheckItem.Type
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2465, 2452, 2486, 2465, 0},  // CheckItem.ReservationCheckList
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 2516, 0, 0, 0, 0},  // CleaningStations.CleaningStationNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 1714, 0, 0, 0, 0},  // CleaningStations.Description
+    {TCatalogAdd::Main, ftString, true, true, false, false, 20, 845, 0, 0, 0, 0},  // CleaningStations.Name
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 862, 0, 0, 0, 0},  // CleaningStations.SortNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2538, 2516, 2544, 2538, 0},  // CleaningStations.ROOMS
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 2576, 0, 0, 0, 0},  // ConferenceRooms.AllowedBookTimes
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 2593, 0, 0, 0, 0},  // ConferenceRooms.AllowFilterVelmoraOnline
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 2618, 0, 0, 0, 0},  // ConferenceRooms.AutoCheckinDisabled
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 2638, 0, 0, 0, 0},  // ConferenceRooms.ChairNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 2516, 0, 0, 0, 0},  // ConferenceRooms.CleaningStationNumber
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 2650, 0, 0, 0, 0},  // ConferenceRooms.CleanStatusNumber
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 2668, 0, 0, 0, 0},  // ConferenceRooms.CloseTime
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 2678, 0, 0, 0, 0},  // ConferenceRooms.Color
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2684, 0, 0, 0, 0},  // ConferenceRooms.ConferenceRoomNumber
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 2705, 0, 0, 0, 0},  // ConferenceRooms.ConferenceRoomTypeNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 1714, 0, 0, 0, 0},  // ConferenceRooms.Description
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 2730, 0, 0, 0, 0},  // ConferenceRooms.HotelNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 2742, 0, 0, 0, 0},  // ConferenceRooms.IsStaff
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 2750, 0, 0, 0, 0},  // ConferenceRooms.Istable
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 2758, 0, 0, 0, 0},  // ConferenceRooms.IsVirtual
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 1381, 0, 0, 0, 0},  // ConferenceRooms.MarkAsDeleted
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 845, 0, 0, 0, 0},  // ConferenceRooms.Name
+    {TCatalogAdd::Main, ftMemo, false, true, false, false, 16, 2768, 0, 0, 0, 0},  // ConferenceRooms.Notes
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 603, 0, 0, 0, 0},  // ConferenceRooms.Number
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 2774, 0, 0, 0, 0},  // ConferenceRooms.OpeningTime
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 2786, 0, 0, 0, 0},  // ConferenceRooms.PauseInMinutes
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 2801, 0, 0, 0, 0},  // ConferenceRooms.Pax
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 2805, 0, 0, 0, 0},  // ConferenceRooms.TableDate
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 2815, 0, 0, 0, 0},  // ConferenceRooms.TableMaxPax
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 2827, 0, 0, 0, 0},  // ConferenceRooms.WarnIfTableIsBooked
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 2847, 2705, 2705, 2847, 100},  // ConferenceRooms.CONFERENCEROOMTYPES
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2009, 2684, 3059, 2009, 0},  // ConferenceRooms.ConferenceRoomsCategoryGroupXtab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1726, 2684, 3059, 1726, 0},  // ConferenceRooms.ConferenceRoomsCategoryXtab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2867, 2684, 2684, 2867, 0},  // ConferenceRooms.CONFERENCEROOMSUBTYPEROOMSEXTAB
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2899, 2684, 3083, 3112, 0},  // ConferenceRooms.ConferenceRoomsXtabCollectsConferenceRoomNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2947, 2684, 2684, 3112, 0},  // ConferenceRooms.ConferenceRoomsXtabConferenceRoomNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2987, 2684, 3132, 2987, 0},  // ConferenceRooms.GTB_Table
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2997, 2684, 3150, 2997, 0},  // ConferenceRooms.OnlineBookTypeHallXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3020, 2684, 2684, 3020, 0},  // ConferenceRooms.RESERVATIONCONFERENCELINE
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3046, 2684, 3161, 3046, 0},  // ConferenceRooms.WareHallXTab
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 2094, 0, 0, 0, 0},  // ConferenceRoomsCategoryGroupXtab.FK_CategoryGroupNumber
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 3059, 0, 0, 0, 0},  // ConferenceRoomsCategoryGroupXtab.FK_ConferenceRoomNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 100, 3175, 2094, 1906, 1949, 1976},  // ConferenceRoomsCategoryGroupXtab.CATEGORYGROUPXTAB_CATEGORYGROUP
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3207, 3059, 2684, 3256, 0},  // ConferenceRoomsCategoryGroupXtab.CONFERENCEROOMSCATEGORYGROUPXTAB_CONFERENCEROOMS
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 1821, 0, 0, 0, 0},  // ConferenceRoomsCategoryXtab.FK_CategoryNumber
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 3059, 0, 0, 0, 0},  // ConferenceRoomsCategoryXtab.FK_ConferenceRoomNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 100, 3272, 1821, 1699, 1690, 100},  // ConferenceRoomsCategoryXtab.CATEGORYXTAB_CATEGORY
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3294, 3059, 2684, 3256, 0},  // ConferenceRoomsCategoryXtab.CONFERENCEROOMSCATEGORYXTAB_CONFERENCEROOMS
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 2684, 0, 0, 0, 0},  // ConferenceroomSetup.ConferenceRoomNumber
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 3358, 0, 0, 0, 0},  // ConferenceroomSetup.ConferenceRoomSetupNumber
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 3384, 0, 0, 0, 0},  // ConferenceroomSetup.ConferenceRoomTableNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3410, 0, 0, 0, 0},  // ConferenceroomSetup.DefaultPax
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3421, 0, 0, 0, 0},  // ConferenceroomSetup.MaxPax
+    {TCatalogAdd::Main, ftString, false, true, false, false, 8000, 3428, 0, 0, 0, 0},  // ConferenceroomSetup.TableSetupNote
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 3443, 3384, 3384, 3443, 100},  // ConferenceroomSetup.CONFERENCEROOMTABLES
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3489, 0, 0, 0, 0},  // ConferenceRoomStatusType.ConferenceRoomStatusTypeID
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 1381, 0, 0, 0, 0},  // ConferenceRoomStatusType.MarkAsDeleted
+    {TCatalogAdd::Main, ftBlob, false, false, false, false, 16, 3516, 0, 0, 0, 0},  // ConferenceRoomStatusType.StatusIcon
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 3527, 0, 0, 0, 0},  // ConferenceRoomStatusType.StatusLetter
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 3540, 0, 0, 0, 0},  // ConferenceRoomStatusType.StatusText
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3551, 3489, 3580, 3551, 0},  // ConferenceRoomStatusType.ResvConfLineConfRmStatusXtab
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2684, 0, 0, 0, 0},  // ConferenceRoomSubTypeRoomsEXTab.ConferenceRoomNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3642, 0, 0, 0, 0},  // ConferenceRoomSubTypeRoomsEXTab.ConferenceRoomSubTypeNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3670, 2684, 2684, 3256, 0},  // ConferenceRoomSubTypeRoomsEXTab.CONFERENCEROOMSUBTYPEROOMSEXTAB_CONFERENCEROOMS
+    {TCatalogAdd::Main, ftString, false, false, false, false, 20, 3718, 3642, 3642, 3718, 100},  // ConferenceRoomSubTypeRoomsEXTab.CONFERENCEROOMSUBTYPES
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 3642, 0, 0, 0, 0},  // ConferenceroomSubtypes.ConferenceRoomSubTypeNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 1714, 0, 0, 0, 0},  // ConferenceroomSubtypes.Description
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 862, 0, 0, 0, 0},  // ConferenceroomSubtypes.SortNumber
+    {TCatalogAdd::Main, ftString, true, true, false, false, 20, 100, 0, 0, 0, 0},  // ConferenceroomSubtypes.Text
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2867, 3642, 3642, 2867, 0},  // ConferenceroomSubtypes.CONFERENCEROOMSUBTYPEROOMSEXTAB
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3083, 0, 0, 0, 0},  // ConferenceroomsXTab.CollectsConferenceRoomNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2684, 0, 0, 0, 0},  // ConferenceroomsXTab.ConferenceRoomNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3784, 2684, 2684, 3256, 0},  // ConferenceroomsXTab.CONFERENCEROOMSXTAB_CONFERENCEROOMS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3820, 3083, 2684, 3256, 0},  // ConferenceroomsXTab.CONFERENCEROOMSXTAB_CONFERENCEROOMS1
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3384, 0, 0, 0, 0},  // ConferenceroomTables.ConferenceRoomTableNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 1714, 0, 0, 0, 0},  // ConferenceroomTables.Description
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 862, 0, 0, 0, 0},  // ConferenceroomTables.SortNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 100, 0, 0, 0, 0},  // ConferenceroomTables.Text
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3878, 3384, 3384, 3878, 0},  // ConferenceroomTables.ConferenceRoomSetup
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3020, 3384, 3358, 3020, 0},  // ConferenceroomTables.RESERVATIONCONFERENCELINE
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 3918, 0, 0, 0, 0},  // ConferenceRoomTypes.CollectGroup
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2705, 0, 0, 0, 0},  // ConferenceRoomTypes.ConferenceRoomTypeNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3410, 0, 0, 0, 0},  // ConferenceRoomTypes.DefaultPax
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 3931, 0, 0, 0, 0},  // ConferenceRoomTypes.DefaultTableBookingMinutes
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3958, 0, 0, 0, 0},  // ConferenceRoomTypes.DoCopyType
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 3969, 0, 0, 0, 0},  // ConferenceRoomTypes.FK_ChargeDepartment
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 2730, 0, 0, 0, 0},  // ConferenceRoomTypes.HotelNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3989, 0, 0, 0, 0},  // ConferenceRoomTypes.IsPlenum
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3421, 0, 0, 0, 0},  // ConferenceRoomTypes.MaxPax
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 3998, 0, 0, 0, 0},  // ConferenceRoomTypes.ResourceType
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 862, 0, 0, 0, 0},  // ConferenceRoomTypes.SortNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 100, 0, 0, 0, 0},  // ConferenceRoomTypes.Text
+    {TCatalogAdd::Main, ftString, true, true, false, false, 4, 873, 0, 0, 0, 0},  // ConferenceRoomTypes.Type
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3256, 2705, 2705, 3256, 0},  // ConferenceRoomTypes.CONFERENCEROOMS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3020, 2705, 4048, 3020, 0},  // ConferenceRoomTypes.RESERVATIONCONFERENCELINE
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4011, 2705, 2705, 4011, 0},  // ConferenceRoomTypes.TableBookingSeating
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4031, 2705, 4079, 4031, 0},  // ConferenceRoomTypes.TableTypeDepXtab
+    {TCatalogAdd::Main, ftString, false, true, false, false, 10, 4105, 0, 0, 0, 0},  // Countries.Code
+    {TCatalogAdd::Main, ftString, false, true, false, false, 3, 4110, 0, 0, 0, 0},  // Countries.CountryCode
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 4122, 0, 0, 0, 0},  // Countries.CountryGroupNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 4141, 0, 0, 0, 0},  // Countries.CountryName
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 4153, 0, 0, 0, 0},  // Countries.CountryNumber
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 4167, 0, 0, 0, 0},  // Countries.CurrencyActiveOnline
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 4188, 0, 0, 0, 0},  // Countries.CurrencyBank
+    {TCatalogAdd::Main, ftString, false, true, false, false, 3, 4201, 0, 0, 0, 0},  // Countries.CurrencyCode
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 4214, 0, 0, 0, 0},  // Countries.CurrencyExchange
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 4231, 0, 0, 0, 0},  // Countries.CurrencyName
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 4244, 0, 0, 0, 0},  // Countries.CurrencyProduct
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 4260, 0, 0, 0, 0},  // Countries.CurrencySettlement
+    {TCatalogAdd::Main, ftString, false, true, false, false, 2, 4279, 0, 0, 0, 0},  // Countries.ISO_3166_A2
+    {TCatalogAdd::Main, ftString, false, true, false, false, 3, 4291, 0, 0, 0, 0},  // Countries.ISO_3166_A3
+    {TCatalogAdd::Main, ftString, false, true, false, false, 5, 4303, 0, 0, 0, 0},  // Countries.LanguageCode
+    {TCatalogAdd::Main, ftString, false, true, false, false, 5, 4316, 0, 0, 0, 0},  // Countries.LanguageCode2
+    {TCatalogAdd::Main, ftString, false, true, false, false, 5, 4330, 0, 0, 0, 0},  // Countries.LanguageCode3
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 1381, 0, 0, 0, 0},  // Countries.MarkAsDeleted
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4344, 0, 0, 0, 0},  // Countries.MemberOfEU
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4355, 0, 0, 0, 0},  // Countries.MemberOfEUMoney
+    {TCatalogAdd::Main, ftString, false, true, false, false, 10, 845, 0, 0, 0, 0},  // Countries.Name
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 4371, 0, 0, 0, 0},  // Countries.PhoneFormat
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 862, 0, 0, 0, 0},  // Countries.SortNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4383, 4122, 1906, 4478, 0},  // Countries.COUNTRYGROUPS1
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1416, 4153, 4153, 1416, 0},  // Countries.CUSTOMER
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4398, 4153, 4153, 4398, 0},  // Countries.Geographic
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4409, 4153, 4153, 4409, 0},  // Countries.OnlineRoomTypesTranslated
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 437, 4153, 4492, 437, 0},  // Countries.Products
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4435, 4153, 4153, 4435, 0},  // Countries.Templates
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4445, 4153, 4153, 4445, 0},  // Countries.Titles
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4452, 4153, 4153, 4452, 0},  // Countries.UserCountryTable
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4469, 4153, 4153, 4469, 0},  // Countries.ZIPCODES
+    {TCatalogAdd::Main, ftString, false, true, false, false, 5, 4507, 0, 0, 0, 0},  // CountryGroups.GroupCode
+    {TCatalogAdd::Main, ftString, true, true, false, false, 30, 4517, 0, 0, 0, 0},  // CountryGroups.GroupName
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 1906, 0, 0, 0, 0},  // CountryGroups.GroupNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 4527, 0, 0, 0, 0},  // CountryGroups.GroupSortNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4095, 1906, 4122, 4095, 0},  // CountryGroups.Countries
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 4558, 0, 0, 0, 0},  // CreditCardType.CreditCardTypeID
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 603, 0, 0, 0, 0},  // CreditCardType.Number
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 100, 0, 0, 0, 0},  // CreditCardType.Text
+    {TCatalogAdd::Main, ftByte, true, false, true, false, 1, 4558, 0, 0, 0, 0},  // CreditCardTypeWareXTab.CreditCardTypeID
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 4598, 0, 0, 0, 0},  // CreditCardTypeWareXTab.WareNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 4609, 4598, 4598, 4623, 4628},  // CreditCardTypeWareXTab.WAREXTAB_WARE
+    {TCatalogAdd::Main, ftString, true, true, false, false, 3, 4201, 0, 0, 0, 0},  // Currency.CurrencyCode
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 4646, 0, 0, 0, 0},  // Currency.FK_LogDeleted
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 4660, 0, 0, 0, 0},  // Currency.PK_Currency
+    {TCatalogAdd::Main, ftMemo, false, false, false, false, 16, 4672, 4646, 626, 4703, 100},  // Currency.LOGVELMORA
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4683, 4660, 4714, 4683, 0},  // Currency.CountryCurrencyXTab
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4739, 0, 0, 0, 0},  // CurrencyRate.Bank
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 1550, 0, 0, 0, 0},  // CurrencyRate.DateStamp
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4744, 0, 0, 0, 0},  // CurrencyRate.Exchange_
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 4714, 0, 0, 0, 0},  // CurrencyRate.FK_Currency
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 4754, 0, 0, 0, 0},  // CurrencyRate.FK_Log
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4761, 0, 0, 0, 0},  // CurrencyRate.Product
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4769, 0, 0, 0, 0},  // CurrencyRate.Settlement
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 4789, 0, 0, 0, 0},  // Customer.ADDRESS1
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 4798, 0, 0, 0, 0},  // Customer.ADDRESS2
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 4807, 0, 0, 0, 0},  // Customer.ADDRESS3
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 4816, 0, 0, 0, 0},  // Customer.AgencyLinkNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 4833, 0, 0, 0, 0},  // Customer.AgentLinkNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 8, 4849, 0, 0, 0, 0},  // Customer.ArchiveDate
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 4861, 0, 0, 0, 0},  // Customer.BillTypeNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 255, 4876, 0, 0, 0, 0},  // Customer.BonusCardCode
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 4890, 0, 0, 0, 0},  // Customer.BonusPaymentNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 4909, 0, 0, 0, 0},  // Customer.CELLPHONENUMBER
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 4925, 0, 0, 0, 0},  // Customer.CityOverWrite
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 4939, 0, 0, 0, 0},  // Customer.ColourSetting
+    {TCatalogAdd::Main, ftString, false, true, false, false, 15, 4953, 0, 0, 0, 0},  // Customer.COMPANYFORM
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 4965, 0, 0, 0, 0},  // Customer.CompanyLinkNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 4983, 0, 0, 0, 0},  // Customer.COMPANYNUMBER
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 4153, 0, 0, 0, 0},  // Customer.CountryNumber
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 4997, 0, 0, 0, 0},  // Customer.CREDITMAX
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 4492, 0, 0, 0, 0},  // Customer.CurrencyNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1511, 0, 0, 0, 0},  // Customer.CustomerNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5007, 0, 0, 0, 0},  // Customer.CustomerStatus
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 5022, 0, 0, 0, 0},  // Customer.CustomerTypeNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 20, 5041, 0, 0, 0, 0},  // Customer.DebtorAccount
+    {TCatalogAdd::Main, ftString, false, true, false, false, 8, 5055, 0, 0, 0, 0},  // Customer.DeletedDate
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 5067, 0, 0, 0, 0},  // Customer.DeviceType
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5078, 0, 0, 0, 0},  // Customer.DIBSHotelID
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 5090, 0, 0, 0, 0},  // Customer.EmailAsked
+    {TCatalogAdd::Main, ftString, false, true, false, false, 8, 5101, 0, 0, 0, 0},  // Customer.ESTABLISHDATE
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5115, 0, 0, 0, 0},  // Customer.ExternDebitorNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 5135, 0, 0, 0, 0},  // Customer.FAXNUMBER
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 5145, 0, 0, 0, 0},  // Customer.FIRSTNAME
+    {TCatalogAdd::Main, ftString, false, true, false, false, 300, 5155, 0, 0, 0, 0},  // Customer.FLAGA
+    {TCatalogAdd::Main, ftString, false, true, false, false, 300, 5161, 0, 0, 0, 0},  // Customer.FLAGB
+    {TCatalogAdd::Main, ftString, false, true, false, false, 300, 5167, 0, 0, 0, 0},  // Customer.FLAGC
+    {TCatalogAdd::Main, ftString, false, true, false, false, 300, 5173, 0, 0, 0, 0},  // Customer.FLAGD
+    {TCatalogAdd::Main, ftString, false, true, false, false, 8, 5179, 0, 0, 0, 0},  // Customer.FollowUpDate
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 5192, 0, 0, 0, 0},  // Customer.GENDERTITLE
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5204, 0, 0, 0, 0},  // Customer.GlobalGiftTokenHotelId
+    {TCatalogAdd::Main, ftSmallint, false, false, false, false, 2, 5227, 0, 0, 0, 0},  // Customer.GuestTypeNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 2730, 0, 0, 0, 0},  // Customer.HotelNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 5243, 0, 0, 0, 0},  // Customer.IATANumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5254, 0, 0, 0, 0},  // Customer.InvoiceFee
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 5265, 0, 0, 0, 0},  // Customer.IsSmoker
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 5274, 0, 0, 0, 0},  // Customer.LASTNAME
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 5283, 0, 0, 0, 0},  // Customer.LedgerWareNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 5300, 0, 0, 0, 0},  // Customer.LocalHotel
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5311, 0, 0, 0, 0},  // Customer.MappedCustomerNumber
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 5332, 0, 0, 0, 0},  // Customer.MARKASDELETED
+    {TCatalogAdd::Main, ftString, false, true, false, false, 128, 5346, 0, 0, 0, 0},  // Customer.MemberCardNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 8, 5363, 0, 0, 0, 0},  // Customer.NBDATE
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5370, 0, 0, 0, 0},  // Customer.NBDATECARD
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 5381, 0, 0, 0, 0},  // Customer.NETCASH
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 5389, 0, 0, 0, 0},  // Customer.NoNews
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 5396, 0, 0, 0, 0},  // Customer.OnlineAvailability
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 5415, 0, 0, 0, 0},  // Customer.OnlineBookingAllowed
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 5436, 0, 0, 0, 0},  // Customer.OnlineRates
+    {TCatalogAdd::Main, ftString, false, true, false, false, 25, 5448, 0, 0, 0, 0},  // Customer.PassPortNumber
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 5463, 0, 0, 0, 0},  // Customer.PaymentAfterDays
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 5480, 0, 0, 0, 0},  // Customer.PaymentAfterMonth
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 5498, 0, 0, 0, 0},  // Customer.PaymentAtCheckin
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 5515, 0, 0, 0, 0},  // Customer.PaymentTypeWareNumber
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 5537, 0, 0, 0, 0},  // Customer.PDFConversion
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 5551, 0, 0, 0, 0},  // Customer.PHONENUMBER
+    {TCatalogAdd::Main, ftSmallint, false, false, false, false, 2, 5563, 0, 0, 0, 0},  // Customer.PointOfSaleNumber
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 5581, 0, 0, 0, 0},  // Customer.ProvisionAccount
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 5598, 0, 0, 0, 0},  // Customer.ProvisionBill
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 5612, 0, 0, 0, 0},  // Customer.ProvisionPostOnGuest
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 5633, 0, 0, 0, 0},  // Customer.PurposeCodeNumber
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 5651, 0, 0, 0, 0},  // Customer.RESTAURANT
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 5662, 0, 0, 0, 0},  // Customer.ROWNER
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 5669, 0, 0, 0, 0},  // Customer.ROWNERTITLE
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 5681, 0, 0, 0, 0},  // Customer.SALESMAN
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5690, 0, 0, 0, 0},  // Customer.SalesManNumber
+    {TCatalogAdd::Main, ftSmallint, false, false, false, false, 2, 5705, 0, 0, 0, 0},  // Customer.SegmentNumber
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 5719, 0, 0, 0, 0},  // Customer.SplitBillNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 5735, 0, 0, 0, 0},  // Customer.TELEXNUMBER
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 5747, 0, 0, 0, 0},  // Customer.TITLE
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 5753, 0, 0, 0, 0},  // Customer.WhoMadeCustomer
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 5769, 0, 0, 0, 0},  // Customer.WWWADDRESS
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 6401, 0, 0, 0, 0},  // Customer.YieldNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 10, 5792, 0, 0, 0, 0},  // Customer.ZipCodeOverwrite
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6413, 0, 0, 0, 0},  // Customer.zzzDiscountAll
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6428, 0, 0, 0, 0},  // Customer.zzzDiscountHalls
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6445, 0, 0, 0, 0},  // Customer.zzzDiscountMeeting
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6464, 0, 0, 0, 0},  // Customer.zzzDiscountRooms
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6481, 0, 0, 0, 0},  // Customer.zzzPayTvDiscount
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6498, 0, 0, 0, 0},  // Customer.zzzPHONEDISCOUNT
+    {TCatalogAdd::Main, ftString, false, false, false, false, 30, 5809, 4153, 4153, 4095, 4141},  // Customer.COUNTRIES
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 5819, 5227, 2246, 6515, 100},  // Customer.GUESTTYPES
+    {TCatalogAdd::Main, ftString, false, false, false, false, 30, 5830, 5563, 6526, 5830, 100},  // Customer.POINTOFSALES
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 5843, 5633, 5633, 5843, 100},  // Customer.PURPOSECODES
+    {TCatalogAdd::Main, ftString, false, false, false, false, 30, 5856, 5705, 6526, 5856, 100},  // Customer.SEGMENTS
+    {TCatalogAdd::Main, ftString, false, false, false, false, 20, 5865, 5719, 5719, 5865, 845},  // Customer.SPLITBILL
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 5875, 5515, 4598, 4623, 4628},  // Customer.WARE1_WARE1REL
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 5890, 5283, 4598, 4623, 4628},  // Customer.WARE1_WARE1RELATION
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 5910, 4890, 4598, 4623, 4628},  // Customer.WARE_BONUSPAYMENT
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 5780, 6401, 6401, 6533, 6539},  // Customer.YIELDNUMBER
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5928, 6550, 6580, 5928, 0},  // Customer.BonusPointsManual
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1291, 1511, 1350, 1291, 0},  // Customer.CashBox
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 657, 1511, 1511, 657, 0},  // Customer.CustomerCardXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5946, 1511, 1511, 5946, 0},  // Customer.CUSTOMERDISCOUNTS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5964, 1511, 1511, 5964, 0},  // Customer.CustomerFieldsPerHotel
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5987, 1511, 1511, 5987, 0},  // Customer.CustomerGeographic
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 6006, 1511, 1511, 6006, 0},  // Customer.CustomerImagesXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 6025, 1511, 6615, 6634, 0},  // Customer.CustomerLinksCustomerLinkNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 6057, 1511, 1511, 6634, 0},  // Customer.CustomerLinksCustomerNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 6085, 1511, 6648, 6085, 0},  // Customer.CustomerOTA
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 6097, 1511, 6659, 6097, 0},  // Customer.CustomerPayTV
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 6111, 1511, 6671, 6111, 0},  // Customer.CustomerProductPassed
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 6133, 1511, 1511, 6133, 0},  // Customer.CustomerVarious
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 6149, 1511, 1511, 6149, 0},  // Customer.CustomerXTABFollowUP
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 6170, 1511, 504, 6170, 0},  // Customer.FolioBillXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 6184, 1511, 504, 6184, 0},  // Customer.FOLIOS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 6191, 1511, 1511, 6191, 0},  // Customer.HotelSetupValueXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 6211, 1511, 1511, 6211, 0},  // Customer.InetCustomer
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 6224, 1511, 504, 6224, 0},  // Customer.Invoices
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 6233, 1511, 1511, 6233, 0},  // Customer.MailAddresses
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 6247, 1511, 6689, 6247, 0},  // Customer.NOTECONTENTS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 6260, 1511, 6671, 6260, 0},  // Customer.ReportAutomationCustomerXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 6289, 1511, 6704, 6732, 0},  // Customer.RESERVATIONADDRESSContactpersonCustomerNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 6335, 1511, 6751, 6732, 0},  // Customer.RESERVATIONADDRESSLINK
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 6358, 1511, 504, 6358, 0},  // Customer.Transactions
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4623, 1511, 1511, 4623, 0},  // Customer.Ware
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 6779, 0, 0, 0, 0},  // CustomerAttachmentXTab.AttachmentNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1511, 0, 0, 0, 0},  // CustomerAttachmentXTab.CustomerNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 255, 6796, 6779, 6779, 6822, 845},  // CustomerAttachmentXTab.ATTACHMENTXTAB_ATTACHMENT
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 6856, 0, 0, 0, 0},  // CUSTOMERATTENTIONGROUP.ATTNUMBER
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 6689, 0, 0, 0, 0},  // CUSTOMERATTENTIONGROUP.CUSTOMERNUMBER
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 6866, 0, 0, 0, 0},  // CUSTOMERATTENTIONGROUP.MONTH
+    {TCatalogAdd::Main, ftFloat, false, true, false, false, 8, 6872, 0, 0, 0, 0},  // CUSTOMERATTENTIONGROUP.TURNOVER
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 6881, 0, 0, 0, 0},  // CUSTOMERATTENTIONGROUP.WAREGROUP
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 6891, 0, 0, 0, 0},  // CUSTOMERATTENTIONGROUP.YEAR
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 2, 6915, 0, 0, 0, 0},  // CustomerAttentions.AttentionNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 6931, 0, 0, 0, 0},  // CustomerAttentions.AttentionPerson
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 6947, 0, 0, 0, 0},  // CustomerAttentions.Attnumber
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 1690, 0, 0, 0, 0},  // CustomerAttentions.Category
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 6957, 0, 0, 0, 0},  // CustomerAttentions.CellPhoneNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1511, 0, 0, 0, 0},  // CustomerAttentions.CustomerNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 6973, 0, 0, 0, 0},  // CustomerAttentions.Email
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 6979, 0, 0, 0, 0},  // CustomerAttentions.FaxNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 845, 0, 0, 0, 0},  // CustomerAttentions.Name
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 6989, 0, 0, 0, 0},  // CustomerAttentions.Phone
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 6995, 0, 0, 0, 0},  // CustomerAttentions.PhoneNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 7007, 0, 0, 0, 0},  // CustomerAttentions.Title
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 6915, 0, 0, 0, 0},  // CustomerAttentionsXTab.AttentionNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1511, 0, 0, 0, 0},  // CustomerAttentionsXTab.CustomerNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6915, 0, 0, 0, 0},  // CUSTOMERATTENTIONTURNOVER.AttentionNumber
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 6856, 0, 0, 0, 0},  // CUSTOMERATTENTIONTURNOVER.ATTNUMBER
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 7062, 0, 0, 0, 0},  // CUSTOMERATTENTIONTURNOVER.CustomerAttentionTurnOverNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 1511, 0, 0, 0, 0},  // CUSTOMERATTENTIONTURNOVER.CustomerNumber
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 7094, 0, 0, 0, 0},  // CUSTOMERATTENTIONTURNOVER.Month
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 7100, 0, 0, 0, 0},  // CUSTOMERATTENTIONTURNOVER.NumberOfCancellations
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 7122, 0, 0, 0, 0},  // CUSTOMERATTENTIONTURNOVER.NumberOfNights
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 7137, 0, 0, 0, 0},  // CUSTOMERATTENTIONTURNOVER.NumberOfNoShows
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 7153, 0, 0, 0, 0},  // CUSTOMERATTENTIONTURNOVER.NumberOfPersons
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 7169, 0, 0, 0, 0},  // CUSTOMERATTENTIONTURNOVER.NumberOfStays
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 7183, 0, 0, 0, 0},  // CUSTOMERATTENTIONTURNOVER.OtherTurnover
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5705, 0, 0, 0, 0},  // CUSTOMERATTENTIONTURNOVER.SegmentNumber
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 7197, 0, 0, 0, 0},  // CUSTOMERATTENTIONTURNOVER.Turnover
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 7206, 0, 0, 0, 0},  // CUSTOMERATTENTIONTURNOVER.Year
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1511, 0, 0, 0, 0},  // CustomerCardXTab.CustomerNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 744, 0, 0, 0, 0},  // CustomerCardXTab.FK_Card
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 7211, 0, 0, 0, 0},  // CustomerCardXTab.LogNumberCreate
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7227, 0, 0, 0, 0},  // CustomerCardXTab.LogNumberDelete
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7243, 744, 636, 610, 0},  // CustomerCardXTab.CARDXTAB_CARD
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7257, 1511, 1511, 1416, 0},  // CustomerCardXTab.CUSTOMERCARDXTAB_CUSTOMER
+    {TCatalogAdd::Main, ftMemo, false, false, false, false, 16, 7283, 7211, 626, 4703, 100},  // CustomerCardXTab.LOGVELMORA1
+    {TCatalogAdd::Main, ftMemo, false, false, false, false, 16, 4672, 7227, 626, 4703, 100},  // CustomerCardXTab.LOGVELMORA
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 3059, 0, 0, 0, 0},  // CustomerConferenceRoomXtab.FK_ConferenceRoomNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 6671, 0, 0, 0, 0},  // CustomerConferenceRoomXtab.FK_CustomerNumber
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7322, 0, 0, 0, 0},  // CustomerFieldsPerHotel.AllotmentNumber1
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7339, 0, 0, 0, 0},  // CustomerFieldsPerHotel.AllotmentNumber2
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7356, 0, 0, 0, 0},  // CustomerFieldsPerHotel.AllotmentNumber3
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7373, 0, 0, 0, 0},  // CustomerFieldsPerHotel.AllotmentNumber4
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1511, 0, 0, 0, 0},  // CustomerFieldsPerHotel.CustomerNumber
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7390, 0, 0, 0, 0},  // CustomerFieldsPerHotel.DayProductNumber1
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7408, 0, 0, 0, 0},  // CustomerFieldsPerHotel.DayProductNumber2
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7426, 0, 0, 0, 0},  // CustomerFieldsPerHotel.DayProductNumber3
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7444, 0, 0, 0, 0},  // CustomerFieldsPerHotel.DayProductNumber4
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7462, 0, 0, 0, 0},  // CustomerFieldsPerHotel.DayProductNumber5
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7480, 0, 0, 0, 0},  // CustomerFieldsPerHotel.DayProductNumber6
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7498, 0, 0, 0, 0},  // CustomerFieldsPerHotel.DayProductNumber7
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7516, 0, 0, 0, 0},  // CustomerFieldsPerHotel.DayProductNumber8
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 7534, 0, 0, 0, 0},  // CustomerFieldsPerHotel.DiscountAll
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 7546, 0, 0, 0, 0},  // CustomerFieldsPerHotel.DiscountHalls
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 7560, 0, 0, 0, 0},  // CustomerFieldsPerHotel.DiscountMetting
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 7576, 0, 0, 0, 0},  // CustomerFieldsPerHotel.DiscountPayTv
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 7590, 0, 0, 0, 0},  // CustomerFieldsPerHotel.DiscountPhone
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 7604, 0, 0, 0, 0},  // CustomerFieldsPerHotel.DiscountRooms
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2730, 0, 0, 0, 0},  // CustomerFieldsPerHotel.HotelNumber
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7618, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextDayProductNumber1
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7640, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextDayProductNumber2
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7662, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextDayProductNumber3
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7684, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextDayProductNumber4
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7706, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextDayProductNumber5
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7728, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextDayProductNumber6
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7750, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextDayProductNumber7
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7772, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextDayProductNumber8
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7794, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextOvernightProductNumber1
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7822, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextOvernightProductNumber2
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7850, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextOvernightProductNumber3
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7878, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextOvernightProductNumber4
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7906, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextOvernightProductNumber5
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7934, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextOvernightProductNumber6
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7962, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextOvernightProductNumber7
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7990, 0, 0, 0, 0},  // CustomerFieldsPerHotel.NextOvernightProductNumber8
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 8018, 0, 0, 0, 0},  // CustomerFieldsPerHotel.OvernightProductNumber1
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 8042, 0, 0, 0, 0},  // CustomerFieldsPerHotel.OvernightProductNumber2
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 8066, 0, 0, 0, 0},  // CustomerFieldsPerHotel.OvernightProductNumber3
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 8090, 0, 0, 0, 0},  // CustomerFieldsPerHotel.OvernightProductNumber4
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 8114, 0, 0, 0, 0},  // CustomerFieldsPerHotel.OvernightProductNumber5
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 8138, 0, 0, 0, 0},  // CustomerFieldsPerHotel.OvernightProductNumber6
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 8162, 0, 0, 0, 0},  // CustomerFieldsPerHotel.OvernightProductNumber7
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 8186, 0, 0, 0, 0},  // CustomerFieldsPerHotel.OvernightProductNumber8
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 4, 8210, 0, 0, 0, 0},  // CustomerFieldsPerHotel.ProductDate1
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 4, 8223, 0, 0, 0, 0},  // CustomerFieldsPerHotel.ProductDate2
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 4, 8236, 0, 0, 0, 0},  // CustomerFieldsPerHotel.ProductDate3
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 4, 8249, 0, 0, 0, 0},  // CustomerFieldsPerHotel.ProductDate4
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 4, 8262, 0, 0, 0, 0},  // CustomerFieldsPerHotel.ProductDate5
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 4, 8275, 0, 0, 0, 0},  // CustomerFieldsPerHotel.ProductDate6
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 4, 8288, 0, 0, 0, 0},  // CustomerFieldsPerHotel.ProductDate7
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 4, 8301, 0, 0, 0, 0},  // CustomerFieldsPerHotel.ProductDate8
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 5581, 0, 0, 0, 0},  // CustomerFieldsPerHotel.ProvisionAccount
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 5598, 0, 0, 0, 0},  // CustomerFieldsPerHotel.ProvisionBill
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 8314, 0, 0, 0, 0},  // CustomerFieldsPerHotel.ProvisionNetto
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 5612, 0, 0, 0, 0},  // CustomerFieldsPerHotel.ProvisionPostOnGuest
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 8329, 0, 0, 0, 0},  // CustomerFieldsPerHotel.ProvisionRestaurant
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 8349, 7322, 8780, 8349, 845},  // CustomerFieldsPerHotel.ALLOTMENTS
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 8360, 7339, 8780, 8349, 845},  // CustomerFieldsPerHotel.ALLOTMENTS1
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 8372, 7356, 8780, 8349, 845},  // CustomerFieldsPerHotel.ALLOTMENTS2
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 8384, 7373, 8780, 8349, 845},  // CustomerFieldsPerHotel.ALLOTMENTS3
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8396, 1511, 1511, 1416, 0},  // CustomerFieldsPerHotel.CUSTOMERFIELDSPERHOTEL_CUSTOMER
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8428, 7934, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS19
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8428, 7934, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS19
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8439, 7850, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS22
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8450, 7822, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS23
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8461, 7794, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS24
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8472, 8186, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS25
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8483, 7906, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS20
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8494, 7878, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS21
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8505, 7516, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS8
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8515, 7498, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS9
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8525, 7480, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS10
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8536, 7772, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8545, 7390, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS16
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8556, 7990, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS17
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8567, 7750, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS1
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8577, 8162, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS26
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8588, 8138, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS27
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8599, 8114, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS28
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8610, 8090, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS29
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8621, 8066, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS30
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8632, 8042, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS31
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8643, 7962, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS18
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8654, 7408, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS15
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8665, 7426, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS14
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8676, 7444, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS13
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8687, 8018, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS32
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8698, 7728, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS2
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8708, 7706, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS3
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8718, 7684, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS4
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8728, 7662, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS5
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8738, 7640, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS6
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8748, 7618, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS7
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8758, 7462, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS11
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8769, 7444, 423, 437, 0},  // CustomerFieldsPerHotel.PRODUCTS12
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1511, 0, 0, 0, 0},  // CustomerGeographic.CustomerNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 8796, 0, 0, 0, 0},  // CustomerGeographic.GeographicNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8813, 1511, 1511, 1416, 0},  // CustomerGeographic.CUSTOMERGEOGRAPHIC_CUSTOMER
+    {TCatalogAdd::Main, ftString, false, false, false, false, 30, 8841, 8796, 8796, 4398, 100},  // CustomerGeographic.GEOGRAPHIC_GEOGRAPHIC
+    {TCatalogAdd::Main, ftString, true, true, false, false, 100, 8877, 0, 0, 0, 0},  // CustomerGroup.Groupname
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 8887, 0, 0, 0, 0},  // CustomerGroup.ID
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4780, 8887, 6371, 4780, 0},  // CustomerGroup.Customer
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1511, 0, 0, 0, 0},  // CustomerImagesXTAB.CustomerNumber
+    {TCatalogAdd::Main, ftString, true, false, true, false, 255, 8909, 0, 0, 0, 0},  // CustomerImagesXTAB.ImageName
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8919, 1511, 1511, 1416, 0},  // CustomerImagesXTAB.CUSTOMERIMAGES_CUSTOMER
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 6615, 0, 0, 0, 0},  // CustomerLinks.CustomerLinkNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1511, 0, 0, 0, 0},  // CustomerLinks.CustomerNumber
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 8943, 0, 0, 0, 0},  // CustomerLinks.LinkTypeNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8958, 1511, 1511, 1416, 0},  // CustomerLinks.CUSTOMERLINKS_CUSTOMER
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8981, 6615, 1511, 1416, 0},  // CustomerLinks.CUSTOMERLINKS_CUSTOMER1
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 9023, 0, 0, 0, 0},  // CustomerOrdreBook.BonusPoints
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6704, 0, 0, 0, 0},  // CustomerOrdreBook.ContactpersonCustomerNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 9035, 0, 0, 0, 0},  // CustomerOrdreBook.Correction
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 1511, 0, 0, 0, 0},  // CustomerOrdreBook.CustomerNumber
+    {TCatalogAdd::Main, ftString, true, true, false, false, 8, 9046, 0, 0, 0, 0},  // CustomerOrdreBook.DateForValue
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 9059, 0, 0, 0, 0},  // CustomerOrdreBook.FolioNumber
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 1246, 0, 0, 0, 0},  // CustomerOrdreBook.GuestNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 504, 0, 0, 0, 0},  // CustomerOrdreBook.HotelCustomerNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 524, 0, 0, 0, 0},  // CustomerOrdreBook.InvoiceNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 9071, 0, 0, 0, 0},  // CustomerOrdreBook.NumberOfCXLRooms
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 9088, 0, 0, 0, 0},  // CustomerOrdreBook.NumberOfHalls
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 9102, 0, 0, 0, 0},  // CustomerOrdreBook.NumberOfNightRooms
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 9121, 0, 0, 0, 0},  // CustomerOrdreBook.NumberOfNoShowRooms
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 9141, 0, 0, 0, 0},  // CustomerOrdreBook.NumberOfPaxDaymeetings
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 9164, 0, 0, 0, 0},  // CustomerOrdreBook.NumberOfPaxHalls
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 9181, 0, 0, 0, 0},  // CustomerOrdreBook.NumberOfPaxRooms
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 9198, 0, 0, 0, 0},  // CustomerOrdreBook.NumberOfStaysDaymeetings
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 9223, 0, 0, 0, 0},  // CustomerOrdreBook.NumberOfStaysRooms
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 9242, 0, 0, 0, 0},  // CustomerOrdreBook.ReadOnly
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1258, 0, 0, 0, 0},  // CustomerOrdreBook.ReferenceNumber
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 9251, 0, 0, 0, 0},  // CustomerOrdreBook.ReservationStatus
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 5705, 0, 0, 0, 0},  // CustomerOrdreBook.SegmentNumber
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 9269, 0, 0, 0, 0},  // CustomerOrdreBook.TurnOverDaymeetings
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 9289, 0, 0, 0, 0},  // CustomerOrdreBook.TurnOverHalls
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 9303, 0, 0, 0, 0},  // CustomerOrdreBook.TurnOverOther
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 9317, 0, 0, 0, 0},  // CustomerOrdreBook.TurnOverRestaurant
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 9336, 0, 0, 0, 0},  // CustomerOrdreBook.TurnOverRooms
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 9350, 0, 0, 0, 0},  // CustomerOrdreBook.WarePayment
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 9362, 0, 0, 0, 0},  // CustomerOrdreBook.WareType
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 9371, 0, 0, 0, 0},  // CustomerOTA.AttentionLinkID
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 9387, 0, 0, 0, 0},  // CustomerOTA.AttentionName
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 9401, 0, 0, 0, 0},  // CustomerOTA.AvailabilityID
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 9416, 0, 0, 0, 0},  // CustomerOTA.AvailabilityType
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 9433, 0, 0, 0, 0},  // CustomerOTA.AvbltyIntvalInMinutes
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 9455, 0, 0, 0, 0},  // CustomerOTA.AvbltyIsPullMethod
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 9474, 0, 0, 0, 0},  // CustomerOTA.BrandCode
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 9484, 0, 0, 0, 0},  // CustomerOTA.ChainCode
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 9494, 0, 0, 0, 0},  // CustomerOTA.ChannelTypeID
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 9508, 0, 0, 0, 0},  // CustomerOTA.CredentialTypeID
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 6648, 0, 0, 0, 0},  // CustomerOTA.CustomerID
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1511, 0, 0, 0, 0},  // CustomerOTA.CustomerNumber
+    {TCatalogAdd::Main, ftString, true, true, false, false, 100, 9525, 0, 0, 0, 0},  // CustomerOTA.HotelCode
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 9535, 0, 0, 0, 0},  // CustomerOTA.HotelCodeIncoming
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 9553, 0, 0, 0, 0},  // CustomerOTA.HotelName
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 9563, 0, 0, 0, 0},  // CustomerOTA.HTNGFromSystemID
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 9580, 0, 0, 0, 0},  // CustomerOTA.HTNGHeaderActive
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 9597, 0, 0, 0, 0},  // CustomerOTA.HTNGToSystemID
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 9612, 0, 0, 0, 0},  // CustomerOTA.OTAFunctionKind
+    {TCatalogAdd::Main, ftString, false, true, false, true, 100, 9628, 0, 0, 0, 0},  // CustomerOTA.Password
+    {TCatalogAdd::Main, ftString, false, true, false, false, 300, 9637, 0, 0, 0, 0},  // CustomerOTA.PostingURL
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 9648, 0, 0, 0, 0},  // CustomerOTA.ProductID
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 9658, 0, 0, 0, 0},  // CustomerOTA.RequestorID
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 9670, 0, 0, 0, 0},  // CustomerOTA.UpdateRealTime
+    {TCatalogAdd::Main, ftString, false, true, false, true, 100, 9685, 0, 0, 0, 0},  // CustomerOTA.UserName
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 9694, 6648, 1511, 1416, 0},  // CustomerOTA.CUSTOMEROTA_CUSTOMER
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 9715, 9658, 9658, 9728, 0},  // CustomerOTA.OTAREQUESTOR
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8536, 9648, 423, 437, 0},  // CustomerOTA.PRODUCTS
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 9741, 0, 0, 0, 0},  // CustomerPayTV.Charge
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 6659, 0, 0, 0, 0},  // CustomerPayTV.FK_Customer
+    {TCatalogAdd::Main, ftByte, true, false, true, false, 1, 873, 0, 0, 0, 0},  // CustomerPayTV.Type
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 9748, 0, 0, 0, 0},  // CustomerPayTV.Watchable
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 9758, 6659, 1511, 1416, 0},  // CustomerPayTV.CUSTOMERPAYTV_CUSTOMER
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 2094, 0, 0, 0, 0},  // CustomerProductCatGroupXtab.FK_CategoryGroupNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1821, 0, 0, 0, 0},  // CustomerProductCatGroupXtab.FK_CategoryNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 9809, 0, 0, 0, 0},  // CustomerProductCatGroupXtab.FK_CategoryType
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 9825, 0, 0, 0, 0},  // CustomerProductCatGroupXtab.FK_CertificateAttachmentID
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 6671, 0, 0, 0, 0},  // CustomerProductCatGroupXtab.FK_CustomerNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 352, 0, 0, 0, 0},  // CustomerProductCatGroupXtab.FK_ProductNumber
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 6671, 0, 0, 0, 0},  // CustomerProductPassed.FK_CustomerNumber
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 352, 0, 0, 0, 0},  // CustomerProductPassed.FK_ProductNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 9852, 0, 0, 0, 0},  // CustomerProductPassed.IsProductPassed
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 9868, 0, 0, 0, 0},  // CustomerProductPassed.IsProductPassedDate
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 9888, 0, 0, 0, 0},  // CustomerProductPassed.PK_CustomerProductPassedID
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 9915, 6671, 1511, 1416, 0},  // CustomerProductPassed.CUSTOMERPRODUCTPASSED_CUSTOMER
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8536, 352, 423, 437, 0},  // CustomerProductPassed.PRODUCTS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 9946, 9888, 9990, 9946, 0},  // CustomerProductPassed.CustomerProductPassedProductCertificateXtab
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 9990, 0, 0, 0, 0},  // CustomerProductPassedProductCertificateXtab.FK_CustomerProductPassedID
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 10017, 0, 0, 0, 0},  // CustomerProductPassedProductCertificateXtab.FK_ProductCertificateID
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 10041, 9990, 9888, 6111, 0},  // CustomerProductPassedProductCertificateXtab.CUSTOMERPRODUCTPASSEDPRODUCTCERTIFICATEXTAB_CUSTOMERPRODUCTPASSED
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 10107, 10017, 10149, 10173, 0},  // CustomerProductPassedProductCertificateXtab.PRODUCTCERTIFICATEXTAB_PRODUCTCERTIFICATE
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 6671, 0, 0, 0, 0},  // CustomerProductPrice.FK_CustomerNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 352, 0, 0, 0, 0},  // CustomerProductPrice.FK_ProductNumber
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 10213, 0, 0, 0, 0},  // CustomerProductPrice.ProductPrice
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 1511, 0, 0, 0, 0},  // CustomerVarious.CustomerNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 10226, 0, 0, 0, 0},  // CustomerVarious.HostelID
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 10235, 0, 0, 0, 0},  // CustomerVarious.HostelSite
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 8887, 0, 0, 0, 0},  // CustomerVarious.ID
+    {TCatalogAdd::Main, ftString, false, false, false, false, 60, 10246, 1511, 1511, 1416, 1681},  // CustomerVarious.CUSTOMERVARIOUS_CUSTOMERFK
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1511, 0, 0, 0, 0},  // CustomerXTABFollowUP.CustomerNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 10273, 0, 0, 0, 0},  // CustomerXTABFollowUP.FollowupNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 10288, 1511, 1511, 1416, 0},  // CustomerXTABFollowUP.CUSTOMERXTABFOLLOWUP_CUSTOMER
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 10318, 10273, 10336, 10351, 0},  // CustomerXTABFollowUP.FOLLOWUP_FOLLOWUP
 };
 
 }   // namespace

@@ -575,588 +575,588 @@ constexpr std::uint32_t kTexts[] = {
 };
 // The Add rows of each definition in turn.
 constexpr TCatalogRow kRows[] = {
-    {TCatalogAdd::Main, ftFloat, true, true, false, 8, 18, 0, 0, 0, 0},  // DebtorAccounting.Amount
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 25, 0, 0, 0, 0},  // DebtorAccounting.BillNumber
-    {TCatalogAdd::Main, ftTimeStamp, true, true, false, 8, 36, 0, 0, 0, 0},  // DebtorAccounting.DateStamp
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 46, 0, 0, 0, 0},  // DebtorAccounting.FK_AccountNumberBalance
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 70, 0, 0, 0, 0},  // DebtorAccounting.FK_AccountNumberPayment
-    {TCatalogAdd::Main, ftSmallint, true, false, false, 2, 94, 0, 0, 0, 0},  // DebtorAccounting.FKDepartment
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 107, 0, 0, 0, 0},  // DebtorAccounting.FK_UserIdNumber
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 123, 0, 0, 0, 0},  // DebtorAccounting.HotelCustomerNumber
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 143, 0, 0, 0, 0},  // DebtorAccounting.FK_WareNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 157, 0, 0, 0, 0},  // DebtorAccounting.Id
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 160, 46, 193, 207, 216},  // DebtorAccounting.ACCOUNTS
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 169, 70, 193, 207, 216},  // DebtorAccounting.ACCOUNTS1
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 179, 107, 228, 179, 241},  // DebtorAccounting.PERSONEL
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 188, 143, 250, 261, 266},  // DebtorAccounting.WARE
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 287, 0, 0, 0, 0},  // Departments.Autocharge
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 298, 0, 0, 0, 0},  // Departments.BigWareListAsDefault
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 319, 0, 0, 0, 0},  // Departments.BigWareListRowCount
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 339, 0, 0, 0, 0},  // Departments.BillPrintCorrOnlyTypes
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 362, 0, 0, 0, 0},  // Departments.DefaultPayment
-    {TCatalogAdd::Main, ftString, true, true, false, 1, 377, 0, 0, 0, 0},  // Departments.DepartmentNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 394, 0, 0, 0, 0},  // Departments.ExportDepartment
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 411, 0, 0, 0, 0},  // Departments.ForceOnCashierID
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 428, 0, 0, 0, 0},  // Departments.HotelNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 440, 0, 0, 0, 0},  // Departments.Internal
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 449, 0, 0, 0, 0},  // Departments.MarkAsDeleted
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 463, 0, 0, 0, 0},  // Departments.Name
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 468, 0, 0, 0, 0},  // Departments.OneClickPosting
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 2, 484, 0, 0, 0, 0},  // Departments.PK_Department
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 498, 0, 0, 0, 0},  // Departments.PMIDepartment
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 512, 0, 0, 0, 0},  // Departments.QuickUserChange
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 528, 0, 0, 0, 0},  // Departments.QuickUserChangeSelector
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 552, 0, 0, 0, 0},  // Departments.SortNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 563, 0, 0, 0, 0},  // Departments.Technical
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 573, 0, 0, 0, 0},  // Departments.TransferID
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 584, 0, 0, 0, 0},  // Departments.UseQuickLogin
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 188, 362, 250, 261, 266},  // Departments.WARE
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 598, 484, 765, 598, 0},  // Departments.AccountDaily
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 611, 484, 765, 611, 0},  // Departments.ArrangementLineDepartmentXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 641, 484, 785, 641, 0},  // Departments.PacketItem_NewDepartmentXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 670, 484, 785, 670, 0},  // Departments.PersonelDepartmentsXtab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 694, 484, 785, 694, 0},  // Departments.TopWareList
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 706, 484, 765, 706, 0},  // Departments.Transactions
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 719, 484, 785, 719, 0},  // Departments.WareDepartmentsXtab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 739, 484, 785, 739, 0},  // Departments.WareGroupsDepartmentsXtab
-    {TCatalogAdd::Main, ftTimeStamp, true, true, false, 8, 808, 0, 0, 0, 0},  // ErrorLog.Date
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 813, 0, 0, 0, 0},  // ErrorLog.ErrorLogNumber
-    {TCatalogAdd::Main, ftBlob, true, false, false, 16, 828, 0, 0, 0, 0},  // ErrorLog.LogFile
-    {TCatalogAdd::Main, ftMemo, true, true, false, 16, 836, 0, 0, 0, 0},  // ErrorLog.Note
-    {TCatalogAdd::Main, ftBlob, true, false, false, 16, 841, 0, 0, 0, 0},  // ErrorLog.ScreenDump
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 852, 0, 0, 0, 0},  // ErrorLog.State
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 876, 0, 0, 0, 0},  // ExternalReference.ID
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 879, 0, 0, 0, 0},  // ExternalReference.ParentID
-    {TCatalogAdd::Main, ftString, true, true, false, 100, 888, 0, 0, 0, 0},  // ExternalReference.Qualifier
-    {TCatalogAdd::Main, ftString, true, true, false, 8000, 898, 0, 0, 0, 0},  // ExternalReference.Value
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 904, 879, 876, 858, 0},  // ExternalReference.EXTERNALREFERENCE_EXTERNALREFERENCE
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 858, 876, 879, 858, 0},  // ExternalReference.ExternalReference
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 25, 0, 0, 0, 0},  // FolioBillXTab.BillNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 954, 0, 0, 0, 0},  // FolioBillXTab.FolioNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 123, 0, 0, 0, 0},  // FolioBillXTab.HotelCustomerNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 966, 123, 982, 966, 0},  // FolioBillXTab.CUSTOMER
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 975, 954, 954, 975, 0},  // FolioBillXTab.FOLIOS
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1011, 0, 0, 0, 0},  // FolioCardXTab.FK_Card
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 954, 0, 0, 0, 0},  // FolioCardXTab.FolioNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1019, 0, 0, 0, 0},  // FolioCardXTab.LogNumberCreate
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 1035, 0, 0, 0, 0},  // FolioCardXTab.LogNumberDelete
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1051, 1011, 1088, 1096, 0},  // FolioCardXTab.CARDXTAB_CARD
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 975, 954, 954, 975, 0},  // FolioCardXTab.FOLIOS
-    {TCatalogAdd::Main, ftMemo, false, false, false, 16, 1065, 1019, 1101, 1111, 1122},  // FolioCardXTab.LOGVELMORA1
-    {TCatalogAdd::Main, ftMemo, false, false, false, 16, 1077, 1035, 1101, 1111, 1122},  // FolioCardXTab.LOGVELMORA
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1155, 0, 0, 0, 0},  // FolioRestResTableChairsXTab.ChairNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 954, 0, 0, 0, 0},  // FolioRestResTableChairsXTab.FolioNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1167, 0, 0, 0, 0},  // FolioRestResTableChairsXTab.RestaurantReservationNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1195, 0, 0, 0, 0},  // FolioRestResTableChairsXTab.TableNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 975, 954, 954, 975, 0},  // FolioRestResTableChairsXTab.FOLIOS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1207, 1167, 1278, 1207, 0},  // FolioRestResTableChairsXTab.RESERVATIONCONFERENCELINE
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1233, 1167, 1167, 1304, 0},  // FolioRestResTableChairsXTab.RESTAURANTRESERVATIONS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1256, 1327, 1327, 1351, 0},  // FolioRestResTableChairsXTab.RESTAURANTTABLECHAIRS
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 1380, 0, 0, 0, 0},  // Folios.BillTypeNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1395, 0, 0, 0, 0},  // Folios.FkFolio
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1403, 0, 0, 0, 0},  // Folios.FkProjectCode
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 954, 0, 0, 0, 0},  // Folios.FolioNumber
-    {TCatalogAdd::Main, ftSmallint, false, false, false, 2, 1417, 0, 0, 0, 0},  // Folios.GuestNumber
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 123, 0, 0, 0, 0},  // Folios.HotelCustomerNumber
-    {TCatalogAdd::Main, ftMemo, false, true, false, 16, 836, 0, 0, 0, 0},  // Folios.Note
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 1429, 0, 0, 0, 0},  // Folios.OpenFolio
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 1439, 0, 0, 0, 0},  // Folios.ReferenceNumber
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 1455, 0, 0, 0, 0},  // Folios.ReservationAddressNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 30, 1480, 1380, 1380, 1559, 1122},  // Folios.BILLTYPES
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 966, 123, 982, 966, 0},  // Folios.CUSTOMER
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 1490, 1455, 1569, 1510, 241},  // Folios.RESERVATIONADDRESS1
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 1510, 1455, 1569, 1510, 241},  // Folios.RESERVATIONADDRESS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1529, 1583, 1583, 1529, 0},  // Folios.RESERVATIONS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 940, 954, 954, 940, 0},  // Folios.FolioBillXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 997, 954, 954, 997, 0},  // Folios.FolioCardXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1127, 954, 954, 1127, 0},  // Folios.FolioRestResTableChairsXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1542, 954, 954, 1542, 0},  // Folios.KitchenStatement
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 1620, 0, 0, 0, 0},  // FollowUp.Active
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1627, 0, 0, 0, 0},  // FollowUp.CompletedBy
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 1639, 0, 0, 0, 0},  // FollowUp.CompletedDate
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1653, 0, 0, 0, 0},  // FollowUp.CreatedBy
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 1663, 0, 0, 0, 0},  // FollowUp.CreatedDate
-    {TCatalogAdd::Main, ftTimeStamp, true, true, false, 8, 808, 0, 0, 0, 0},  // FollowUp.Date
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 1675, 0, 0, 0, 0},  // FollowUp.DepositAmount
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 1689, 0, 0, 0, 0},  // FollowUp.Deviation
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 1699, 0, 0, 0, 0},  // FollowUp.FollowUpNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 428, 0, 0, 0, 0},  // FollowUp.HotelNumber
-    {TCatalogAdd::Main, ftMemo, false, true, false, 16, 836, 0, 0, 0, 0},  // FollowUp.Note
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 1714, 0, 0, 0, 0},  // FollowUp.OldType
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 1722, 0, 0, 0, 0},  // FollowUp.OverWritten
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 1734, 0, 0, 0, 0},  // FollowUp.Priority
-    {TCatalogAdd::Main, ftMemo, false, true, false, 16, 1743, 0, 0, 0, 0},  // FollowUp.ReservationLog
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 1758, 0, 0, 0, 0},  // FollowUp.ReservationStatus
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1776, 0, 0, 0, 0},  // FollowUp.RuleNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1787, 0, 0, 0, 0},  // FollowUp.Shownname
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 852, 0, 0, 0, 0},  // FollowUp.State
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 1797, 0, 0, 0, 0},  // FollowUp.SubType
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 1805, 0, 0, 0, 0},  // FollowUp.SyncDate
-    {TCatalogAdd::Main, ftString, false, true, false, 32, 1814, 0, 0, 0, 0},  // FollowUp.Tag
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 1818, 0, 0, 0, 0},  // FollowUp.Type
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 1823, 0, 0, 0, 0},  // FollowUp.UserCreated
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1835, 1699, 1966, 1835, 0},  // FollowUp.CustomerXTABFollowUP
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1856, 1699, 1966, 1856, 0},  // FollowUp.FollowupCategoryGroupXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1882, 1699, 1966, 1882, 0},  // FollowUp.FollowupCategoryXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1903, 1699, 1981, 1903, 0},  // FollowUp.FollowupRoomsXtab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1921, 1699, 1699, 1921, 0},  // FollowUp.PersonalFollowUpXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1942, 1699, 1699, 1942, 0},  // FollowUp.ReservationFollowUpXTab
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1999, 0, 0, 0, 0},  // FollowupCategoryGroupXTab.CategoryGroupNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1966, 0, 0, 0, 0},  // FollowupCategoryGroupXTab.FollowupNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 100, 2019, 1999, 2086, 2098, 2112},  // FollowupCategoryGroupXTab.CATEGORYGROUPXTAB_CATEGORYGROUP
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2051, 1966, 1699, 1611, 0},  // FollowupCategoryGroupXTab.FOLLOWUPCATEGORYGROUPXTAB_FOLLOWUP
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2118, 0, 0, 0, 0},  // FollowupCategoryXTab.CategoryNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1966, 0, 0, 0, 0},  // FollowupCategoryXTab.FollowupNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 100, 2133, 2118, 2118, 2185, 1122},  // FollowupCategoryXTab.CATEGORYXTAB_CATEGORY
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2155, 1966, 1699, 1611, 0},  // FollowupCategoryXTab.FOLLOWUPCATEGORYXTAB_FOLLOWUP
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 785, 0, 0, 0, 0},  // FollowupDepartmentXtab.FK_Department
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1981, 0, 0, 0, 0},  // FollowupDepartmentXtab.FK_FollowupNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1981, 0, 0, 0, 0},  // FollowupFollowupXTab.FK_FollowupNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2238, 0, 0, 0, 0},  // FollowupFollowupXTab.FK_FollowupNumberSub
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1981, 0, 0, 0, 0},  // FollowupRoomsXtab.FK_FollowupNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2259, 0, 0, 0, 0},  // FollowupRoomsXtab.FK_RoomNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2273, 1981, 1699, 1611, 0},  // FollowupRoomsXtab.FOLLOWUPROOMSXTAB_FOLLOWUP
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 2300, 2259, 2316, 2327, 2333},  // FollowupRoomsXtab.ROOMSXTAB_ROOMS
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 193, 0, 0, 0, 0},  // ForecastDaily.AccountNumber
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 18, 0, 0, 0, 0},  // ForecastDaily.Amount
-    {TCatalogAdd::Main, ftString, true, false, true, 8, 808, 0, 0, 0, 0},  // ForecastDaily.Date
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 765, 0, 0, 0, 0},  // ForecastDaily.FK_DepartmentNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 123, 0, 0, 0, 0},  // ForecastDaily.HotelCustomerNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1439, 0, 0, 0, 0},  // ForecastDaily.ReferenceNumber
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 2365, 0, 0, 0, 0},  // Geographic.CountryNumber
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 2379, 0, 0, 0, 0},  // Geographic.GeographicNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 552, 0, 0, 0, 0},  // Geographic.SortNumber
-    {TCatalogAdd::Main, ftString, true, true, false, 30, 1122, 0, 0, 0, 0},  // Geographic.Text
-    {TCatalogAdd::Main, ftString, false, false, false, 30, 2396, 2365, 2365, 2425, 2435},  // Geographic.COUNTRIES
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2406, 2379, 2379, 2406, 0},  // Geographic.CustomerGeographic
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 2457, 0, 0, 0, 0},  // GiftToken.FK_OriginalGlobalTransactionNumber
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 2492, 0, 0, 0, 0},  // GiftToken.GiftTokenNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 2508, 0, 0, 0, 0},  // GiftToken.GiftTokenNumber2
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 157, 0, 0, 0, 0},  // GiftToken.Id
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 2525, 0, 0, 0, 0},  // GiftToken.Status
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2532, 157, 157, 2447, 0},  // GiftToken.GIFTTOKEN_GIFTTOKEN
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2552, 157, 2613, 2552, 0},  // GiftToken.GiftTokenCardXtab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2570, 157, 2613, 2570, 0},  // GiftToken.GiftTokenExpire
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2586, 157, 2613, 2586, 0},  // GiftToken.GiftTokenGiftTokenTypeXTab
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1011, 0, 0, 0, 0},  // GiftTokenCardXtab.FK_Card
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2613, 0, 0, 0, 0},  // GiftTokenCardXtab.FK_GiftTokenId
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1051, 1011, 1088, 1096, 0},  // GiftTokenCardXtab.CARDXTAB_CARD
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2628, 2613, 157, 2447, 0},  // GiftTokenCardXtab.GIFTTOKENCARDXTAB_GIFTTOKEN
-    {TCatalogAdd::Main, ftTimeStamp, true, true, false, 8, 2656, 0, 0, 0, 0},  // GiftTokenExpire.ExpireDate
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2613, 0, 0, 0, 0},  // GiftTokenExpire.FK_GiftTokenId
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2667, 2613, 157, 2447, 0},  // GiftTokenExpire.GIFTTOKENEXPIRE_GIFTTOKEN
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2613, 0, 0, 0, 0},  // GiftTokenGiftTokenTypeXTab.FK_GiftTokenId
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2693, 0, 0, 0, 0},  // GiftTokenGiftTokenTypeXTab.FK_GiftTokenTypeId
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2712, 2613, 157, 2447, 0},  // GiftTokenGiftTokenTypeXTab.GIFTTOKENGIFTTOKENTYPEXTAB_GIFTTOKEN
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2749, 2693, 157, 2781, 0},  // GiftTokenGiftTokenTypeXTab.GIFTTOKENTYPEXTAB_GIFTTOKENTYPE
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2613, 0, 0, 0, 0},  // GiftTokenTransactionsXTab.FK_GiftTokenId
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2457, 0, 0, 0, 0},  // GiftTokenTransactionsXTab.FK_OriginalGlobalTransactionNumber
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 2821, 0, 0, 0, 0},  // GiftTokenType.FK_CardTemplate
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 2837, 0, 0, 0, 0},  // GiftTokenType.FK_GlobalGiftTokenHotelId
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 2863, 0, 0, 0, 0},  // GiftTokenType.FK_TemplateNumber
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 2881, 0, 0, 0, 0},  // GiftTokenType.FK_TemplateNumberPrint
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 157, 0, 0, 0, 0},  // GiftTokenType.Id
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 449, 0, 0, 0, 0},  // GiftTokenType.MarkAsDeleted
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 2904, 0, 0, 0, 0},  // GiftTokenType.Online
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 552, 0, 0, 0, 0},  // GiftTokenType.SortNumber
-    {TCatalogAdd::Main, ftString, true, true, false, 100, 1122, 0, 0, 0, 0},  // GiftTokenType.Text
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 2911, 2821, 2999, 3014, 463},  // GiftTokenType.TEMPLATESCARDRELATION
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 2933, 2863, 2999, 3014, 463},  // GiftTokenType.TEMPLATESRELATION
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 2951, 2881, 2999, 3014, 463},  // GiftTokenType.TEMPLATESPRINTRELATION
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2974, 157, 2693, 2974, 0},  // GiftTokenType.AccountGiftTokenTypeXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2586, 157, 2693, 2586, 0},  // GiftTokenType.GiftTokenGiftTokenTypeXTab
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 3042, 0, 0, 0, 0},  // GovermentWareType.ExternalWareNumber
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 157, 0, 0, 0, 0},  // GovermentWareType.Id
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 463, 0, 0, 0, 0},  // GovermentWareType.Name
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 552, 0, 0, 0, 0},  // GovermentWareType.SortNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3061, 157, 3070, 3061, 0},  // GovermentWareType.Products
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 261, 157, 3070, 261, 0},  // GovermentWareType.Ware
-    {TCatalogAdd::Main, ftString, true, true, false, 250, 3102, 0, 0, 0, 0},  // GTB_Hall.Description
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 3114, 0, 0, 0, 0},  // GTB_Hall.FK_GTB_Image
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 3127, 0, 0, 0, 0},  // GTB_Hall.HeightInCm
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 463, 0, 0, 0, 0},  // GTB_Hall.Name
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 3138, 0, 0, 0, 0},  // GTB_Hall.PK_GTB_Hall
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 3150, 0, 0, 0, 0},  // GTB_Hall.WidthInCm
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 3160, 3138, 3138, 3093, 463},  // GTB_Hall.GTB_HALL_GTB_HALL
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3093, 3138, 3138, 3093, 0},  // GTB_Hall.GTB_Hall
-    {TCatalogAdd::Main, ftBlob, true, false, false, 16, 3188, 0, 0, 0, 0},  // GTB_Image.Image
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 3194, 0, 0, 0, 0},  // GTB_Image.PK_GTB_Image
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 3207, 0, 0, 0, 0},  // GTB_Image.Show
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 1818, 0, 0, 0, 0},  // GTB_Image.Type
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3212, 3194, 3114, 3212, 0},  // GTB_Image.GTB_Table
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 3232, 0, 0, 0, 0},  // GTB_Plans.DateFrom
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 3241, 0, 0, 0, 0},  // GTB_Plans.DateTo
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 3248, 0, 0, 0, 0},  // GTB_Plans.HallID
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 3255, 0, 0, 0, 0},  // GTB_Plans.IsDefaultPlan
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 3269, 0, 0, 0, 0},  // GTB_Plans.IsDeleted
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 3279, 0, 0, 0, 0},  // GTB_Plans.PlanID
-    {TCatalogAdd::Main, ftBlob, false, false, false, 16, 3286, 0, 0, 0, 0},  // GTB_Plans.PlanImage
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 3313, 0, 0, 0, 0},  // GTB_PlanSeatXTab.GTBPlanID
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3323, 0, 0, 0, 0},  // GTB_PlanSeatXTab.SeatingID
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3351, 0, 0, 0, 0},  // GTB_PlanTableXTab.GTBTableID
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3362, 0, 0, 0, 0},  // GTB_PlanTableXTab.GTBTablePlanID
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 3377, 0, 0, 0, 0},  // GTB_Table.FK_ConferenceRoom
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 3114, 0, 0, 0, 0},  // GTB_Table.FK_GTB_Image
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3395, 0, 0, 0, 0},  // GTB_Table.Height
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3127, 0, 0, 0, 0},  // GTB_Table.HeightInCm
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3402, 0, 0, 0, 0},  // GTB_Table.PK_FK_GTB_Plan
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 3417, 0, 0, 0, 0},  // GTB_Table.PK_GTB_Table
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3430, 0, 0, 0, 0},  // GTB_Table.PlaceLeft
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3440, 0, 0, 0, 0},  // GTB_Table.PlaceTop
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3449, 0, 0, 0, 0},  // GTB_Table.Scale
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1195, 0, 0, 0, 0},  // GTB_Table.TableNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3455, 0, 0, 0, 0},  // GTB_Table.Width
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3150, 0, 0, 0, 0},  // GTB_Table.WidthInCm
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3461, 3377, 3488, 3461, 0},  // GTB_Table.CONFERENCEROOMS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3477, 3114, 3194, 3178, 0},  // GTB_Table.GTB_IMAGES
-    {TCatalogAdd::Main, ftString, true, true, false, 250, 3102, 0, 0, 0, 0},  // GTB_TableTemplate.Description
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 3114, 0, 0, 0, 0},  // GTB_TableTemplate.FK_GTB_Image
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3395, 0, 0, 0, 0},  // GTB_TableTemplate.Height
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 3127, 0, 0, 0, 0},  // GTB_TableTemplate.HeightInCm
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 3527, 0, 0, 0, 0},  // GTB_TableTemplate.MaxPax
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 463, 0, 0, 0, 0},  // GTB_TableTemplate.Name
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 3534, 0, 0, 0, 0},  // GTB_TableTemplate.Pax
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 3538, 0, 0, 0, 0},  // GTB_TableTemplate.PK_GTB_TableTemplate
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3455, 0, 0, 0, 0},  // GTB_TableTemplate.Width
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 3150, 0, 0, 0, 0},  // GTB_TableTemplate.WidthInCm
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 3102, 0, 0, 0, 0},  // GuestTypes.Description
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3570, 0, 0, 0, 0},  // GuestTypes.FK_CategoryGroupTypeNumber
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 449, 0, 0, 0, 0},  // GuestTypes.MarkAsDeleted
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 552, 0, 0, 0, 0},  // GuestTypes.SortNumber
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 1122, 0, 0, 0, 0},  // GuestTypes.Text
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 2, 3597, 0, 0, 0, 0},  // GuestTypes.TypeNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 966, 3597, 3608, 966, 0},  // GuestTypes.CUSTOMER
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 3635, 0, 0, 0, 0},  // HotelSetup.HotelSetUpNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 2000, 3652, 0, 0, 0, 0},  // HotelSetup.KeyValue
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 3661, 0, 0, 0, 0},  // HotelSetup.LabelName
-    {TCatalogAdd::Main, ftString, true, true, false, 60, 3671, 0, 0, 0, 0},  // HotelSetup.SEARCHKEY
-    {TCatalogAdd::Main, ftString, false, true, false, 2000, 3681, 0, 0, 0, 0},  // HotelSetup.TextValue
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 3691, 0, 0, 0, 0},  // HotelSetup.UserGroup
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3701, 3635, 3735, 3701, 0},  // HotelSetup.HotelSetupLog
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3715, 3635, 3735, 3715, 0},  // HotelSetup.HotelSetupValueXTab
-    {TCatalogAdd::Main, ftString, false, true, false, 2000, 3777, 0, 0, 0, 0},  // HotelSetup_DefaultValues.DefaultValue
-    {TCatalogAdd::Main, ftInteger, true, false, true, 2, 2333, 0, 0, 0, 0},  // HotelSetup_DefaultValues.Number
-    {TCatalogAdd::Main, ftString, true, true, false, 60, 3790, 0, 0, 0, 0},  // HotelSetup_DefaultValues.SearchKey
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 982, 0, 0, 0, 0},  // HotelSetupLog.CustomerNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3735, 0, 0, 0, 0},  // HotelSetupLog.HotelSetupNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1101, 0, 0, 0, 0},  // HotelSetupLog.LogNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 2000, 3800, 0, 0, 0, 0},  // HotelSetupLog.OldKeyValue
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3812, 3735, 3635, 3837, 0},  // HotelSetupLog.HOTELSETUPLOG_HOTELSETUP
-    {TCatalogAdd::Main, ftMemo, false, false, false, 16, 1077, 1101, 1101, 1111, 1122},  // HotelSetupLog.LOGVELMORA
-    {TCatalogAdd::Main, ftString, false, true, false, 2000, 3652, 0, 0, 0, 0},  // HotelSetupValue.KeyValue
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 3864, 0, 0, 0, 0},  // HotelSetupValue.PK_ValueNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3715, 3864, 3879, 3715, 0},  // HotelSetupValue.HotelSetupValueXTab
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 982, 0, 0, 0, 0},  // HotelSetupValueXTab.CustomerNumber
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 3879, 0, 0, 0, 0},  // HotelSetupValueXTab.FK_ValueNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3735, 0, 0, 0, 0},  // HotelSetupValueXTab.HotelSetupNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 966, 982, 982, 966, 0},  // HotelSetupValueXTab.CUSTOMER
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3894, 3735, 3635, 3837, 0},  // HotelSetupValueXTab.HOTELSETUPVALUEXTAB_HOTELSETUP
-    {TCatalogAdd::Main, ftString, false, false, false, 2000, 3925, 3879, 3864, 3848, 3652},  // HotelSetupValueXTab.HOTELSETUPVALUEXTAB_HOTELSETUPVALUE
-    {TCatalogAdd::Main, ftTimeStamp, true, false, true, 4, 3976, 0, 0, 0, 0},  // IdentityFields.ChangeDate
-    {TCatalogAdd::Main, ftString, true, false, true, 30, 3987, 0, 0, 0, 0},  // IdentityFields.DBTableName
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 3999, 0, 0, 0, 0},  // IdentityFields.FkDepartment
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 123, 0, 0, 0, 0},  // IdentityFields.HotelCustomerNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 4012, 0, 0, 0, 0},  // IdentityFields.IdentityField
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 4058, 0, 0, 0, 0},  // IdentityGlobalTransactionNumber.Field1
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 157, 0, 0, 0, 0},  // IdentityGlobalTransactionNumber.Id
-    {TCatalogAdd::Main, ftString, true, false, true, 30, 4081, 0, 0, 0, 0},  // IdentityInvoice.DbTableName
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 3999, 0, 0, 0, 0},  // IdentityInvoice.FkDepartment
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 123, 0, 0, 0, 0},  // IdentityInvoice.HotelCustomerNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 4012, 0, 0, 0, 0},  // IdentityInvoice.IdentityField
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 4058, 0, 0, 0, 0},  // IdentityProductWareLinkNumber.Field1
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 157, 0, 0, 0, 0},  // IdentityProductWareLinkNumber.Id
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 4058, 0, 0, 0, 0},  // IdentityReservationRoomLineNumber.Field1
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 157, 0, 0, 0, 0},  // IdentityReservationRoomLineNumber.Id
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 4170, 0, 0, 0, 0},  // InetCustomer.Customerlogin
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 982, 0, 0, 0, 0},  // InetCustomer.CustomerNumber
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 4184, 0, 0, 0, 0},  // InetCustomer.CustomerPassword
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4201, 982, 982, 966, 0},  // InetCustomer.CUSTOMER_CUSTOMER
-    {TCatalogAdd::Main, ftString, false, true, false, 20, 4248, 0, 0, 0, 0},  // IntCreditCardsOnReservations.AuthAquirerRefData_d31
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 4271, 0, 0, 0, 0},  // IntCreditCardsOnReservations.AuthorizationAmount
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 4291, 0, 0, 0, 0},  // IntCreditCardsOnReservations.AuthorizationCashier
-    {TCatalogAdd::Main, ftString, false, true, false, 10, 4312, 0, 0, 0, 0},  // IntCreditCardsOnReservations.AuthorizationControlNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 3, 4339, 0, 0, 0, 0},  // IntCreditCardsOnReservations.AuthorizationStatus
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 4359, 0, 0, 0, 0},  // IntCreditCardsOnReservations.AuthorizationTimeStamp
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4382, 0, 0, 0, 0},  // IntCreditCardsOnReservations.AuthorizedManually
-    {TCatalogAdd::Main, ftString, false, true, false, 10, 4401, 0, 0, 0, 0},  // IntCreditCardsOnReservations.CardCreditOrBankAccount
-    {TCatalogAdd::Main, ftString, true, true, false, 100, 4425, 0, 0, 0, 0},  // IntCreditCardsOnReservations.CardExpiryDate
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 4440, 0, 0, 0, 0},  // IntCreditCardsOnReservations.CardHolder
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4451, 0, 0, 0, 0},  // IntCreditCardsOnReservations.CardInvalid
-    {TCatalogAdd::Main, ftString, true, true, false, 100, 4463, 0, 0, 0, 0},  // IntCreditCardsOnReservations.CardNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4474, 0, 0, 0, 0},  // IntCreditCardsOnReservations.CardReadManually
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 4491, 0, 0, 0, 0},  // IntCreditCardsOnReservations.CardTrackTwo
-    {TCatalogAdd::Main, ftString, false, true, false, 15, 4504, 0, 0, 0, 0},  // IntCreditCardsOnReservations.CardType
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 4513, 0, 0, 0, 0},  // IntCreditCardsOnReservations.CardVerificationValue
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4535, 0, 0, 0, 0},  // IntCreditCardsOnReservations.CashBack
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 4544, 0, 0, 0, 0},  // IntCreditCardsOnReservations.ChargedCashBackAmount
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 4566, 0, 0, 0, 0},  // IntCreditCardsOnReservations.ChargedConsumedAmount
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 4588, 0, 0, 0, 0},  // IntCreditCardsOnReservations.ChargedTipAmount
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 4605, 0, 0, 0, 0},  // IntCreditCardsOnReservations.ChargedXtraAmount
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 4623, 0, 0, 0, 0},  // IntCreditCardsOnReservations.ChargeResponse
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 4638, 0, 0, 0, 0},  // IntCreditCardsOnReservations.ChargeTimestamp
-    {TCatalogAdd::Main, ftString, false, true, false, 8, 4654, 0, 0, 0, 0},  // IntCreditCardsOnReservations.ClearingCompanyName
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4674, 0, 0, 0, 0},  // IntCreditCardsOnReservations.DirectPurchase
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4689, 0, 0, 0, 0},  // IntCreditCardsOnReservations.Encrypted
-    {TCatalogAdd::Main, ftString, true, true, false, 20, 4699, 0, 0, 0, 0},  // IntCreditCardsOnReservations.HotReservationIdentifier
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 4724, 0, 0, 0, 0},  // IntCreditCardsOnReservations.Idx
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4728, 0, 0, 0, 0},  // IntCreditCardsOnReservations.OpenTransaction
-    {TCatalogAdd::Main, ftString, false, true, false, 60, 4744, 0, 0, 0, 0},  // IntCreditCardsOnReservations.OpenTransactionNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4766, 0, 0, 0, 0},  // IntCreditCardsOnReservations.OTCancelled
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 4778, 0, 0, 0, 0},  // IntCreditCardsOnReservations.OTCancelledTimeStamp
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4799, 0, 0, 0, 0},  // IntCreditCardsOnReservations.OTCharged
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 4809, 0, 0, 0, 0},  // IntCreditCardsOnReservations.OTClosedTimeStamp
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 4827, 0, 0, 0, 0},  // IntCreditCardsOnReservations.OTReceivedTimeStamp
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 4847, 0, 0, 0, 0},  // IntCreditCardsOnReservations.VelmoraTransactionID
-    {TCatalogAdd::Main, ftString, false, true, false, 1200, 4868, 0, 0, 0, 0},  // IntCreditCardsOnReservations.ReceiptCrdHldrCopy
-    {TCatalogAdd::Main, ftString, false, true, false, 1200, 4887, 0, 0, 0, 0},  // IntCreditCardsOnReservations.ReceiptHotelCopy
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4904, 0, 0, 0, 0},  // IntCreditCardsOnReservations.RecordClosed
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 4917, 0, 0, 0, 0},  // IntCreditCardsOnReservations.RecordClosedTimeStamp
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 4939, 0, 0, 0, 0},  // IntCreditCardsOnReservations.ResearchNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 4954, 0, 0, 0, 0},  // IntCreditCardsOnReservations.ToBePrintedOnReceipt
-    {TCatalogAdd::Main, ftString, false, true, false, 2400, 4975, 0, 0, 0, 0},  // IntCreditCardsOnReservations.Token
-    {TCatalogAdd::Main, ftString, false, true, false, 6, 4981, 0, 0, 0, 0},  // IntCreditCardsOnReservations.TokenID
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 4989, 0, 0, 0, 0},  // IntCreditCardsOnReservations.TotChargedAmount
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 5006, 0, 0, 0, 0},  // IntCreditCardsOnReservations.Validated
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 5016, 0, 0, 0, 0},  // IntCreditCardsOnReservations.ValidatedTimeStamp
-    {TCatalogAdd::Main, ftString, true, true, false, 8000, 836, 0, 0, 0, 0},  // InUseNote.Note
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 5045, 0, 0, 0, 0},  // InUseNote.NoteNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 5045, 0, 0, 0, 0},  // InUseNoteXTAB.NoteNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 5070, 0, 0, 0, 0},  // InUseNoteXTAB.ObjectNumber
-    {TCatalogAdd::Main, ftByte, true, false, true, 1, 5083, 0, 0, 0, 0},  // InUseNoteXTAB.ObjectType
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 25, 0, 0, 0, 0},  // Invoices.BillNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1380, 0, 0, 0, 0},  // Invoices.BillTypeNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 16, 5103, 0, 0, 0, 0},  // Invoices.CashRegisterMarking
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 5123, 0, 0, 0, 0},  // Invoices.CopyPrinted
-    {TCatalogAdd::Main, ftString, false, true, false, 8, 5135, 0, 0, 0, 0},  // Invoices.CreditorId
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 5146, 0, 0, 0, 0},  // Invoices.DateTimeStamp
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 5160, 0, 0, 0, 0},  // Invoices.DayOfPayment
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 5173, 0, 0, 0, 0},  // Invoices.ExternalNumber
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 3999, 0, 0, 0, 0},  // Invoices.FkDepartment
-    {TCatalogAdd::Main, ftString, false, true, false, 21, 5188, 0, 0, 0, 0},  // Invoices.GiroId
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 123, 0, 0, 0, 0},  // Invoices.HotelCustomerNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5195, 0, 0, 0, 0},  // Invoices.InvoiceNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 17, 5209, 0, 0, 0, 0},  // Invoices.ManufactIdFCU
-    {TCatalogAdd::Main, ftMemo, false, true, false, 16, 836, 0, 0, 0, 0},  // Invoices.Note
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 5223, 0, 0, 0, 0},  // Invoices.PaymentTypeWareNumber
-    {TCatalogAdd::Main, ftBlob, false, false, false, 16, 5245, 0, 0, 0, 0},  // Invoices.Picture
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 5253, 0, 0, 0, 0},  // Invoices.SettledStatus
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 5267, 0, 0, 0, 0},  // Invoices.UserIdNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 966, 123, 982, 966, 0},  // Invoices.CUSTOMER
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 179, 5267, 228, 179, 241},  // Invoices.PERSONEL
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 188, 5223, 250, 261, 266},  // Invoices.WARE
-    {TCatalogAdd::Main, ftString, false, true, false, 3, 5292, 0, 0, 0, 0},  // KitchenNote.Init
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 5297, 0, 0, 0, 0},  // KitchenNote.KitchenNoteNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 552, 0, 0, 0, 0},  // KitchenNote.SortNumber
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 1122, 0, 0, 0, 0},  // KitchenNote.Text
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 1818, 0, 0, 0, 0},  // KitchenNote.Type
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 5315, 0, 0, 0, 0},  // KitchenStatement.Changed
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 954, 0, 0, 0, 0},  // KitchenStatement.FolioNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5297, 0, 0, 0, 0},  // KitchenStatement.KitchenNoteNumber
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 5323, 0, 0, 0, 0},  // KitchenStatement.KitchenStatementNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 256, 836, 0, 0, 0, 0},  // KitchenStatement.Note
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 5346, 0, 0, 0, 0},  // KitchenStatement.Printed
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 975, 954, 954, 975, 0},  // KitchenStatement.FOLIOS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5354, 5323, 5323, 5354, 0},  // KitchenStatement.TransactionKitchenStatementXTab
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 4, 36, 0, 0, 0, 0},  // LockedReservations.DateStamp
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 1417, 0, 0, 0, 0},  // LockedReservations.GuestNumber
-    {TCatalogAdd::Main, ftByte, true, false, true, 1, 5405, 0, 0, 0, 0},  // LockedReservations.LockedByFunction
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1439, 0, 0, 0, 0},  // LockedReservations.ReferenceNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 228, 0, 0, 0, 0},  // LockedReservations.UserIDNumber
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 36, 0, 0, 0, 0},  // LogVelmora.DateStamp
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 1101, 0, 0, 0, 0},  // LogVelmora.LogNumber
-    {TCatalogAdd::Main, ftMemo, false, true, false, 16, 1122, 0, 0, 0, 0},  // LogVelmora.Text
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 5267, 0, 0, 0, 0},  // LogVelmora.UserIdNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 179, 5267, 228, 179, 241},  // LogVelmora.PERSONEL
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5422, 1101, 5702, 5422, 0},  // LogVelmora.Country
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5430, 1101, 5702, 5430, 0},  // LogVelmora.Currency
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5439, 1101, 1019, 5716, 0},  // LogVelmora.CustomerCardXTabLogNumberCreate
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5471, 1101, 1035, 5716, 0},  // LogVelmora.CustomerCardXTabLogNumberDelete
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5503, 1101, 1019, 997, 0},  // LogVelmora.FolioCardXTabLogNumberCreate
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5532, 1101, 1035, 997, 0},  // LogVelmora.FolioCardXTabLogNumberDelete
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3701, 1101, 1101, 3701, 0},  // LogVelmora.HotelSetupLog
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5561, 1101, 1019, 5733, 0},  // LogVelmora.PersonnelCardXTabLogNumberCreate
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5594, 1101, 1035, 5733, 0},  // LogVelmora.PersonnelCardXTabLogNumberDelete
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5627, 1101, 5751, 5627, 0},  // LogVelmora.ReportAutomationLog
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5647, 1101, 1019, 5682, 0},  // LogVelmora.ReservationCardXTabLogNumberCreate
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5682, 1101, 1035, 5682, 0},  // LogVelmora.ReservationCardXTab
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 982, 0, 0, 0, 0},  // MailAddresses.CustomerNumber
-    {TCatalogAdd::Main, ftString, true, true, false, 100, 5787, 0, 0, 0, 0},  // MailAddresses.MailAddress
-    {TCatalogAdd::Main, ftByte, true, true, false, 1, 5799, 0, 0, 0, 0},  // MailAddresses.MailAddressType
-    {TCatalogAdd::Main, ftString, false, false, false, 60, 5815, 982, 982, 966, 241},  // MailAddresses.CUSTOMERNUMBERFK
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 876, 0, 0, 0, 0},  // Mailscanner.ID
-    {TCatalogAdd::Main, ftString, true, true, false, 100, 5844, 0, 0, 0, 0},  // Mailscanner.KEYVALUE
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 463, 0, 0, 0, 0},  // Mailscanner.Name
-    {TCatalogAdd::Main, ftString, true, true, false, 100, 3671, 0, 0, 0, 0},  // Mailscanner.SEARCHKEY
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 5862, 0, 0, 0, 0},  // MenuWare.FK_MenuNumber
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 5876, 0, 0, 0, 0},  // MenuWare.InPercent
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 5886, 5862, 250, 261, 266},  // MenuWare.WARE_WARE
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 5909, 0, 0, 0, 0},  // MenuWareXtab.Addon
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 5915, 0, 0, 0, 0},  // MenuWareXtab.Discount
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 5924, 0, 0, 0, 0},  // MenuWareXtab.MenuNumber
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 5935, 0, 0, 0, 0},  // MenuWareXtab.Procentage
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 250, 0, 0, 0, 0},  // MenuWareXtab.WareNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 5946, 5924, 250, 261, 266},  // MenuWareXtab.WAREXTAB_WARE
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 5960, 250, 250, 261, 266},  // MenuWareXtab.WAREXTAB_WARE1
-    {TCatalogAdd::Main, ftFloat, true, true, false, 8, 5985, 0, 0, 0, 0},  // Misbudget.BudgetTurnoverValue
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 6005, 0, 0, 0, 0},  // Misbudget.CampaignCodeNumber
-    {TCatalogAdd::Main, ftTimeStamp, true, true, false, 8, 6024, 0, 0, 0, 0},  // Misbudget.DateForPreviousIndex
-    {TCatalogAdd::Main, ftFloat, true, true, false, 8, 6045, 0, 0, 0, 0},  // Misbudget.ExpectedTurnoverValue
-    {TCatalogAdd::Main, ftTimeStamp, true, false, true, 8, 6067, 0, 0, 0, 0},  // Misbudget.FromDate
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 6076, 0, 0, 0, 0},  // Misbudget.OwnerReservationNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 428, 0, 0, 0, 0},  // Misbudget.HotelNumber
-    {TCatalogAdd::Main, ftByte, true, false, true, 1, 6099, 0, 0, 0, 0},  // Misbudget.InclVAT
-    {TCatalogAdd::Main, ftByte, true, false, true, 1, 6107, 0, 0, 0, 0},  // Misbudget.PeriodType
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 6118, 0, 0, 0, 0},  // Misbudget.POSNumber
-    {TCatalogAdd::Main, ftFloat, true, true, false, 8, 6128, 0, 0, 0, 0},  // Misbudget.PreviousIndex
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 6142, 0, 0, 0, 0},  // Misbudget.ProjectCodeNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 6160, 0, 0, 0, 0},  // Misbudget.ReservationStatusNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 6184, 0, 0, 0, 0},  // Misbudget.RoomTypeNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 6199, 0, 0, 0, 0},  // Misbudget.SegmentNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 6213, 0, 0, 0, 0},  // Misbudget.StaffID
-    {TCatalogAdd::Main, ftTimeStamp, true, false, true, 8, 6221, 0, 0, 0, 0},  // Misbudget.ToDate
-    {TCatalogAdd::Main, ftByte, true, false, true, 1, 6228, 0, 0, 0, 0},  // Misbudget.TurnoverType
-    {TCatalogAdd::Main, ftByte, true, false, true, 1, 6241, 0, 0, 0, 0},  // Misbudget.TypeValue
-    {TCatalogAdd::Main, ftString, true, false, true, 5, 6251, 0, 0, 0, 0},  // Misbudget.ValueType
-    {TCatalogAdd::Main, ftString, true, true, false, 8, 36, 0, 0, 0, 0},  // MisTable.DateStamp
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 6199, 0, 0, 0, 0},  // MisTable.SegmentNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 6270, 0, 0, 0, 0},  // MisTable.PointOfSaleNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 6184, 0, 0, 0, 0},  // MisTable.RoomTypeNumber
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 6288, 0, 0, 0, 0},  // MisTable.BookedAdult
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 6300, 0, 0, 0, 0},  // MisTable.BookedChildren1
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 6316, 0, 0, 0, 0},  // MisTable.BookedChildren2
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 6332, 0, 0, 0, 0},  // MisTable.BookedNumberOfRooms
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6352, 0, 0, 0, 0},  // MisTable.BookedPrice
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6364, 0, 0, 0, 0},  // MisTable.BookedVatOfPrice
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6381, 0, 0, 0, 0},  // MisTable.BookedPackage
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6395, 0, 0, 0, 0},  // MisTable.BookedVatOfPackage
-    {TCatalogAdd::Main, ftByte, false, true, false, 2, 6414, 0, 0, 0, 0},  // MisTable.ActualAdult
-    {TCatalogAdd::Main, ftByte, false, true, false, 2, 6426, 0, 0, 0, 0},  // MisTable.ActualChildren1
-    {TCatalogAdd::Main, ftByte, false, true, false, 2, 6442, 0, 0, 0, 0},  // MisTable.ActualChildren2
-    {TCatalogAdd::Main, ftByte, false, true, false, 2, 6458, 0, 0, 0, 0},  // MisTable.ActualNumberOfRooms
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6478, 0, 0, 0, 0},  // MisTable.ActualPrice
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6490, 0, 0, 0, 0},  // MisTable.ActualVatOfPrice
-    {TCatalogAdd::Main, ftByte, false, true, false, 2, 6288, 0, 0, 0, 0},  // MisTable.BookedAdult
-    {TCatalogAdd::Main, ftByte, false, true, false, 2, 6300, 0, 0, 0, 0},  // MisTable.BookedChildren1
-    {TCatalogAdd::Main, ftByte, false, true, false, 2, 6316, 0, 0, 0, 0},  // MisTable.BookedChildren2
-    {TCatalogAdd::Main, ftByte, false, true, false, 2, 6332, 0, 0, 0, 0},  // MisTable.BookedNumberOfRooms
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 123, 0, 0, 0, 0},  // MisTable.HotelCustomerNumber
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 1758, 0, 0, 0, 0},  // MisTable.ReservationStatus
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 6213, 0, 0, 0, 0},  // MisTable.StaffID
-    {TCatalogAdd::Main, ftByte, true, true, false, 2, 6507, 0, 0, 0, 0},  // MisTable.CampaignCode
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 6520, 0, 0, 0, 0},  // MisTable.ProjectCode
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 193, 0, 0, 0, 0},  // MisTable.AccountNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 6532, 0, 0, 0, 0},  // MisTable.MISData
-    {TCatalogAdd::Main, ftByte, true, true, false, 2, 377, 0, 0, 0, 0},  // MisTable.DepartmentNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 1439, 0, 0, 0, 0},  // MisTable.ReferenceNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 954, 0, 0, 0, 0},  // MisTable.FolioNumber
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 6540, 0, 0, 0, 0},  // MisTable.IsPackage
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 1417, 0, 0, 0, 0},  // MisTable.GuestNumber
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 6550, 0, 0, 0, 0},  // MisTable.OwnerReservation
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 377, 0, 0, 0, 0},  // MisTable.DepartmentNumber
-    {TCatalogAdd::Main, ftByte, true, true, false, 1, 6567, 0, 0, 0, 0},  // MisTable.Room_HallType
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 6581, 0, 0, 0, 0},  // MisTable.CorrectionMoved
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 6597, 0, 0, 0, 0},  // MisTable.CorrectionDeleted
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 1122, 0, 0, 0, 0},  // MisTable.Text
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6615, 0, 0, 0, 0},  // MisTable.WareGroupNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6631, 0, 0, 0, 0},  // MisTable.ProductNumber
-    {TCatalogAdd::Main, ftMemo, false, true, false, 16, 6722, 0, 0, 0, 0},  // NoteContents.Contents
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 6731, 0, 0, 0, 0},  // NoteContents.CUSTOMERNUMBER
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 6770, 0, 0, 0, 0},  // NoteContents.PageNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 966, 6731, 982, 966, 0},  // NoteContents.CUSTOMER
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 6757, 6746, 6770, 6757, 1122},  // NoteContents.NOTEHEADLINE
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 2, 6770, 0, 0, 0, 0},  // NoteHeadline.PageNumber
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 6794, 0, 0, 0, 0},  // NoteHeadline.TEXT
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 6799, 6770, 6746, 6799, 0},  // NoteHeadline.NOTECONTENTS
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 5045, 0, 0, 0, 0},  // Notes.NoteNumber
-    {TCatalogAdd::Main, ftMemo, false, true, false, 16, 6818, 0, 0, 0, 0},  // Notes.PlainContents
-    {TCatalogAdd::Main, ftMemo, false, true, false, 16, 6832, 0, 0, 0, 0},  // Notes.RTFContents
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1207, 5045, 6844, 1207, 0},  // Notes.RESERVATIONCONFERENCELINE
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 6878, 0, 0, 0, 0},  // ObjectHotelXTab.HotelGroupNumber
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 428, 0, 0, 0, 0},  // ObjectHotelXTab.HotelNumber
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 5070, 0, 0, 0, 0},  // ObjectHotelXTab.ObjectNumber
-    {TCatalogAdd::Main, ftByte, true, true, false, 1, 1818, 0, 0, 0, 0},  // ObjectHotelXTab.Type
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 463, 0, 0, 0, 0},  // OnlineBookType.Name
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 2333, 0, 0, 0, 0},  // OnlineBookType.Number
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 6910, 0, 0, 0, 0},  // OnlineBookType.OnLineBookTypeNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 6931, 6910, 7065, 6931, 0},  // OnlineBookType.OnlineBookTypeHallXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 6954, 6910, 7065, 6954, 0},  // OnlineBookType.OnlineBookTypeProductXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 6980, 6910, 7065, 6980, 0},  // OnlineBookType.OnlineBookTypeWareXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7003, 6910, 7086, 7046, 0},  // OnlineBookType.OnlineBookTypeXTabOnlineBookTypeLinkNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7046, 6910, 7065, 7046, 0},  // OnlineBookType.OnlineBookTypeXTab
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 7111, 0, 0, 0, 0},  // OnlineBookTypeHallXTab.HallNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 7065, 0, 0, 0, 0},  // OnlineBookTypeHallXTab.OnlineBookTypeNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3461, 7111, 3488, 3461, 0},  // OnlineBookTypeHallXTab.CONFERENCEROOMS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7122, 7065, 6910, 6895, 0},  // OnlineBookTypeHallXTab.ONLINEBOOKTYPEHALLXTAB_ONLINEBOOKTYPE
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 7065, 0, 0, 0, 0},  // OnlineBookTypeProductXTab.OnlineBookTypeNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 6631, 0, 0, 0, 0},  // OnlineBookTypeProductXTab.ProductNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7160, 7065, 6910, 6895, 0},  // OnlineBookTypeProductXTab.ONLINEBOOKTYPEPRODUCTXTAB_ONLINEBOOKTYPE
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7201, 6631, 6631, 3061, 0},  // OnlineBookTypeProductXTab.PRODUCTS
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 7065, 0, 0, 0, 0},  // OnlineBookTypeWareXTab.OnlineBookTypeNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 250, 0, 0, 0, 0},  // OnlineBookTypeWareXTab.WareNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7210, 7065, 6910, 6895, 0},  // OnlineBookTypeWareXTab.ONLINEBOOKTYPEWAREXTAB_ONLINEBOOKTYPE
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 5946, 250, 250, 261, 266},  // OnlineBookTypeWareXTab.WAREXTAB_WARE
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 7086, 0, 0, 0, 0},  // OnlineBookTypeXTab.OnlineBookTypeLinkNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 7065, 0, 0, 0, 0},  // OnlineBookTypeXTab.OnlineBookTypeNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7248, 7086, 6910, 6895, 0},  // OnlineBookTypeXTab.ONLINEBOOKTYPEXTAB_ONLINEBOOKTYPE1
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7283, 7065, 6910, 6895, 0},  // OnlineBookTypeXTab.ONLINEBOOKTYPEXTAB_ONLINEBOOKTYPE
-    {TCatalogAdd::Main, ftTimeStamp, true, true, false, 8, 7341, 0, 0, 0, 0},  // OnlineReservationStatus.BookTime
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1417, 0, 0, 0, 0},  // OnlineReservationStatus.GuestNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1439, 0, 0, 0, 0},  // OnlineReservationStatus.ReferenceNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 7366, 0, 0, 0, 0},  // OnlineRoomTypes.BunkBed
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 7374, 0, 0, 0, 0},  // OnlineRoomTypes.DefAdultPax
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 7386, 0, 0, 0, 0},  // OnlineRoomTypes.DefChildren1Pax
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 7402, 0, 0, 0, 0},  // OnlineRoomTypes.DefChildren2Pax
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 7418, 0, 0, 0, 0},  // OnlineRoomTypes.MaxAdultPax
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 7430, 0, 0, 0, 0},  // OnlineRoomTypes.MaxChildren1Pax
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 7446, 0, 0, 0, 0},  // OnlineRoomTypes.MaxChildren2Pax
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 7462, 0, 0, 0, 0},  // OnlineRoomTypes.MaxPaxTotal
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 7474, 0, 0, 0, 0},  // OnlineRoomTypes.MinPax
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 7481, 0, 0, 0, 0},  // OnlineRoomTypes.OnlineRoomTypeNumber
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 6184, 0, 0, 0, 0},  // OnlineRoomTypes.RoomTypeNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 552, 0, 0, 0, 0},  // OnlineRoomTypes.SortNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 10, 7502, 6184, 6184, 7599, 1818},  // OnlineRoomTypes.ROOMTYPES_ROOMTYPES
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7522, 7481, 7481, 7522, 0},  // OnlineRoomTypes.OnlineRoomTypesImagesXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7548, 7481, 7481, 7548, 0},  // OnlineRoomTypes.OnlineRoomTypesTranslated
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7574, 7481, 7481, 7574, 0},  // OnlineRoomTypes.YieldOnlineRoomTypesXTab
-    {TCatalogAdd::Main, ftString, true, false, true, 255, 7609, 0, 0, 0, 0},  // OnlineRoomTypesImagesXTab.ImageName
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 7481, 0, 0, 0, 0},  // OnlineRoomTypesImagesXTab.OnlineRoomTypeNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7619, 7481, 7481, 7350, 0},  // OnlineRoomTypesImagesXTab.ONLINEROOMTYPESIMAGES_ONLINEROOMTYPES
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2365, 0, 0, 0, 0},  // OnlineRoomTypesTranslated.CountryNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 2000, 3102, 0, 0, 0, 0},  // OnlineRoomTypesTranslated.Description
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 7481, 0, 0, 0, 0},  // OnlineRoomTypesTranslated.OnlineRoomTypeNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 1122, 0, 0, 0, 0},  // OnlineRoomTypesTranslated.Text
-    {TCatalogAdd::Main, ftString, false, false, false, 30, 2396, 2365, 2365, 2425, 2435},  // OnlineRoomTypesTranslated.COUNTRIES
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7657, 7481, 7481, 7350, 0},  // OnlineRoomTypesTranslated.ONLINEROOMTYPESTRANSLATED_ONLINEROOMTYPES
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 7718, 0, 0, 0, 0},  // OnlineWareDelivery.DeliveryChargeType
-    {TCatalogAdd::Main, ftString, false, true, false, 200, 7737, 0, 0, 0, 0},  // OnlineWareDelivery.DeliveryChargeTypeText
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 7760, 0, 0, 0, 0},  // OnlineWareDelivery.DeliveryPiecesType
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 7779, 0, 0, 0, 0},  // OnlineWareDelivery.DeliveryType
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 7792, 0, 0, 0, 0},  // OnlineWareDelivery.MaxPieces
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 250, 0, 0, 0, 0},  // OnlineWareDelivery.WareNumber
-    {TCatalogAdd::Main, ftTimeStamp, true, true, false, 8, 7809, 0, 0, 0, 0},  // OTALog.Datestamp
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 7819, 0, 0, 0, 0},  // OTALog.HotelCode
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 7829, 0, 0, 0, 0},  // OTALog.Kind
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 7834, 0, 0, 0, 0},  // OTALog.PK
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 7837, 0, 0, 0, 0},  // OTALog.RequestorCode
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 7851, 0, 0, 0, 0},  // OTALog.Root
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 7856, 0, 0, 0, 0},  // OTALog.SK
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 852, 0, 0, 0, 0},  // OTALog.State
-    {TCatalogAdd::Main, ftString, false, true, false, -1, 1122, 0, 0, 0, 0},  // OTALog.Text
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 7859, 0, 0, 0, 0},  // OTALog.UniqueID
-    {TCatalogAdd::Main, ftString, false, true, false, -1, 7868, 0, 0, 0, 0},  // OTALog.XML
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 7885, 0, 0, 0, 0},  // OTARequestor.CompanyName
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 876, 0, 0, 0, 0},  // OTARequestor.ID
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 7897, 0, 0, 0, 0},  // OTARequestor.RequestorID
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7909, 7897, 7897, 7909, 0},  // OTARequestor.CustomerOTA
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7921, 7897, 7949, 7921, 0},  // OTARequestor.OTAAliases
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7932, 7897, 7964, 7932, 0},  // OTARequestor.OTAConfiguration
-    {TCatalogAdd::Main, ftString, true, true, false, 100, 7976, 0, 0, 0, 0},  // OTAAliases.Alias
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 7982, 0, 0, 0, 0},  // OTAAliases.FK_LookupID
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 7994, 0, 0, 0, 0},  // OTAAliases.FK_ReferenceID
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 7949, 0, 0, 0, 0},  // OTAAliases.FK_RequestorID
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 7829, 0, 0, 0, 0},  // OTAAliases.Kind
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 8009, 0, 0, 0, 0},  // OTAAliases.PK_ID
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8015, 7949, 7897, 7872, 0},  // OTAAliases.OTAREQUESTOR
+    {TCatalogAdd::Main, ftFloat, true, true, false, false, 8, 18, 0, 0, 0, 0},  // DebtorAccounting.Amount
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 25, 0, 0, 0, 0},  // DebtorAccounting.BillNumber
+    {TCatalogAdd::Main, ftTimeStamp, true, true, false, false, 8, 36, 0, 0, 0, 0},  // DebtorAccounting.DateStamp
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 46, 0, 0, 0, 0},  // DebtorAccounting.FK_AccountNumberBalance
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 70, 0, 0, 0, 0},  // DebtorAccounting.FK_AccountNumberPayment
+    {TCatalogAdd::Main, ftSmallint, true, false, false, false, 2, 94, 0, 0, 0, 0},  // DebtorAccounting.FKDepartment
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 107, 0, 0, 0, 0},  // DebtorAccounting.FK_UserIdNumber
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 123, 0, 0, 0, 0},  // DebtorAccounting.HotelCustomerNumber
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 143, 0, 0, 0, 0},  // DebtorAccounting.FK_WareNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 157, 0, 0, 0, 0},  // DebtorAccounting.Id
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 160, 46, 193, 207, 216},  // DebtorAccounting.ACCOUNTS
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 169, 70, 193, 207, 216},  // DebtorAccounting.ACCOUNTS1
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 179, 107, 228, 179, 241},  // DebtorAccounting.PERSONEL
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 188, 143, 250, 261, 266},  // DebtorAccounting.WARE
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 287, 0, 0, 0, 0},  // Departments.Autocharge
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 298, 0, 0, 0, 0},  // Departments.BigWareListAsDefault
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 319, 0, 0, 0, 0},  // Departments.BigWareListRowCount
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 339, 0, 0, 0, 0},  // Departments.BillPrintCorrOnlyTypes
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 362, 0, 0, 0, 0},  // Departments.DefaultPayment
+    {TCatalogAdd::Main, ftString, true, true, false, false, 1, 377, 0, 0, 0, 0},  // Departments.DepartmentNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 394, 0, 0, 0, 0},  // Departments.ExportDepartment
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 411, 0, 0, 0, 0},  // Departments.ForceOnCashierID
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 428, 0, 0, 0, 0},  // Departments.HotelNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 440, 0, 0, 0, 0},  // Departments.Internal
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 449, 0, 0, 0, 0},  // Departments.MarkAsDeleted
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 463, 0, 0, 0, 0},  // Departments.Name
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 468, 0, 0, 0, 0},  // Departments.OneClickPosting
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 2, 484, 0, 0, 0, 0},  // Departments.PK_Department
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 498, 0, 0, 0, 0},  // Departments.PMIDepartment
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 512, 0, 0, 0, 0},  // Departments.QuickUserChange
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 528, 0, 0, 0, 0},  // Departments.QuickUserChangeSelector
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 552, 0, 0, 0, 0},  // Departments.SortNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 563, 0, 0, 0, 0},  // Departments.Technical
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 573, 0, 0, 0, 0},  // Departments.TransferID
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 584, 0, 0, 0, 0},  // Departments.UseQuickLogin
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 188, 362, 250, 261, 266},  // Departments.WARE
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 598, 484, 765, 598, 0},  // Departments.AccountDaily
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 611, 484, 765, 611, 0},  // Departments.ArrangementLineDepartmentXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 641, 484, 785, 641, 0},  // Departments.PacketItem_NewDepartmentXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 670, 484, 785, 670, 0},  // Departments.PersonelDepartmentsXtab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 694, 484, 785, 694, 0},  // Departments.TopWareList
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 706, 484, 765, 706, 0},  // Departments.Transactions
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 719, 484, 785, 719, 0},  // Departments.WareDepartmentsXtab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 739, 484, 785, 739, 0},  // Departments.WareGroupsDepartmentsXtab
+    {TCatalogAdd::Main, ftTimeStamp, true, true, false, false, 8, 808, 0, 0, 0, 0},  // ErrorLog.Date
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 813, 0, 0, 0, 0},  // ErrorLog.ErrorLogNumber
+    {TCatalogAdd::Main, ftBlob, true, false, false, false, 16, 828, 0, 0, 0, 0},  // ErrorLog.LogFile
+    {TCatalogAdd::Main, ftMemo, true, true, false, false, 16, 836, 0, 0, 0, 0},  // ErrorLog.Note
+    {TCatalogAdd::Main, ftBlob, true, false, false, false, 16, 841, 0, 0, 0, 0},  // ErrorLog.ScreenDump
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 852, 0, 0, 0, 0},  // ErrorLog.State
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 876, 0, 0, 0, 0},  // ExternalReference.ID
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 879, 0, 0, 0, 0},  // ExternalReference.ParentID
+    {TCatalogAdd::Main, ftString, true, true, false, false, 100, 888, 0, 0, 0, 0},  // ExternalReference.Qualifier
+    {TCatalogAdd::Main, ftString, true, true, false, false, 8000, 898, 0, 0, 0, 0},  // ExternalReference.Value
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 904, 879, 876, 858, 0},  // ExternalReference.EXTERNALREFERENCE_EXTERNALREFERENCE
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 858, 876, 879, 858, 0},  // ExternalReference.ExternalReference
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 25, 0, 0, 0, 0},  // FolioBillXTab.BillNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 954, 0, 0, 0, 0},  // FolioBillXTab.FolioNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 123, 0, 0, 0, 0},  // FolioBillXTab.HotelCustomerNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 966, 123, 982, 966, 0},  // FolioBillXTab.CUSTOMER
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 975, 954, 954, 975, 0},  // FolioBillXTab.FOLIOS
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1011, 0, 0, 0, 0},  // FolioCardXTab.FK_Card
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 954, 0, 0, 0, 0},  // FolioCardXTab.FolioNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1019, 0, 0, 0, 0},  // FolioCardXTab.LogNumberCreate
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 1035, 0, 0, 0, 0},  // FolioCardXTab.LogNumberDelete
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1051, 1011, 1088, 1096, 0},  // FolioCardXTab.CARDXTAB_CARD
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 975, 954, 954, 975, 0},  // FolioCardXTab.FOLIOS
+    {TCatalogAdd::Main, ftMemo, false, false, false, false, 16, 1065, 1019, 1101, 1111, 1122},  // FolioCardXTab.LOGVELMORA1
+    {TCatalogAdd::Main, ftMemo, false, false, false, false, 16, 1077, 1035, 1101, 1111, 1122},  // FolioCardXTab.LOGVELMORA
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1155, 0, 0, 0, 0},  // FolioRestResTableChairsXTab.ChairNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 954, 0, 0, 0, 0},  // FolioRestResTableChairsXTab.FolioNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1167, 0, 0, 0, 0},  // FolioRestResTableChairsXTab.RestaurantReservationNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1195, 0, 0, 0, 0},  // FolioRestResTableChairsXTab.TableNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 975, 954, 954, 975, 0},  // FolioRestResTableChairsXTab.FOLIOS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1207, 1167, 1278, 1207, 0},  // FolioRestResTableChairsXTab.RESERVATIONCONFERENCELINE
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1233, 1167, 1167, 1304, 0},  // FolioRestResTableChairsXTab.RESTAURANTRESERVATIONS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1256, 1327, 1327, 1351, 0},  // FolioRestResTableChairsXTab.RESTAURANTTABLECHAIRS
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 1380, 0, 0, 0, 0},  // Folios.BillTypeNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1395, 0, 0, 0, 0},  // Folios.FkFolio
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1403, 0, 0, 0, 0},  // Folios.FkProjectCode
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 954, 0, 0, 0, 0},  // Folios.FolioNumber
+    {TCatalogAdd::Main, ftSmallint, false, false, false, false, 2, 1417, 0, 0, 0, 0},  // Folios.GuestNumber
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 123, 0, 0, 0, 0},  // Folios.HotelCustomerNumber
+    {TCatalogAdd::Main, ftMemo, false, true, false, false, 16, 836, 0, 0, 0, 0},  // Folios.Note
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 1429, 0, 0, 0, 0},  // Folios.OpenFolio
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 1439, 0, 0, 0, 0},  // Folios.ReferenceNumber
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 1455, 0, 0, 0, 0},  // Folios.ReservationAddressNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 30, 1480, 1380, 1380, 1559, 1122},  // Folios.BILLTYPES
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 966, 123, 982, 966, 0},  // Folios.CUSTOMER
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 1490, 1455, 1569, 1510, 241},  // Folios.RESERVATIONADDRESS1
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 1510, 1455, 1569, 1510, 241},  // Folios.RESERVATIONADDRESS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1529, 1583, 1583, 1529, 0},  // Folios.RESERVATIONS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 940, 954, 954, 940, 0},  // Folios.FolioBillXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 997, 954, 954, 997, 0},  // Folios.FolioCardXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1127, 954, 954, 1127, 0},  // Folios.FolioRestResTableChairsXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1542, 954, 954, 1542, 0},  // Folios.KitchenStatement
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 1620, 0, 0, 0, 0},  // FollowUp.Active
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1627, 0, 0, 0, 0},  // FollowUp.CompletedBy
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 1639, 0, 0, 0, 0},  // FollowUp.CompletedDate
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1653, 0, 0, 0, 0},  // FollowUp.CreatedBy
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 1663, 0, 0, 0, 0},  // FollowUp.CreatedDate
+    {TCatalogAdd::Main, ftTimeStamp, true, true, false, false, 8, 808, 0, 0, 0, 0},  // FollowUp.Date
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 1675, 0, 0, 0, 0},  // FollowUp.DepositAmount
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 1689, 0, 0, 0, 0},  // FollowUp.Deviation
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 1699, 0, 0, 0, 0},  // FollowUp.FollowUpNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 428, 0, 0, 0, 0},  // FollowUp.HotelNumber
+    {TCatalogAdd::Main, ftMemo, false, true, false, false, 16, 836, 0, 0, 0, 0},  // FollowUp.Note
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 1714, 0, 0, 0, 0},  // FollowUp.OldType
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 1722, 0, 0, 0, 0},  // FollowUp.OverWritten
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 1734, 0, 0, 0, 0},  // FollowUp.Priority
+    {TCatalogAdd::Main, ftMemo, false, true, false, false, 16, 1743, 0, 0, 0, 0},  // FollowUp.ReservationLog
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 1758, 0, 0, 0, 0},  // FollowUp.ReservationStatus
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1776, 0, 0, 0, 0},  // FollowUp.RuleNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1787, 0, 0, 0, 0},  // FollowUp.Shownname
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 852, 0, 0, 0, 0},  // FollowUp.State
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 1797, 0, 0, 0, 0},  // FollowUp.SubType
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 1805, 0, 0, 0, 0},  // FollowUp.SyncDate
+    {TCatalogAdd::Main, ftString, false, true, false, false, 32, 1814, 0, 0, 0, 0},  // FollowUp.Tag
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 1818, 0, 0, 0, 0},  // FollowUp.Type
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 1823, 0, 0, 0, 0},  // FollowUp.UserCreated
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1835, 1699, 1966, 1835, 0},  // FollowUp.CustomerXTABFollowUP
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1856, 1699, 1966, 1856, 0},  // FollowUp.FollowupCategoryGroupXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1882, 1699, 1966, 1882, 0},  // FollowUp.FollowupCategoryXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1903, 1699, 1981, 1903, 0},  // FollowUp.FollowupRoomsXtab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1921, 1699, 1699, 1921, 0},  // FollowUp.PersonalFollowUpXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1942, 1699, 1699, 1942, 0},  // FollowUp.ReservationFollowUpXTab
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1999, 0, 0, 0, 0},  // FollowupCategoryGroupXTab.CategoryGroupNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1966, 0, 0, 0, 0},  // FollowupCategoryGroupXTab.FollowupNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 100, 2019, 1999, 2086, 2098, 2112},  // FollowupCategoryGroupXTab.CATEGORYGROUPXTAB_CATEGORYGROUP
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2051, 1966, 1699, 1611, 0},  // FollowupCategoryGroupXTab.FOLLOWUPCATEGORYGROUPXTAB_FOLLOWUP
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2118, 0, 0, 0, 0},  // FollowupCategoryXTab.CategoryNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1966, 0, 0, 0, 0},  // FollowupCategoryXTab.FollowupNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 100, 2133, 2118, 2118, 2185, 1122},  // FollowupCategoryXTab.CATEGORYXTAB_CATEGORY
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2155, 1966, 1699, 1611, 0},  // FollowupCategoryXTab.FOLLOWUPCATEGORYXTAB_FOLLOWUP
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 785, 0, 0, 0, 0},  // FollowupDepartmentXtab.FK_Department
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1981, 0, 0, 0, 0},  // FollowupDepartmentXtab.FK_FollowupNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1981, 0, 0, 0, 0},  // FollowupFollowupXTab.FK_FollowupNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2238, 0, 0, 0, 0},  // FollowupFollowupXTab.FK_FollowupNumberSub
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1981, 0, 0, 0, 0},  // FollowupRoomsXtab.FK_FollowupNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2259, 0, 0, 0, 0},  // FollowupRoomsXtab.FK_RoomNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2273, 1981, 1699, 1611, 0},  // FollowupRoomsXtab.FOLLOWUPROOMSXTAB_FOLLOWUP
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 2300, 2259, 2316, 2327, 2333},  // FollowupRoomsXtab.ROOMSXTAB_ROOMS
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 193, 0, 0, 0, 0},  // ForecastDaily.AccountNumber
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 18, 0, 0, 0, 0},  // ForecastDaily.Amount
+    {TCatalogAdd::Main, ftString, true, false, true, false, 8, 808, 0, 0, 0, 0},  // ForecastDaily.Date
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 765, 0, 0, 0, 0},  // ForecastDaily.FK_DepartmentNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 123, 0, 0, 0, 0},  // ForecastDaily.HotelCustomerNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1439, 0, 0, 0, 0},  // ForecastDaily.ReferenceNumber
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 2365, 0, 0, 0, 0},  // Geographic.CountryNumber
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 2379, 0, 0, 0, 0},  // Geographic.GeographicNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 552, 0, 0, 0, 0},  // Geographic.SortNumber
+    {TCatalogAdd::Main, ftString, true, true, false, false, 30, 1122, 0, 0, 0, 0},  // Geographic.Text
+    {TCatalogAdd::Main, ftString, false, false, false, false, 30, 2396, 2365, 2365, 2425, 2435},  // Geographic.COUNTRIES
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2406, 2379, 2379, 2406, 0},  // Geographic.CustomerGeographic
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 2457, 0, 0, 0, 0},  // GiftToken.FK_OriginalGlobalTransactionNumber
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 2492, 0, 0, 0, 0},  // GiftToken.GiftTokenNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 2508, 0, 0, 0, 0},  // GiftToken.GiftTokenNumber2
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 157, 0, 0, 0, 0},  // GiftToken.Id
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 2525, 0, 0, 0, 0},  // GiftToken.Status
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2532, 157, 157, 2447, 0},  // GiftToken.GIFTTOKEN_GIFTTOKEN
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2552, 157, 2613, 2552, 0},  // GiftToken.GiftTokenCardXtab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2570, 157, 2613, 2570, 0},  // GiftToken.GiftTokenExpire
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2586, 157, 2613, 2586, 0},  // GiftToken.GiftTokenGiftTokenTypeXTab
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1011, 0, 0, 0, 0},  // GiftTokenCardXtab.FK_Card
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2613, 0, 0, 0, 0},  // GiftTokenCardXtab.FK_GiftTokenId
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1051, 1011, 1088, 1096, 0},  // GiftTokenCardXtab.CARDXTAB_CARD
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2628, 2613, 157, 2447, 0},  // GiftTokenCardXtab.GIFTTOKENCARDXTAB_GIFTTOKEN
+    {TCatalogAdd::Main, ftTimeStamp, true, true, false, false, 8, 2656, 0, 0, 0, 0},  // GiftTokenExpire.ExpireDate
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2613, 0, 0, 0, 0},  // GiftTokenExpire.FK_GiftTokenId
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2667, 2613, 157, 2447, 0},  // GiftTokenExpire.GIFTTOKENEXPIRE_GIFTTOKEN
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2613, 0, 0, 0, 0},  // GiftTokenGiftTokenTypeXTab.FK_GiftTokenId
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2693, 0, 0, 0, 0},  // GiftTokenGiftTokenTypeXTab.FK_GiftTokenTypeId
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2712, 2613, 157, 2447, 0},  // GiftTokenGiftTokenTypeXTab.GIFTTOKENGIFTTOKENTYPEXTAB_GIFTTOKEN
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2749, 2693, 157, 2781, 0},  // GiftTokenGiftTokenTypeXTab.GIFTTOKENTYPEXTAB_GIFTTOKENTYPE
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2613, 0, 0, 0, 0},  // GiftTokenTransactionsXTab.FK_GiftTokenId
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2457, 0, 0, 0, 0},  // GiftTokenTransactionsXTab.FK_OriginalGlobalTransactionNumber
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 2821, 0, 0, 0, 0},  // GiftTokenType.FK_CardTemplate
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 2837, 0, 0, 0, 0},  // GiftTokenType.FK_GlobalGiftTokenHotelId
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 2863, 0, 0, 0, 0},  // GiftTokenType.FK_TemplateNumber
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 2881, 0, 0, 0, 0},  // GiftTokenType.FK_TemplateNumberPrint
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 157, 0, 0, 0, 0},  // GiftTokenType.Id
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 449, 0, 0, 0, 0},  // GiftTokenType.MarkAsDeleted
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 2904, 0, 0, 0, 0},  // GiftTokenType.Online
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 552, 0, 0, 0, 0},  // GiftTokenType.SortNumber
+    {TCatalogAdd::Main, ftString, true, true, false, false, 100, 1122, 0, 0, 0, 0},  // GiftTokenType.Text
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 2911, 2821, 2999, 3014, 463},  // GiftTokenType.TEMPLATESCARDRELATION
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 2933, 2863, 2999, 3014, 463},  // GiftTokenType.TEMPLATESRELATION
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 2951, 2881, 2999, 3014, 463},  // GiftTokenType.TEMPLATESPRINTRELATION
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2974, 157, 2693, 2974, 0},  // GiftTokenType.AccountGiftTokenTypeXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2586, 157, 2693, 2586, 0},  // GiftTokenType.GiftTokenGiftTokenTypeXTab
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 3042, 0, 0, 0, 0},  // GovermentWareType.ExternalWareNumber
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 157, 0, 0, 0, 0},  // GovermentWareType.Id
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 463, 0, 0, 0, 0},  // GovermentWareType.Name
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 552, 0, 0, 0, 0},  // GovermentWareType.SortNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3061, 157, 3070, 3061, 0},  // GovermentWareType.Products
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 261, 157, 3070, 261, 0},  // GovermentWareType.Ware
+    {TCatalogAdd::Main, ftString, true, true, false, false, 250, 3102, 0, 0, 0, 0},  // GTB_Hall.Description
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 3114, 0, 0, 0, 0},  // GTB_Hall.FK_GTB_Image
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 3127, 0, 0, 0, 0},  // GTB_Hall.HeightInCm
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 463, 0, 0, 0, 0},  // GTB_Hall.Name
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 3138, 0, 0, 0, 0},  // GTB_Hall.PK_GTB_Hall
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 3150, 0, 0, 0, 0},  // GTB_Hall.WidthInCm
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 3160, 3138, 3138, 3093, 463},  // GTB_Hall.GTB_HALL_GTB_HALL
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3093, 3138, 3138, 3093, 0},  // GTB_Hall.GTB_Hall
+    {TCatalogAdd::Main, ftBlob, true, false, false, false, 16, 3188, 0, 0, 0, 0},  // GTB_Image.Image
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 3194, 0, 0, 0, 0},  // GTB_Image.PK_GTB_Image
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 3207, 0, 0, 0, 0},  // GTB_Image.Show
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 1818, 0, 0, 0, 0},  // GTB_Image.Type
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3212, 3194, 3114, 3212, 0},  // GTB_Image.GTB_Table
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 3232, 0, 0, 0, 0},  // GTB_Plans.DateFrom
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 3241, 0, 0, 0, 0},  // GTB_Plans.DateTo
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 3248, 0, 0, 0, 0},  // GTB_Plans.HallID
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 3255, 0, 0, 0, 0},  // GTB_Plans.IsDefaultPlan
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 3269, 0, 0, 0, 0},  // GTB_Plans.IsDeleted
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 3279, 0, 0, 0, 0},  // GTB_Plans.PlanID
+    {TCatalogAdd::Main, ftBlob, false, false, false, false, 16, 3286, 0, 0, 0, 0},  // GTB_Plans.PlanImage
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 3313, 0, 0, 0, 0},  // GTB_PlanSeatXTab.GTBPlanID
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3323, 0, 0, 0, 0},  // GTB_PlanSeatXTab.SeatingID
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3351, 0, 0, 0, 0},  // GTB_PlanTableXTab.GTBTableID
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3362, 0, 0, 0, 0},  // GTB_PlanTableXTab.GTBTablePlanID
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 3377, 0, 0, 0, 0},  // GTB_Table.FK_ConferenceRoom
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 3114, 0, 0, 0, 0},  // GTB_Table.FK_GTB_Image
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3395, 0, 0, 0, 0},  // GTB_Table.Height
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3127, 0, 0, 0, 0},  // GTB_Table.HeightInCm
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3402, 0, 0, 0, 0},  // GTB_Table.PK_FK_GTB_Plan
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 3417, 0, 0, 0, 0},  // GTB_Table.PK_GTB_Table
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3430, 0, 0, 0, 0},  // GTB_Table.PlaceLeft
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3440, 0, 0, 0, 0},  // GTB_Table.PlaceTop
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3449, 0, 0, 0, 0},  // GTB_Table.Scale
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1195, 0, 0, 0, 0},  // GTB_Table.TableNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3455, 0, 0, 0, 0},  // GTB_Table.Width
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3150, 0, 0, 0, 0},  // GTB_Table.WidthInCm
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3461, 3377, 3488, 3461, 0},  // GTB_Table.CONFERENCEROOMS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3477, 3114, 3194, 3178, 0},  // GTB_Table.GTB_IMAGES
+    {TCatalogAdd::Main, ftString, true, true, false, false, 250, 3102, 0, 0, 0, 0},  // GTB_TableTemplate.Description
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 3114, 0, 0, 0, 0},  // GTB_TableTemplate.FK_GTB_Image
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3395, 0, 0, 0, 0},  // GTB_TableTemplate.Height
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 3127, 0, 0, 0, 0},  // GTB_TableTemplate.HeightInCm
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 3527, 0, 0, 0, 0},  // GTB_TableTemplate.MaxPax
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 463, 0, 0, 0, 0},  // GTB_TableTemplate.Name
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 3534, 0, 0, 0, 0},  // GTB_TableTemplate.Pax
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 3538, 0, 0, 0, 0},  // GTB_TableTemplate.PK_GTB_TableTemplate
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3455, 0, 0, 0, 0},  // GTB_TableTemplate.Width
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 3150, 0, 0, 0, 0},  // GTB_TableTemplate.WidthInCm
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 3102, 0, 0, 0, 0},  // GuestTypes.Description
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3570, 0, 0, 0, 0},  // GuestTypes.FK_CategoryGroupTypeNumber
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 449, 0, 0, 0, 0},  // GuestTypes.MarkAsDeleted
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 552, 0, 0, 0, 0},  // GuestTypes.SortNumber
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 1122, 0, 0, 0, 0},  // GuestTypes.Text
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 2, 3597, 0, 0, 0, 0},  // GuestTypes.TypeNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 966, 3597, 3608, 966, 0},  // GuestTypes.CUSTOMER
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 3635, 0, 0, 0, 0},  // HotelSetup.HotelSetUpNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 2000, 3652, 0, 0, 0, 0},  // HotelSetup.KeyValue
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 3661, 0, 0, 0, 0},  // HotelSetup.LabelName
+    {TCatalogAdd::Main, ftString, true, true, false, false, 60, 3671, 0, 0, 0, 0},  // HotelSetup.SEARCHKEY
+    {TCatalogAdd::Main, ftString, false, true, false, false, 2000, 3681, 0, 0, 0, 0},  // HotelSetup.TextValue
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 3691, 0, 0, 0, 0},  // HotelSetup.UserGroup
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3701, 3635, 3735, 3701, 0},  // HotelSetup.HotelSetupLog
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3715, 3635, 3735, 3715, 0},  // HotelSetup.HotelSetupValueXTab
+    {TCatalogAdd::Main, ftString, false, true, false, false, 2000, 3777, 0, 0, 0, 0},  // HotelSetup_DefaultValues.DefaultValue
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 2, 2333, 0, 0, 0, 0},  // HotelSetup_DefaultValues.Number
+    {TCatalogAdd::Main, ftString, true, true, false, false, 60, 3790, 0, 0, 0, 0},  // HotelSetup_DefaultValues.SearchKey
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 982, 0, 0, 0, 0},  // HotelSetupLog.CustomerNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3735, 0, 0, 0, 0},  // HotelSetupLog.HotelSetupNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1101, 0, 0, 0, 0},  // HotelSetupLog.LogNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 2000, 3800, 0, 0, 0, 0},  // HotelSetupLog.OldKeyValue
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3812, 3735, 3635, 3837, 0},  // HotelSetupLog.HOTELSETUPLOG_HOTELSETUP
+    {TCatalogAdd::Main, ftMemo, false, false, false, false, 16, 1077, 1101, 1101, 1111, 1122},  // HotelSetupLog.LOGVELMORA
+    {TCatalogAdd::Main, ftString, false, true, false, false, 2000, 3652, 0, 0, 0, 0},  // HotelSetupValue.KeyValue
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 3864, 0, 0, 0, 0},  // HotelSetupValue.PK_ValueNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3715, 3864, 3879, 3715, 0},  // HotelSetupValue.HotelSetupValueXTab
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 982, 0, 0, 0, 0},  // HotelSetupValueXTab.CustomerNumber
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 3879, 0, 0, 0, 0},  // HotelSetupValueXTab.FK_ValueNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3735, 0, 0, 0, 0},  // HotelSetupValueXTab.HotelSetupNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 966, 982, 982, 966, 0},  // HotelSetupValueXTab.CUSTOMER
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3894, 3735, 3635, 3837, 0},  // HotelSetupValueXTab.HOTELSETUPVALUEXTAB_HOTELSETUP
+    {TCatalogAdd::Main, ftString, false, false, false, false, 2000, 3925, 3879, 3864, 3848, 3652},  // HotelSetupValueXTab.HOTELSETUPVALUEXTAB_HOTELSETUPVALUE
+    {TCatalogAdd::Main, ftTimeStamp, true, false, true, false, 4, 3976, 0, 0, 0, 0},  // IdentityFields.ChangeDate
+    {TCatalogAdd::Main, ftString, true, false, true, false, 30, 3987, 0, 0, 0, 0},  // IdentityFields.DBTableName
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 3999, 0, 0, 0, 0},  // IdentityFields.FkDepartment
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 123, 0, 0, 0, 0},  // IdentityFields.HotelCustomerNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 4012, 0, 0, 0, 0},  // IdentityFields.IdentityField
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 4058, 0, 0, 0, 0},  // IdentityGlobalTransactionNumber.Field1
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 157, 0, 0, 0, 0},  // IdentityGlobalTransactionNumber.Id
+    {TCatalogAdd::Main, ftString, true, false, true, false, 30, 4081, 0, 0, 0, 0},  // IdentityInvoice.DbTableName
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 3999, 0, 0, 0, 0},  // IdentityInvoice.FkDepartment
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 123, 0, 0, 0, 0},  // IdentityInvoice.HotelCustomerNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 4012, 0, 0, 0, 0},  // IdentityInvoice.IdentityField
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 4058, 0, 0, 0, 0},  // IdentityProductWareLinkNumber.Field1
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 157, 0, 0, 0, 0},  // IdentityProductWareLinkNumber.Id
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 4058, 0, 0, 0, 0},  // IdentityReservationRoomLineNumber.Field1
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 157, 0, 0, 0, 0},  // IdentityReservationRoomLineNumber.Id
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 4170, 0, 0, 0, 0},  // InetCustomer.Customerlogin
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 982, 0, 0, 0, 0},  // InetCustomer.CustomerNumber
+    {TCatalogAdd::Main, ftString, true, true, false, true, 50, 4184, 0, 0, 0, 0},  // InetCustomer.CustomerPassword
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4201, 982, 982, 966, 0},  // InetCustomer.CUSTOMER_CUSTOMER
+    {TCatalogAdd::Main, ftString, false, true, false, false, 20, 4248, 0, 0, 0, 0},  // IntCreditCardsOnReservations.AuthAquirerRefData_d31
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 4271, 0, 0, 0, 0},  // IntCreditCardsOnReservations.AuthorizationAmount
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 4291, 0, 0, 0, 0},  // IntCreditCardsOnReservations.AuthorizationCashier
+    {TCatalogAdd::Main, ftString, false, true, false, false, 10, 4312, 0, 0, 0, 0},  // IntCreditCardsOnReservations.AuthorizationControlNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 3, 4339, 0, 0, 0, 0},  // IntCreditCardsOnReservations.AuthorizationStatus
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 4359, 0, 0, 0, 0},  // IntCreditCardsOnReservations.AuthorizationTimeStamp
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4382, 0, 0, 0, 0},  // IntCreditCardsOnReservations.AuthorizedManually
+    {TCatalogAdd::Main, ftString, false, true, false, false, 10, 4401, 0, 0, 0, 0},  // IntCreditCardsOnReservations.CardCreditOrBankAccount
+    {TCatalogAdd::Main, ftString, true, true, false, false, 100, 4425, 0, 0, 0, 0},  // IntCreditCardsOnReservations.CardExpiryDate
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 4440, 0, 0, 0, 0},  // IntCreditCardsOnReservations.CardHolder
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4451, 0, 0, 0, 0},  // IntCreditCardsOnReservations.CardInvalid
+    {TCatalogAdd::Main, ftString, true, true, false, false, 100, 4463, 0, 0, 0, 0},  // IntCreditCardsOnReservations.CardNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4474, 0, 0, 0, 0},  // IntCreditCardsOnReservations.CardReadManually
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 4491, 0, 0, 0, 0},  // IntCreditCardsOnReservations.CardTrackTwo
+    {TCatalogAdd::Main, ftString, false, true, false, false, 15, 4504, 0, 0, 0, 0},  // IntCreditCardsOnReservations.CardType
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 4513, 0, 0, 0, 0},  // IntCreditCardsOnReservations.CardVerificationValue
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4535, 0, 0, 0, 0},  // IntCreditCardsOnReservations.CashBack
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 4544, 0, 0, 0, 0},  // IntCreditCardsOnReservations.ChargedCashBackAmount
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 4566, 0, 0, 0, 0},  // IntCreditCardsOnReservations.ChargedConsumedAmount
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 4588, 0, 0, 0, 0},  // IntCreditCardsOnReservations.ChargedTipAmount
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 4605, 0, 0, 0, 0},  // IntCreditCardsOnReservations.ChargedXtraAmount
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 4623, 0, 0, 0, 0},  // IntCreditCardsOnReservations.ChargeResponse
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 4638, 0, 0, 0, 0},  // IntCreditCardsOnReservations.ChargeTimestamp
+    {TCatalogAdd::Main, ftString, false, true, false, false, 8, 4654, 0, 0, 0, 0},  // IntCreditCardsOnReservations.ClearingCompanyName
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4674, 0, 0, 0, 0},  // IntCreditCardsOnReservations.DirectPurchase
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4689, 0, 0, 0, 0},  // IntCreditCardsOnReservations.Encrypted
+    {TCatalogAdd::Main, ftString, true, true, false, false, 20, 4699, 0, 0, 0, 0},  // IntCreditCardsOnReservations.HotReservationIdentifier
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 4724, 0, 0, 0, 0},  // IntCreditCardsOnReservations.Idx
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4728, 0, 0, 0, 0},  // IntCreditCardsOnReservations.OpenTransaction
+    {TCatalogAdd::Main, ftString, false, true, false, false, 60, 4744, 0, 0, 0, 0},  // IntCreditCardsOnReservations.OpenTransactionNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4766, 0, 0, 0, 0},  // IntCreditCardsOnReservations.OTCancelled
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 4778, 0, 0, 0, 0},  // IntCreditCardsOnReservations.OTCancelledTimeStamp
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4799, 0, 0, 0, 0},  // IntCreditCardsOnReservations.OTCharged
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 4809, 0, 0, 0, 0},  // IntCreditCardsOnReservations.OTClosedTimeStamp
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 4827, 0, 0, 0, 0},  // IntCreditCardsOnReservations.OTReceivedTimeStamp
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 4847, 0, 0, 0, 0},  // IntCreditCardsOnReservations.VelmoraTransactionID
+    {TCatalogAdd::Main, ftString, false, true, false, false, 1200, 4868, 0, 0, 0, 0},  // IntCreditCardsOnReservations.ReceiptCrdHldrCopy
+    {TCatalogAdd::Main, ftString, false, true, false, false, 1200, 4887, 0, 0, 0, 0},  // IntCreditCardsOnReservations.ReceiptHotelCopy
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4904, 0, 0, 0, 0},  // IntCreditCardsOnReservations.RecordClosed
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 4917, 0, 0, 0, 0},  // IntCreditCardsOnReservations.RecordClosedTimeStamp
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 4939, 0, 0, 0, 0},  // IntCreditCardsOnReservations.ResearchNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 4954, 0, 0, 0, 0},  // IntCreditCardsOnReservations.ToBePrintedOnReceipt
+    {TCatalogAdd::Main, ftString, false, true, false, false, 2400, 4975, 0, 0, 0, 0},  // IntCreditCardsOnReservations.Token
+    {TCatalogAdd::Main, ftString, false, true, false, false, 6, 4981, 0, 0, 0, 0},  // IntCreditCardsOnReservations.TokenID
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 4989, 0, 0, 0, 0},  // IntCreditCardsOnReservations.TotChargedAmount
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 5006, 0, 0, 0, 0},  // IntCreditCardsOnReservations.Validated
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 5016, 0, 0, 0, 0},  // IntCreditCardsOnReservations.ValidatedTimeStamp
+    {TCatalogAdd::Main, ftString, true, true, false, false, 8000, 836, 0, 0, 0, 0},  // InUseNote.Note
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 5045, 0, 0, 0, 0},  // InUseNote.NoteNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 5045, 0, 0, 0, 0},  // InUseNoteXTAB.NoteNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 5070, 0, 0, 0, 0},  // InUseNoteXTAB.ObjectNumber
+    {TCatalogAdd::Main, ftByte, true, false, true, false, 1, 5083, 0, 0, 0, 0},  // InUseNoteXTAB.ObjectType
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 25, 0, 0, 0, 0},  // Invoices.BillNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1380, 0, 0, 0, 0},  // Invoices.BillTypeNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 16, 5103, 0, 0, 0, 0},  // Invoices.CashRegisterMarking
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 5123, 0, 0, 0, 0},  // Invoices.CopyPrinted
+    {TCatalogAdd::Main, ftString, false, true, false, false, 8, 5135, 0, 0, 0, 0},  // Invoices.CreditorId
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 5146, 0, 0, 0, 0},  // Invoices.DateTimeStamp
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 5160, 0, 0, 0, 0},  // Invoices.DayOfPayment
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 5173, 0, 0, 0, 0},  // Invoices.ExternalNumber
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 3999, 0, 0, 0, 0},  // Invoices.FkDepartment
+    {TCatalogAdd::Main, ftString, false, true, false, false, 21, 5188, 0, 0, 0, 0},  // Invoices.GiroId
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 123, 0, 0, 0, 0},  // Invoices.HotelCustomerNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5195, 0, 0, 0, 0},  // Invoices.InvoiceNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 17, 5209, 0, 0, 0, 0},  // Invoices.ManufactIdFCU
+    {TCatalogAdd::Main, ftMemo, false, true, false, false, 16, 836, 0, 0, 0, 0},  // Invoices.Note
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 5223, 0, 0, 0, 0},  // Invoices.PaymentTypeWareNumber
+    {TCatalogAdd::Main, ftBlob, false, false, false, false, 16, 5245, 0, 0, 0, 0},  // Invoices.Picture
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 5253, 0, 0, 0, 0},  // Invoices.SettledStatus
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 5267, 0, 0, 0, 0},  // Invoices.UserIdNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 966, 123, 982, 966, 0},  // Invoices.CUSTOMER
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 179, 5267, 228, 179, 241},  // Invoices.PERSONEL
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 188, 5223, 250, 261, 266},  // Invoices.WARE
+    {TCatalogAdd::Main, ftString, false, true, false, false, 3, 5292, 0, 0, 0, 0},  // KitchenNote.Init
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 5297, 0, 0, 0, 0},  // KitchenNote.KitchenNoteNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 552, 0, 0, 0, 0},  // KitchenNote.SortNumber
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 1122, 0, 0, 0, 0},  // KitchenNote.Text
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 1818, 0, 0, 0, 0},  // KitchenNote.Type
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 5315, 0, 0, 0, 0},  // KitchenStatement.Changed
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 954, 0, 0, 0, 0},  // KitchenStatement.FolioNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5297, 0, 0, 0, 0},  // KitchenStatement.KitchenNoteNumber
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 5323, 0, 0, 0, 0},  // KitchenStatement.KitchenStatementNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 256, 836, 0, 0, 0, 0},  // KitchenStatement.Note
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 5346, 0, 0, 0, 0},  // KitchenStatement.Printed
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 975, 954, 954, 975, 0},  // KitchenStatement.FOLIOS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5354, 5323, 5323, 5354, 0},  // KitchenStatement.TransactionKitchenStatementXTab
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 4, 36, 0, 0, 0, 0},  // LockedReservations.DateStamp
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 1417, 0, 0, 0, 0},  // LockedReservations.GuestNumber
+    {TCatalogAdd::Main, ftByte, true, false, true, false, 1, 5405, 0, 0, 0, 0},  // LockedReservations.LockedByFunction
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1439, 0, 0, 0, 0},  // LockedReservations.ReferenceNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 228, 0, 0, 0, 0},  // LockedReservations.UserIDNumber
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 36, 0, 0, 0, 0},  // LogVelmora.DateStamp
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 1101, 0, 0, 0, 0},  // LogVelmora.LogNumber
+    {TCatalogAdd::Main, ftMemo, false, true, false, false, 16, 1122, 0, 0, 0, 0},  // LogVelmora.Text
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 5267, 0, 0, 0, 0},  // LogVelmora.UserIdNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 179, 5267, 228, 179, 241},  // LogVelmora.PERSONEL
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5422, 1101, 5702, 5422, 0},  // LogVelmora.Country
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5430, 1101, 5702, 5430, 0},  // LogVelmora.Currency
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5439, 1101, 1019, 5716, 0},  // LogVelmora.CustomerCardXTabLogNumberCreate
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5471, 1101, 1035, 5716, 0},  // LogVelmora.CustomerCardXTabLogNumberDelete
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5503, 1101, 1019, 997, 0},  // LogVelmora.FolioCardXTabLogNumberCreate
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5532, 1101, 1035, 997, 0},  // LogVelmora.FolioCardXTabLogNumberDelete
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3701, 1101, 1101, 3701, 0},  // LogVelmora.HotelSetupLog
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5561, 1101, 1019, 5733, 0},  // LogVelmora.PersonnelCardXTabLogNumberCreate
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5594, 1101, 1035, 5733, 0},  // LogVelmora.PersonnelCardXTabLogNumberDelete
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5627, 1101, 5751, 5627, 0},  // LogVelmora.ReportAutomationLog
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5647, 1101, 1019, 5682, 0},  // LogVelmora.ReservationCardXTabLogNumberCreate
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5682, 1101, 1035, 5682, 0},  // LogVelmora.ReservationCardXTab
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 982, 0, 0, 0, 0},  // MailAddresses.CustomerNumber
+    {TCatalogAdd::Main, ftString, true, true, false, false, 100, 5787, 0, 0, 0, 0},  // MailAddresses.MailAddress
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 1, 5799, 0, 0, 0, 0},  // MailAddresses.MailAddressType
+    {TCatalogAdd::Main, ftString, false, false, false, false, 60, 5815, 982, 982, 966, 241},  // MailAddresses.CUSTOMERNUMBERFK
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 876, 0, 0, 0, 0},  // Mailscanner.ID
+    {TCatalogAdd::Main, ftString, true, true, false, false, 100, 5844, 0, 0, 0, 0},  // Mailscanner.KEYVALUE
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 463, 0, 0, 0, 0},  // Mailscanner.Name
+    {TCatalogAdd::Main, ftString, true, true, false, false, 100, 3671, 0, 0, 0, 0},  // Mailscanner.SEARCHKEY
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 5862, 0, 0, 0, 0},  // MenuWare.FK_MenuNumber
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 5876, 0, 0, 0, 0},  // MenuWare.InPercent
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 5886, 5862, 250, 261, 266},  // MenuWare.WARE_WARE
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 5909, 0, 0, 0, 0},  // MenuWareXtab.Addon
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 5915, 0, 0, 0, 0},  // MenuWareXtab.Discount
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 5924, 0, 0, 0, 0},  // MenuWareXtab.MenuNumber
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 5935, 0, 0, 0, 0},  // MenuWareXtab.Procentage
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 250, 0, 0, 0, 0},  // MenuWareXtab.WareNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 5946, 5924, 250, 261, 266},  // MenuWareXtab.WAREXTAB_WARE
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 5960, 250, 250, 261, 266},  // MenuWareXtab.WAREXTAB_WARE1
+    {TCatalogAdd::Main, ftFloat, true, true, false, false, 8, 5985, 0, 0, 0, 0},  // Misbudget.BudgetTurnoverValue
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 6005, 0, 0, 0, 0},  // Misbudget.CampaignCodeNumber
+    {TCatalogAdd::Main, ftTimeStamp, true, true, false, false, 8, 6024, 0, 0, 0, 0},  // Misbudget.DateForPreviousIndex
+    {TCatalogAdd::Main, ftFloat, true, true, false, false, 8, 6045, 0, 0, 0, 0},  // Misbudget.ExpectedTurnoverValue
+    {TCatalogAdd::Main, ftTimeStamp, true, false, true, false, 8, 6067, 0, 0, 0, 0},  // Misbudget.FromDate
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 6076, 0, 0, 0, 0},  // Misbudget.OwnerReservationNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 428, 0, 0, 0, 0},  // Misbudget.HotelNumber
+    {TCatalogAdd::Main, ftByte, true, false, true, false, 1, 6099, 0, 0, 0, 0},  // Misbudget.InclVAT
+    {TCatalogAdd::Main, ftByte, true, false, true, false, 1, 6107, 0, 0, 0, 0},  // Misbudget.PeriodType
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 6118, 0, 0, 0, 0},  // Misbudget.POSNumber
+    {TCatalogAdd::Main, ftFloat, true, true, false, false, 8, 6128, 0, 0, 0, 0},  // Misbudget.PreviousIndex
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 6142, 0, 0, 0, 0},  // Misbudget.ProjectCodeNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 6160, 0, 0, 0, 0},  // Misbudget.ReservationStatusNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 6184, 0, 0, 0, 0},  // Misbudget.RoomTypeNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 6199, 0, 0, 0, 0},  // Misbudget.SegmentNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 6213, 0, 0, 0, 0},  // Misbudget.StaffID
+    {TCatalogAdd::Main, ftTimeStamp, true, false, true, false, 8, 6221, 0, 0, 0, 0},  // Misbudget.ToDate
+    {TCatalogAdd::Main, ftByte, true, false, true, false, 1, 6228, 0, 0, 0, 0},  // Misbudget.TurnoverType
+    {TCatalogAdd::Main, ftByte, true, false, true, false, 1, 6241, 0, 0, 0, 0},  // Misbudget.TypeValue
+    {TCatalogAdd::Main, ftString, true, false, true, false, 5, 6251, 0, 0, 0, 0},  // Misbudget.ValueType
+    {TCatalogAdd::Main, ftString, true, true, false, false, 8, 36, 0, 0, 0, 0},  // MisTable.DateStamp
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 6199, 0, 0, 0, 0},  // MisTable.SegmentNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 6270, 0, 0, 0, 0},  // MisTable.PointOfSaleNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 6184, 0, 0, 0, 0},  // MisTable.RoomTypeNumber
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 6288, 0, 0, 0, 0},  // MisTable.BookedAdult
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 6300, 0, 0, 0, 0},  // MisTable.BookedChildren1
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 6316, 0, 0, 0, 0},  // MisTable.BookedChildren2
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 6332, 0, 0, 0, 0},  // MisTable.BookedNumberOfRooms
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6352, 0, 0, 0, 0},  // MisTable.BookedPrice
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6364, 0, 0, 0, 0},  // MisTable.BookedVatOfPrice
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6381, 0, 0, 0, 0},  // MisTable.BookedPackage
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6395, 0, 0, 0, 0},  // MisTable.BookedVatOfPackage
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 2, 6414, 0, 0, 0, 0},  // MisTable.ActualAdult
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 2, 6426, 0, 0, 0, 0},  // MisTable.ActualChildren1
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 2, 6442, 0, 0, 0, 0},  // MisTable.ActualChildren2
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 2, 6458, 0, 0, 0, 0},  // MisTable.ActualNumberOfRooms
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6478, 0, 0, 0, 0},  // MisTable.ActualPrice
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6490, 0, 0, 0, 0},  // MisTable.ActualVatOfPrice
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 2, 6288, 0, 0, 0, 0},  // MisTable.BookedAdult
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 2, 6300, 0, 0, 0, 0},  // MisTable.BookedChildren1
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 2, 6316, 0, 0, 0, 0},  // MisTable.BookedChildren2
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 2, 6332, 0, 0, 0, 0},  // MisTable.BookedNumberOfRooms
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 123, 0, 0, 0, 0},  // MisTable.HotelCustomerNumber
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 1758, 0, 0, 0, 0},  // MisTable.ReservationStatus
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 6213, 0, 0, 0, 0},  // MisTable.StaffID
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 2, 6507, 0, 0, 0, 0},  // MisTable.CampaignCode
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 6520, 0, 0, 0, 0},  // MisTable.ProjectCode
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 193, 0, 0, 0, 0},  // MisTable.AccountNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 6532, 0, 0, 0, 0},  // MisTable.MISData
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 2, 377, 0, 0, 0, 0},  // MisTable.DepartmentNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 1439, 0, 0, 0, 0},  // MisTable.ReferenceNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 954, 0, 0, 0, 0},  // MisTable.FolioNumber
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 6540, 0, 0, 0, 0},  // MisTable.IsPackage
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 1417, 0, 0, 0, 0},  // MisTable.GuestNumber
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 6550, 0, 0, 0, 0},  // MisTable.OwnerReservation
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 377, 0, 0, 0, 0},  // MisTable.DepartmentNumber
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 1, 6567, 0, 0, 0, 0},  // MisTable.Room_HallType
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 6581, 0, 0, 0, 0},  // MisTable.CorrectionMoved
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 6597, 0, 0, 0, 0},  // MisTable.CorrectionDeleted
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 1122, 0, 0, 0, 0},  // MisTable.Text
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6615, 0, 0, 0, 0},  // MisTable.WareGroupNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6631, 0, 0, 0, 0},  // MisTable.ProductNumber
+    {TCatalogAdd::Main, ftMemo, false, true, false, false, 16, 6722, 0, 0, 0, 0},  // NoteContents.Contents
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 6731, 0, 0, 0, 0},  // NoteContents.CUSTOMERNUMBER
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 6770, 0, 0, 0, 0},  // NoteContents.PageNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 966, 6731, 982, 966, 0},  // NoteContents.CUSTOMER
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 6757, 6746, 6770, 6757, 1122},  // NoteContents.NOTEHEADLINE
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 2, 6770, 0, 0, 0, 0},  // NoteHeadline.PageNumber
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 6794, 0, 0, 0, 0},  // NoteHeadline.TEXT
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 6799, 6770, 6746, 6799, 0},  // NoteHeadline.NOTECONTENTS
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 5045, 0, 0, 0, 0},  // Notes.NoteNumber
+    {TCatalogAdd::Main, ftMemo, false, true, false, false, 16, 6818, 0, 0, 0, 0},  // Notes.PlainContents
+    {TCatalogAdd::Main, ftMemo, false, true, false, false, 16, 6832, 0, 0, 0, 0},  // Notes.RTFContents
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1207, 5045, 6844, 1207, 0},  // Notes.RESERVATIONCONFERENCELINE
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 6878, 0, 0, 0, 0},  // ObjectHotelXTab.HotelGroupNumber
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 428, 0, 0, 0, 0},  // ObjectHotelXTab.HotelNumber
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 5070, 0, 0, 0, 0},  // ObjectHotelXTab.ObjectNumber
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 1, 1818, 0, 0, 0, 0},  // ObjectHotelXTab.Type
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 463, 0, 0, 0, 0},  // OnlineBookType.Name
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 2333, 0, 0, 0, 0},  // OnlineBookType.Number
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 6910, 0, 0, 0, 0},  // OnlineBookType.OnLineBookTypeNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 6931, 6910, 7065, 6931, 0},  // OnlineBookType.OnlineBookTypeHallXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 6954, 6910, 7065, 6954, 0},  // OnlineBookType.OnlineBookTypeProductXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 6980, 6910, 7065, 6980, 0},  // OnlineBookType.OnlineBookTypeWareXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7003, 6910, 7086, 7046, 0},  // OnlineBookType.OnlineBookTypeXTabOnlineBookTypeLinkNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7046, 6910, 7065, 7046, 0},  // OnlineBookType.OnlineBookTypeXTab
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 7111, 0, 0, 0, 0},  // OnlineBookTypeHallXTab.HallNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 7065, 0, 0, 0, 0},  // OnlineBookTypeHallXTab.OnlineBookTypeNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3461, 7111, 3488, 3461, 0},  // OnlineBookTypeHallXTab.CONFERENCEROOMS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7122, 7065, 6910, 6895, 0},  // OnlineBookTypeHallXTab.ONLINEBOOKTYPEHALLXTAB_ONLINEBOOKTYPE
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 7065, 0, 0, 0, 0},  // OnlineBookTypeProductXTab.OnlineBookTypeNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 6631, 0, 0, 0, 0},  // OnlineBookTypeProductXTab.ProductNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7160, 7065, 6910, 6895, 0},  // OnlineBookTypeProductXTab.ONLINEBOOKTYPEPRODUCTXTAB_ONLINEBOOKTYPE
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7201, 6631, 6631, 3061, 0},  // OnlineBookTypeProductXTab.PRODUCTS
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 7065, 0, 0, 0, 0},  // OnlineBookTypeWareXTab.OnlineBookTypeNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 250, 0, 0, 0, 0},  // OnlineBookTypeWareXTab.WareNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7210, 7065, 6910, 6895, 0},  // OnlineBookTypeWareXTab.ONLINEBOOKTYPEWAREXTAB_ONLINEBOOKTYPE
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 5946, 250, 250, 261, 266},  // OnlineBookTypeWareXTab.WAREXTAB_WARE
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 7086, 0, 0, 0, 0},  // OnlineBookTypeXTab.OnlineBookTypeLinkNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 7065, 0, 0, 0, 0},  // OnlineBookTypeXTab.OnlineBookTypeNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7248, 7086, 6910, 6895, 0},  // OnlineBookTypeXTab.ONLINEBOOKTYPEXTAB_ONLINEBOOKTYPE1
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7283, 7065, 6910, 6895, 0},  // OnlineBookTypeXTab.ONLINEBOOKTYPEXTAB_ONLINEBOOKTYPE
+    {TCatalogAdd::Main, ftTimeStamp, true, true, false, false, 8, 7341, 0, 0, 0, 0},  // OnlineReservationStatus.BookTime
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1417, 0, 0, 0, 0},  // OnlineReservationStatus.GuestNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1439, 0, 0, 0, 0},  // OnlineReservationStatus.ReferenceNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 7366, 0, 0, 0, 0},  // OnlineRoomTypes.BunkBed
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 7374, 0, 0, 0, 0},  // OnlineRoomTypes.DefAdultPax
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 7386, 0, 0, 0, 0},  // OnlineRoomTypes.DefChildren1Pax
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 7402, 0, 0, 0, 0},  // OnlineRoomTypes.DefChildren2Pax
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 7418, 0, 0, 0, 0},  // OnlineRoomTypes.MaxAdultPax
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 7430, 0, 0, 0, 0},  // OnlineRoomTypes.MaxChildren1Pax
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 7446, 0, 0, 0, 0},  // OnlineRoomTypes.MaxChildren2Pax
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 7462, 0, 0, 0, 0},  // OnlineRoomTypes.MaxPaxTotal
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 7474, 0, 0, 0, 0},  // OnlineRoomTypes.MinPax
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 7481, 0, 0, 0, 0},  // OnlineRoomTypes.OnlineRoomTypeNumber
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 6184, 0, 0, 0, 0},  // OnlineRoomTypes.RoomTypeNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 552, 0, 0, 0, 0},  // OnlineRoomTypes.SortNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 10, 7502, 6184, 6184, 7599, 1818},  // OnlineRoomTypes.ROOMTYPES_ROOMTYPES
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7522, 7481, 7481, 7522, 0},  // OnlineRoomTypes.OnlineRoomTypesImagesXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7548, 7481, 7481, 7548, 0},  // OnlineRoomTypes.OnlineRoomTypesTranslated
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7574, 7481, 7481, 7574, 0},  // OnlineRoomTypes.YieldOnlineRoomTypesXTab
+    {TCatalogAdd::Main, ftString, true, false, true, false, 255, 7609, 0, 0, 0, 0},  // OnlineRoomTypesImagesXTab.ImageName
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 7481, 0, 0, 0, 0},  // OnlineRoomTypesImagesXTab.OnlineRoomTypeNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7619, 7481, 7481, 7350, 0},  // OnlineRoomTypesImagesXTab.ONLINEROOMTYPESIMAGES_ONLINEROOMTYPES
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2365, 0, 0, 0, 0},  // OnlineRoomTypesTranslated.CountryNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 2000, 3102, 0, 0, 0, 0},  // OnlineRoomTypesTranslated.Description
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 7481, 0, 0, 0, 0},  // OnlineRoomTypesTranslated.OnlineRoomTypeNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 1122, 0, 0, 0, 0},  // OnlineRoomTypesTranslated.Text
+    {TCatalogAdd::Main, ftString, false, false, false, false, 30, 2396, 2365, 2365, 2425, 2435},  // OnlineRoomTypesTranslated.COUNTRIES
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7657, 7481, 7481, 7350, 0},  // OnlineRoomTypesTranslated.ONLINEROOMTYPESTRANSLATED_ONLINEROOMTYPES
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 7718, 0, 0, 0, 0},  // OnlineWareDelivery.DeliveryChargeType
+    {TCatalogAdd::Main, ftString, false, true, false, false, 200, 7737, 0, 0, 0, 0},  // OnlineWareDelivery.DeliveryChargeTypeText
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 7760, 0, 0, 0, 0},  // OnlineWareDelivery.DeliveryPiecesType
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 7779, 0, 0, 0, 0},  // OnlineWareDelivery.DeliveryType
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 7792, 0, 0, 0, 0},  // OnlineWareDelivery.MaxPieces
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 250, 0, 0, 0, 0},  // OnlineWareDelivery.WareNumber
+    {TCatalogAdd::Main, ftTimeStamp, true, true, false, false, 8, 7809, 0, 0, 0, 0},  // OTALog.Datestamp
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 7819, 0, 0, 0, 0},  // OTALog.HotelCode
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 7829, 0, 0, 0, 0},  // OTALog.Kind
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 7834, 0, 0, 0, 0},  // OTALog.PK
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 7837, 0, 0, 0, 0},  // OTALog.RequestorCode
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 7851, 0, 0, 0, 0},  // OTALog.Root
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 7856, 0, 0, 0, 0},  // OTALog.SK
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 852, 0, 0, 0, 0},  // OTALog.State
+    {TCatalogAdd::Main, ftString, false, true, false, false, -1, 1122, 0, 0, 0, 0},  // OTALog.Text
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 7859, 0, 0, 0, 0},  // OTALog.UniqueID
+    {TCatalogAdd::Main, ftString, false, true, false, false, -1, 7868, 0, 0, 0, 0},  // OTALog.XML
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 7885, 0, 0, 0, 0},  // OTARequestor.CompanyName
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 876, 0, 0, 0, 0},  // OTARequestor.ID
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 7897, 0, 0, 0, 0},  // OTARequestor.RequestorID
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7909, 7897, 7897, 7909, 0},  // OTARequestor.CustomerOTA
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7921, 7897, 7949, 7921, 0},  // OTARequestor.OTAAliases
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7932, 7897, 7964, 7932, 0},  // OTARequestor.OTAConfiguration
+    {TCatalogAdd::Main, ftString, true, true, false, false, 100, 7976, 0, 0, 0, 0},  // OTAAliases.Alias
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 7982, 0, 0, 0, 0},  // OTAAliases.FK_LookupID
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 7994, 0, 0, 0, 0},  // OTAAliases.FK_ReferenceID
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 7949, 0, 0, 0, 0},  // OTAAliases.FK_RequestorID
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 7829, 0, 0, 0, 0},  // OTAAliases.Kind
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 8009, 0, 0, 0, 0},  // OTAAliases.PK_ID
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8015, 7949, 7897, 7872, 0},  // OTAAliases.OTAREQUESTOR
 };
 
 }   // namespace

@@ -535,513 +535,513 @@ constexpr std::uint32_t kTexts[] = {
 };
 // The Add rows of each definition in turn.
 constexpr TCatalogRow kRows[] = {
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 8, 0, 0, 0, 0},  // Packet.AdjustTimeRelative
-    {TCatalogAdd::Main, ftString, false, true, false, 255, 27, 0, 0, 0, 0},  // Packet.Description
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 39, 0, 0, 0, 0},  // Packet.MarkAsdeleted
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 53, 0, 0, 0, 0},  // Packet.PACKETNUMBER
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 66, 0, 0, 0, 0},  // Packet.Text
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 71, 53, 165, 71, 0},  // Packet.PacketItem_NEW
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 86, 53, 178, 152, 0},  // Packet.ProductPriceArrivalPacketNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 118, 53, 198, 152, 0},  // Packet.ProductPriceDeparturePacketNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 152, 53, 220, 152, 0},  // Packet.ProductPrice
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 255, 0, 0, 0, 0},  // PacketCalculation.MainText
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 264, 0, 0, 0, 0},  // PacketCalculation.PacketCalculationNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 288, 0, 0, 0, 0},  // PacketCalculation.WareNumber1
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 300, 0, 0, 0, 0},  // PacketCalculation.WareNumber2
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 312, 0, 0, 0, 0},  // PacketCalculation.WareText1
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 322, 0, 0, 0, 0},  // PacketCalculation.WareText2
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 347, 0, 0, 0, 0},  // PacketItem_New.Arrangement
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 359, 0, 0, 0, 0},  // PacketItem_New.ArrangementOverwrite
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 380, 0, 0, 0, 0},  // PacketItem_New.DebType
-    {TCatalogAdd::Main, ftString, false, true, false, 32, 388, 0, 0, 0, 0},  // PacketItem_New.DepartmentServiceOverwrite
-    {TCatalogAdd::Main, ftString, false, true, false, 5, 415, 0, 0, 0, 0},  // PacketItem_New.DepartureTime
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 429, 0, 0, 0, 0},  // PacketItem_New.PacketItemNumber
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 165, 0, 0, 0, 0},  // PacketItem_New.PacketNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 446, 0, 0, 0, 0},  // PacketItem_New.PostForfait
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 458, 0, 0, 0, 0},  // PacketItem_New.PriceOverwrite
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 473, 0, 0, 0, 0},  // PacketItem_New.SortNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 80, 484, 0, 0, 0, 0},  // PacketItem_New.TextOverwrite
-    {TCatalogAdd::Main, ftString, false, true, false, 5, 498, 0, 0, 0, 0},  // PacketItem_New.Time
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 503, 0, 0, 0, 0},  // PacketItem_New.WareNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 514, 165, 53, 621, 0},  // PacketItem_New.PACKETITEM_NEW_PACKET_NEW
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 540, 503, 503, 628, 633},  // PacketItem_New.WARE
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 545, 429, 429, 545, 0},  // PacketItem_New.ArrangementRoomXtab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 565, 429, 429, 565, 0},  // PacketItem_New.PacketItem_NewDepartmentXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 594, 429, 429, 594, 0},  // PacketItem_New.PacketItem_NEWRoomTypeXTab
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 642, 0, 0, 0, 0},  // PacketItem_NewDepartmentXTab.FK_Department
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 429, 0, 0, 0, 0},  // PacketItem_NewDepartmentXTab.PacketItemNumber
-    {TCatalogAdd::Main, ftByte, true, false, true, 1, 656, 0, 0, 0, 0},  // PacketItem_NewDepartmentXTab.Type
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 661, 642, 717, 661, 731},  // PacketItem_NewDepartmentXTab.DEPARTMENTS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 673, 429, 429, 71, 0},  // PacketItem_NewDepartmentXTab.PACKETITEM_NEWDEPARTMENTXTAB_PACKETITEM_NEW
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 429, 0, 0, 0, 0},  // PacketItem_NewRoomTypeXTab.PacketItemNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 763, 0, 0, 0, 0},  // PacketItem_NewRoomTypeXTab.RoomTypeNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 778, 429, 429, 71, 0},  // PacketItem_NewRoomTypeXTab.PACKETITEM_NEWROOMTYPEXTAB_PACKETITEM_NEW
-    {TCatalogAdd::Main, ftString, false, false, false, 10, 820, 763, 763, 820, 656},  // PacketItem_NewRoomTypeXTab.ROOMTYPES
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 845, 0, 0, 0, 0},  // PaperTraySetup.DocTypeNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 859, 0, 0, 0, 0},  // PaperTraySetup.DocumentPart
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 872, 0, 0, 0, 0},  // PaperTraySetup.PrinterNumber
-    {TCatalogAdd::Main, ftByte, true, true, false, 1, 886, 0, 0, 0, 0},  // PaperTraySetup.Tray
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 891, 872, 872, 913, 0},  // PaperTraySetup.PRINTERS
-    {TCatalogAdd::Main, ftString, false, false, false, 30, 900, 845, 922, 940, 731},  // PaperTraySetup.PRINTERTYPES
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 27, 0, 0, 0, 0},  // PensionTypes.Description
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 966, 0, 0, 0, 0},  // PensionTypes.PensionTypeNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 473, 0, 0, 0, 0},  // PensionTypes.SortNumber
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 66, 0, 0, 0, 0},  // PensionTypes.Text
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 984, 966, 966, 984, 0},  // PensionTypes.Products
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1014, 0, 0, 0, 0},  // PersonalFollowUpXTab.FollowUpNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1029, 0, 0, 0, 0},  // PersonalFollowUpXTab.UserIDNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1042, 1014, 1014, 1073, 0},  // PersonalFollowUpXTab.FOLLOWUPXTAB_FOLLOWUP
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 1064, 1029, 1029, 1064, 1082},  // PersonalFollowUpXTab.PERSONEL
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 1100, 0, 0, 0, 0},  // Personel.ActivePerson
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 1113, 0, 0, 0, 0},  // Personel.Address1
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 1122, 0, 0, 0, 0},  // Personel.Address2
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 1131, 0, 0, 0, 0},  // Personel.Address3
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 1140, 0, 0, 0, 0},  // Personel.BankAccountNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 1158, 0, 0, 0, 0},  // Personel.BankName
-    {TCatalogAdd::Main, ftString, false, true, false, 1000, 1167, 0, 0, 0, 0},  // Personel.CardCode
-    {TCatalogAdd::Main, ftString, false, true, false, 8, 1176, 0, 0, 0, 0},  // Personel.DateOfBirth
-    {TCatalogAdd::Main, ftTimeStamp, true, true, false, 4, 1188, 0, 0, 0, 0},  // Personel.DateOfPassword
-    {TCatalogAdd::Main, ftString, false, true, false, 255, 1203, 0, 0, 0, 0},  // Personel.EMailHotel
-    {TCatalogAdd::Main, ftString, false, true, false, 255, 1214, 0, 0, 0, 0},  // Personel.EMailPrivate
-    {TCatalogAdd::Main, ftString, false, true, false, 8, 1227, 0, 0, 0, 0},  // Personel.EmploymentDate
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 1242, 0, 0, 0, 0},  // Personel.EnableTimeRegistration
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 1265, 0, 0, 0, 0},  // Personel.FaxNumberHotel
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 1280, 0, 0, 0, 0},  // Personel.FaxNumberPrivate
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 1297, 0, 0, 0, 0},  // Personel.FirstName
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1307, 0, 0, 0, 0},  // Personel.FK_HallNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 255, 1321, 0, 0, 0, 0},  // Personel.HomepageURL
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1333, 0, 0, 0, 0},  // Personel.Hotels
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 1340, 0, 0, 0, 0},  // Personel.InPlannerSystem
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 1356, 0, 0, 0, 0},  // Personel.LanguageIDPrefered
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 1082, 0, 0, 0, 0},  // Personel.LastName
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 1375, 0, 0, 0, 0},  // Personel.LastWareGroupNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1395, 0, 0, 0, 0},  // Personel.LinkUserIDNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 8000, 1412, 0, 0, 0, 0},  // Personel.MailSignature
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 1426, 0, 0, 0, 0},  // Personel.MarkAsDeleted
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 1440, 0, 0, 0, 0},  // Personel.MobilePhoneNumber
-    {TCatalogAdd::Main, ftString, true, true, false, 10, 1458, 0, 0, 0, 0},  // Personel.PASSWD
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 1465, 0, 0, 0, 0},  // Personel.PasswordExpireAfter
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 1485, 0, 0, 0, 0},  // Personel.PhoneHotel
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 1496, 0, 0, 0, 0},  // Personel.PhonePrivate
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 1509, 0, 0, 0, 0},  // Personel.PlanID
-    {TCatalogAdd::Main, ftString, false, true, false, 16, 1516, 0, 0, 0, 0},  // Personel.SocialSecurityNumber
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 1537, 0, 0, 0, 0},  // Personel.UserGroup
-    {TCatalogAdd::Main, ftString, true, true, false, 20, 1547, 0, 0, 0, 0},  // Personel.UserIDCode
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1029, 0, 0, 0, 0},  // Personel.UserIDNumber
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 1558, 0, 0, 0, 0},  // Personel.UserTypeNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 5, 1573, 0, 0, 0, 0},  // Personel.WorkDayEnd
-    {TCatalogAdd::Main, ftString, false, true, false, 5, 1584, 0, 0, 0, 0},  // Personel.WorkDayStart
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1597, 0, 0, 0, 0},  // Personel.ZipCodeNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1611, 1029, 1776, 1611, 0},  // Personel.CashBoxPersonelXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1631, 1029, 1788, 1631, 0},  // Personel.CategoryGroupPersonnelXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1658, 1029, 1788, 1658, 0},  // Personel.DebtorAccounting
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1675, 1029, 1804, 1675, 0},  // Personel.Invoices
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1684, 1029, 1804, 1684, 0},  // Personel.LogVelmora
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 993, 1029, 1029, 993, 0},  // Personel.PersonalFollowUpXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1695, 1029, 1029, 1695, 0},  // Personel.PersonelDepartmentsXtab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1719, 1029, 1029, 1719, 0},  // Personel.PersonnelCardXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1737, 1029, 1788, 1737, 0},  // Personel.PersonnelLogin
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1752, 1029, 1788, 1752, 0},  // Personel.PersonnelLogInfo
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1769, 1029, 1804, 1769, 0},  // Personel.Titles
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 1832, 0, 0, 0, 0},  // PersonelAccess.Access
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1839, 0, 0, 0, 0},  // PersonelAccess.AreaFunctionNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1858, 0, 0, 0, 0},  // PersonelAccess.AreaNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1804, 0, 0, 0, 0},  // PersonelAccess.UserIdNumber
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 642, 0, 0, 0, 0},  // PersonelDepartmentsXtab.FK_Department
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1029, 0, 0, 0, 0},  // PersonelDepartmentsXtab.UserIDNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 1869, 642, 717, 661, 731},  // PersonelDepartmentsXtab.DEPARTMENTSXTAB_DEPARTMENTS
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 1897, 1029, 1029, 1064, 1082},  // PersonelDepartmentsXtab.PERSONELDEPARTMENTSXTAB_PERSONEL
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 1948, 0, 0, 0, 0},  // PersonnelCalendar.EndDateTime
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1788, 0, 0, 0, 0},  // PersonnelCalendar.FK_UserIdNumber
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 1960, 0, 0, 0, 0},  // PersonnelCalendar.PersonnelCalendarNumber
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 1984, 0, 0, 0, 0},  // PersonnelCalendar.StartDateTime
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1998, 0, 0, 0, 0},  // PersonnelCardXTab.FK_Card
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 2006, 0, 0, 0, 0},  // PersonnelCardXTab.LogNumberCreate
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 2022, 0, 0, 0, 0},  // PersonnelCardXTab.LogNumberDelete
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1029, 0, 0, 0, 0},  // PersonnelCardXTab.UserIDNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2038, 1998, 2076, 2084, 0},  // PersonnelCardXTab.CARDXTAB_CARD
-    {TCatalogAdd::Main, ftMemo, false, false, false, 16, 2052, 2022, 2089, 1684, 66},  // PersonnelCardXTab.LOGVELMORA3
-    {TCatalogAdd::Main, ftMemo, false, false, false, 16, 2064, 2006, 2089, 1684, 66},  // PersonnelCardXTab.LOGVELMORA2
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 1064, 1029, 1029, 1064, 1082},  // PersonnelCardXTab.PERSONEL
-    {TCatalogAdd::Main, ftByte, true, false, true, 1, 2099, 0, 0, 0, 0},  // PersonnelLogin.Action
-    {TCatalogAdd::Main, ftTimeStamp, true, false, true, 8, 2106, 0, 0, 0, 0},  // PersonnelLogin.DateStamp
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1788, 0, 0, 0, 0},  // PersonnelLogin.FK_UserIdNumber
-    {TCatalogAdd::Main, ftByte, true, false, true, 1, 2116, 0, 0, 0, 0},  // PersonnelLogin.ProgramPart
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 2128, 1788, 1029, 1064, 1082},  // PersonnelLogin.PERSONELRELATION
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 4, 2145, 0, 0, 0, 0},  // PersonnelLogInfo.CreateDate
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 2156, 0, 0, 0, 0},  // PersonnelLogInfo.FK_CashBox
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 1788, 0, 0, 0, 0},  // PersonnelLogInfo.FK_UserIdNumber
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 2167, 0, 0, 0, 0},  // PersonnelLogInfo.Id
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 2170, 0, 0, 0, 0},  // PersonnelLogInfo.pid
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 2116, 0, 0, 0, 0},  // PersonnelLogInfo.ProgramPart
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 2174, 0, 0, 0, 0},  // PersonnelLogInfo.spid
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 2179, 0, 0, 0, 0},  // PersonnelLogInfo.TerminalName
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 2192, 2156, 2200, 2211, 731},  // PersonnelLogInfo.CASHBOX
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 1064, 1788, 1029, 1064, 1082},  // PersonnelLogInfo.PERSONEL
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 27, 0, 0, 0, 0},  // PointOfSales.Description
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 1426, 0, 0, 0, 0},  // PointOfSales.MarkAsDeleted
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 2, 2232, 0, 0, 0, 0},  // PointOfSales.NUMBER
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 473, 0, 0, 0, 0},  // PointOfSales.SortNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 66, 0, 0, 0, 0},  // PointOfSales.Text
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2239, 2232, 2284, 2239, 0},  // PointOfSales.CUSTOMER
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2248, 2232, 2284, 2248, 0},  // PointOfSales.ProductTypes
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2261, 2232, 2284, 2261, 0},  // PointOfSales.SegmentPointOfSaleXTab
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 2322, 0, 0, 0, 0},  // PosProductTypesXtab.POS
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 2326, 0, 0, 0, 0},  // PosProductTypesXtab.ProductTypeNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2344, 0, 0, 0, 0},  // PosProductTypesXtab.YieldNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 2356, 2326, 2326, 2248, 66},  // PosProductTypesXtab.PRODUCTTYPESXTAB_PRODUCTTYPES
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2386, 2409, 2409, 2425, 0},  // PosProductTypesXtab.YIELDPOINTOFSALESXTAB1
-    {TCatalogAdd::Main, ftString, false, true, false, 20, 2447, 0, 0, 0, 0},  // Printers.EscapeCode
-    {TCatalogAdd::Main, ftString, true, true, false, 100, 2458, 0, 0, 0, 0},  // Printers.FullPath
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 2467, 0, 0, 0, 0},  // Printers.Location
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 731, 0, 0, 0, 0},  // Printers.Name
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 872, 0, 0, 0, 0},  // Printers.PrinterNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 830, 872, 872, 830, 0},  // Printers.PaperTraySetup
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2476, 872, 872, 2476, 0},  // Printers.PrinterSetupXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2493, 872, 872, 2493, 0},  // Printers.WarePrinterXtab
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 731, 0, 0, 0, 0},  // PrinterSetupXTab.Name
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 872, 0, 0, 0, 0},  // PrinterSetupXTab.PrinterNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 922, 0, 0, 0, 0},  // PrinterSetupXTab.PrinterTypeNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2509, 0, 0, 0, 0},  // PrinterSetupXTab.TerminalNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 891, 872, 872, 913, 0},  // PrinterSetupXTab.PRINTERS
-    {TCatalogAdd::Main, ftString, false, false, false, 30, 900, 922, 922, 940, 731},  // PrinterSetupXTab.PRINTERTYPES
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2524, 2509, 2509, 2534, 0},  // PrinterSetupXTab.TERMINALS
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 2544, 0, 0, 0, 0},  // PrinterTypes.CashNoOfCopies
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 2559, 0, 0, 0, 0},  // PrinterTypes.LedgerVoucherNoOfCopies
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 731, 0, 0, 0, 0},  // PrinterTypes.Name
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 922, 0, 0, 0, 0},  // PrinterTypes.PrinterTypeNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 830, 922, 845, 830, 0},  // PrinterTypes.PaperTraySetup
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2476, 922, 922, 2476, 0},  // PrinterTypes.PrinterSetupXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2583, 922, 922, 2583, 0},  // PrinterTypes.PrinterTypeTemplateXtab
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 922, 0, 0, 0, 0},  // PrinterTypeTemplateXtab.PrinterTypeNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2607, 0, 0, 0, 0},  // PrinterTypeTemplateXtab.TemplateNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 30, 900, 922, 922, 940, 731},  // PrinterTypeTemplateXtab.PRINTERTYPES
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 2622, 2607, 2607, 2632, 731},  // PrinterTypeTemplateXtab.TEMPLATES
-    {TCatalogAdd::Main, ftString, false, true, false, 255, 2661, 0, 0, 0, 0},  // ProductCertificate.CertificateNumber
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 2679, 0, 0, 0, 0},  // ProductCertificate.ExpireDate
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 2690, 0, 0, 0, 0},  // ProductCertificate.FK_CertificateAttachmentID
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 2717, 0, 0, 0, 0},  // ProductCertificate.FK_TemplateProductXtabId
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 2742, 0, 0, 0, 0},  // ProductCertificate.IsProductCertificatePrinted
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 2770, 0, 0, 0, 0},  // ProductCertificate.IsProductCertificatePrintedDate
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 2802, 0, 0, 0, 0},  // ProductCertificate.PK_ProductCertificateId
-    {TCatalogAdd::Main, ftString, false, false, false, 255, 2826, 2690, 2901, 2918, 731},  // ProductCertificate.ATTACHMENT
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2837, 2717, 2929, 2954, 0},  // ProductCertificate.TEMPLATEPRODUCTXTAB
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2857, 2802, 2974, 2857, 0},  // ProductCertificate.CustomerProductPassedProductCertificateXtab
-    {TCatalogAdd::Main, ftMemo, false, true, false, 16, 27, 0, 0, 0, 0},  // ProductDescription.Description
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3017, 0, 0, 0, 0},  // ProductDescription.FK_CountryNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3034, 0, 0, 0, 0},  // ProductDescription.FK_ProductNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 656, 0, 0, 0, 0},  // ProductDescription.Type
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3051, 3034, 3060, 984, 0},  // ProductDescription.PRODUCTS
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 3090, 0, 0, 0, 0},  // ProductExtended.AllowZeroPrice
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 3105, 0, 0, 0, 0},  // ProductExtended.AlwaysSetPriceOverride
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3128, 0, 0, 0, 0},  // ProductExtended.Child1MaxAgeInMonths
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3149, 0, 0, 0, 0},  // ProductExtended.Child1MinAgeInMonths
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3170, 0, 0, 0, 0},  // ProductExtended.Child2MaxAgeInMonths
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3191, 0, 0, 0, 0},  // ProductExtended.Child2MinAgeInMonths
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3212, 0, 0, 0, 0},  // ProductExtended.DayCorrection
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 3226, 0, 0, 0, 0},  // ProductExtended.DisAllowOverbooking
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3034, 0, 0, 0, 0},  // ProductExtended.FK_ProductNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3246, 0, 0, 0, 0},  // ProductExtended.FK_SetProductPointOfSalesNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3278, 0, 0, 0, 0},  // ProductExtended.FK_SetProductSegmentNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3305, 0, 0, 0, 0},  // ProductExtended.FK_SplitBillNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 3324, 0, 0, 0, 0},  // ProductExtended.IsOPITOCourse
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3338, 0, 0, 0, 0},  // ProductExtended.MonthDuration
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3352, 0, 0, 0, 0},  // ProductExtended.NbrDaysBeforeLastSignUp
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 3376, 0, 0, 0, 0},  // ProductExtended.NoChildren
-    {TCatalogAdd::Main, ftFloat, false, true, false, 8, 3387, 0, 0, 0, 0},  // ProductExtended.OnlinePrepaidPercent
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 3408, 0, 0, 0, 0},  // ProductExtended.OnlineProductPrepaid
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 3429, 0, 0, 0, 0},  // ProductExtended.ProductCourseNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 3449, 0, 0, 0, 0},  // ProductExtended.ProductCourseStatus
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3469, 0, 0, 0, 0},  // ProductExtended.ProductCurrencyCode
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 3489, 0, 0, 0, 0},  // ProductExtended.ProductCurrencyRate
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 3509, 0, 0, 0, 0},  // ProductExtended.ProductCurrencyRateDate
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3533, 0, 0, 0, 0},  // ProductExtended.ProductOnlineClosedtoArrivaldays
-    {TCatalogAdd::Main, ftString, false, true, false, 255, 3566, 0, 0, 0, 0},  // ProductExtended.ProductOrderID
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 3581, 0, 0, 0, 0},  // ProductExtended.ProductPricePerHour
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 3601, 0, 0, 0, 0},  // ProductExtended.PublishProductOnline
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 3622, 0, 0, 0, 0},  // ProductExtended.SetOnePOS
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 3632, 0, 0, 0, 0},  // ProductExtended.SetOneSegment
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 3646, 0, 0, 0, 0},  // ProductExtended.SetProductOrderIDOnRes
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 3669, 0, 0, 0, 0},  // ProductExtended.ShowOnSalesNote
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 3685, 0, 0, 0, 0},  // ProductExtended.SumAdultChild1
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3051, 3034, 3060, 984, 0},  // ProductExtended.PRODUCTS
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 3713, 0, 0, 0, 0},  // ProductGroup.ProductGroupID
-    {TCatalogAdd::Main, ftString, false, true, false, 255, 3728, 0, 0, 0, 0},  // ProductGroup.ProductGroupName
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3745, 0, 0, 0, 0},  // ProductGroup.ResourceType
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3775, 0, 0, 0, 0},  // ProductHotelXTAB.HotelCustomerNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3060, 0, 0, 0, 0},  // ProductHotelXTAB.ProductNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 3808, 0, 0, 0, 0},  // ProductPayTV.Charge
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3815, 0, 0, 0, 0},  // ProductPayTV.FK_Product
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 656, 0, 0, 0, 0},  // ProductPayTV.Type
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 3826, 0, 0, 0, 0},  // ProductPayTV.Watchable
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2284, 0, 0, 0, 0},  // ProductPOSXtab.PointOfSaleNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3060, 0, 0, 0, 0},  // ProductPOSXtab.ProductNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3051, 3060, 3060, 984, 0},  // ProductPOSXtab.PRODUCTS
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 3851, 0, 0, 0, 0},  // ProductPrice.AdultArrivalAddon
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 3869, 0, 0, 0, 0},  // ProductPrice.AdultArrivalAddon2
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 3888, 0, 0, 0, 0},  // ProductPrice.AdultArrivalAddon3
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 3907, 0, 0, 0, 0},  // ProductPrice.AdultArrivalAddon4
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 3926, 0, 0, 0, 0},  // ProductPrice.AdultArrivalAddon5
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 3945, 0, 0, 0, 0},  // ProductPrice.AdultArrivalAddon6
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 3964, 0, 0, 0, 0},  // ProductPrice.AdultArrivalAddon7
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 3983, 0, 0, 0, 0},  // ProductPrice.AdultArrivalAddon8
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4002, 0, 0, 0, 0},  // ProductPrice.AdultArrivalAddon9
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4021, 0, 0, 0, 0},  // ProductPrice.AdultDepartureAddon
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4041, 0, 0, 0, 0},  // ProductPrice.AdultDepartureAddon2
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4062, 0, 0, 0, 0},  // ProductPrice.AdultDepartureAddon3
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4083, 0, 0, 0, 0},  // ProductPrice.AdultDepartureAddon4
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4104, 0, 0, 0, 0},  // ProductPrice.AdultDepartureAddon5
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4125, 0, 0, 0, 0},  // ProductPrice.AdultDepartureAddon6
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4146, 0, 0, 0, 0},  // ProductPrice.AdultDepartureAddon7
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4167, 0, 0, 0, 0},  // ProductPrice.AdultDepartureAddon8
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4188, 0, 0, 0, 0},  // ProductPrice.AdultDepartureAddon9
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4209, 0, 0, 0, 0},  // ProductPrice.AdultPrice1
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4221, 0, 0, 0, 0},  // ProductPrice.AdultPrice2
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4233, 0, 0, 0, 0},  // ProductPrice.AdultPrice3
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4245, 0, 0, 0, 0},  // ProductPrice.AdultPrice4
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4257, 0, 0, 0, 0},  // ProductPrice.AdultPrice5
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4269, 0, 0, 0, 0},  // ProductPrice.AdultPrice6
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4281, 0, 0, 0, 0},  // ProductPrice.AdultPrice7
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4293, 0, 0, 0, 0},  // ProductPrice.AdultPrice8
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4305, 0, 0, 0, 0},  // ProductPrice.AdultPrice9
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4317, 0, 0, 0, 0},  // ProductPrice.AdultStayAddon
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4332, 0, 0, 0, 0},  // ProductPrice.AdultStayAddon2
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4348, 0, 0, 0, 0},  // ProductPrice.AdultStayAddon3
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4364, 0, 0, 0, 0},  // ProductPrice.AdultStayAddon4
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4380, 0, 0, 0, 0},  // ProductPrice.AdultStayAddon5
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4396, 0, 0, 0, 0},  // ProductPrice.AdultStayAddon6
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4412, 0, 0, 0, 0},  // ProductPrice.AdultStayAddon7
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4428, 0, 0, 0, 0},  // ProductPrice.AdultStayAddon8
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4444, 0, 0, 0, 0},  // ProductPrice.AdultStayAddon9
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 178, 0, 0, 0, 0},  // ProductPrice.ArrivalPacketNumber
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4460, 0, 0, 0, 0},  // ProductPrice.Children1ArrivalAddon
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4482, 0, 0, 0, 0},  // ProductPrice.Children1ArrivalAddon2
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4505, 0, 0, 0, 0},  // ProductPrice.Children1ArrivalAddon3
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4528, 0, 0, 0, 0},  // ProductPrice.Children1ArrivalAddon4
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4551, 0, 0, 0, 0},  // ProductPrice.Children1ArrivalAddon5
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4574, 0, 0, 0, 0},  // ProductPrice.Children1ArrivalAddon6
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4597, 0, 0, 0, 0},  // ProductPrice.Children1ArrivalAddon7
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4620, 0, 0, 0, 0},  // ProductPrice.Children1ArrivalAddon8
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4643, 0, 0, 0, 0},  // ProductPrice.Children1ArrivalAddon9
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4666, 0, 0, 0, 0},  // ProductPrice.Children1DepartureAddon
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4690, 0, 0, 0, 0},  // ProductPrice.Children1DepartureAddon2
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4715, 0, 0, 0, 0},  // ProductPrice.Children1DepartureAddon3
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4740, 0, 0, 0, 0},  // ProductPrice.Children1DepartureAddon4
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4765, 0, 0, 0, 0},  // ProductPrice.Children1DepartureAddon5
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4790, 0, 0, 0, 0},  // ProductPrice.Children1DepartureAddon6
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4815, 0, 0, 0, 0},  // ProductPrice.Children1DepartureAddon7
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4840, 0, 0, 0, 0},  // ProductPrice.Children1DepartureAddon8
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4865, 0, 0, 0, 0},  // ProductPrice.Children1DepartureAddon9
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4890, 0, 0, 0, 0},  // ProductPrice.Children1Price1
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4906, 0, 0, 0, 0},  // ProductPrice.Children1Price2
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4922, 0, 0, 0, 0},  // ProductPrice.Children1Price3
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4938, 0, 0, 0, 0},  // ProductPrice.Children1Price4
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4954, 0, 0, 0, 0},  // ProductPrice.Children1Price5
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4970, 0, 0, 0, 0},  // ProductPrice.Children1Price6
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 4986, 0, 0, 0, 0},  // ProductPrice.Children1Price7
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5002, 0, 0, 0, 0},  // ProductPrice.Children1Price8
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5018, 0, 0, 0, 0},  // ProductPrice.Children1Price9
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5034, 0, 0, 0, 0},  // ProductPrice.Children1StayAddon
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5053, 0, 0, 0, 0},  // ProductPrice.Children1StayAddon2
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5073, 0, 0, 0, 0},  // ProductPrice.Children1StayAddon3
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5093, 0, 0, 0, 0},  // ProductPrice.Children1StayAddon4
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5113, 0, 0, 0, 0},  // ProductPrice.Children1StayAddon5
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5133, 0, 0, 0, 0},  // ProductPrice.Children1StayAddon6
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5153, 0, 0, 0, 0},  // ProductPrice.Children1StayAddon7
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5173, 0, 0, 0, 0},  // ProductPrice.Children1StayAddon8
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5193, 0, 0, 0, 0},  // ProductPrice.Children1StayAddon9
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5213, 0, 0, 0, 0},  // ProductPrice.Children2ArrivalAddon
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5235, 0, 0, 0, 0},  // ProductPrice.Children2ArrivalAddon2
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5258, 0, 0, 0, 0},  // ProductPrice.Children2ArrivalAddon3
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5281, 0, 0, 0, 0},  // ProductPrice.Children2ArrivalAddon4
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5304, 0, 0, 0, 0},  // ProductPrice.Children2ArrivalAddon5
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5327, 0, 0, 0, 0},  // ProductPrice.Children2ArrivalAddon6
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5350, 0, 0, 0, 0},  // ProductPrice.Children2ArrivalAddon7
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5373, 0, 0, 0, 0},  // ProductPrice.Children2ArrivalAddon8
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5396, 0, 0, 0, 0},  // ProductPrice.Children2ArrivalAddon9
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5419, 0, 0, 0, 0},  // ProductPrice.Children2DepartureAddon
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5443, 0, 0, 0, 0},  // ProductPrice.Children2DepartureAddon2
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5468, 0, 0, 0, 0},  // ProductPrice.Children2DepartureAddon3
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5493, 0, 0, 0, 0},  // ProductPrice.Children2DepartureAddon4
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5518, 0, 0, 0, 0},  // ProductPrice.Children2DepartureAddon5
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5543, 0, 0, 0, 0},  // ProductPrice.Children2DepartureAddon6
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5568, 0, 0, 0, 0},  // ProductPrice.Children2DepartureAddon7
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5593, 0, 0, 0, 0},  // ProductPrice.Children2DepartureAddon8
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5618, 0, 0, 0, 0},  // ProductPrice.Children2DepartureAddon9
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5643, 0, 0, 0, 0},  // ProductPrice.Children2Price1
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5659, 0, 0, 0, 0},  // ProductPrice.Children2Price2
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5675, 0, 0, 0, 0},  // ProductPrice.Children2Price3
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5691, 0, 0, 0, 0},  // ProductPrice.Children2Price4
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5707, 0, 0, 0, 0},  // ProductPrice.Children2Price5
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5723, 0, 0, 0, 0},  // ProductPrice.Children2Price6
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5739, 0, 0, 0, 0},  // ProductPrice.Children2Price7
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5755, 0, 0, 0, 0},  // ProductPrice.Children2Price8
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5771, 0, 0, 0, 0},  // ProductPrice.Children2Price9
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5787, 0, 0, 0, 0},  // ProductPrice.Children2StayAddon
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5806, 0, 0, 0, 0},  // ProductPrice.Children2StayAddon2
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5826, 0, 0, 0, 0},  // ProductPrice.Children2StayAddon3
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5846, 0, 0, 0, 0},  // ProductPrice.Children2StayAddon4
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5866, 0, 0, 0, 0},  // ProductPrice.Children2StayAddon5
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5886, 0, 0, 0, 0},  // ProductPrice.Children2StayAddon6
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5906, 0, 0, 0, 0},  // ProductPrice.Children2StayAddon7
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5926, 0, 0, 0, 0},  // ProductPrice.Children2StayAddon8
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5946, 0, 0, 0, 0},  // ProductPrice.Children2StayAddon9
-    {TCatalogAdd::Main, ftString, true, false, true, 8, 2106, 0, 0, 0, 0},  // ProductPrice.DateStamp
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 198, 0, 0, 0, 0},  // ProductPrice.DeparturePacketNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3060, 0, 0, 0, 0},  // ProductPrice.ProductNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 5966, 0, 0, 0, 0},  // ProductPrice.RoomtypeNumber
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 220, 0, 0, 0, 0},  // ProductPrice.StayPacketNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 621, 178, 53, 621, 0},  // ProductPrice.PACKET
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5981, 220, 53, 621, 0},  // ProductPrice.PACKET1
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5989, 198, 53, 621, 0},  // ProductPrice.PACKET2
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3051, 3060, 3060, 984, 0},  // ProductPrice.PRODUCTS
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 3713, 0, 0, 0, 0},  // ProductProductGroupXtab.ProductGroupID
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 3060, 0, 0, 0, 0},  // ProductProductGroupXtab.ProductNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6042, 0, 0, 0, 0},  // ProductRoomtypesXtab.DefaultNumberOfRooms
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3034, 0, 0, 0, 0},  // ProductRoomtypesXtab.FK_ProductNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 6063, 0, 0, 0, 0},  // ProductRoomtypesXtab.FK_RoomtypeNumber
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 6081, 0, 0, 0, 0},  // Products.AddonType
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 6091, 0, 0, 0, 0},  // Products.AllowFilterAvailability
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 6115, 0, 0, 0, 0},  // Products.AllowFilterCustomerGroup
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 6140, 0, 0, 0, 0},  // Products.AllowFilterCustomerNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 6166, 0, 0, 0, 0},  // Products.AllowFilterOtherBookSystem
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 6193, 0, 0, 0, 0},  // Products.AllowFilterVelmoraOnline
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 6218, 0, 0, 0, 0},  // Products.AllowFilterVelmoraOnlineHall
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 6247, 0, 0, 0, 0},  // Products.ArrivalFriday
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 6261, 0, 0, 0, 0},  // Products.ArrivalMonday
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 6275, 0, 0, 0, 0},  // Products.ArrivalSaturday
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 6291, 0, 0, 0, 0},  // Products.ArrivalSunday
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 6305, 0, 0, 0, 0},  // Products.ArrivalThursday
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 6321, 0, 0, 0, 0},  // Products.ArrivalTuesDay
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 6336, 0, 0, 0, 0},  // Products.ArrivalWednesDay
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 6353, 0, 0, 0, 0},  // Products.BillTextArrival
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 6369, 0, 0, 0, 0},  // Products.BillTextDeparture
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 6387, 0, 0, 0, 0},  // Products.BillTextProduct
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 6403, 0, 0, 0, 0},  // Products.BillTextStay
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6416, 0, 0, 0, 0},  // Products.BillTypeNumber
-    {TCatalogAdd::Main, ftFloat, false, true, false, 4, 6431, 0, 0, 0, 0},  // Products.CancellationFee
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 6447, 0, 0, 0, 0},  // Products.ChangeOfBedSheets
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 6465, 0, 0, 0, 0},  // Products.CheckColorOnline
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 6482, 0, 0, 0, 0},  // Products.CheckColorVelmora
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 6500, 0, 0, 0, 0},  // Products.CurrencyNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 6515, 0, 0, 0, 0},  // Products.CustomerRate
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 6528, 0, 0, 0, 0},  // Products.DayProduct
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6539, 0, 0, 0, 0},  // Products.DefaultNumberOfDays
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6559, 0, 0, 0, 0},  // Products.DefaultPax
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6570, 0, 0, 0, 0},  // Products.DefaultStartWeek
-    {TCatalogAdd::Main, ftString, false, true, false, 128, 27, 0, 0, 0, 0},  // Products.Description
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 6587, 0, 0, 0, 0},  // Products.EndTime
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6595, 0, 0, 0, 0},  // Products.EnvironmentFee
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 6610, 0, 0, 0, 0},  // Products.EnvironmentFeeType
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 6629, 0, 0, 0, 0},  // Products.ExcludeVAT
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 6640, 0, 0, 0, 0},  // Products.FixedPrice
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 6651, 0, 0, 0, 0},  // Products.FK_GovermentWareTypeId
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 6674, 0, 0, 0, 0},  // Products.FK_ProductsOwnerProduct
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 6698, 0, 0, 0, 0},  // Products.IsOwnerProduct
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 1426, 0, 0, 0, 0},  // Products.MarkAsDeleted
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6713, 0, 0, 0, 0},  // Products.MatchDayColor
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 6727, 0, 0, 0, 0},  // Products.MaximumDays
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 6739, 0, 0, 0, 0},  // Products.MaximumTime
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6751, 0, 0, 0, 0},  // Products.MaxPax
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6758, 0, 0, 0, 0},  // Products.MaxRooms
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 6767, 0, 0, 0, 0},  // Products.MiniMumDays
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 6779, 0, 0, 0, 0},  // Products.MinimumTime
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 6791, 0, 0, 0, 0},  // Products.NameListSetting
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6807, 0, 0, 0, 0},  // Products.OnlinelowAvailability
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 6829, 0, 0, 0, 0},  // Products.OnlyOnlineValidArrivalDays
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 6856, 0, 0, 0, 0},  // Products.OwnerSettlement
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 966, 0, 0, 0, 0},  // Products.PensionTypeNumber
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 6872, 0, 0, 0, 0},  // Products.PriceOverWrite
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 6887, 0, 0, 0, 0},  // Products.PricePerType
-    {TCatalogAdd::Main, ftString, false, true, false, 8, 6900, 0, 0, 0, 0},  // Products.ProductDate
-    {TCatalogAdd::Main, ftString, false, true, false, 8, 6912, 0, 0, 0, 0},  // Products.ProductEndDate
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 6927, 0, 0, 0, 0},  // Products.ProductName
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3060, 0, 0, 0, 0},  // Products.ProductNumber
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 6939, 0, 0, 0, 0},  // Products.ProductSubtypeNumber
-    {TCatalogAdd::Main, ftSmallint, false, false, false, 2, 2326, 0, 0, 0, 0},  // Products.ProductTypeNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 763, 0, 0, 0, 0},  // Products.RoomTypeNumber
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 6960, 0, 0, 0, 0},  // Products.StartTime
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6970, 0, 0, 0, 0},  // Products.StartWeekDay
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 6983, 0, 0, 0, 0},  // Products.UseMaxPax
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 6993, 0, 0, 0, 0},  // Products.UseMaxRooms
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 7005, 0, 0, 0, 0},  // Products.UseMinMaxDaysOnlyOnline
-    {TCatalogAdd::Main, ftString, false, false, false, 30, 7029, 6500, 7382, 7396, 7406},  // Products.COUNTRIES
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7039, 6651, 2167, 7418, 0},  // Products.GOVERMENTWARETYPE
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7057, 966, 966, 953, 0},  // Products.PENSIONTYPES
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7070, 6674, 3060, 984, 0},  // Products.PRODUCTSOWNERPRODUCTS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7092, 6939, 7436, 7457, 0},  // Products.PRODUCTSUBTYPES
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 7108, 2326, 2326, 2248, 66},  // Products.PRODUCTTYPES
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7121, 3060, 7473, 7121, 0},  // Products.CustomerOTA
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7133, 3060, 3034, 7133, 0},  // Products.CustomerProductPassed
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7155, 3060, 3060, 7155, 0},  // Products.OnlineBookTypeProductXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2998, 3060, 3034, 2998, 0},  // Products.ProductDescription
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3074, 3060, 3034, 3074, 0},  // Products.ProductExtended
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7181, 3060, 3060, 7181, 0},  // Products.ProductMinimumAvailableRoomsXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3836, 3060, 3060, 3836, 0},  // Products.ProductPOSXtab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 152, 3060, 3060, 152, 0},  // Products.ProductPrice
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7214, 3060, 3034, 7214, 0},  // Products.ProductsCategoryGroupXtab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7240, 3060, 3034, 7240, 0},  // Products.ProductsCategoryXtab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7261, 3060, 3060, 7261, 0},  // Products.ProductSegmentsXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7281, 3060, 3060, 7281, 0},  // Products.ProductsImagesXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7300, 3060, 3060, 7300, 0},  // Products.RESERVATIONCONFERENCELINE
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7326, 3060, 3060, 7326, 0},  // Products.RESERVATIONROOMLINE
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7346, 3060, 3060, 7346, 0},  // Products.RESERVATIONS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2954, 3060, 3034, 2954, 0},  // Products.TemplateProductXtab
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 7483, 0, 0, 0, 0},  // ProductsCategoryGroupXtab.CategoryType
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 7496, 0, 0, 0, 0},  // ProductsCategoryGroupXtab.FK_CategoryGroupNumber
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 3034, 0, 0, 0, 0},  // ProductsCategoryGroupXtab.FK_ProductNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 100, 7519, 7496, 7586, 7598, 7612},  // ProductsCategoryGroupXtab.CATEGORYGROUPXTAB_CATEGORYGROUP
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7551, 3034, 3060, 984, 0},  // ProductsCategoryGroupXtab.PRODUCTSCATEGORYGROUPXTAB_PRODUCTS
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 7483, 0, 0, 0, 0},  // ProductsCategoryXtab.CategoryType
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 7618, 0, 0, 0, 0},  // ProductsCategoryXtab.FK_CategoryNumber
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 3034, 0, 0, 0, 0},  // ProductsCategoryXtab.FK_ProductNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 7636, 0, 0, 0, 0},  // ProductsCategoryXtab.MinRequired
-    {TCatalogAdd::Main, ftString, false, false, false, 100, 7648, 7618, 7700, 7715, 66},  // ProductsCategoryXtab.CATEGORYXTAB_CATEGORY
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7670, 3034, 3060, 984, 0},  // ProductsCategoryXtab.PRODUCTSCATEGORYXTAB_PRODUCTS
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3060, 0, 0, 0, 0},  // ProductSegmentsXTab.ProductNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 7724, 0, 0, 0, 0},  // ProductSegmentsXTab.SegmentNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7738, 3060, 3060, 984, 0},  // ProductSegmentsXTab.PRODUCTSEGMENTSXTAB_PRODUCTS
-    {TCatalogAdd::Main, ftString, true, false, true, 255, 7767, 0, 0, 0, 0},  // ProductsImagesXTab.ImageName
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3060, 0, 0, 0, 0},  // ProductsImagesXTab.ProductNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7777, 3060, 3060, 984, 0},  // ProductsImagesXTab.PRODUCTSIMAGES_PRODUCTS
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 7822, 0, 0, 0, 0},  // ProductsProductsXTab.FK_OtherProductNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 3034, 0, 0, 0, 0},  // ProductsProductsXTab.FK_ProductNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 27, 0, 0, 0, 0},  // ProductSubTypes.Description
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 7436, 0, 0, 0, 0},  // ProductSubTypes.ProductSubTypeNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 473, 0, 0, 0, 0},  // ProductSubTypes.SortNumber
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 66, 0, 0, 0, 0},  // ProductSubTypes.Text
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 984, 7436, 6939, 984, 0},  // ProductSubTypes.Products
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 7844, 0, 0, 0, 0},  // ProductTypes.ConfirmedState
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 27, 0, 0, 0, 0},  // ProductTypes.Description
-    {TCatalogAdd::Main, ftSmallint, false, false, false, 2, 2284, 0, 0, 0, 0},  // ProductTypes.PointOfSaleNumber
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 2, 2326, 0, 0, 0, 0},  // ProductTypes.ProductTypeNumber
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 7859, 0, 0, 0, 0},  // ProductTypes.RoomTypeResourceNumber
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 7724, 0, 0, 0, 0},  // ProductTypes.SegmentNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 473, 0, 0, 0, 0},  // ProductTypes.SortNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 7882, 0, 0, 0, 0},  // ProductTypes.TempState
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 66, 0, 0, 0, 0},  // ProductTypes.Text
-    {TCatalogAdd::Main, ftString, false, false, false, 30, 7892, 2284, 2232, 7892, 66},  // ProductTypes.POINTOFSALES
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2302, 2326, 2326, 2302, 0},  // ProductTypes.PosProductTypesXtab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 984, 2326, 2326, 984, 0},  // ProductTypes.Products
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7905, 2326, 2326, 7905, 0},  // ProductTypes.SegmentProductTypesXtab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7929, 2326, 7950, 7929, 0},  // ProductTypes.YieldProductTypeXtab
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 3060, 0, 0, 0, 0},  // ProductWareXtab.ProductNumber
-    {TCatalogAdd::Main, ftAutoInc, false, true, false, 4, 7978, 0, 0, 0, 0},  // ProductWareXtab.ProductWareXtabID
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 503, 0, 0, 0, 0},  // ProductWareXtab.WareNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 8009, 0, 0, 0, 0},  // ProjectCodes.Color
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 8015, 0, 0, 0, 0},  // ProjectCodes.FromDate
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 731, 0, 0, 0, 0},  // ProjectCodes.Name
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 8024, 0, 0, 0, 0},  // ProjectCodes.Number
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 8031, 0, 0, 0, 0},  // ProjectCodes.Period
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 8038, 0, 0, 0, 0},  // ProjectCodes.PK_ProjectCode
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 8053, 0, 0, 0, 0},  // ProjectCodes.ToDate
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8060, 8038, 8076, 8060, 0},  // ProjectCodes.RESERVATIONMAIN
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 27, 0, 0, 0, 0},  // PurposeCodes.Description
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 1426, 0, 0, 0, 0},  // PurposeCodes.MarkAsDeleted
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 8104, 0, 0, 0, 0},  // PurposeCodes.PurposeCodeNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 473, 0, 0, 0, 0},  // PurposeCodes.SortNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 66, 0, 0, 0, 0},  // PurposeCodes.Text
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2239, 8104, 8104, 2239, 0},  // PurposeCodes.CUSTOMER
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 8, 0, 0, 0, 0},  // Packet.AdjustTimeRelative
+    {TCatalogAdd::Main, ftString, false, true, false, false, 255, 27, 0, 0, 0, 0},  // Packet.Description
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 39, 0, 0, 0, 0},  // Packet.MarkAsdeleted
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 53, 0, 0, 0, 0},  // Packet.PACKETNUMBER
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 66, 0, 0, 0, 0},  // Packet.Text
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 71, 53, 165, 71, 0},  // Packet.PacketItem_NEW
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 86, 53, 178, 152, 0},  // Packet.ProductPriceArrivalPacketNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 118, 53, 198, 152, 0},  // Packet.ProductPriceDeparturePacketNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 152, 53, 220, 152, 0},  // Packet.ProductPrice
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 255, 0, 0, 0, 0},  // PacketCalculation.MainText
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 264, 0, 0, 0, 0},  // PacketCalculation.PacketCalculationNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 288, 0, 0, 0, 0},  // PacketCalculation.WareNumber1
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 300, 0, 0, 0, 0},  // PacketCalculation.WareNumber2
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 312, 0, 0, 0, 0},  // PacketCalculation.WareText1
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 322, 0, 0, 0, 0},  // PacketCalculation.WareText2
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 347, 0, 0, 0, 0},  // PacketItem_New.Arrangement
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 359, 0, 0, 0, 0},  // PacketItem_New.ArrangementOverwrite
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 380, 0, 0, 0, 0},  // PacketItem_New.DebType
+    {TCatalogAdd::Main, ftString, false, true, false, false, 32, 388, 0, 0, 0, 0},  // PacketItem_New.DepartmentServiceOverwrite
+    {TCatalogAdd::Main, ftString, false, true, false, false, 5, 415, 0, 0, 0, 0},  // PacketItem_New.DepartureTime
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 429, 0, 0, 0, 0},  // PacketItem_New.PacketItemNumber
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 165, 0, 0, 0, 0},  // PacketItem_New.PacketNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 446, 0, 0, 0, 0},  // PacketItem_New.PostForfait
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 458, 0, 0, 0, 0},  // PacketItem_New.PriceOverwrite
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 473, 0, 0, 0, 0},  // PacketItem_New.SortNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 80, 484, 0, 0, 0, 0},  // PacketItem_New.TextOverwrite
+    {TCatalogAdd::Main, ftString, false, true, false, false, 5, 498, 0, 0, 0, 0},  // PacketItem_New.Time
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 503, 0, 0, 0, 0},  // PacketItem_New.WareNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 514, 165, 53, 621, 0},  // PacketItem_New.PACKETITEM_NEW_PACKET_NEW
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 540, 503, 503, 628, 633},  // PacketItem_New.WARE
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 545, 429, 429, 545, 0},  // PacketItem_New.ArrangementRoomXtab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 565, 429, 429, 565, 0},  // PacketItem_New.PacketItem_NewDepartmentXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 594, 429, 429, 594, 0},  // PacketItem_New.PacketItem_NEWRoomTypeXTab
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 642, 0, 0, 0, 0},  // PacketItem_NewDepartmentXTab.FK_Department
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 429, 0, 0, 0, 0},  // PacketItem_NewDepartmentXTab.PacketItemNumber
+    {TCatalogAdd::Main, ftByte, true, false, true, false, 1, 656, 0, 0, 0, 0},  // PacketItem_NewDepartmentXTab.Type
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 661, 642, 717, 661, 731},  // PacketItem_NewDepartmentXTab.DEPARTMENTS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 673, 429, 429, 71, 0},  // PacketItem_NewDepartmentXTab.PACKETITEM_NEWDEPARTMENTXTAB_PACKETITEM_NEW
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 429, 0, 0, 0, 0},  // PacketItem_NewRoomTypeXTab.PacketItemNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 763, 0, 0, 0, 0},  // PacketItem_NewRoomTypeXTab.RoomTypeNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 778, 429, 429, 71, 0},  // PacketItem_NewRoomTypeXTab.PACKETITEM_NEWROOMTYPEXTAB_PACKETITEM_NEW
+    {TCatalogAdd::Main, ftString, false, false, false, false, 10, 820, 763, 763, 820, 656},  // PacketItem_NewRoomTypeXTab.ROOMTYPES
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 845, 0, 0, 0, 0},  // PaperTraySetup.DocTypeNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 859, 0, 0, 0, 0},  // PaperTraySetup.DocumentPart
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 872, 0, 0, 0, 0},  // PaperTraySetup.PrinterNumber
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 1, 886, 0, 0, 0, 0},  // PaperTraySetup.Tray
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 891, 872, 872, 913, 0},  // PaperTraySetup.PRINTERS
+    {TCatalogAdd::Main, ftString, false, false, false, false, 30, 900, 845, 922, 940, 731},  // PaperTraySetup.PRINTERTYPES
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 27, 0, 0, 0, 0},  // PensionTypes.Description
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 966, 0, 0, 0, 0},  // PensionTypes.PensionTypeNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 473, 0, 0, 0, 0},  // PensionTypes.SortNumber
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 66, 0, 0, 0, 0},  // PensionTypes.Text
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 984, 966, 966, 984, 0},  // PensionTypes.Products
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1014, 0, 0, 0, 0},  // PersonalFollowUpXTab.FollowUpNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1029, 0, 0, 0, 0},  // PersonalFollowUpXTab.UserIDNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1042, 1014, 1014, 1073, 0},  // PersonalFollowUpXTab.FOLLOWUPXTAB_FOLLOWUP
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 1064, 1029, 1029, 1064, 1082},  // PersonalFollowUpXTab.PERSONEL
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 1100, 0, 0, 0, 0},  // Personel.ActivePerson
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 1113, 0, 0, 0, 0},  // Personel.Address1
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 1122, 0, 0, 0, 0},  // Personel.Address2
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 1131, 0, 0, 0, 0},  // Personel.Address3
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 1140, 0, 0, 0, 0},  // Personel.BankAccountNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 1158, 0, 0, 0, 0},  // Personel.BankName
+    {TCatalogAdd::Main, ftString, false, true, false, true, 1000, 1167, 0, 0, 0, 0},  // Personel.CardCode
+    {TCatalogAdd::Main, ftString, false, true, false, false, 8, 1176, 0, 0, 0, 0},  // Personel.DateOfBirth
+    {TCatalogAdd::Main, ftTimeStamp, true, true, false, false, 4, 1188, 0, 0, 0, 0},  // Personel.DateOfPassword
+    {TCatalogAdd::Main, ftString, false, true, false, false, 255, 1203, 0, 0, 0, 0},  // Personel.EMailHotel
+    {TCatalogAdd::Main, ftString, false, true, false, false, 255, 1214, 0, 0, 0, 0},  // Personel.EMailPrivate
+    {TCatalogAdd::Main, ftString, false, true, false, false, 8, 1227, 0, 0, 0, 0},  // Personel.EmploymentDate
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 1242, 0, 0, 0, 0},  // Personel.EnableTimeRegistration
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 1265, 0, 0, 0, 0},  // Personel.FaxNumberHotel
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 1280, 0, 0, 0, 0},  // Personel.FaxNumberPrivate
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 1297, 0, 0, 0, 0},  // Personel.FirstName
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1307, 0, 0, 0, 0},  // Personel.FK_HallNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 255, 1321, 0, 0, 0, 0},  // Personel.HomepageURL
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1333, 0, 0, 0, 0},  // Personel.Hotels
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 1340, 0, 0, 0, 0},  // Personel.InPlannerSystem
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 1356, 0, 0, 0, 0},  // Personel.LanguageIDPrefered
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 1082, 0, 0, 0, 0},  // Personel.LastName
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 1375, 0, 0, 0, 0},  // Personel.LastWareGroupNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1395, 0, 0, 0, 0},  // Personel.LinkUserIDNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 8000, 1412, 0, 0, 0, 0},  // Personel.MailSignature
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 1426, 0, 0, 0, 0},  // Personel.MarkAsDeleted
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 1440, 0, 0, 0, 0},  // Personel.MobilePhoneNumber
+    {TCatalogAdd::Main, ftString, true, true, false, true, 10, 1458, 0, 0, 0, 0},  // Personel.PASSWD
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 1465, 0, 0, 0, 0},  // Personel.PasswordExpireAfter
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 1485, 0, 0, 0, 0},  // Personel.PhoneHotel
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 1496, 0, 0, 0, 0},  // Personel.PhonePrivate
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 1509, 0, 0, 0, 0},  // Personel.PlanID
+    {TCatalogAdd::Main, ftString, false, true, false, false, 16, 1516, 0, 0, 0, 0},  // Personel.SocialSecurityNumber
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 1537, 0, 0, 0, 0},  // Personel.UserGroup
+    {TCatalogAdd::Main, ftString, true, true, false, false, 20, 1547, 0, 0, 0, 0},  // Personel.UserIDCode
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1029, 0, 0, 0, 0},  // Personel.UserIDNumber
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 1558, 0, 0, 0, 0},  // Personel.UserTypeNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 5, 1573, 0, 0, 0, 0},  // Personel.WorkDayEnd
+    {TCatalogAdd::Main, ftString, false, true, false, false, 5, 1584, 0, 0, 0, 0},  // Personel.WorkDayStart
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1597, 0, 0, 0, 0},  // Personel.ZipCodeNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1611, 1029, 1776, 1611, 0},  // Personel.CashBoxPersonelXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1631, 1029, 1788, 1631, 0},  // Personel.CategoryGroupPersonnelXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1658, 1029, 1788, 1658, 0},  // Personel.DebtorAccounting
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1675, 1029, 1804, 1675, 0},  // Personel.Invoices
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1684, 1029, 1804, 1684, 0},  // Personel.LogVelmora
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 993, 1029, 1029, 993, 0},  // Personel.PersonalFollowUpXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1695, 1029, 1029, 1695, 0},  // Personel.PersonelDepartmentsXtab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1719, 1029, 1029, 1719, 0},  // Personel.PersonnelCardXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1737, 1029, 1788, 1737, 0},  // Personel.PersonnelLogin
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1752, 1029, 1788, 1752, 0},  // Personel.PersonnelLogInfo
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1769, 1029, 1804, 1769, 0},  // Personel.Titles
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 1832, 0, 0, 0, 0},  // PersonelAccess.Access
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1839, 0, 0, 0, 0},  // PersonelAccess.AreaFunctionNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1858, 0, 0, 0, 0},  // PersonelAccess.AreaNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1804, 0, 0, 0, 0},  // PersonelAccess.UserIdNumber
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 642, 0, 0, 0, 0},  // PersonelDepartmentsXtab.FK_Department
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1029, 0, 0, 0, 0},  // PersonelDepartmentsXtab.UserIDNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 1869, 642, 717, 661, 731},  // PersonelDepartmentsXtab.DEPARTMENTSXTAB_DEPARTMENTS
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 1897, 1029, 1029, 1064, 1082},  // PersonelDepartmentsXtab.PERSONELDEPARTMENTSXTAB_PERSONEL
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 1948, 0, 0, 0, 0},  // PersonnelCalendar.EndDateTime
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1788, 0, 0, 0, 0},  // PersonnelCalendar.FK_UserIdNumber
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 1960, 0, 0, 0, 0},  // PersonnelCalendar.PersonnelCalendarNumber
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 1984, 0, 0, 0, 0},  // PersonnelCalendar.StartDateTime
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1998, 0, 0, 0, 0},  // PersonnelCardXTab.FK_Card
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 2006, 0, 0, 0, 0},  // PersonnelCardXTab.LogNumberCreate
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 2022, 0, 0, 0, 0},  // PersonnelCardXTab.LogNumberDelete
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1029, 0, 0, 0, 0},  // PersonnelCardXTab.UserIDNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2038, 1998, 2076, 2084, 0},  // PersonnelCardXTab.CARDXTAB_CARD
+    {TCatalogAdd::Main, ftMemo, false, false, false, false, 16, 2052, 2022, 2089, 1684, 66},  // PersonnelCardXTab.LOGVELMORA3
+    {TCatalogAdd::Main, ftMemo, false, false, false, false, 16, 2064, 2006, 2089, 1684, 66},  // PersonnelCardXTab.LOGVELMORA2
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 1064, 1029, 1029, 1064, 1082},  // PersonnelCardXTab.PERSONEL
+    {TCatalogAdd::Main, ftByte, true, false, true, false, 1, 2099, 0, 0, 0, 0},  // PersonnelLogin.Action
+    {TCatalogAdd::Main, ftTimeStamp, true, false, true, false, 8, 2106, 0, 0, 0, 0},  // PersonnelLogin.DateStamp
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1788, 0, 0, 0, 0},  // PersonnelLogin.FK_UserIdNumber
+    {TCatalogAdd::Main, ftByte, true, false, true, false, 1, 2116, 0, 0, 0, 0},  // PersonnelLogin.ProgramPart
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 2128, 1788, 1029, 1064, 1082},  // PersonnelLogin.PERSONELRELATION
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 4, 2145, 0, 0, 0, 0},  // PersonnelLogInfo.CreateDate
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 2156, 0, 0, 0, 0},  // PersonnelLogInfo.FK_CashBox
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 1788, 0, 0, 0, 0},  // PersonnelLogInfo.FK_UserIdNumber
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 2167, 0, 0, 0, 0},  // PersonnelLogInfo.Id
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 2170, 0, 0, 0, 0},  // PersonnelLogInfo.pid
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 2116, 0, 0, 0, 0},  // PersonnelLogInfo.ProgramPart
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 2174, 0, 0, 0, 0},  // PersonnelLogInfo.spid
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 2179, 0, 0, 0, 0},  // PersonnelLogInfo.TerminalName
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 2192, 2156, 2200, 2211, 731},  // PersonnelLogInfo.CASHBOX
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 1064, 1788, 1029, 1064, 1082},  // PersonnelLogInfo.PERSONEL
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 27, 0, 0, 0, 0},  // PointOfSales.Description
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 1426, 0, 0, 0, 0},  // PointOfSales.MarkAsDeleted
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 2, 2232, 0, 0, 0, 0},  // PointOfSales.NUMBER
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 473, 0, 0, 0, 0},  // PointOfSales.SortNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 66, 0, 0, 0, 0},  // PointOfSales.Text
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2239, 2232, 2284, 2239, 0},  // PointOfSales.CUSTOMER
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2248, 2232, 2284, 2248, 0},  // PointOfSales.ProductTypes
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2261, 2232, 2284, 2261, 0},  // PointOfSales.SegmentPointOfSaleXTab
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 2322, 0, 0, 0, 0},  // PosProductTypesXtab.POS
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 2326, 0, 0, 0, 0},  // PosProductTypesXtab.ProductTypeNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2344, 0, 0, 0, 0},  // PosProductTypesXtab.YieldNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 2356, 2326, 2326, 2248, 66},  // PosProductTypesXtab.PRODUCTTYPESXTAB_PRODUCTTYPES
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2386, 2409, 2409, 2425, 0},  // PosProductTypesXtab.YIELDPOINTOFSALESXTAB1
+    {TCatalogAdd::Main, ftString, false, true, false, false, 20, 2447, 0, 0, 0, 0},  // Printers.EscapeCode
+    {TCatalogAdd::Main, ftString, true, true, false, false, 100, 2458, 0, 0, 0, 0},  // Printers.FullPath
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 2467, 0, 0, 0, 0},  // Printers.Location
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 731, 0, 0, 0, 0},  // Printers.Name
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 872, 0, 0, 0, 0},  // Printers.PrinterNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 830, 872, 872, 830, 0},  // Printers.PaperTraySetup
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2476, 872, 872, 2476, 0},  // Printers.PrinterSetupXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2493, 872, 872, 2493, 0},  // Printers.WarePrinterXtab
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 731, 0, 0, 0, 0},  // PrinterSetupXTab.Name
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 872, 0, 0, 0, 0},  // PrinterSetupXTab.PrinterNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 922, 0, 0, 0, 0},  // PrinterSetupXTab.PrinterTypeNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2509, 0, 0, 0, 0},  // PrinterSetupXTab.TerminalNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 891, 872, 872, 913, 0},  // PrinterSetupXTab.PRINTERS
+    {TCatalogAdd::Main, ftString, false, false, false, false, 30, 900, 922, 922, 940, 731},  // PrinterSetupXTab.PRINTERTYPES
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2524, 2509, 2509, 2534, 0},  // PrinterSetupXTab.TERMINALS
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 2544, 0, 0, 0, 0},  // PrinterTypes.CashNoOfCopies
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 2559, 0, 0, 0, 0},  // PrinterTypes.LedgerVoucherNoOfCopies
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 731, 0, 0, 0, 0},  // PrinterTypes.Name
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 922, 0, 0, 0, 0},  // PrinterTypes.PrinterTypeNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 830, 922, 845, 830, 0},  // PrinterTypes.PaperTraySetup
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2476, 922, 922, 2476, 0},  // PrinterTypes.PrinterSetupXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2583, 922, 922, 2583, 0},  // PrinterTypes.PrinterTypeTemplateXtab
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 922, 0, 0, 0, 0},  // PrinterTypeTemplateXtab.PrinterTypeNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2607, 0, 0, 0, 0},  // PrinterTypeTemplateXtab.TemplateNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 30, 900, 922, 922, 940, 731},  // PrinterTypeTemplateXtab.PRINTERTYPES
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 2622, 2607, 2607, 2632, 731},  // PrinterTypeTemplateXtab.TEMPLATES
+    {TCatalogAdd::Main, ftString, false, true, false, false, 255, 2661, 0, 0, 0, 0},  // ProductCertificate.CertificateNumber
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 2679, 0, 0, 0, 0},  // ProductCertificate.ExpireDate
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 2690, 0, 0, 0, 0},  // ProductCertificate.FK_CertificateAttachmentID
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 2717, 0, 0, 0, 0},  // ProductCertificate.FK_TemplateProductXtabId
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 2742, 0, 0, 0, 0},  // ProductCertificate.IsProductCertificatePrinted
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 2770, 0, 0, 0, 0},  // ProductCertificate.IsProductCertificatePrintedDate
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 2802, 0, 0, 0, 0},  // ProductCertificate.PK_ProductCertificateId
+    {TCatalogAdd::Main, ftString, false, false, false, false, 255, 2826, 2690, 2901, 2918, 731},  // ProductCertificate.ATTACHMENT
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2837, 2717, 2929, 2954, 0},  // ProductCertificate.TEMPLATEPRODUCTXTAB
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2857, 2802, 2974, 2857, 0},  // ProductCertificate.CustomerProductPassedProductCertificateXtab
+    {TCatalogAdd::Main, ftMemo, false, true, false, false, 16, 27, 0, 0, 0, 0},  // ProductDescription.Description
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3017, 0, 0, 0, 0},  // ProductDescription.FK_CountryNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3034, 0, 0, 0, 0},  // ProductDescription.FK_ProductNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 656, 0, 0, 0, 0},  // ProductDescription.Type
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3051, 3034, 3060, 984, 0},  // ProductDescription.PRODUCTS
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 3090, 0, 0, 0, 0},  // ProductExtended.AllowZeroPrice
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 3105, 0, 0, 0, 0},  // ProductExtended.AlwaysSetPriceOverride
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3128, 0, 0, 0, 0},  // ProductExtended.Child1MaxAgeInMonths
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3149, 0, 0, 0, 0},  // ProductExtended.Child1MinAgeInMonths
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3170, 0, 0, 0, 0},  // ProductExtended.Child2MaxAgeInMonths
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3191, 0, 0, 0, 0},  // ProductExtended.Child2MinAgeInMonths
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3212, 0, 0, 0, 0},  // ProductExtended.DayCorrection
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 3226, 0, 0, 0, 0},  // ProductExtended.DisAllowOverbooking
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3034, 0, 0, 0, 0},  // ProductExtended.FK_ProductNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3246, 0, 0, 0, 0},  // ProductExtended.FK_SetProductPointOfSalesNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3278, 0, 0, 0, 0},  // ProductExtended.FK_SetProductSegmentNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3305, 0, 0, 0, 0},  // ProductExtended.FK_SplitBillNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 3324, 0, 0, 0, 0},  // ProductExtended.IsOPITOCourse
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3338, 0, 0, 0, 0},  // ProductExtended.MonthDuration
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3352, 0, 0, 0, 0},  // ProductExtended.NbrDaysBeforeLastSignUp
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 3376, 0, 0, 0, 0},  // ProductExtended.NoChildren
+    {TCatalogAdd::Main, ftFloat, false, true, false, false, 8, 3387, 0, 0, 0, 0},  // ProductExtended.OnlinePrepaidPercent
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 3408, 0, 0, 0, 0},  // ProductExtended.OnlineProductPrepaid
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 3429, 0, 0, 0, 0},  // ProductExtended.ProductCourseNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 3449, 0, 0, 0, 0},  // ProductExtended.ProductCourseStatus
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3469, 0, 0, 0, 0},  // ProductExtended.ProductCurrencyCode
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 3489, 0, 0, 0, 0},  // ProductExtended.ProductCurrencyRate
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 3509, 0, 0, 0, 0},  // ProductExtended.ProductCurrencyRateDate
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3533, 0, 0, 0, 0},  // ProductExtended.ProductOnlineClosedtoArrivaldays
+    {TCatalogAdd::Main, ftString, false, true, false, false, 255, 3566, 0, 0, 0, 0},  // ProductExtended.ProductOrderID
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 3581, 0, 0, 0, 0},  // ProductExtended.ProductPricePerHour
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 3601, 0, 0, 0, 0},  // ProductExtended.PublishProductOnline
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 3622, 0, 0, 0, 0},  // ProductExtended.SetOnePOS
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 3632, 0, 0, 0, 0},  // ProductExtended.SetOneSegment
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 3646, 0, 0, 0, 0},  // ProductExtended.SetProductOrderIDOnRes
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 3669, 0, 0, 0, 0},  // ProductExtended.ShowOnSalesNote
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 3685, 0, 0, 0, 0},  // ProductExtended.SumAdultChild1
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3051, 3034, 3060, 984, 0},  // ProductExtended.PRODUCTS
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 3713, 0, 0, 0, 0},  // ProductGroup.ProductGroupID
+    {TCatalogAdd::Main, ftString, false, true, false, false, 255, 3728, 0, 0, 0, 0},  // ProductGroup.ProductGroupName
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3745, 0, 0, 0, 0},  // ProductGroup.ResourceType
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3775, 0, 0, 0, 0},  // ProductHotelXTAB.HotelCustomerNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3060, 0, 0, 0, 0},  // ProductHotelXTAB.ProductNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 3808, 0, 0, 0, 0},  // ProductPayTV.Charge
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3815, 0, 0, 0, 0},  // ProductPayTV.FK_Product
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 656, 0, 0, 0, 0},  // ProductPayTV.Type
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 3826, 0, 0, 0, 0},  // ProductPayTV.Watchable
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2284, 0, 0, 0, 0},  // ProductPOSXtab.PointOfSaleNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3060, 0, 0, 0, 0},  // ProductPOSXtab.ProductNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3051, 3060, 3060, 984, 0},  // ProductPOSXtab.PRODUCTS
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 3851, 0, 0, 0, 0},  // ProductPrice.AdultArrivalAddon
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 3869, 0, 0, 0, 0},  // ProductPrice.AdultArrivalAddon2
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 3888, 0, 0, 0, 0},  // ProductPrice.AdultArrivalAddon3
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 3907, 0, 0, 0, 0},  // ProductPrice.AdultArrivalAddon4
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 3926, 0, 0, 0, 0},  // ProductPrice.AdultArrivalAddon5
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 3945, 0, 0, 0, 0},  // ProductPrice.AdultArrivalAddon6
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 3964, 0, 0, 0, 0},  // ProductPrice.AdultArrivalAddon7
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 3983, 0, 0, 0, 0},  // ProductPrice.AdultArrivalAddon8
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4002, 0, 0, 0, 0},  // ProductPrice.AdultArrivalAddon9
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4021, 0, 0, 0, 0},  // ProductPrice.AdultDepartureAddon
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4041, 0, 0, 0, 0},  // ProductPrice.AdultDepartureAddon2
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4062, 0, 0, 0, 0},  // ProductPrice.AdultDepartureAddon3
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4083, 0, 0, 0, 0},  // ProductPrice.AdultDepartureAddon4
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4104, 0, 0, 0, 0},  // ProductPrice.AdultDepartureAddon5
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4125, 0, 0, 0, 0},  // ProductPrice.AdultDepartureAddon6
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4146, 0, 0, 0, 0},  // ProductPrice.AdultDepartureAddon7
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4167, 0, 0, 0, 0},  // ProductPrice.AdultDepartureAddon8
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4188, 0, 0, 0, 0},  // ProductPrice.AdultDepartureAddon9
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4209, 0, 0, 0, 0},  // ProductPrice.AdultPrice1
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4221, 0, 0, 0, 0},  // ProductPrice.AdultPrice2
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4233, 0, 0, 0, 0},  // ProductPrice.AdultPrice3
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4245, 0, 0, 0, 0},  // ProductPrice.AdultPrice4
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4257, 0, 0, 0, 0},  // ProductPrice.AdultPrice5
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4269, 0, 0, 0, 0},  // ProductPrice.AdultPrice6
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4281, 0, 0, 0, 0},  // ProductPrice.AdultPrice7
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4293, 0, 0, 0, 0},  // ProductPrice.AdultPrice8
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4305, 0, 0, 0, 0},  // ProductPrice.AdultPrice9
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4317, 0, 0, 0, 0},  // ProductPrice.AdultStayAddon
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4332, 0, 0, 0, 0},  // ProductPrice.AdultStayAddon2
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4348, 0, 0, 0, 0},  // ProductPrice.AdultStayAddon3
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4364, 0, 0, 0, 0},  // ProductPrice.AdultStayAddon4
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4380, 0, 0, 0, 0},  // ProductPrice.AdultStayAddon5
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4396, 0, 0, 0, 0},  // ProductPrice.AdultStayAddon6
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4412, 0, 0, 0, 0},  // ProductPrice.AdultStayAddon7
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4428, 0, 0, 0, 0},  // ProductPrice.AdultStayAddon8
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4444, 0, 0, 0, 0},  // ProductPrice.AdultStayAddon9
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 178, 0, 0, 0, 0},  // ProductPrice.ArrivalPacketNumber
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4460, 0, 0, 0, 0},  // ProductPrice.Children1ArrivalAddon
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4482, 0, 0, 0, 0},  // ProductPrice.Children1ArrivalAddon2
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4505, 0, 0, 0, 0},  // ProductPrice.Children1ArrivalAddon3
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4528, 0, 0, 0, 0},  // ProductPrice.Children1ArrivalAddon4
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4551, 0, 0, 0, 0},  // ProductPrice.Children1ArrivalAddon5
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4574, 0, 0, 0, 0},  // ProductPrice.Children1ArrivalAddon6
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4597, 0, 0, 0, 0},  // ProductPrice.Children1ArrivalAddon7
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4620, 0, 0, 0, 0},  // ProductPrice.Children1ArrivalAddon8
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4643, 0, 0, 0, 0},  // ProductPrice.Children1ArrivalAddon9
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4666, 0, 0, 0, 0},  // ProductPrice.Children1DepartureAddon
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4690, 0, 0, 0, 0},  // ProductPrice.Children1DepartureAddon2
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4715, 0, 0, 0, 0},  // ProductPrice.Children1DepartureAddon3
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4740, 0, 0, 0, 0},  // ProductPrice.Children1DepartureAddon4
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4765, 0, 0, 0, 0},  // ProductPrice.Children1DepartureAddon5
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4790, 0, 0, 0, 0},  // ProductPrice.Children1DepartureAddon6
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4815, 0, 0, 0, 0},  // ProductPrice.Children1DepartureAddon7
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4840, 0, 0, 0, 0},  // ProductPrice.Children1DepartureAddon8
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4865, 0, 0, 0, 0},  // ProductPrice.Children1DepartureAddon9
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4890, 0, 0, 0, 0},  // ProductPrice.Children1Price1
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4906, 0, 0, 0, 0},  // ProductPrice.Children1Price2
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4922, 0, 0, 0, 0},  // ProductPrice.Children1Price3
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4938, 0, 0, 0, 0},  // ProductPrice.Children1Price4
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4954, 0, 0, 0, 0},  // ProductPrice.Children1Price5
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4970, 0, 0, 0, 0},  // ProductPrice.Children1Price6
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 4986, 0, 0, 0, 0},  // ProductPrice.Children1Price7
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5002, 0, 0, 0, 0},  // ProductPrice.Children1Price8
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5018, 0, 0, 0, 0},  // ProductPrice.Children1Price9
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5034, 0, 0, 0, 0},  // ProductPrice.Children1StayAddon
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5053, 0, 0, 0, 0},  // ProductPrice.Children1StayAddon2
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5073, 0, 0, 0, 0},  // ProductPrice.Children1StayAddon3
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5093, 0, 0, 0, 0},  // ProductPrice.Children1StayAddon4
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5113, 0, 0, 0, 0},  // ProductPrice.Children1StayAddon5
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5133, 0, 0, 0, 0},  // ProductPrice.Children1StayAddon6
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5153, 0, 0, 0, 0},  // ProductPrice.Children1StayAddon7
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5173, 0, 0, 0, 0},  // ProductPrice.Children1StayAddon8
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5193, 0, 0, 0, 0},  // ProductPrice.Children1StayAddon9
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5213, 0, 0, 0, 0},  // ProductPrice.Children2ArrivalAddon
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5235, 0, 0, 0, 0},  // ProductPrice.Children2ArrivalAddon2
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5258, 0, 0, 0, 0},  // ProductPrice.Children2ArrivalAddon3
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5281, 0, 0, 0, 0},  // ProductPrice.Children2ArrivalAddon4
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5304, 0, 0, 0, 0},  // ProductPrice.Children2ArrivalAddon5
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5327, 0, 0, 0, 0},  // ProductPrice.Children2ArrivalAddon6
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5350, 0, 0, 0, 0},  // ProductPrice.Children2ArrivalAddon7
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5373, 0, 0, 0, 0},  // ProductPrice.Children2ArrivalAddon8
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5396, 0, 0, 0, 0},  // ProductPrice.Children2ArrivalAddon9
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5419, 0, 0, 0, 0},  // ProductPrice.Children2DepartureAddon
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5443, 0, 0, 0, 0},  // ProductPrice.Children2DepartureAddon2
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5468, 0, 0, 0, 0},  // ProductPrice.Children2DepartureAddon3
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5493, 0, 0, 0, 0},  // ProductPrice.Children2DepartureAddon4
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5518, 0, 0, 0, 0},  // ProductPrice.Children2DepartureAddon5
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5543, 0, 0, 0, 0},  // ProductPrice.Children2DepartureAddon6
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5568, 0, 0, 0, 0},  // ProductPrice.Children2DepartureAddon7
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5593, 0, 0, 0, 0},  // ProductPrice.Children2DepartureAddon8
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5618, 0, 0, 0, 0},  // ProductPrice.Children2DepartureAddon9
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5643, 0, 0, 0, 0},  // ProductPrice.Children2Price1
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5659, 0, 0, 0, 0},  // ProductPrice.Children2Price2
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5675, 0, 0, 0, 0},  // ProductPrice.Children2Price3
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5691, 0, 0, 0, 0},  // ProductPrice.Children2Price4
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5707, 0, 0, 0, 0},  // ProductPrice.Children2Price5
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5723, 0, 0, 0, 0},  // ProductPrice.Children2Price6
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5739, 0, 0, 0, 0},  // ProductPrice.Children2Price7
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5755, 0, 0, 0, 0},  // ProductPrice.Children2Price8
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5771, 0, 0, 0, 0},  // ProductPrice.Children2Price9
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5787, 0, 0, 0, 0},  // ProductPrice.Children2StayAddon
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5806, 0, 0, 0, 0},  // ProductPrice.Children2StayAddon2
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5826, 0, 0, 0, 0},  // ProductPrice.Children2StayAddon3
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5846, 0, 0, 0, 0},  // ProductPrice.Children2StayAddon4
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5866, 0, 0, 0, 0},  // ProductPrice.Children2StayAddon5
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5886, 0, 0, 0, 0},  // ProductPrice.Children2StayAddon6
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5906, 0, 0, 0, 0},  // ProductPrice.Children2StayAddon7
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5926, 0, 0, 0, 0},  // ProductPrice.Children2StayAddon8
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5946, 0, 0, 0, 0},  // ProductPrice.Children2StayAddon9
+    {TCatalogAdd::Main, ftString, true, false, true, false, 8, 2106, 0, 0, 0, 0},  // ProductPrice.DateStamp
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 198, 0, 0, 0, 0},  // ProductPrice.DeparturePacketNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3060, 0, 0, 0, 0},  // ProductPrice.ProductNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 5966, 0, 0, 0, 0},  // ProductPrice.RoomtypeNumber
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 220, 0, 0, 0, 0},  // ProductPrice.StayPacketNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 621, 178, 53, 621, 0},  // ProductPrice.PACKET
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5981, 220, 53, 621, 0},  // ProductPrice.PACKET1
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5989, 198, 53, 621, 0},  // ProductPrice.PACKET2
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3051, 3060, 3060, 984, 0},  // ProductPrice.PRODUCTS
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 3713, 0, 0, 0, 0},  // ProductProductGroupXtab.ProductGroupID
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 3060, 0, 0, 0, 0},  // ProductProductGroupXtab.ProductNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6042, 0, 0, 0, 0},  // ProductRoomtypesXtab.DefaultNumberOfRooms
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3034, 0, 0, 0, 0},  // ProductRoomtypesXtab.FK_ProductNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 6063, 0, 0, 0, 0},  // ProductRoomtypesXtab.FK_RoomtypeNumber
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 6081, 0, 0, 0, 0},  // Products.AddonType
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 6091, 0, 0, 0, 0},  // Products.AllowFilterAvailability
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 6115, 0, 0, 0, 0},  // Products.AllowFilterCustomerGroup
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 6140, 0, 0, 0, 0},  // Products.AllowFilterCustomerNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 6166, 0, 0, 0, 0},  // Products.AllowFilterOtherBookSystem
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 6193, 0, 0, 0, 0},  // Products.AllowFilterVelmoraOnline
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 6218, 0, 0, 0, 0},  // Products.AllowFilterVelmoraOnlineHall
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 6247, 0, 0, 0, 0},  // Products.ArrivalFriday
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 6261, 0, 0, 0, 0},  // Products.ArrivalMonday
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 6275, 0, 0, 0, 0},  // Products.ArrivalSaturday
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 6291, 0, 0, 0, 0},  // Products.ArrivalSunday
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 6305, 0, 0, 0, 0},  // Products.ArrivalThursday
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 6321, 0, 0, 0, 0},  // Products.ArrivalTuesDay
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 6336, 0, 0, 0, 0},  // Products.ArrivalWednesDay
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 6353, 0, 0, 0, 0},  // Products.BillTextArrival
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 6369, 0, 0, 0, 0},  // Products.BillTextDeparture
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 6387, 0, 0, 0, 0},  // Products.BillTextProduct
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 6403, 0, 0, 0, 0},  // Products.BillTextStay
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6416, 0, 0, 0, 0},  // Products.BillTypeNumber
+    {TCatalogAdd::Main, ftFloat, false, true, false, false, 4, 6431, 0, 0, 0, 0},  // Products.CancellationFee
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 6447, 0, 0, 0, 0},  // Products.ChangeOfBedSheets
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 6465, 0, 0, 0, 0},  // Products.CheckColorOnline
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 6482, 0, 0, 0, 0},  // Products.CheckColorVelmora
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 6500, 0, 0, 0, 0},  // Products.CurrencyNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 6515, 0, 0, 0, 0},  // Products.CustomerRate
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 6528, 0, 0, 0, 0},  // Products.DayProduct
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6539, 0, 0, 0, 0},  // Products.DefaultNumberOfDays
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6559, 0, 0, 0, 0},  // Products.DefaultPax
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6570, 0, 0, 0, 0},  // Products.DefaultStartWeek
+    {TCatalogAdd::Main, ftString, false, true, false, false, 128, 27, 0, 0, 0, 0},  // Products.Description
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 6587, 0, 0, 0, 0},  // Products.EndTime
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6595, 0, 0, 0, 0},  // Products.EnvironmentFee
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 6610, 0, 0, 0, 0},  // Products.EnvironmentFeeType
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 6629, 0, 0, 0, 0},  // Products.ExcludeVAT
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 6640, 0, 0, 0, 0},  // Products.FixedPrice
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 6651, 0, 0, 0, 0},  // Products.FK_GovermentWareTypeId
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 6674, 0, 0, 0, 0},  // Products.FK_ProductsOwnerProduct
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 6698, 0, 0, 0, 0},  // Products.IsOwnerProduct
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 1426, 0, 0, 0, 0},  // Products.MarkAsDeleted
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6713, 0, 0, 0, 0},  // Products.MatchDayColor
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 6727, 0, 0, 0, 0},  // Products.MaximumDays
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 6739, 0, 0, 0, 0},  // Products.MaximumTime
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6751, 0, 0, 0, 0},  // Products.MaxPax
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6758, 0, 0, 0, 0},  // Products.MaxRooms
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 6767, 0, 0, 0, 0},  // Products.MiniMumDays
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 6779, 0, 0, 0, 0},  // Products.MinimumTime
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 6791, 0, 0, 0, 0},  // Products.NameListSetting
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6807, 0, 0, 0, 0},  // Products.OnlinelowAvailability
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 6829, 0, 0, 0, 0},  // Products.OnlyOnlineValidArrivalDays
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 6856, 0, 0, 0, 0},  // Products.OwnerSettlement
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 966, 0, 0, 0, 0},  // Products.PensionTypeNumber
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 6872, 0, 0, 0, 0},  // Products.PriceOverWrite
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 6887, 0, 0, 0, 0},  // Products.PricePerType
+    {TCatalogAdd::Main, ftString, false, true, false, false, 8, 6900, 0, 0, 0, 0},  // Products.ProductDate
+    {TCatalogAdd::Main, ftString, false, true, false, false, 8, 6912, 0, 0, 0, 0},  // Products.ProductEndDate
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 6927, 0, 0, 0, 0},  // Products.ProductName
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3060, 0, 0, 0, 0},  // Products.ProductNumber
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 6939, 0, 0, 0, 0},  // Products.ProductSubtypeNumber
+    {TCatalogAdd::Main, ftSmallint, false, false, false, false, 2, 2326, 0, 0, 0, 0},  // Products.ProductTypeNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 763, 0, 0, 0, 0},  // Products.RoomTypeNumber
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 6960, 0, 0, 0, 0},  // Products.StartTime
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6970, 0, 0, 0, 0},  // Products.StartWeekDay
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 6983, 0, 0, 0, 0},  // Products.UseMaxPax
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 6993, 0, 0, 0, 0},  // Products.UseMaxRooms
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 7005, 0, 0, 0, 0},  // Products.UseMinMaxDaysOnlyOnline
+    {TCatalogAdd::Main, ftString, false, false, false, false, 30, 7029, 6500, 7382, 7396, 7406},  // Products.COUNTRIES
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7039, 6651, 2167, 7418, 0},  // Products.GOVERMENTWARETYPE
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7057, 966, 966, 953, 0},  // Products.PENSIONTYPES
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7070, 6674, 3060, 984, 0},  // Products.PRODUCTSOWNERPRODUCTS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7092, 6939, 7436, 7457, 0},  // Products.PRODUCTSUBTYPES
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 7108, 2326, 2326, 2248, 66},  // Products.PRODUCTTYPES
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7121, 3060, 7473, 7121, 0},  // Products.CustomerOTA
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7133, 3060, 3034, 7133, 0},  // Products.CustomerProductPassed
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7155, 3060, 3060, 7155, 0},  // Products.OnlineBookTypeProductXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2998, 3060, 3034, 2998, 0},  // Products.ProductDescription
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3074, 3060, 3034, 3074, 0},  // Products.ProductExtended
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7181, 3060, 3060, 7181, 0},  // Products.ProductMinimumAvailableRoomsXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3836, 3060, 3060, 3836, 0},  // Products.ProductPOSXtab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 152, 3060, 3060, 152, 0},  // Products.ProductPrice
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7214, 3060, 3034, 7214, 0},  // Products.ProductsCategoryGroupXtab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7240, 3060, 3034, 7240, 0},  // Products.ProductsCategoryXtab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7261, 3060, 3060, 7261, 0},  // Products.ProductSegmentsXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7281, 3060, 3060, 7281, 0},  // Products.ProductsImagesXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7300, 3060, 3060, 7300, 0},  // Products.RESERVATIONCONFERENCELINE
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7326, 3060, 3060, 7326, 0},  // Products.RESERVATIONROOMLINE
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7346, 3060, 3060, 7346, 0},  // Products.RESERVATIONS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2954, 3060, 3034, 2954, 0},  // Products.TemplateProductXtab
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 7483, 0, 0, 0, 0},  // ProductsCategoryGroupXtab.CategoryType
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 7496, 0, 0, 0, 0},  // ProductsCategoryGroupXtab.FK_CategoryGroupNumber
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 3034, 0, 0, 0, 0},  // ProductsCategoryGroupXtab.FK_ProductNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 100, 7519, 7496, 7586, 7598, 7612},  // ProductsCategoryGroupXtab.CATEGORYGROUPXTAB_CATEGORYGROUP
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7551, 3034, 3060, 984, 0},  // ProductsCategoryGroupXtab.PRODUCTSCATEGORYGROUPXTAB_PRODUCTS
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 7483, 0, 0, 0, 0},  // ProductsCategoryXtab.CategoryType
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 7618, 0, 0, 0, 0},  // ProductsCategoryXtab.FK_CategoryNumber
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 3034, 0, 0, 0, 0},  // ProductsCategoryXtab.FK_ProductNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 7636, 0, 0, 0, 0},  // ProductsCategoryXtab.MinRequired
+    {TCatalogAdd::Main, ftString, false, false, false, false, 100, 7648, 7618, 7700, 7715, 66},  // ProductsCategoryXtab.CATEGORYXTAB_CATEGORY
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7670, 3034, 3060, 984, 0},  // ProductsCategoryXtab.PRODUCTSCATEGORYXTAB_PRODUCTS
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3060, 0, 0, 0, 0},  // ProductSegmentsXTab.ProductNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 7724, 0, 0, 0, 0},  // ProductSegmentsXTab.SegmentNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7738, 3060, 3060, 984, 0},  // ProductSegmentsXTab.PRODUCTSEGMENTSXTAB_PRODUCTS
+    {TCatalogAdd::Main, ftString, true, false, true, false, 255, 7767, 0, 0, 0, 0},  // ProductsImagesXTab.ImageName
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3060, 0, 0, 0, 0},  // ProductsImagesXTab.ProductNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7777, 3060, 3060, 984, 0},  // ProductsImagesXTab.PRODUCTSIMAGES_PRODUCTS
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 7822, 0, 0, 0, 0},  // ProductsProductsXTab.FK_OtherProductNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 3034, 0, 0, 0, 0},  // ProductsProductsXTab.FK_ProductNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 27, 0, 0, 0, 0},  // ProductSubTypes.Description
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 7436, 0, 0, 0, 0},  // ProductSubTypes.ProductSubTypeNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 473, 0, 0, 0, 0},  // ProductSubTypes.SortNumber
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 66, 0, 0, 0, 0},  // ProductSubTypes.Text
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 984, 7436, 6939, 984, 0},  // ProductSubTypes.Products
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 7844, 0, 0, 0, 0},  // ProductTypes.ConfirmedState
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 27, 0, 0, 0, 0},  // ProductTypes.Description
+    {TCatalogAdd::Main, ftSmallint, false, false, false, false, 2, 2284, 0, 0, 0, 0},  // ProductTypes.PointOfSaleNumber
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 2, 2326, 0, 0, 0, 0},  // ProductTypes.ProductTypeNumber
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 7859, 0, 0, 0, 0},  // ProductTypes.RoomTypeResourceNumber
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 7724, 0, 0, 0, 0},  // ProductTypes.SegmentNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 473, 0, 0, 0, 0},  // ProductTypes.SortNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 7882, 0, 0, 0, 0},  // ProductTypes.TempState
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 66, 0, 0, 0, 0},  // ProductTypes.Text
+    {TCatalogAdd::Main, ftString, false, false, false, false, 30, 7892, 2284, 2232, 7892, 66},  // ProductTypes.POINTOFSALES
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2302, 2326, 2326, 2302, 0},  // ProductTypes.PosProductTypesXtab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 984, 2326, 2326, 984, 0},  // ProductTypes.Products
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7905, 2326, 2326, 7905, 0},  // ProductTypes.SegmentProductTypesXtab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7929, 2326, 7950, 7929, 0},  // ProductTypes.YieldProductTypeXtab
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 3060, 0, 0, 0, 0},  // ProductWareXtab.ProductNumber
+    {TCatalogAdd::Main, ftAutoInc, false, true, false, false, 4, 7978, 0, 0, 0, 0},  // ProductWareXtab.ProductWareXtabID
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 503, 0, 0, 0, 0},  // ProductWareXtab.WareNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 8009, 0, 0, 0, 0},  // ProjectCodes.Color
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 8015, 0, 0, 0, 0},  // ProjectCodes.FromDate
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 731, 0, 0, 0, 0},  // ProjectCodes.Name
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 8024, 0, 0, 0, 0},  // ProjectCodes.Number
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 8031, 0, 0, 0, 0},  // ProjectCodes.Period
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 8038, 0, 0, 0, 0},  // ProjectCodes.PK_ProjectCode
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 8053, 0, 0, 0, 0},  // ProjectCodes.ToDate
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8060, 8038, 8076, 8060, 0},  // ProjectCodes.RESERVATIONMAIN
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 27, 0, 0, 0, 0},  // PurposeCodes.Description
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 1426, 0, 0, 0, 0},  // PurposeCodes.MarkAsDeleted
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 8104, 0, 0, 0, 0},  // PurposeCodes.PurposeCodeNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 473, 0, 0, 0, 0},  // PurposeCodes.SortNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 66, 0, 0, 0, 0},  // PurposeCodes.Text
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2239, 8104, 8104, 2239, 0},  // PurposeCodes.CUSTOMER
 };
 
 }   // namespace

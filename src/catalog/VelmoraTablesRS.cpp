@@ -649,693 +649,693 @@ constexpr std::uint32_t kTexts[] = {
 };
 // The Add rows of each definition in turn.
 constexpr TCatalogRow kRows[] = {
-    {TCatalogAdd::Main, ftTimeStamp, true, true, false, 4, 21, 0, 0, 0, 0},  // RecentlyUsedObjects.DateTimeStamp
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 35, 0, 0, 0, 0},  // RecentlyUsedObjects.ObjectNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 48, 0, 0, 0, 0},  // RecentlyUsedObjects.ObjectNumber2
-    {TCatalogAdd::Main, ftString, false, true, false, 102, 62, 0, 0, 0, 0},  // RecentlyUsedObjects.ObjectString
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 75, 0, 0, 0, 0},  // RecentlyUsedObjects.ObjectString2
-    {TCatalogAdd::Main, ftByte, true, true, false, 1, 89, 0, 0, 0, 0},  // RecentlyUsedObjects.ObjectTypeNumber
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 106, 0, 0, 0, 0},  // RecentlyUsedObjects.RecentlyUsedObjectNumber
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 131, 0, 0, 0, 0},  // RecentlyUsedObjects.UserIDNumber
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 161, 0, 0, 0, 0},  // RecurringPattern.Daypattern
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 172, 0, 0, 0, 0},  // RecurringPattern.Each
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 177, 0, 0, 0, 0},  // RecurringPattern.EachDay
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 185, 0, 0, 0, 0},  // RecurringPattern.EachMonth
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 195, 0, 0, 0, 0},  // RecurringPattern.EndRecurringDateTime
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 216, 0, 0, 0, 0},  // RecurringPattern.EndRecurringOccurence
-    {TCatalogAdd::Main, ftString, true, true, false, 5, 238, 0, 0, 0, 0},  // RecurringPattern.EndTime
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 246, 0, 0, 0, 0},  // RecurringPattern.Every
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 252, 0, 0, 0, 0},  // RecurringPattern.Id
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 255, 0, 0, 0, 0},  // RecurringPattern.Name
-    {TCatalogAdd::Main, ftByte, true, true, false, 1, 260, 0, 0, 0, 0},  // RecurringPattern.RecurringPeriod
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 276, 0, 0, 0, 0},  // RecurringPattern.StartRecurringDateTime
-    {TCatalogAdd::Main, ftString, true, true, false, 5, 299, 0, 0, 0, 0},  // RecurringPattern.StartTime
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 309, 0, 0, 0, 0},  // RecurringPattern.Weekday
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 317, 252, 382, 317, 0},  // RecurringPattern.RecurringPatternSpecified
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 343, 252, 382, 343, 0},  // RecurringPattern.RecurringPatternWareXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 368, 252, 382, 368, 0},  // RecurringPattern.RecurringRule
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 404, 0, 0, 0, 0},  // RecurringPatternSpecified.Deleted
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 412, 0, 0, 0, 0},  // RecurringPatternSpecified.EndDateTime
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 382, 0, 0, 0, 0},  // RecurringPatternSpecified.FK_RecurringPatternId
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 252, 0, 0, 0, 0},  // RecurringPatternSpecified.Id
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 424, 0, 0, 0, 0},  // RecurringPatternSpecified.StartDateTime
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 438, 382, 252, 144, 0},  // RecurringPatternSpecified.RECURRINGPATTERNSPECIFIED_RECURRINGPATTERN
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 382, 0, 0, 0, 0},  // RecurringPatternWareXTab.FK_RecurringPatternId
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 481, 0, 0, 0, 0},  // RecurringPatternWareXTab.FK_WareNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 495, 382, 252, 144, 0},  // RecurringPatternWareXTab.RECURRINGPATTERNWAREXTAB_RECURRINGPATTERN
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 537, 481, 551, 562, 567},  // RecurringPatternWareXTab.WAREXTAB_WARE
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 382, 0, 0, 0, 0},  // RecurringRule.FK_RecurringPatternId
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 252, 0, 0, 0, 0},  // RecurringRule.Id
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 576, 0, 0, 0, 0},  // RecurringRule.RuleCompareType
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 592, 0, 0, 0, 0},  // RecurringRule.RuleType
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 601, 0, 0, 0, 0},  // RecurringRule.RuleValue
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 611, 382, 252, 144, 0},  // RecurringRule.RECURRINGPATTERN
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 628, 659, 665, 628, 0},  // RecurringRule.RecurringRuleRecurringRuleXTab
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 705, 0, 0, 0, 0},  // RecurringRuleRecurringRuleXTab.FK_RecurringRuleId1
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 725, 0, 0, 0, 0},  // RecurringRuleRecurringRuleXTab.FK_RecurringRuleId2
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 745, 725, 252, 368, 0},  // RecurringRuleRecurringRuleXTab.RECURRINGRULERECURRINGRULEXTAB_RECURRINGRULE1
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 791, 705, 252, 368, 0},  // RecurringRuleRecurringRuleXTab.RECURRINGRULERECURRINGRULEXTAB_RECURRINGRULE
-    {TCatalogAdd::Main, ftBlob, true, false, false, 16, 850, 0, 0, 0, 0},  // ReportArchive.Archive
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 858, 0, 0, 0, 0},  // ReportArchive.ArchiveId
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 868, 0, 0, 0, 0},  // ReportArchive.ArchiveType
-    {TCatalogAdd::Main, ftTimeStamp, true, true, false, 8, 880, 0, 0, 0, 0},  // ReportArchive.DateStamp
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 890, 0, 0, 0, 0},  // ReportArchive.ReportArchiveId
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 923, 0, 0, 0, 0},  // ReportAutomation.Active
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 930, 0, 0, 0, 0},  // ReportAutomation.AllowOverwriteExisting
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 953, 0, 0, 0, 0},  // ReportAutomation.BasedOnReport
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 967, 0, 0, 0, 0},  // ReportAutomation.DateType
-    {TCatalogAdd::Main, ftMemo, false, true, false, 16, 976, 0, 0, 0, 0},  // ReportAutomation.EmailBody
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 986, 0, 0, 0, 0},  // ReportAutomation.ExportName
-    {TCatalogAdd::Main, ftByte, true, true, false, 1, 997, 0, 0, 0, 0},  // ReportAutomation.ExportType
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 1008, 0, 0, 0, 0},  // ReportAutomation.FK_DSLUserIdNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 382, 0, 0, 0, 0},  // ReportAutomation.FK_RecurringPatternId
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 1027, 0, 0, 0, 0},  // ReportAutomation.FK_ReportAutomationFTPSetting
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 1057, 0, 0, 0, 0},  // ReportAutomation.MailType
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 255, 0, 0, 0, 0},  // ReportAutomation.Name
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 1066, 0, 0, 0, 0},  // ReportAutomation.PK_ReportAutomationId
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 1088, 0, 0, 0, 0},  // ReportAutomation.ScheduleType
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1101, 1027, 1177, 1209, 0},  // ReportAutomation.REPORTAUTOMATIONFTPSETTING
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1128, 1066, 1236, 1128, 0},  // ReportAutomation.ReportAutomationCustomerXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1157, 1066, 1236, 1157, 0},  // ReportAutomation.ReportAutomationLog
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1258, 0, 0, 0, 0},  // ReportAutomationCustomerXTab.FK_CustomerNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1236, 0, 0, 0, 0},  // ReportAutomationCustomerXTab.FK_ReportAutomationId
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1276, 1258, 1354, 1369, 0},  // ReportAutomationCustomerXTab.CUSTOMERXTABCUSTOMER
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1297, 1236, 1066, 906, 0},  // ReportAutomationCustomerXTab.REPORTAUTOMATIONCUSTOMERXTABREPORTAUTOMATIONCUSTOMERXTAB
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 1378, 0, 0, 0, 0},  // ReportAutomationFTPSetting.Host
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 255, 0, 0, 0, 0},  // ReportAutomationFTPSetting.Name
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 1383, 0, 0, 0, 0},  // ReportAutomationFTPSetting.PassiveMode
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 1395, 0, 0, 0, 0},  // ReportAutomationFTPSetting.Password
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 1177, 0, 0, 0, 0},  // ReportAutomationFTPSetting.PK_ReportAutomationFTPSettingId
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 1404, 0, 0, 0, 0},  // ReportAutomationFTPSetting.Port
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 1409, 0, 0, 0, 0},  // ReportAutomationFTPSetting.RemoteDir
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 1419, 0, 0, 0, 0},  // ReportAutomationFTPSetting.UserName
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 906, 1177, 1027, 906, 0},  // ReportAutomationFTPSetting.ReportAutomation
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1428, 0, 0, 0, 0},  // ReportAutomationLog.FK_LogVelmoraId
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1236, 0, 0, 0, 0},  // ReportAutomationLog.FK_ReportAutomationId
-    {TCatalogAdd::Main, ftMemo, false, false, false, 16, 1444, 1236, 1491, 1501, 1512},  // ReportAutomationLog.LOGVELMORA
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1455, 1236, 1066, 906, 0},  // ReportAutomationLog.REPORTAUTOMATIONLOGREPORTAUTOMATION
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 1536, 0, 0, 0, 0},  // ReservationAddress.ADDRESS1
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 1545, 0, 0, 0, 0},  // ReservationAddress.ADDRESS2
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 1554, 0, 0, 0, 0},  // ReservationAddress.ADDRESS3
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1563, 0, 0, 0, 0},  // ReservationAddress.AddressNumber
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 1577, 0, 0, 0, 0},  // ReservationAddress.ADDRESSTYPE
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 1589, 0, 0, 0, 0},  // ReservationAddress.ATTENTIONNAME
-    {TCatalogAdd::Main, ftString, false, true, false, 15, 1603, 0, 0, 0, 0},  // ReservationAddress.BuyersAccount
-    {TCatalogAdd::Main, ftString, false, true, false, 15, 1617, 0, 0, 0, 0},  // ReservationAddress.BuyersOrderID
-    {TCatalogAdd::Main, ftString, false, true, false, 255, 1631, 0, 0, 0, 0},  // ReservationAddress.Cell
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 1636, 0, 0, 0, 0},  // ReservationAddress.CITY
-    {TCatalogAdd::Main, ftString, false, true, false, 15, 1641, 0, 0, 0, 0},  // ReservationAddress.CompanyForm
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 1653, 0, 0, 0, 0},  // ReservationAddress.ContactpersonCustomerNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 3, 1681, 0, 0, 0, 0},  // ReservationAddress.COUNTRYCODE
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1693, 0, 0, 0, 0},  // ReservationAddress.CountryNumber
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 1707, 0, 0, 0, 0},  // ReservationAddress.DISCOUNTRATE
-    {TCatalogAdd::Main, ftString, false, true, false, 96, 1720, 0, 0, 0, 0},  // ReservationAddress.EMAIL
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 1726, 0, 0, 0, 0},  // ReservationAddress.FAX
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 1730, 0, 0, 0, 0},  // ReservationAddress.FIRSTNAME
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1740, 0, 0, 0, 0},  // ReservationAddress.FK_RoomNumber
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 1754, 0, 0, 0, 0},  // ReservationAddress.HallDiscountRate
-    {TCatalogAdd::Main, ftString, false, true, false, 10, 1771, 0, 0, 0, 0},  // ReservationAddress.INITIAL
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 1779, 0, 0, 0, 0},  // ReservationAddress.LASTNAME
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 1788, 0, 0, 0, 0},  // ReservationAddress.LINK
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 1793, 0, 0, 0, 0},  // ReservationAddress.MeetingDiscountRate
-    {TCatalogAdd::Main, ftString, false, true, false, 128, 1813, 0, 0, 0, 0},  // ReservationAddress.MemberCardNumber
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 1830, 0, 0, 0, 0},  // ReservationAddress.OwnerDiscountRate
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 1848, 0, 0, 0, 0},  // ReservationAddress.PaymentAfterDays
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 1865, 0, 0, 0, 0},  // ReservationAddress.PaymentAfterMonth
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 1883, 0, 0, 0, 0},  // ReservationAddress.PaymentAfterRunningMonth
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 1908, 0, 0, 0, 0},  // ReservationAddress.PaymentTypeWareNumber
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 1930, 0, 0, 0, 0},  // ReservationAddress.PayTVDiscount
-    {TCatalogAdd::Main, ftString, false, true, false, 255, 1944, 0, 0, 0, 0},  // ReservationAddress.PHONE
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 1950, 0, 0, 0, 0},  // ReservationAddress.PHONEDISCOUNTRATE
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 1968, 0, 0, 0, 0},  // ReservationAddress.ProvisionPostOnGuest
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 1989, 0, 0, 0, 0},  // ReservationAddress.PROVISIONRATE
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 2003, 0, 0, 0, 0},  // ReservationAddress.PROVISIONTYPE
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 2017, 0, 0, 0, 0},  // ReservationAddress.RoomDiscountRate
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 2034, 0, 0, 0, 0},  // ReservationAddress.TITLE
-    {TCatalogAdd::Main, ftString, false, true, false, 10, 2040, 0, 0, 0, 0},  // ReservationAddress.ZIPCODE
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2048, 1653, 1354, 1369, 0},  // ReservationAddress.CUSTOMER1
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1369, 1788, 1354, 1369, 0},  // ReservationAddress.CUSTOMER
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 2058, 1908, 551, 562, 567},  // ReservationAddress.WARE
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2063, 2093, 2121, 2063, 0},  // ReservationAddress.FOLIOS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2070, 1563, 2171, 2070, 0},  // ReservationAddress.RESERVATIONADDRESSXTAB
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 2171, 0, 0, 0, 0},  // ReservationAddressXTab.ADDRESSNUMBER
-    {TCatalogAdd::Main, ftByte, true, false, true, 1, 2208, 0, 0, 0, 0},  // ReservationAddressXTab.AddressTypeNumber
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 2226, 0, 0, 0, 0},  // ReservationAddressXTab.GUESTNUMBER
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2238, 0, 0, 0, 0},  // ReservationAddressXTab.REFERENCENUMBER
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 2254, 2171, 1563, 2309, 2328},  // ReservationAddressXTab.RESERVATIONADDRESSXTAB_RESERVATIONADDRESS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2296, 2337, 2365, 2296, 0},  // ReservationAddressXTab.RESERVATIONS
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2419, 0, 0, 0, 0},  // ReservationAttachmentXTab.AttachmentNumber
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 2436, 0, 0, 0, 0},  // ReservationAttachmentXTab.GuestNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2448, 0, 0, 0, 0},  // ReservationAttachmentXTab.ReferenceNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 255, 2464, 2419, 2419, 2490, 255},  // ReservationAttachmentXTab.ATTACHMENTXTAB_ATTACHMENT
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2296, 2365, 2365, 2296, 0},  // ReservationAttachmentXTab.RESERVATIONS
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2521, 0, 0, 0, 0},  // ReservationCardXTab.FK_Card
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 2436, 0, 0, 0, 0},  // ReservationCardXTab.GuestNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2529, 0, 0, 0, 0},  // ReservationCardXTab.LogNumberCreate
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 2545, 0, 0, 0, 0},  // ReservationCardXTab.LogNumberDelete
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 2561, 0, 0, 0, 0},  // ReservationCardXTab.Note
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2448, 0, 0, 0, 0},  // ReservationCardXTab.ReferenceNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2566, 2521, 2592, 2600, 0},  // ReservationCardXTab.CARDXTAB_CARD
-    {TCatalogAdd::Main, ftMemo, false, false, false, 16, 2580, 2529, 1491, 1501, 1512},  // ReservationCardXTab.LOGVELMORA1
-    {TCatalogAdd::Main, ftMemo, false, false, false, 16, 1444, 2545, 1491, 1501, 1512},  // ReservationCardXTab.LOGVELMORA
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2296, 2365, 2365, 2296, 0},  // ReservationCardXTab.RESERVATIONS
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2636, 0, 0, 0, 0},  // ReservationCategoryProductXtab.FK_CategoryGroupNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2659, 0, 0, 0, 0},  // ReservationCategoryProductXtab.FK_CategoryNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2436, 0, 0, 0, 0},  // ReservationCategoryProductXtab.GuestNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2448, 0, 0, 0, 0},  // ReservationCategoryProductXtab.ReferenceNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2698, 0, 0, 0, 0},  // ReservationCheckList.FK_CheckItem
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2448, 0, 0, 0, 0},  // ReservationCheckList.ReferenceNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 40, 2711, 2698, 2737, 2750, 255},  // ReservationCheckList.CHECKITEM
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2721, 2448, 2238, 2721, 0},  // ReservationCheckList.RESERVATIONMAIN
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 2786, 0, 0, 0, 0},  // ReservationConferenceLine.Adults
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 2793, 0, 0, 0, 0},  // ReservationConferenceLine.AllocationLocked
-    {TCatalogAdd::Main, ftString, false, true, false, 8, 2810, 0, 0, 0, 0},  // ReservationConferenceLine.ArrivalDate
-    {TCatalogAdd::Main, ftString, false, true, false, 8, 2822, 0, 0, 0, 0},  // ReservationConferenceLine.ArrivalTime
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 2834, 0, 0, 0, 0},  // ReservationConferenceLine.BookedConferenceRoomTypeNumber
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 2865, 0, 0, 0, 0},  // ReservationConferenceLine.ChairNumber
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 2877, 0, 0, 0, 0},  // ReservationConferenceLine.Children1
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 2887, 0, 0, 0, 0},  // ReservationConferenceLine.Children2
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 2897, 0, 0, 0, 0},  // ReservationConferenceLine.ConferenceRoomNumber
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 2918, 0, 0, 0, 0},  // ReservationConferenceLine.ConferenceRoomSetupNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 8, 2944, 0, 0, 0, 0},  // ReservationConferenceLine.DepartureDate
-    {TCatalogAdd::Main, ftString, false, true, false, 8, 2958, 0, 0, 0, 0},  // ReservationConferenceLine.DepartureTime
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 2972, 0, 0, 0, 0},  // ReservationConferenceLine.FK_ChargeDepartment
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 2992, 0, 0, 0, 0},  // ReservationConferenceLine.FK_HallLineLinkNumber
-    {TCatalogAdd::Main, ftSmallint, false, false, false, 2, 3014, 0, 0, 0, 0},  // ReservationConferenceLine.GuestNo
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3022, 0, 0, 0, 0},  // ReservationConferenceLine.HallLinkNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 3037, 0, 0, 0, 0},  // ReservationConferenceLine.HallSchedulerNote
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3055, 0, 0, 0, 0},  // ReservationConferenceLine.LinkLineNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 3070, 0, 0, 0, 0},  // ReservationConferenceLine.MeetingSecret
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 3084, 0, 0, 0, 0},  // ReservationConferenceLine.NumberOfRooms
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3098, 0, 0, 0, 0},  // ReservationConferenceLine.PackageNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 3112, 0, 0, 0, 0},  // ReservationConferenceLine.Plenum
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 3119, 0, 0, 0, 0},  // ReservationConferenceLine.Price
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 3125, 0, 0, 0, 0},  // ReservationConferenceLine.PriceOverWritten
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 3142, 0, 0, 0, 0},  // ReservationConferenceLine.ProductNoteNumber
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 3160, 0, 0, 0, 0},  // ReservationConferenceLine.ProductNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3174, 0, 0, 0, 0},  // ReservationConferenceLine.RebookedUnderLineNumber
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 2448, 0, 0, 0, 0},  // ReservationConferenceLine.ReferenceNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3198, 0, 0, 0, 0},  // ReservationConferenceLine.ReservationConfLineNumber
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 3224, 0, 0, 0, 0},  // ReservationConferenceLine.SchemePattern
-    {TCatalogAdd::Main, ftString, false, true, false, 10, 3238, 0, 0, 0, 0},  // ReservationConferenceLine.SchemeWeekDays
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 3253, 0, 0, 0, 0},  // ReservationConferenceLine.ScreenLine
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 3264, 0, 0, 0, 0},  // ReservationConferenceLine.Smoker
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 3271, 0, 0, 0, 0},  // ReservationConferenceLine.TableBooking
-    {TCatalogAdd::Main, ftString, false, true, false, 8000, 3284, 0, 0, 0, 0},  // ReservationConferenceLine.TableSetupNote
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 3299, 0, 0, 0, 0},  // ReservationConferenceLine.TableStatus
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 3311, 0, 0, 0, 0},  // ReservationConferenceLine.TotalPrice
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3322, 2897, 2897, 3322, 0},  // ReservationConferenceLine.CONFERENCEROOMS
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 3338, 2918, 3516, 3542, 1512},  // ReservationConferenceLine.CONFERENCEROOMTABLES1
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 3360, 2834, 3563, 3360, 1512},  // ReservationConferenceLine.CONFERENCEROOMTYPES
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3380, 3142, 3588, 3599, 0},  // ReservationConferenceLine.NOTES
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3386, 3160, 3160, 3605, 0},  // ReservationConferenceLine.PRODUCTS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2296, 3614, 2365, 2296, 0},  // ReservationConferenceLine.RESERVATIONS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3395, 3198, 3198, 3395, 0},  // ReservationConferenceLine.ArrangementReservationConferenceLineXtab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3436, 3198, 3638, 3436, 0},  // ReservationConferenceLine.FolioRestResTableChairsXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3464, 3198, 3198, 3464, 0},  // ReservationConferenceLine.ReservationMeetingXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3487, 3198, 3666, 3487, 0},  // ReservationConferenceLine.ResvConfLineConfRmStatusXtab
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 3728, 0, 0, 0, 0},  // ReservationExternalRefXtab.CreatedDatetime
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 3744, 0, 0, 0, 0},  // ReservationExternalRefXtab.FK_ExternalRefID
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3761, 0, 0, 0, 0},  // ReservationExternalRefXtab.FK_GuestNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3776, 0, 0, 0, 0},  // ReservationExternalRefXtab.FK_ReferenceNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3795, 0, 0, 0, 0},  // ReservationExternalRefXtab.FK_UserID
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 3805, 0, 0, 0, 0},  // ReservationExternalRefXtab.UpdatedDatetime
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3845, 0, 0, 0, 0},  // ReservationFollowUpXTab.FollowUpNumber
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 2436, 0, 0, 0, 0},  // ReservationFollowUpXTab.GuestNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2448, 0, 0, 0, 0},  // ReservationFollowUpXTab.ReferenceNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3860, 3845, 3845, 3920, 0},  // ReservationFollowUpXTab.FOLLOWUPXTAB_FOLLOWUP
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3882, 2365, 2365, 2296, 0},  // ReservationFollowUpXTab.RESERVATIONSFOLLOWUPTABX_RESERVATIONS
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 3945, 0, 0, 0, 0},  // ReservationMain.AllotmentNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3961, 0, 0, 0, 0},  // ReservationMain.CancellationNumber
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 3980, 0, 0, 0, 0},  // ReservationMain.FK_ProjectCode
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3995, 0, 0, 0, 0},  // ReservationMain.HOTELNUMBER
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 4007, 0, 0, 0, 0},  // ReservationMain.OriginType
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2238, 0, 0, 0, 0},  // ReservationMain.REFERENCENUMBER
-    {TCatalogAdd::Main, ftByte, true, true, false, 1, 4018, 0, 0, 0, 0},  // ReservationMain.ReservationType
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 4034, 0, 0, 0, 0},  // ReservationMain.StaffID
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 4042, 3945, 3945, 4042, 255},  // ReservationMain.ALLOTMENTS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4053, 3980, 4066, 4081, 0},  // ReservationMain.PROJECTCODES
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2677, 2238, 2448, 2677, 0},  // ReservationMain.ReservationCheckList
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2296, 2238, 2448, 2296, 0},  // ReservationMain.RESERVATIONS
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 2786, 0, 0, 0, 0},  // ReservationMeetingXTab.Adults
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 4094, 0, 0, 0, 0},  // ReservationMeetingXTab.Children
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 2887, 0, 0, 0, 0},  // ReservationMeetingXTab.Children2
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 2436, 0, 0, 0, 0},  // ReservationMeetingXTab.GuestNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4103, 0, 0, 0, 0},  // ReservationMeetingXTab.IsMedicalsDelivered
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4123, 0, 0, 0, 0},  // ReservationMeetingXTab.IsProductPassed
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 4139, 0, 0, 0, 0},  // ReservationMeetingXTab.PaysAdults
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 4150, 0, 0, 0, 0},  // ReservationMeetingXTab.PaysChildren
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 4163, 0, 0, 0, 0},  // ReservationMeetingXTab.PaysChildren2
-    {TCatalogAdd::Main, ftString, false, true, false, 255, 4177, 0, 0, 0, 0},  // ReservationMeetingXTab.RedWEBPaymentID
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2448, 0, 0, 0, 0},  // ReservationMeetingXTab.ReferenceNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3198, 0, 0, 0, 0},  // ReservationMeetingXTab.ReservationConfLineNumber
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 4193, 0, 0, 0, 0},  // ReservationMeetingXTab.RoomNamelistAdded
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4211, 3198, 3198, 4211, 0},  // ReservationMeetingXTab.RESERVATIONCONFERENCELINE
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2296, 2365, 2365, 2296, 0},  // ReservationMeetingXTab.RESERVATIONS
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 4, 880, 0, 0, 0, 0},  // ReservationNotes.DateStamp
-    {TCatalogAdd::Main, ftString, false, true, false, 37, 4254, 0, 0, 0, 0},  // ReservationNotes.Departments
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 2436, 0, 0, 0, 0},  // ReservationNotes.GuestNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 4266, 0, 0, 0, 0},  // ReservationNotes.Lists
-    {TCatalogAdd::Main, ftByte, true, false, true, 1, 4272, 0, 0, 0, 0},  // ReservationNotes.NotePage
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2448, 0, 0, 0, 0},  // ReservationNotes.ReferenceNumber
-    {TCatalogAdd::Main, ftMemo, false, true, false, 16, 1512, 0, 0, 0, 0},  // ReservationNotes.Text
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2296, 2365, 2365, 2296, 0},  // ReservationNotes.RESERVATIONS
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3776, 0, 0, 0, 0},  // ReservationReservationXtab.FK_ReferenceNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 4308, 0, 0, 0, 0},  // ReservationReservationXtab.FK_ReferenceNumberSub
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 2786, 0, 0, 0, 0},  // ReservationRoomline.Adults
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 2793, 0, 0, 0, 0},  // ReservationRoomline.AllocationLocked
-    {TCatalogAdd::Main, ftString, true, true, false, 8, 2810, 0, 0, 0, 0},  // ReservationRoomline.ArrivalDate
-    {TCatalogAdd::Main, ftString, false, true, false, 5, 2822, 0, 0, 0, 0},  // ReservationRoomline.ArrivalTime
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 4350, 0, 0, 0, 0},  // ReservationRoomline.AutoPlusProduct
-    {TCatalogAdd::Main, ftString, false, true, false, 10, 4366, 0, 0, 0, 0},  // ReservationRoomline.BOOKEDSUBTYPE
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 4380, 0, 0, 0, 0},  // ReservationRoomline.BookedTypeNumber
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 2877, 0, 0, 0, 0},  // ReservationRoomline.Children1
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 2887, 0, 0, 0, 0},  // ReservationRoomline.Children2
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 4397, 0, 0, 0, 0},  // ReservationRoomline.Day2
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 4402, 0, 0, 0, 0},  // ReservationRoomline.Day3
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 4407, 0, 0, 0, 0},  // ReservationRoomline.Day4
-    {TCatalogAdd::Main, ftString, true, true, false, 8, 2944, 0, 0, 0, 0},  // ReservationRoomline.DepartureDate
-    {TCatalogAdd::Main, ftString, false, true, false, 5, 2958, 0, 0, 0, 0},  // ReservationRoomline.DepartureTime
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 4412, 0, 0, 0, 0},  // ReservationRoomline.FirstPrice1
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 4424, 0, 0, 0, 0},  // ReservationRoomline.FirstPrice2
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 4436, 0, 0, 0, 0},  // ReservationRoomline.FirstPrice3
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 4448, 0, 0, 0, 0},  // ReservationRoomline.FirstPrice4
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 4460, 0, 0, 0, 0},  // ReservationRoomline.LINENUMBER
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4471, 0, 0, 0, 0},  // ReservationRoomline.NameListCreateFlag
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 4490, 0, 0, 0, 0},  // ReservationRoomline.NameListSetting
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 3084, 0, 0, 0, 0},  // ReservationRoomline.NumberOfRooms
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 3119, 0, 0, 0, 0},  // ReservationRoomline.Price
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4506, 0, 0, 0, 0},  // ReservationRoomline.PriceOverwritten
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4523, 0, 0, 0, 0},  // ReservationRoomline.PriceOverwritten2
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4541, 0, 0, 0, 0},  // ReservationRoomline.PriceOverwritten3
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4559, 0, 0, 0, 0},  // ReservationRoomline.PriceOverwritten4
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 3160, 0, 0, 0, 0},  // ReservationRoomline.ProductNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 4577, 0, 0, 0, 0},  // ReservationRoomline.ProductNumber2
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 4592, 0, 0, 0, 0},  // ReservationRoomline.ProductNumber3
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 4607, 0, 0, 0, 0},  // ReservationRoomline.ProductNumber4
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3174, 0, 0, 0, 0},  // ReservationRoomline.RebookedUnderLineNumber
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 4622, 0, 0, 0, 0},  // ReservationRoomline.RoomNumber
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 3253, 0, 0, 0, 0},  // ReservationRoomline.ScreenLine
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 4633, 0, 0, 0, 0},  // ReservationRoomline.SplitBillNumber1
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 4650, 0, 0, 0, 0},  // ReservationRoomline.SplitBillNumber2
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 4667, 0, 0, 0, 0},  // ReservationRoomline.SplitBillNumber3
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 4684, 0, 0, 0, 0},  // ReservationRoomline.SplitBillNumber4
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 3311, 0, 0, 0, 0},  // ReservationRoomline.TotalPrice
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 4701, 0, 0, 0, 0},  // ReservationRoomline.TotalPrice1
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 4713, 0, 0, 0, 0},  // ReservationRoomline.TotalPrice2
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 4725, 0, 0, 0, 0},  // ReservationRoomline.TotalPrice3
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 4737, 0, 0, 0, 0},  // ReservationRoomline.TotalPrice4
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3386, 3160, 3160, 3605, 0},  // ReservationRoomline.PRODUCTS
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 4749, 4622, 4622, 4749, 4814},  // ReservationRoomline.ROOMS
-    {TCatalogAdd::Main, ftString, false, false, false, 10, 4755, 4380, 4821, 4755, 4836},  // ReservationRoomline.ROOMTYPES
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4765, 4460, 4841, 4765, 0},  // ReservationRoomline.ReservationRoomLinePayTV
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4790, 4460, 4460, 4790, 0},  // ReservationRoomline.RESERVATIONROOMLINEXTAB
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4853, 0, 0, 0, 0},  // ReservationRoomLinePayTV.Charge
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 4841, 0, 0, 0, 0},  // ReservationRoomLinePayTV.FK_RoomLine
-    {TCatalogAdd::Main, ftByte, true, false, true, 1, 4836, 0, 0, 0, 0},  // ReservationRoomLinePayTV.Type
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4860, 0, 0, 0, 0},  // ReservationRoomLinePayTV.Watchable
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4870, 4841, 4460, 4919, 0},  // ReservationRoomLinePayTV.RESERVATIONROOMLINEPAYTVXTAB_RESERVATIONROOMLINE
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 2436, 0, 0, 0, 0},  // ReservationRoomLineXTab.GuestNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 4460, 0, 0, 0, 0},  // ReservationRoomLineXTab.LINENUMBER
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2448, 0, 0, 0, 0},  // ReservationRoomLineXTab.ReferenceNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4963, 4460, 4460, 4919, 0},  // ReservationRoomLineXTab.RESERVATIONROOMLINEXTAB_RESERVATIONROOMLINE
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2296, 2365, 2365, 2296, 0},  // ReservationRoomLineXTab.RESERVATIONS
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 2786, 0, 0, 0, 0},  // Reservations.Adults
-    {TCatalogAdd::Main, ftString, false, true, false, 20, 5020, 0, 0, 0, 0},  // Reservations.AltResNo
-    {TCatalogAdd::Main, ftString, false, true, false, 8, 2810, 0, 0, 0, 0},  // Reservations.ArrivalDate
-    {TCatalogAdd::Main, ftString, false, true, false, 5, 2822, 0, 0, 0, 0},  // Reservations.ArrivalTime
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 4350, 0, 0, 0, 0},  // Reservations.AutoPlusProduct
-    {TCatalogAdd::Main, ftByte, true, true, false, 1, 5029, 0, 0, 0, 0},  // Reservations.BedAndBreakfast
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 5045, 0, 0, 0, 0},  // Reservations.CallSetInterface
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 5062, 0, 0, 0, 0},  // Reservations.CANCELCODE
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5073, 0, 0, 0, 0},  // Reservations.CancellationPercent
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 2877, 0, 0, 0, 0},  // Reservations.Children1
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 2887, 0, 0, 0, 0},  // Reservations.Children2
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 5093, 0, 0, 0, 0},  // Reservations.ControlCode
-    {TCatalogAdd::Main, ftString, false, true, false, 128, 5105, 0, 0, 0, 0},  // Reservations.CREDITCARDNUMBER
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 5122, 0, 0, 0, 0},  // Reservations.CREDITMAX
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5132, 0, 0, 0, 0},  // Reservations.Currency
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 4397, 0, 0, 0, 0},  // Reservations.Day2
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 4402, 0, 0, 0, 0},  // Reservations.Day3
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 4407, 0, 0, 0, 0},  // Reservations.Day4
-    {TCatalogAdd::Main, ftString, false, true, false, 8, 2944, 0, 0, 0, 0},  // Reservations.DepartureDate
-    {TCatalogAdd::Main, ftString, false, true, false, 5, 2958, 0, 0, 0, 0},  // Reservations.DepartureTime
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 5141, 0, 0, 0, 0},  // Reservations.DiscountCustomerType
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 5162, 0, 0, 0, 0},  // Reservations.DoEncryptCreditCard
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 5182, 0, 0, 0, 0},  // Reservations.EmailRequired
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 5196, 0, 0, 0, 0},  // Reservations.ExcludeAutoProfile
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 4, 5215, 0, 0, 0, 0},  // Reservations.ExpireDate
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 4412, 0, 0, 0, 0},  // Reservations.FirstPrice1
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 4424, 0, 0, 0, 0},  // Reservations.FirstPrice2
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 4436, 0, 0, 0, 0},  // Reservations.FirstPrice3
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 4448, 0, 0, 0, 0},  // Reservations.FirstPrice4
-    {TCatalogAdd::Main, ftSmallint, false, false, false, 2, 5226, 0, 0, 0, 0},  // Reservations.FK_CampaignCode
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3845, 0, 0, 0, 0},  // Reservations.FollowUpNumber
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 5242, 0, 0, 0, 0},  // Reservations.GuestIsSmoker
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 2436, 0, 0, 0, 0},  // Reservations.GuestNumber
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 5256, 0, 0, 0, 0},  // Reservations.GUESTTYPE
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5266, 0, 0, 0, 0},  // Reservations.LastCurrencyRate
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 5283, 0, 0, 0, 0},  // Reservations.MappedGuestNo
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5297, 0, 0, 0, 0},  // Reservations.MappedRefNo
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 5309, 0, 0, 0, 0},  // Reservations.MARKETSEGMENT
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 5323, 0, 0, 0, 0},  // Reservations.METHODOFPAYMENT
-    {TCatalogAdd::Main, ftString, false, true, false, 25, 5339, 0, 0, 0, 0},  // Reservations.PassPortNumber
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 4139, 0, 0, 0, 0},  // Reservations.PaysAdults
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 5354, 0, 0, 0, 0},  // Reservations.PaysChildren1
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 4163, 0, 0, 0, 0},  // Reservations.PaysChildren2
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 5368, 0, 0, 0, 0},  // Reservations.POINTOFSALE
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 3119, 0, 0, 0, 0},  // Reservations.Price
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4506, 0, 0, 0, 0},  // Reservations.PriceOverwritten
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4523, 0, 0, 0, 0},  // Reservations.PriceOverwritten2
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4541, 0, 0, 0, 0},  // Reservations.PriceOverwritten3
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4559, 0, 0, 0, 0},  // Reservations.PriceOverwritten4
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 3160, 0, 0, 0, 0},  // Reservations.ProductNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 4577, 0, 0, 0, 0},  // Reservations.ProductNumber2
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 4592, 0, 0, 0, 0},  // Reservations.ProductNumber3
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 4607, 0, 0, 0, 0},  // Reservations.ProductNumber4
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 4, 5380, 0, 0, 0, 0},  // Reservations.Project
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 5388, 0, 0, 0, 0},  // Reservations.PURPOSECODE
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2448, 0, 0, 0, 0},  // Reservations.ReferenceNumber
-    {TCatalogAdd::Main, ftByte, true, true, false, 1, 5400, 0, 0, 0, 0},  // Reservations.RoomKey
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 5408, 0, 0, 0, 0},  // Reservations.SideHouse
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 5418, 0, 0, 0, 0},  // Reservations.SPLITBILL
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 4633, 0, 0, 0, 0},  // Reservations.SplitBillNumber1
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 4650, 0, 0, 0, 0},  // Reservations.SplitBillNumber2
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 4667, 0, 0, 0, 0},  // Reservations.SplitBillNumber3
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 4684, 0, 0, 0, 0},  // Reservations.SplitBillNumber4
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 5428, 0, 0, 0, 0},  // Reservations.Status
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 5435, 0, 0, 0, 0},  // Reservations.StatusBeforeCheckin
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 3311, 0, 0, 0, 0},  // Reservations.TotalPrice
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 4701, 0, 0, 0, 0},  // Reservations.TotalPrice1
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 4713, 0, 0, 0, 0},  // Reservations.TotalPrice2
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 4725, 0, 0, 0, 0},  // Reservations.TotalPrice3
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 4737, 0, 0, 0, 0},  // Reservations.TotalPrice4
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5455, 0, 0, 0, 0},  // Reservations.TurnawayNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 20, 5470, 0, 0, 0, 0},  // Reservations.USERID
-    {TCatalogAdd::Main, ftString, false, true, false, 20, 5477, 0, 0, 0, 0},  // Reservations.VOUCHER
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5485, 5226, 5516, 5532, 0},  // Reservations.CAMPAIGNCODES
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3386, 3160, 3160, 3605, 0},  // Reservations.PRODUCTS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2721, 2448, 2238, 2721, 0},  // Reservations.RESERVATIONMAIN
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 2058, 5323, 551, 562, 567},  // Reservations.WARE
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2063, 2365, 2365, 2063, 0},  // Reservations.FOLIOS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2070, 2365, 2337, 2070, 0},  // Reservations.RESERVATIONADDRESSXTAB
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2393, 2365, 2365, 2393, 0},  // Reservations.ReservationAttachmentXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2501, 2365, 2365, 2501, 0},  // Reservations.ReservationCardXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4211, 2365, 3614, 4211, 0},  // Reservations.RESERVATIONCONFERENCELINE
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3821, 2365, 2365, 3821, 0},  // Reservations.ReservationFollowUpXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3464, 2365, 2365, 3464, 0},  // Reservations.ReservationMeetingXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5499, 2365, 2365, 5499, 0},  // Reservations.RESERVATIONNOTES
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4790, 2365, 2365, 4790, 0},  // Reservations.RESERVATIONROOMLINEXTAB
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 5577, 0, 0, 0, 0},  // ReservationTemplateProductXtab.CertificateExpiryDate
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5599, 0, 0, 0, 0},  // ReservationTemplateProductXtab.FK_ProductCertificateId
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 5623, 0, 0, 0, 0},  // ReservationTemplateProductXtab.FK_TemplateProductXtabId
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 2436, 0, 0, 0, 0},  // ReservationTemplateProductXtab.GuestNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2448, 0, 0, 0, 0},  // ReservationTemplateProductXtab.ReferenceNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5648, 5623, 5688, 5713, 0},  // ReservationTemplateProductXtab.TEMPLATEPRODUCTXTAB_TEMPLATEPRODUCTXTAB
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 2786, 0, 0, 0, 0},  // RestaurantReservations.Adults
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 4094, 0, 0, 0, 0},  // RestaurantReservations.Children
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 412, 0, 0, 0, 0},  // RestaurantReservations.EndDateTime
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5756, 0, 0, 0, 0},  // RestaurantReservations.GuestType
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5766, 0, 0, 0, 0},  // RestaurantReservations.PurposeCode
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3638, 0, 0, 0, 0},  // RestaurantReservations.RestaurantReservationNumber
-    {TCatalogAdd::Main, ftTimeStamp, true, true, false, 8, 424, 0, 0, 0, 0},  // RestaurantReservations.StartDateTime
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 5428, 0, 0, 0, 0},  // RestaurantReservations.Status
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3436, 3638, 3638, 3436, 0},  // RestaurantReservations.FolioRestResTableChairsXTab
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2865, 0, 0, 0, 0},  // RestaurantTableChairs.ChairNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5800, 0, 0, 0, 0},  // RestaurantTableChairs.KitchenNoteNumber
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 5818, 0, 0, 0, 0},  // RestaurantTableChairs.MarkAsDeleted
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 5832, 0, 0, 0, 0},  // RestaurantTableChairs.TableNumber
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 5844, 0, 0, 0, 0},  // RestaurantTableChairs.TableTypeNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3436, 5860, 5860, 3436, 0},  // RestaurantTableChairs.FolioRestResTableChairsXTab
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 5884, 0, 0, 0, 0},  // ResvConfLineConfRmStatusXtab.FK_ConferenceRoomStatusTypeID
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3666, 0, 0, 0, 0},  // ResvConfLineConfRmStatusXtab.FK_ReservationConferenceLineNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5914, 5884, 5939, 5966, 0},  // ResvConfLineConfRmStatusXtab.CONFERENCEROOMSTATUSTYPE
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4211, 3666, 3198, 4211, 0},  // ResvConfLineConfRmStatusXtab.RESERVATIONCONFERENCELINE
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 6017, 0, 0, 0, 0},  // RoomAllocationProfileXTab.AllocationProfileNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 4622, 0, 0, 0, 0},  // RoomAllocationProfileXTab.RoomNumber
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 6041, 0, 0, 0, 0},  // RoomAllocationProfileXTab.SortNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 30, 6052, 6017, 6017, 6092, 1512},  // RoomAllocationProfileXTab.ALLOCATIONPROFILEXTAB_ALLOCATIONPROFILE
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 4749, 4622, 4622, 4749, 4814},  // RoomAllocationProfileXTab.ROOMS
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 2786, 0, 0, 0, 0},  // RoomBookingStatus.Adults
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 2877, 0, 0, 0, 0},  // RoomBookingStatus.Children1
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 2887, 0, 0, 0, 0},  // RoomBookingStatus.Children2
-    {TCatalogAdd::Main, ftString, true, false, true, 8, 880, 0, 0, 0, 0},  // RoomBookingStatus.DateStamp
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 6128, 0, 0, 0, 0},  // RoomBookingStatus.FreeRoomsAllotment
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 6147, 0, 0, 0, 0},  // RoomBookingStatus.HotelNumber
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 6159, 0, 0, 0, 0},  // RoomBookingStatus.NumberOfConfirmed
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 6177, 0, 0, 0, 0},  // RoomBookingStatus.NumberOfDayrooms
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 6194, 0, 0, 0, 0},  // RoomBookingStatus.NumberOfGuaranteed
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6213, 0, 0, 0, 0},  // RoomBookingStatus.NumberOfNotSaleable
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6233, 0, 0, 0, 0},  // RoomBookingStatus.NumberOfOutForService
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 6255, 0, 0, 0, 0},  // RoomBookingStatus.NumberOfOutOfOrder
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 6274, 0, 0, 0, 0},  // RoomBookingStatus.NumberOfProvisionals
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 6295, 0, 0, 0, 0},  // RoomBookingStatus.NumberOfRoomsSoldToday
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 6318, 0, 0, 0, 0},  // RoomBookingStatus.NumberOfTentative
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 6336, 0, 0, 0, 0},  // RoomBookingStatus.NumberOfWaitinglists
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 6357, 0, 0, 0, 0},  // RoomBookingStatus.PaxAllotment
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 6370, 0, 0, 0, 0},  // RoomBookingStatus.PointOfSaleNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 4821, 0, 0, 0, 0},  // RoomBookingStatus.RoomTypeNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 6388, 0, 0, 0, 0},  // RoomBookingStatus.SegmentNumber
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6402, 0, 0, 0, 0},  // RoomBookingStatus.SoldPrice
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 6412, 0, 0, 0, 0},  // RoomBookingStatus.SoldRooms
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 6422, 0, 0, 0, 0},  // RoomBookingStatus.SoldRoomType
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 6435, 0, 0, 0, 0},  // RoomBookingStatus.TotalRoomsAllotment
-    {TCatalogAdd::Main, ftMemo, false, true, false, 16, 6478, 0, 0, 0, 0},  // RoomBookingStatusYield.ActivityNote
-    {TCatalogAdd::Main, ftTimeStamp, true, false, true, 8, 880, 0, 0, 0, 0},  // RoomBookingStatusYield.DateStamp
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6491, 0, 0, 0, 0},  // RoomBookingStatusYield.DayColor
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 6147, 0, 0, 0, 0},  // RoomBookingStatusYield.HotelNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 6500, 0, 0, 0, 0},  // RoomBookingStatusYield.IsClosed
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6509, 0, 0, 0, 0},  // RoomBookingStatusYield.OnlineYieldFilter
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6527, 0, 0, 0, 0},  // RoomBookingStatusYield.OnlineYieldFilterHall
-    {TCatalogAdd::Main, ftMemo, false, true, false, 16, 6549, 0, 0, 0, 0},  // RoomBookingStatusYield.SalesNote
-    {TCatalogAdd::Main, ftMemo, false, true, false, 16, 6559, 0, 0, 0, 0},  // RoomBookingStatusYield.TableBookingNote
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6576, 0, 0, 0, 0},  // RoomBookingStatusYield.YieldFilter
-    {TCatalogAdd::Main, ftTimeStamp, true, true, false, 8, 880, 0, 0, 0, 0},  // RoomMeterEXt.DateStamp
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 1740, 0, 0, 0, 0},  // RoomMeterEXt.FK_RoomNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 2436, 0, 0, 0, 0},  // RoomMeterEXt.GuestNumber
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 252, 0, 0, 0, 0},  // RoomMeterEXt.Id
-    {TCatalogAdd::Main, ftByte, true, true, false, 1, 6601, 0, 0, 0, 0},  // RoomMeterEXt.MeterType
-    {TCatalogAdd::Main, ftFMTBcd, true, true, false, 4, 6611, 0, 0, 0, 0},  // RoomMeterEXt.MeterValue
-    {TCatalogAdd::Main, ftByte, true, true, false, 1, 6622, 0, 0, 0, 0},  // RoomMeterEXt.ReadType
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 2448, 0, 0, 0, 0},  // RoomMeterEXt.ReferenceNumber
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 4749, 1740, 4622, 4749, 4814},  // RoomMeterEXt.ROOMS
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6642, 0, 0, 0, 0},  // RoomMeters.ColdWater
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6652, 0, 0, 0, 0},  // RoomMeters.Electricity
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6664, 0, 0, 0, 0},  // RoomMeters.Heat
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 4622, 0, 0, 0, 0},  // RoomMeters.RoomNumber
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6669, 0, 0, 0, 0},  // RoomMeters.WarmWater
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 4622, 0, 0, 0, 0},  // RoomRoomSubTypeXTab.RoomNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 6699, 0, 0, 0, 0},  // RoomRoomSubTypeXTab.SubTypeNumber
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 6713, 4622, 4622, 4749, 4814},  // RoomRoomSubTypeXTab.ROOMSUBTYPEXTAB_ROOMS
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 6735, 6699, 6748, 6766, 1512},  // RoomRoomSubTypeXTab.ROOMSUBTYPES
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 6785, 0, 0, 0, 0},  // Rooms.ChargeHeat
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 6796, 0, 0, 0, 0},  // Rooms.CleaningStation
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 6812, 0, 0, 0, 0},  // Rooms.CleanStatus
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1354, 0, 0, 0, 0},  // Rooms.CustomerNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 6824, 0, 0, 0, 0},  // Rooms.Description
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 6836, 0, 0, 0, 0},  // Rooms.DoubleBookingAllowed
-    {TCatalogAdd::Main, ftFloat, false, true, false, 8, 6857, 0, 0, 0, 0},  // Rooms.ELECTRICITY
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 6869, 0, 0, 0, 0},  // Rooms.Extrabeds
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6147, 0, 0, 0, 0},  // Rooms.HotelNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 6879, 0, 0, 0, 0},  // Rooms.InternetAccessAllowed
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 6901, 0, 0, 0, 0},  // Rooms.KeyPuncher
-    {TCatalogAdd::Main, ftString, false, true, false, 10, 1788, 0, 0, 0, 0},  // Rooms.LINK
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 255, 0, 0, 0, 0},  // Rooms.Name
-    {TCatalogAdd::Main, ftMemo, false, true, false, 16, 3380, 0, 0, 0, 0},  // Rooms.NOTES
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 4814, 0, 0, 0, 0},  // Rooms.Number
-    {TCatalogAdd::Main, ftFloat, false, true, false, 8, 6912, 0, 0, 0, 0},  // Rooms.OwnerSettlementPercent
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 6935, 0, 0, 0, 0},  // Rooms.OwnerSettlementType
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6955, 0, 0, 0, 0},  // Rooms.ParentRoomNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 6972, 0, 0, 0, 0},  // Rooms.PeriodiclyOutOfOrder
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 4622, 0, 0, 0, 0},  // Rooms.RoomNumber
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 6993, 0, 0, 0, 0},  // Rooms.RoomSize
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 4821, 0, 0, 0, 0},  // Rooms.RoomTypeNumber
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7002, 0, 0, 0, 0},  // Rooms.Sector
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 7009, 0, 0, 0, 0},  // Rooms.SideHouseCleanStatus
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 7030, 0, 0, 0, 0},  // Rooms.SideHouseNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 20, 7046, 6796, 7139, 7161, 255},  // Rooms.CLEANINGSTATIONS
-    {TCatalogAdd::Main, ftString, false, false, false, 10, 7063, 4821, 4821, 4755, 4836},  // Rooms.ROOMTYPES1
-    {TCatalogAdd::Main, ftString, false, false, false, 20, 7074, 7002, 7178, 7191, 255},  // Rooms.SECTORS1
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7083, 4622, 1740, 7083, 0},  // Rooms.FollowupRoomsXtab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4919, 4622, 4622, 4919, 0},  // Rooms.RESERVATIONROOMLINE
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5991, 4622, 4622, 5991, 0},  // Rooms.RoomAllocationProfileXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7101, 4622, 1740, 7101, 0},  // Rooms.RoomMeterExt
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 6679, 4622, 4622, 6679, 0},  // Rooms.RoomRoomSubTypeXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7114, 4622, 7199, 7130, 0},  // Rooms.RoomXTabFK_Room
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7130, 4622, 7207, 7130, 0},  // Rooms.RoomXTab
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 7237, 0, 0, 0, 0},  // RoomsSideHouse.RoomsSideHouse_CleaningStatus
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 7267, 0, 0, 0, 0},  // RoomsSideHouse.RoomsSidehouse_Description
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 7294, 0, 0, 0, 0},  // RoomsSideHouse.RoomsSideHouse_Number
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 7316, 0, 0, 0, 0},  // RoomsSideHouse.RoomsSideHouse_RoomNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 7342, 0, 0, 0, 0},  // RoomsSideHouse.RoomsSideHouse_SideHouseID
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 7369, 0, 0, 0, 0},  // RoomsSideHouse.RoomsSideHouse_SortNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 6824, 0, 0, 0, 0},  // RoomSubTypes.Description
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 7395, 0, 0, 0, 0},  // RoomSubTypes.Online
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 6748, 0, 0, 0, 0},  // RoomSubTypes.RoomSubTypeNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6041, 0, 0, 0, 0},  // RoomSubTypes.SortNumber
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7402, 0, 0, 0, 0},  // RoomSubTypes.SubtypeGroupNumber
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 1512, 0, 0, 0, 0},  // RoomSubTypes.Text
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7421, 7402, 7402, 7465, 0},  // RoomSubTypes.SUBTYPEGROUP
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7434, 6748, 6748, 7434, 0},  // RoomSubTypes.ReservationRoomLineSubTypeXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 6679, 6748, 6699, 6679, 0},  // RoomSubTypes.RoomRoomSubTypeXTab
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7488, 0, 0, 0, 0},  // RoomTypes.ChainRoomTypeNumber
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 7508, 0, 0, 0, 0},  // RoomTypes.ContainerSubType
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 7525, 0, 0, 0, 0},  // RoomTypes.DefaultPax
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 7536, 0, 0, 0, 0},  // RoomTypes.ExtraBedNote
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 7549, 0, 0, 0, 0},  // RoomTypes.ExtraBedNoteLimit
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 7567, 0, 0, 0, 0},  // RoomTypes.FK_Owner_WareGroupNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 7592, 0, 0, 0, 0},  // RoomTypes.FK_Owner_WareNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6147, 0, 0, 0, 0},  // RoomTypes.HotelNumber
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 7612, 0, 0, 0, 0},  // RoomTypes.MaxPax
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 7619, 0, 0, 0, 0},  // RoomTypes.NumberOfChildRooms
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 7638, 0, 0, 0, 0},  // RoomTypes.OnlinePriority
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7653, 0, 0, 0, 0},  // RoomTypes.OnlineRoomTypeNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 7674, 0, 0, 0, 0},  // RoomTypes.ParentRoomTypeNumber
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 7695, 0, 0, 0, 0},  // RoomTypes.ResourceTypeNumber
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 4821, 0, 0, 0, 0},  // RoomTypes.RoomTypeNumber
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 6041, 0, 0, 0, 0},  // RoomTypes.SortNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 1512, 0, 0, 0, 0},  // RoomTypes.Text
-    {TCatalogAdd::Main, ftString, false, true, false, 10, 4836, 0, 0, 0, 0},  // RoomTypes.Type
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7714, 0, 0, 0, 0},  // RoomTypes.UpgradeTypeNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 10, 7732, 7488, 7488, 7869, 4836},  // RoomTypes.CHAINROOMTYPES
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7747, 7653, 7653, 7884, 0},  // RoomTypes.ONLINEROOMTYPES
-    {TCatalogAdd::Main, ftString, false, false, false, 10, 7763, 7714, 4821, 4755, 4836},  // RoomTypes.ROOMTYPES_ROOMTYPES
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7783, 4821, 4821, 7783, 0},  // RoomTypes.AllotMentLines
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7798, 4821, 4821, 7798, 0},  // RoomTypes.PacketItem_NEWRoomTypeXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4919, 4821, 4380, 4919, 0},  // RoomTypes.RESERVATIONROOMLINE
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4749, 4821, 4821, 4749, 0},  // RoomTypes.ROOMS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7825, 4821, 7900, 7851, 0},  // RoomTypes.YieldRoomTypeXtabRoomType
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7851, 4821, 7909, 7851, 0},  // RoomTypes.YieldRoomTypeXtab
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 7199, 0, 0, 0, 0},  // RoomXTab.FK_Room
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 7207, 0, 0, 0, 0},  // RoomXTab.FK_RoomCollect
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 7925, 7207, 4622, 4749, 4814},  // RoomXTab.ROOMS1
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 4749, 7199, 4622, 4749, 4814},  // RoomXTab.ROOMS
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 252, 0, 0, 0, 0},  // Rules.Id
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 7938, 0, 0, 0, 0},  // Rules.Period
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 7945, 0, 0, 0, 0},  // Rules.Rulename
-    {TCatalogAdd::Main, ftByte, true, true, false, 1, 592, 0, 0, 0, 0},  // Rules.RuleType
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7954, 252, 7967, 7954, 0},  // Rules.RulesSetting
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 7977, 0, 0, 0, 0},  // RulesSetting.Amount
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 7967, 0, 0, 0, 0},  // RulesSetting.FK_RuleId
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 252, 0, 0, 0, 0},  // RulesSetting.Id
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 7984, 0, 0, 0, 0},  // RulesSetting.Percentage
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 7995, 7967, 252, 7932, 0},  // RulesSetting.RULESETTING_RULE
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 8036, 0, 0, 0, 0},  // SalesChannelExtraFields.AutoDayProfileColorsBLUE
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 8061, 0, 0, 0, 0},  // SalesChannelExtraFields.AutoDayProfileColorsGREEN
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 8087, 0, 0, 0, 0},  // SalesChannelExtraFields.AutoDayProfileColorsNONE
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 8112, 0, 0, 0, 0},  // SalesChannelExtraFields.AutoDayProfileColorsRED
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 8136, 0, 0, 0, 0},  // SalesChannelExtraFields.AutoDayProfileColorsYELLOW
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1354, 0, 0, 0, 0},  // SalesChannelExtraFields.CustomerNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 8172, 0, 0, 0, 0},  // Schedule.ActualFinish
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 8185, 0, 0, 0, 0},  // Schedule.ActualStart
-    {TCatalogAdd::Main, ftString, false, true, false, 500, 8197, 0, 0, 0, 0},  // Schedule.Caption
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 8205, 0, 0, 0, 0},  // Schedule.EventType
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 8215, 0, 0, 0, 0},  // Schedule.Finish
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 8222, 0, 0, 0, 0},  // Schedule.LabelColor
-    {TCatalogAdd::Main, ftString, false, true, false, 500, 8233, 0, 0, 0, 0},  // Schedule.Location
-    {TCatalogAdd::Main, ftString, false, true, false, 500, 8242, 0, 0, 0, 0},  // Schedule.Message
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 8250, 0, 0, 0, 0},  // Schedule.Options
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 8258, 0, 0, 0, 0},  // Schedule.ParentID
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 8267, 0, 0, 0, 0},  // Schedule.PAX
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 8271, 0, 0, 0, 0},  // Schedule.PAX2
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 8276, 0, 0, 0, 0},  // Schedule.RecurrenceIndex
-    {TCatalogAdd::Main, ftBlob, false, false, false, 16, 8292, 0, 0, 0, 0},  // Schedule.RecurrenceInfo
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 8307, 0, 0, 0, 0},  // Schedule.RecurrenceInfoTranslated
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 8332, 0, 0, 0, 0},  // Schedule.ReminderDate
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 8345, 0, 0, 0, 0},  // Schedule.ReminderMinutes
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 8361, 0, 0, 0, 0},  // Schedule.ResourceID
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 8372, 0, 0, 0, 0},  // Schedule.ScheduleId
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 8383, 0, 0, 0, 0},  // Schedule.Start
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 8389, 0, 0, 0, 0},  // Schedule.State
-    {TCatalogAdd::Main, ftString, false, true, false, 255, 8395, 0, 0, 0, 0},  // Schedule.SyncIDField
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 4836, 0, 0, 0, 0},  // Schedule.Type
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 8415, 0, 0, 0, 0},  // Seating.AllowOverBooking
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 8432, 0, 0, 0, 0},  // Seating.SeatingEndTime
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 8447, 0, 0, 0, 0},  // Seating.SeatingMaxPax
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 8461, 0, 0, 0, 0},  // Seating.SeatingName
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 8473, 0, 0, 0, 0},  // Seating.SeatingNumber
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 8487, 0, 0, 0, 0},  // Seating.SeatingStartTime
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 6824, 0, 0, 0, 0},  // Sectors.Description
-    {TCatalogAdd::Main, ftString, true, true, false, 20, 255, 0, 0, 0, 0},  // Sectors.Name
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 7178, 0, 0, 0, 0},  // Sectors.SectorNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6041, 0, 0, 0, 0},  // Sectors.SortNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4749, 7178, 7002, 4749, 0},  // Sectors.ROOMS
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 6370, 0, 0, 0, 0},  // SegmentPointOfSaleXTab.PointOfSaleNumber
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 6388, 0, 0, 0, 0},  // SegmentPointOfSaleXTab.SegmentNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 30, 8535, 6370, 8557, 8535, 1512},  // SegmentPointOfSaleXTab.POINTOFSALES
-    {TCatalogAdd::Main, ftString, false, false, false, 30, 8548, 6388, 8557, 8548, 1512},  // SegmentPointOfSaleXTab.SEGMENTS
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 8588, 0, 0, 0, 0},  // SegmentProductTypesXtab.ProductTypeNumber
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 8606, 0, 0, 0, 0},  // SegmentProductTypesXtab.Segment
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 8614, 0, 0, 0, 0},  // SegmentProductTypesXtab.YieldNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 8626, 8588, 8588, 8675, 1512},  // SegmentProductTypesXtab.PRODUCTTYPESXTAB_PRODUCTTYPES1
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8657, 8688, 8688, 8708, 0},  // SegmentProductTypesXtab.YIELDSEGMENTXTAB1
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 6824, 0, 0, 0, 0},  // Segments.Description
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 5818, 0, 0, 0, 0},  // Segments.MarkAsDeleted
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 2, 8557, 0, 0, 0, 0},  // Segments.NUMBER
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 6041, 0, 0, 0, 0},  // Segments.SortNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 1512, 0, 0, 0, 0},  // Segments.Text
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1369, 8557, 6388, 1369, 0},  // Segments.CUSTOMER
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8512, 8557, 6388, 8512, 0},  // Segments.SegmentPointOfSaleXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8708, 8557, 8606, 8708, 0},  // Segments.YieldSegmentXtab
-    {TCatalogAdd::Main, ftString, false, true, false, 10, 8741, 0, 0, 0, 0},  // SMSLog.CountryCode
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 4, 880, 0, 0, 0, 0},  // SMSLog.DateStamp
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6147, 0, 0, 0, 0},  // SMSLog.HotelNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 2000, 8242, 0, 0, 0, 0},  // SMSLog.Message
-    {TCatalogAdd::Main, ftString, false, true, false, 255, 8753, 0, 0, 0, 0},  // SMSLog.MessageID
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 8763, 0, 0, 0, 0},  // SMSLog.NumberOfSMSSend
-    {TCatalogAdd::Main, ftString, false, true, false, 40, 8779, 0, 0, 0, 0},  // SMSLog.PhoneNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 8791, 0, 0, 0, 0},  // SMSLog.PK_SMSLog
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 8389, 0, 0, 0, 0},  // SMSLog.State
-    {TCatalogAdd::Main, ftString, false, true, false, 2000, 1512, 0, 0, 0, 0},  // SMSLog.Text
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 131, 0, 0, 0, 0},  // SMSLog.UserIDNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 300, 8811, 0, 0, 0, 0},  // Splitbill.Alias
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 5818, 0, 0, 0, 0},  // Splitbill.MarkAsDeleted
-    {TCatalogAdd::Main, ftString, true, true, false, 20, 255, 0, 0, 0, 0},  // Splitbill.Name
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 6041, 0, 0, 0, 0},  // Splitbill.SortNumber
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 8817, 0, 0, 0, 0},  // Splitbill.SplitBillNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 1512, 0, 0, 0, 0},  // Splitbill.Text
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1369, 8817, 8817, 1369, 0},  // Splitbill.CUSTOMER
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 8833, 8817, 8817, 8833, 0},  // Splitbill.SplitBillWaregroupXTab
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 5756, 0, 0, 0, 0},  // SplitBillWaregroupXTab.GuestType
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 8817, 0, 0, 0, 0},  // SplitBillWaregroupXTab.SplitBillNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 8856, 0, 0, 0, 0},  // SplitBillWaregroupXTab.WaregroupNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 20, 8872, 8817, 8817, 5418, 255},  // SplitBillWaregroupXTab.SPLITBILLWAREGROUPXTAB_SPLITBILL
-    {TCatalogAdd::Main, ftString, false, false, false, 30, 8905, 8856, 8916, 8932, 1512},  // SplitBillWaregroupXTab.WAREGROUPS
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 2436, 0, 0, 0, 0},  // StatisticLeads.GuestNumber
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 3084, 0, 0, 0, 0},  // StatisticLeads.NumberOfRooms
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 8958, 0, 0, 0, 0},  // StatisticLeads.Pax
-    {TCatalogAdd::Main, ftTimeStamp, true, true, false, 8, 8962, 0, 0, 0, 0},  // StatisticLeads.RealDateTime
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 2448, 0, 0, 0, 0},  // StatisticLeads.ReferenceNumber
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 8975, 0, 0, 0, 0},  // StatisticLeads.StatisticLeadsId
-    {TCatalogAdd::Main, ftTimeStamp, true, true, false, 8, 8992, 0, 0, 0, 0},  // StatisticLeads.SystemDateTime
-    {TCatalogAdd::Main, ftByte, true, true, false, 1, 4836, 0, 0, 0, 0},  // StatisticLeads.Type
-    {TCatalogAdd::Main, ftFloat, false, true, false, 8, 9013, 0, 0, 0, 0},  // stock.Avanceprocent
-    {TCatalogAdd::Main, ftFloat, false, true, false, 8, 9027, 0, 0, 0, 0},  // stock.CurrentStock
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 9040, 0, 0, 0, 0},  // stock.DeletedUserIDNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 6824, 0, 0, 0, 0},  // stock.Description
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 9060, 0, 0, 0, 0},  // stock.LastBuyPrice
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 8233, 0, 0, 0, 0},  // stock.Location
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 5818, 0, 0, 0, 0},  // stock.MarkAsDeleted
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 9073, 0, 0, 0, 0},  // stock.NumberToBuy
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 9085, 0, 0, 0, 0},  // stock.OrderAgainLevel
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6041, 0, 0, 0, 0},  // stock.SortNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 9101, 0, 0, 0, 0},  // stock.StockName
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 9111, 0, 0, 0, 0},  // stock.StockNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 9123, 9111, 9111, 9123, 0},  // stock.StockWareXTab
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 9147, 0, 0, 0, 0},  // StockUnit.ExportNumber
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 252, 0, 0, 0, 0},  // StockUnit.Id
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 255, 0, 0, 0, 0},  // StockUnit.Name
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6041, 0, 0, 0, 0},  // StockUnit.SortNumber
-    {TCatalogAdd::Main, ftString, true, false, true, 1, 9160, 0, 0, 0, 0},  // StockWareXTab.StockDepartment
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 9111, 0, 0, 0, 0},  // StockWareXTab.StockNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 551, 0, 0, 0, 0},  // StockWareXTab.WareNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 9176, 9111, 9111, 9196, 0},  // StockWareXTab.STOCKWAREXTAB_STOCK
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 537, 551, 551, 562, 567},  // StockWareXTab.WAREXTAB_WARE
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 8557, 0, 0, 0, 0},  // SummaryAccounts.NUMBER
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 9218, 0, 0, 0, 0},  // SummaryAccounts.TEXT
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 9223, 8557, 9238, 9223, 0},  // SummaryAccounts.TurnOverGroups
-    {TCatalogAdd::Main, ftByte, true, false, true, 1, 4814, 0, 0, 0, 0},  // System.Number
-    {TCatalogAdd::Main, ftString, false, true, false, 8, 9260, 0, 0, 0, 0},  // System.SYSTEMDATE
+    {TCatalogAdd::Main, ftTimeStamp, true, true, false, false, 4, 21, 0, 0, 0, 0},  // RecentlyUsedObjects.DateTimeStamp
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 35, 0, 0, 0, 0},  // RecentlyUsedObjects.ObjectNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 48, 0, 0, 0, 0},  // RecentlyUsedObjects.ObjectNumber2
+    {TCatalogAdd::Main, ftString, false, true, false, false, 102, 62, 0, 0, 0, 0},  // RecentlyUsedObjects.ObjectString
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 75, 0, 0, 0, 0},  // RecentlyUsedObjects.ObjectString2
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 1, 89, 0, 0, 0, 0},  // RecentlyUsedObjects.ObjectTypeNumber
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 106, 0, 0, 0, 0},  // RecentlyUsedObjects.RecentlyUsedObjectNumber
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 131, 0, 0, 0, 0},  // RecentlyUsedObjects.UserIDNumber
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 161, 0, 0, 0, 0},  // RecurringPattern.Daypattern
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 172, 0, 0, 0, 0},  // RecurringPattern.Each
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 177, 0, 0, 0, 0},  // RecurringPattern.EachDay
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 185, 0, 0, 0, 0},  // RecurringPattern.EachMonth
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 195, 0, 0, 0, 0},  // RecurringPattern.EndRecurringDateTime
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 216, 0, 0, 0, 0},  // RecurringPattern.EndRecurringOccurence
+    {TCatalogAdd::Main, ftString, true, true, false, false, 5, 238, 0, 0, 0, 0},  // RecurringPattern.EndTime
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 246, 0, 0, 0, 0},  // RecurringPattern.Every
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 252, 0, 0, 0, 0},  // RecurringPattern.Id
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 255, 0, 0, 0, 0},  // RecurringPattern.Name
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 1, 260, 0, 0, 0, 0},  // RecurringPattern.RecurringPeriod
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 276, 0, 0, 0, 0},  // RecurringPattern.StartRecurringDateTime
+    {TCatalogAdd::Main, ftString, true, true, false, false, 5, 299, 0, 0, 0, 0},  // RecurringPattern.StartTime
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 309, 0, 0, 0, 0},  // RecurringPattern.Weekday
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 317, 252, 382, 317, 0},  // RecurringPattern.RecurringPatternSpecified
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 343, 252, 382, 343, 0},  // RecurringPattern.RecurringPatternWareXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 368, 252, 382, 368, 0},  // RecurringPattern.RecurringRule
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 404, 0, 0, 0, 0},  // RecurringPatternSpecified.Deleted
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 412, 0, 0, 0, 0},  // RecurringPatternSpecified.EndDateTime
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 382, 0, 0, 0, 0},  // RecurringPatternSpecified.FK_RecurringPatternId
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 252, 0, 0, 0, 0},  // RecurringPatternSpecified.Id
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 424, 0, 0, 0, 0},  // RecurringPatternSpecified.StartDateTime
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 438, 382, 252, 144, 0},  // RecurringPatternSpecified.RECURRINGPATTERNSPECIFIED_RECURRINGPATTERN
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 382, 0, 0, 0, 0},  // RecurringPatternWareXTab.FK_RecurringPatternId
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 481, 0, 0, 0, 0},  // RecurringPatternWareXTab.FK_WareNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 495, 382, 252, 144, 0},  // RecurringPatternWareXTab.RECURRINGPATTERNWAREXTAB_RECURRINGPATTERN
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 537, 481, 551, 562, 567},  // RecurringPatternWareXTab.WAREXTAB_WARE
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 382, 0, 0, 0, 0},  // RecurringRule.FK_RecurringPatternId
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 252, 0, 0, 0, 0},  // RecurringRule.Id
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 576, 0, 0, 0, 0},  // RecurringRule.RuleCompareType
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 592, 0, 0, 0, 0},  // RecurringRule.RuleType
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 601, 0, 0, 0, 0},  // RecurringRule.RuleValue
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 611, 382, 252, 144, 0},  // RecurringRule.RECURRINGPATTERN
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 628, 659, 665, 628, 0},  // RecurringRule.RecurringRuleRecurringRuleXTab
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 705, 0, 0, 0, 0},  // RecurringRuleRecurringRuleXTab.FK_RecurringRuleId1
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 725, 0, 0, 0, 0},  // RecurringRuleRecurringRuleXTab.FK_RecurringRuleId2
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 745, 725, 252, 368, 0},  // RecurringRuleRecurringRuleXTab.RECURRINGRULERECURRINGRULEXTAB_RECURRINGRULE1
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 791, 705, 252, 368, 0},  // RecurringRuleRecurringRuleXTab.RECURRINGRULERECURRINGRULEXTAB_RECURRINGRULE
+    {TCatalogAdd::Main, ftBlob, true, false, false, false, 16, 850, 0, 0, 0, 0},  // ReportArchive.Archive
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 858, 0, 0, 0, 0},  // ReportArchive.ArchiveId
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 868, 0, 0, 0, 0},  // ReportArchive.ArchiveType
+    {TCatalogAdd::Main, ftTimeStamp, true, true, false, false, 8, 880, 0, 0, 0, 0},  // ReportArchive.DateStamp
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 890, 0, 0, 0, 0},  // ReportArchive.ReportArchiveId
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 923, 0, 0, 0, 0},  // ReportAutomation.Active
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 930, 0, 0, 0, 0},  // ReportAutomation.AllowOverwriteExisting
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 953, 0, 0, 0, 0},  // ReportAutomation.BasedOnReport
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 967, 0, 0, 0, 0},  // ReportAutomation.DateType
+    {TCatalogAdd::Main, ftMemo, false, true, false, false, 16, 976, 0, 0, 0, 0},  // ReportAutomation.EmailBody
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 986, 0, 0, 0, 0},  // ReportAutomation.ExportName
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 1, 997, 0, 0, 0, 0},  // ReportAutomation.ExportType
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 1008, 0, 0, 0, 0},  // ReportAutomation.FK_DSLUserIdNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 382, 0, 0, 0, 0},  // ReportAutomation.FK_RecurringPatternId
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 1027, 0, 0, 0, 0},  // ReportAutomation.FK_ReportAutomationFTPSetting
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 1057, 0, 0, 0, 0},  // ReportAutomation.MailType
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 255, 0, 0, 0, 0},  // ReportAutomation.Name
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 1066, 0, 0, 0, 0},  // ReportAutomation.PK_ReportAutomationId
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 1088, 0, 0, 0, 0},  // ReportAutomation.ScheduleType
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1101, 1027, 1177, 1209, 0},  // ReportAutomation.REPORTAUTOMATIONFTPSETTING
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1128, 1066, 1236, 1128, 0},  // ReportAutomation.ReportAutomationCustomerXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1157, 1066, 1236, 1157, 0},  // ReportAutomation.ReportAutomationLog
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1258, 0, 0, 0, 0},  // ReportAutomationCustomerXTab.FK_CustomerNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1236, 0, 0, 0, 0},  // ReportAutomationCustomerXTab.FK_ReportAutomationId
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1276, 1258, 1354, 1369, 0},  // ReportAutomationCustomerXTab.CUSTOMERXTABCUSTOMER
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1297, 1236, 1066, 906, 0},  // ReportAutomationCustomerXTab.REPORTAUTOMATIONCUSTOMERXTABREPORTAUTOMATIONCUSTOMERXTAB
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 1378, 0, 0, 0, 0},  // ReportAutomationFTPSetting.Host
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 255, 0, 0, 0, 0},  // ReportAutomationFTPSetting.Name
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 1383, 0, 0, 0, 0},  // ReportAutomationFTPSetting.PassiveMode
+    {TCatalogAdd::Main, ftString, false, true, false, true, 50, 1395, 0, 0, 0, 0},  // ReportAutomationFTPSetting.Password
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 1177, 0, 0, 0, 0},  // ReportAutomationFTPSetting.PK_ReportAutomationFTPSettingId
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 1404, 0, 0, 0, 0},  // ReportAutomationFTPSetting.Port
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 1409, 0, 0, 0, 0},  // ReportAutomationFTPSetting.RemoteDir
+    {TCatalogAdd::Main, ftString, false, true, false, true, 50, 1419, 0, 0, 0, 0},  // ReportAutomationFTPSetting.UserName
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 906, 1177, 1027, 906, 0},  // ReportAutomationFTPSetting.ReportAutomation
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1428, 0, 0, 0, 0},  // ReportAutomationLog.FK_LogVelmoraId
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1236, 0, 0, 0, 0},  // ReportAutomationLog.FK_ReportAutomationId
+    {TCatalogAdd::Main, ftMemo, false, false, false, false, 16, 1444, 1236, 1491, 1501, 1512},  // ReportAutomationLog.LOGVELMORA
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1455, 1236, 1066, 906, 0},  // ReportAutomationLog.REPORTAUTOMATIONLOGREPORTAUTOMATION
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 1536, 0, 0, 0, 0},  // ReservationAddress.ADDRESS1
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 1545, 0, 0, 0, 0},  // ReservationAddress.ADDRESS2
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 1554, 0, 0, 0, 0},  // ReservationAddress.ADDRESS3
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1563, 0, 0, 0, 0},  // ReservationAddress.AddressNumber
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 1577, 0, 0, 0, 0},  // ReservationAddress.ADDRESSTYPE
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 1589, 0, 0, 0, 0},  // ReservationAddress.ATTENTIONNAME
+    {TCatalogAdd::Main, ftString, false, true, false, false, 15, 1603, 0, 0, 0, 0},  // ReservationAddress.BuyersAccount
+    {TCatalogAdd::Main, ftString, false, true, false, false, 15, 1617, 0, 0, 0, 0},  // ReservationAddress.BuyersOrderID
+    {TCatalogAdd::Main, ftString, false, true, false, false, 255, 1631, 0, 0, 0, 0},  // ReservationAddress.Cell
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 1636, 0, 0, 0, 0},  // ReservationAddress.CITY
+    {TCatalogAdd::Main, ftString, false, true, false, false, 15, 1641, 0, 0, 0, 0},  // ReservationAddress.CompanyForm
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 1653, 0, 0, 0, 0},  // ReservationAddress.ContactpersonCustomerNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 3, 1681, 0, 0, 0, 0},  // ReservationAddress.COUNTRYCODE
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1693, 0, 0, 0, 0},  // ReservationAddress.CountryNumber
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 1707, 0, 0, 0, 0},  // ReservationAddress.DISCOUNTRATE
+    {TCatalogAdd::Main, ftString, false, true, false, false, 96, 1720, 0, 0, 0, 0},  // ReservationAddress.EMAIL
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 1726, 0, 0, 0, 0},  // ReservationAddress.FAX
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 1730, 0, 0, 0, 0},  // ReservationAddress.FIRSTNAME
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1740, 0, 0, 0, 0},  // ReservationAddress.FK_RoomNumber
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 1754, 0, 0, 0, 0},  // ReservationAddress.HallDiscountRate
+    {TCatalogAdd::Main, ftString, false, true, false, false, 10, 1771, 0, 0, 0, 0},  // ReservationAddress.INITIAL
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 1779, 0, 0, 0, 0},  // ReservationAddress.LASTNAME
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 1788, 0, 0, 0, 0},  // ReservationAddress.LINK
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 1793, 0, 0, 0, 0},  // ReservationAddress.MeetingDiscountRate
+    {TCatalogAdd::Main, ftString, false, true, false, false, 128, 1813, 0, 0, 0, 0},  // ReservationAddress.MemberCardNumber
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 1830, 0, 0, 0, 0},  // ReservationAddress.OwnerDiscountRate
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 1848, 0, 0, 0, 0},  // ReservationAddress.PaymentAfterDays
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 1865, 0, 0, 0, 0},  // ReservationAddress.PaymentAfterMonth
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 1883, 0, 0, 0, 0},  // ReservationAddress.PaymentAfterRunningMonth
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 1908, 0, 0, 0, 0},  // ReservationAddress.PaymentTypeWareNumber
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 1930, 0, 0, 0, 0},  // ReservationAddress.PayTVDiscount
+    {TCatalogAdd::Main, ftString, false, true, false, false, 255, 1944, 0, 0, 0, 0},  // ReservationAddress.PHONE
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 1950, 0, 0, 0, 0},  // ReservationAddress.PHONEDISCOUNTRATE
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 1968, 0, 0, 0, 0},  // ReservationAddress.ProvisionPostOnGuest
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 1989, 0, 0, 0, 0},  // ReservationAddress.PROVISIONRATE
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 2003, 0, 0, 0, 0},  // ReservationAddress.PROVISIONTYPE
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 2017, 0, 0, 0, 0},  // ReservationAddress.RoomDiscountRate
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 2034, 0, 0, 0, 0},  // ReservationAddress.TITLE
+    {TCatalogAdd::Main, ftString, false, true, false, false, 10, 2040, 0, 0, 0, 0},  // ReservationAddress.ZIPCODE
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2048, 1653, 1354, 1369, 0},  // ReservationAddress.CUSTOMER1
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1369, 1788, 1354, 1369, 0},  // ReservationAddress.CUSTOMER
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 2058, 1908, 551, 562, 567},  // ReservationAddress.WARE
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2063, 2093, 2121, 2063, 0},  // ReservationAddress.FOLIOS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2070, 1563, 2171, 2070, 0},  // ReservationAddress.RESERVATIONADDRESSXTAB
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 2171, 0, 0, 0, 0},  // ReservationAddressXTab.ADDRESSNUMBER
+    {TCatalogAdd::Main, ftByte, true, false, true, false, 1, 2208, 0, 0, 0, 0},  // ReservationAddressXTab.AddressTypeNumber
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 2226, 0, 0, 0, 0},  // ReservationAddressXTab.GUESTNUMBER
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2238, 0, 0, 0, 0},  // ReservationAddressXTab.REFERENCENUMBER
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 2254, 2171, 1563, 2309, 2328},  // ReservationAddressXTab.RESERVATIONADDRESSXTAB_RESERVATIONADDRESS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2296, 2337, 2365, 2296, 0},  // ReservationAddressXTab.RESERVATIONS
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2419, 0, 0, 0, 0},  // ReservationAttachmentXTab.AttachmentNumber
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 2436, 0, 0, 0, 0},  // ReservationAttachmentXTab.GuestNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2448, 0, 0, 0, 0},  // ReservationAttachmentXTab.ReferenceNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 255, 2464, 2419, 2419, 2490, 255},  // ReservationAttachmentXTab.ATTACHMENTXTAB_ATTACHMENT
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2296, 2365, 2365, 2296, 0},  // ReservationAttachmentXTab.RESERVATIONS
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2521, 0, 0, 0, 0},  // ReservationCardXTab.FK_Card
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 2436, 0, 0, 0, 0},  // ReservationCardXTab.GuestNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2529, 0, 0, 0, 0},  // ReservationCardXTab.LogNumberCreate
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 2545, 0, 0, 0, 0},  // ReservationCardXTab.LogNumberDelete
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 2561, 0, 0, 0, 0},  // ReservationCardXTab.Note
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2448, 0, 0, 0, 0},  // ReservationCardXTab.ReferenceNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2566, 2521, 2592, 2600, 0},  // ReservationCardXTab.CARDXTAB_CARD
+    {TCatalogAdd::Main, ftMemo, false, false, false, false, 16, 2580, 2529, 1491, 1501, 1512},  // ReservationCardXTab.LOGVELMORA1
+    {TCatalogAdd::Main, ftMemo, false, false, false, false, 16, 1444, 2545, 1491, 1501, 1512},  // ReservationCardXTab.LOGVELMORA
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2296, 2365, 2365, 2296, 0},  // ReservationCardXTab.RESERVATIONS
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2636, 0, 0, 0, 0},  // ReservationCategoryProductXtab.FK_CategoryGroupNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2659, 0, 0, 0, 0},  // ReservationCategoryProductXtab.FK_CategoryNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2436, 0, 0, 0, 0},  // ReservationCategoryProductXtab.GuestNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2448, 0, 0, 0, 0},  // ReservationCategoryProductXtab.ReferenceNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2698, 0, 0, 0, 0},  // ReservationCheckList.FK_CheckItem
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2448, 0, 0, 0, 0},  // ReservationCheckList.ReferenceNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 40, 2711, 2698, 2737, 2750, 255},  // ReservationCheckList.CHECKITEM
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2721, 2448, 2238, 2721, 0},  // ReservationCheckList.RESERVATIONMAIN
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 2786, 0, 0, 0, 0},  // ReservationConferenceLine.Adults
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 2793, 0, 0, 0, 0},  // ReservationConferenceLine.AllocationLocked
+    {TCatalogAdd::Main, ftString, false, true, false, false, 8, 2810, 0, 0, 0, 0},  // ReservationConferenceLine.ArrivalDate
+    {TCatalogAdd::Main, ftString, false, true, false, false, 8, 2822, 0, 0, 0, 0},  // ReservationConferenceLine.ArrivalTime
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 2834, 0, 0, 0, 0},  // ReservationConferenceLine.BookedConferenceRoomTypeNumber
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 2865, 0, 0, 0, 0},  // ReservationConferenceLine.ChairNumber
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 2877, 0, 0, 0, 0},  // ReservationConferenceLine.Children1
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 2887, 0, 0, 0, 0},  // ReservationConferenceLine.Children2
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 2897, 0, 0, 0, 0},  // ReservationConferenceLine.ConferenceRoomNumber
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 2918, 0, 0, 0, 0},  // ReservationConferenceLine.ConferenceRoomSetupNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 8, 2944, 0, 0, 0, 0},  // ReservationConferenceLine.DepartureDate
+    {TCatalogAdd::Main, ftString, false, true, false, false, 8, 2958, 0, 0, 0, 0},  // ReservationConferenceLine.DepartureTime
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 2972, 0, 0, 0, 0},  // ReservationConferenceLine.FK_ChargeDepartment
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 2992, 0, 0, 0, 0},  // ReservationConferenceLine.FK_HallLineLinkNumber
+    {TCatalogAdd::Main, ftSmallint, false, false, false, false, 2, 3014, 0, 0, 0, 0},  // ReservationConferenceLine.GuestNo
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3022, 0, 0, 0, 0},  // ReservationConferenceLine.HallLinkNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 3037, 0, 0, 0, 0},  // ReservationConferenceLine.HallSchedulerNote
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3055, 0, 0, 0, 0},  // ReservationConferenceLine.LinkLineNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 3070, 0, 0, 0, 0},  // ReservationConferenceLine.MeetingSecret
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 3084, 0, 0, 0, 0},  // ReservationConferenceLine.NumberOfRooms
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3098, 0, 0, 0, 0},  // ReservationConferenceLine.PackageNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 3112, 0, 0, 0, 0},  // ReservationConferenceLine.Plenum
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 3119, 0, 0, 0, 0},  // ReservationConferenceLine.Price
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 3125, 0, 0, 0, 0},  // ReservationConferenceLine.PriceOverWritten
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 3142, 0, 0, 0, 0},  // ReservationConferenceLine.ProductNoteNumber
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 3160, 0, 0, 0, 0},  // ReservationConferenceLine.ProductNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3174, 0, 0, 0, 0},  // ReservationConferenceLine.RebookedUnderLineNumber
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 2448, 0, 0, 0, 0},  // ReservationConferenceLine.ReferenceNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3198, 0, 0, 0, 0},  // ReservationConferenceLine.ReservationConfLineNumber
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 3224, 0, 0, 0, 0},  // ReservationConferenceLine.SchemePattern
+    {TCatalogAdd::Main, ftString, false, true, false, false, 10, 3238, 0, 0, 0, 0},  // ReservationConferenceLine.SchemeWeekDays
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 3253, 0, 0, 0, 0},  // ReservationConferenceLine.ScreenLine
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 3264, 0, 0, 0, 0},  // ReservationConferenceLine.Smoker
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 3271, 0, 0, 0, 0},  // ReservationConferenceLine.TableBooking
+    {TCatalogAdd::Main, ftString, false, true, false, false, 8000, 3284, 0, 0, 0, 0},  // ReservationConferenceLine.TableSetupNote
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 3299, 0, 0, 0, 0},  // ReservationConferenceLine.TableStatus
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 3311, 0, 0, 0, 0},  // ReservationConferenceLine.TotalPrice
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3322, 2897, 2897, 3322, 0},  // ReservationConferenceLine.CONFERENCEROOMS
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 3338, 2918, 3516, 3542, 1512},  // ReservationConferenceLine.CONFERENCEROOMTABLES1
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 3360, 2834, 3563, 3360, 1512},  // ReservationConferenceLine.CONFERENCEROOMTYPES
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3380, 3142, 3588, 3599, 0},  // ReservationConferenceLine.NOTES
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3386, 3160, 3160, 3605, 0},  // ReservationConferenceLine.PRODUCTS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2296, 3614, 2365, 2296, 0},  // ReservationConferenceLine.RESERVATIONS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3395, 3198, 3198, 3395, 0},  // ReservationConferenceLine.ArrangementReservationConferenceLineXtab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3436, 3198, 3638, 3436, 0},  // ReservationConferenceLine.FolioRestResTableChairsXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3464, 3198, 3198, 3464, 0},  // ReservationConferenceLine.ReservationMeetingXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3487, 3198, 3666, 3487, 0},  // ReservationConferenceLine.ResvConfLineConfRmStatusXtab
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 3728, 0, 0, 0, 0},  // ReservationExternalRefXtab.CreatedDatetime
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 3744, 0, 0, 0, 0},  // ReservationExternalRefXtab.FK_ExternalRefID
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3761, 0, 0, 0, 0},  // ReservationExternalRefXtab.FK_GuestNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3776, 0, 0, 0, 0},  // ReservationExternalRefXtab.FK_ReferenceNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3795, 0, 0, 0, 0},  // ReservationExternalRefXtab.FK_UserID
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 3805, 0, 0, 0, 0},  // ReservationExternalRefXtab.UpdatedDatetime
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3845, 0, 0, 0, 0},  // ReservationFollowUpXTab.FollowUpNumber
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 2436, 0, 0, 0, 0},  // ReservationFollowUpXTab.GuestNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2448, 0, 0, 0, 0},  // ReservationFollowUpXTab.ReferenceNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3860, 3845, 3845, 3920, 0},  // ReservationFollowUpXTab.FOLLOWUPXTAB_FOLLOWUP
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3882, 2365, 2365, 2296, 0},  // ReservationFollowUpXTab.RESERVATIONSFOLLOWUPTABX_RESERVATIONS
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 3945, 0, 0, 0, 0},  // ReservationMain.AllotmentNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3961, 0, 0, 0, 0},  // ReservationMain.CancellationNumber
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 3980, 0, 0, 0, 0},  // ReservationMain.FK_ProjectCode
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3995, 0, 0, 0, 0},  // ReservationMain.HOTELNUMBER
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 4007, 0, 0, 0, 0},  // ReservationMain.OriginType
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2238, 0, 0, 0, 0},  // ReservationMain.REFERENCENUMBER
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 1, 4018, 0, 0, 0, 0},  // ReservationMain.ReservationType
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 4034, 0, 0, 0, 0},  // ReservationMain.StaffID
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 4042, 3945, 3945, 4042, 255},  // ReservationMain.ALLOTMENTS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4053, 3980, 4066, 4081, 0},  // ReservationMain.PROJECTCODES
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2677, 2238, 2448, 2677, 0},  // ReservationMain.ReservationCheckList
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2296, 2238, 2448, 2296, 0},  // ReservationMain.RESERVATIONS
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 2786, 0, 0, 0, 0},  // ReservationMeetingXTab.Adults
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 4094, 0, 0, 0, 0},  // ReservationMeetingXTab.Children
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 2887, 0, 0, 0, 0},  // ReservationMeetingXTab.Children2
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 2436, 0, 0, 0, 0},  // ReservationMeetingXTab.GuestNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4103, 0, 0, 0, 0},  // ReservationMeetingXTab.IsMedicalsDelivered
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4123, 0, 0, 0, 0},  // ReservationMeetingXTab.IsProductPassed
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 4139, 0, 0, 0, 0},  // ReservationMeetingXTab.PaysAdults
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 4150, 0, 0, 0, 0},  // ReservationMeetingXTab.PaysChildren
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 4163, 0, 0, 0, 0},  // ReservationMeetingXTab.PaysChildren2
+    {TCatalogAdd::Main, ftString, false, true, false, false, 255, 4177, 0, 0, 0, 0},  // ReservationMeetingXTab.RedWEBPaymentID
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2448, 0, 0, 0, 0},  // ReservationMeetingXTab.ReferenceNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3198, 0, 0, 0, 0},  // ReservationMeetingXTab.ReservationConfLineNumber
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 4193, 0, 0, 0, 0},  // ReservationMeetingXTab.RoomNamelistAdded
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4211, 3198, 3198, 4211, 0},  // ReservationMeetingXTab.RESERVATIONCONFERENCELINE
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2296, 2365, 2365, 2296, 0},  // ReservationMeetingXTab.RESERVATIONS
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 4, 880, 0, 0, 0, 0},  // ReservationNotes.DateStamp
+    {TCatalogAdd::Main, ftString, false, true, false, false, 37, 4254, 0, 0, 0, 0},  // ReservationNotes.Departments
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 2436, 0, 0, 0, 0},  // ReservationNotes.GuestNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 4266, 0, 0, 0, 0},  // ReservationNotes.Lists
+    {TCatalogAdd::Main, ftByte, true, false, true, false, 1, 4272, 0, 0, 0, 0},  // ReservationNotes.NotePage
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2448, 0, 0, 0, 0},  // ReservationNotes.ReferenceNumber
+    {TCatalogAdd::Main, ftMemo, false, true, false, false, 16, 1512, 0, 0, 0, 0},  // ReservationNotes.Text
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2296, 2365, 2365, 2296, 0},  // ReservationNotes.RESERVATIONS
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3776, 0, 0, 0, 0},  // ReservationReservationXtab.FK_ReferenceNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 4308, 0, 0, 0, 0},  // ReservationReservationXtab.FK_ReferenceNumberSub
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 2786, 0, 0, 0, 0},  // ReservationRoomline.Adults
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 2793, 0, 0, 0, 0},  // ReservationRoomline.AllocationLocked
+    {TCatalogAdd::Main, ftString, true, true, false, false, 8, 2810, 0, 0, 0, 0},  // ReservationRoomline.ArrivalDate
+    {TCatalogAdd::Main, ftString, false, true, false, false, 5, 2822, 0, 0, 0, 0},  // ReservationRoomline.ArrivalTime
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 4350, 0, 0, 0, 0},  // ReservationRoomline.AutoPlusProduct
+    {TCatalogAdd::Main, ftString, false, true, false, false, 10, 4366, 0, 0, 0, 0},  // ReservationRoomline.BOOKEDSUBTYPE
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 4380, 0, 0, 0, 0},  // ReservationRoomline.BookedTypeNumber
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 2877, 0, 0, 0, 0},  // ReservationRoomline.Children1
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 2887, 0, 0, 0, 0},  // ReservationRoomline.Children2
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 4397, 0, 0, 0, 0},  // ReservationRoomline.Day2
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 4402, 0, 0, 0, 0},  // ReservationRoomline.Day3
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 4407, 0, 0, 0, 0},  // ReservationRoomline.Day4
+    {TCatalogAdd::Main, ftString, true, true, false, false, 8, 2944, 0, 0, 0, 0},  // ReservationRoomline.DepartureDate
+    {TCatalogAdd::Main, ftString, false, true, false, false, 5, 2958, 0, 0, 0, 0},  // ReservationRoomline.DepartureTime
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 4412, 0, 0, 0, 0},  // ReservationRoomline.FirstPrice1
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 4424, 0, 0, 0, 0},  // ReservationRoomline.FirstPrice2
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 4436, 0, 0, 0, 0},  // ReservationRoomline.FirstPrice3
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 4448, 0, 0, 0, 0},  // ReservationRoomline.FirstPrice4
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 4460, 0, 0, 0, 0},  // ReservationRoomline.LINENUMBER
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4471, 0, 0, 0, 0},  // ReservationRoomline.NameListCreateFlag
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 4490, 0, 0, 0, 0},  // ReservationRoomline.NameListSetting
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 3084, 0, 0, 0, 0},  // ReservationRoomline.NumberOfRooms
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 3119, 0, 0, 0, 0},  // ReservationRoomline.Price
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4506, 0, 0, 0, 0},  // ReservationRoomline.PriceOverwritten
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4523, 0, 0, 0, 0},  // ReservationRoomline.PriceOverwritten2
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4541, 0, 0, 0, 0},  // ReservationRoomline.PriceOverwritten3
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4559, 0, 0, 0, 0},  // ReservationRoomline.PriceOverwritten4
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 3160, 0, 0, 0, 0},  // ReservationRoomline.ProductNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 4577, 0, 0, 0, 0},  // ReservationRoomline.ProductNumber2
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 4592, 0, 0, 0, 0},  // ReservationRoomline.ProductNumber3
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 4607, 0, 0, 0, 0},  // ReservationRoomline.ProductNumber4
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3174, 0, 0, 0, 0},  // ReservationRoomline.RebookedUnderLineNumber
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 4622, 0, 0, 0, 0},  // ReservationRoomline.RoomNumber
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 3253, 0, 0, 0, 0},  // ReservationRoomline.ScreenLine
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 4633, 0, 0, 0, 0},  // ReservationRoomline.SplitBillNumber1
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 4650, 0, 0, 0, 0},  // ReservationRoomline.SplitBillNumber2
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 4667, 0, 0, 0, 0},  // ReservationRoomline.SplitBillNumber3
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 4684, 0, 0, 0, 0},  // ReservationRoomline.SplitBillNumber4
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 3311, 0, 0, 0, 0},  // ReservationRoomline.TotalPrice
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 4701, 0, 0, 0, 0},  // ReservationRoomline.TotalPrice1
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 4713, 0, 0, 0, 0},  // ReservationRoomline.TotalPrice2
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 4725, 0, 0, 0, 0},  // ReservationRoomline.TotalPrice3
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 4737, 0, 0, 0, 0},  // ReservationRoomline.TotalPrice4
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3386, 3160, 3160, 3605, 0},  // ReservationRoomline.PRODUCTS
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 4749, 4622, 4622, 4749, 4814},  // ReservationRoomline.ROOMS
+    {TCatalogAdd::Main, ftString, false, false, false, false, 10, 4755, 4380, 4821, 4755, 4836},  // ReservationRoomline.ROOMTYPES
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4765, 4460, 4841, 4765, 0},  // ReservationRoomline.ReservationRoomLinePayTV
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4790, 4460, 4460, 4790, 0},  // ReservationRoomline.RESERVATIONROOMLINEXTAB
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4853, 0, 0, 0, 0},  // ReservationRoomLinePayTV.Charge
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 4841, 0, 0, 0, 0},  // ReservationRoomLinePayTV.FK_RoomLine
+    {TCatalogAdd::Main, ftByte, true, false, true, false, 1, 4836, 0, 0, 0, 0},  // ReservationRoomLinePayTV.Type
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4860, 0, 0, 0, 0},  // ReservationRoomLinePayTV.Watchable
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4870, 4841, 4460, 4919, 0},  // ReservationRoomLinePayTV.RESERVATIONROOMLINEPAYTVXTAB_RESERVATIONROOMLINE
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 2436, 0, 0, 0, 0},  // ReservationRoomLineXTab.GuestNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 4460, 0, 0, 0, 0},  // ReservationRoomLineXTab.LINENUMBER
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2448, 0, 0, 0, 0},  // ReservationRoomLineXTab.ReferenceNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4963, 4460, 4460, 4919, 0},  // ReservationRoomLineXTab.RESERVATIONROOMLINEXTAB_RESERVATIONROOMLINE
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2296, 2365, 2365, 2296, 0},  // ReservationRoomLineXTab.RESERVATIONS
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 2786, 0, 0, 0, 0},  // Reservations.Adults
+    {TCatalogAdd::Main, ftString, false, true, false, false, 20, 5020, 0, 0, 0, 0},  // Reservations.AltResNo
+    {TCatalogAdd::Main, ftString, false, true, false, false, 8, 2810, 0, 0, 0, 0},  // Reservations.ArrivalDate
+    {TCatalogAdd::Main, ftString, false, true, false, false, 5, 2822, 0, 0, 0, 0},  // Reservations.ArrivalTime
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 4350, 0, 0, 0, 0},  // Reservations.AutoPlusProduct
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 1, 5029, 0, 0, 0, 0},  // Reservations.BedAndBreakfast
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 5045, 0, 0, 0, 0},  // Reservations.CallSetInterface
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 5062, 0, 0, 0, 0},  // Reservations.CANCELCODE
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5073, 0, 0, 0, 0},  // Reservations.CancellationPercent
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 2877, 0, 0, 0, 0},  // Reservations.Children1
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 2887, 0, 0, 0, 0},  // Reservations.Children2
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 5093, 0, 0, 0, 0},  // Reservations.ControlCode
+    {TCatalogAdd::Main, ftString, false, true, false, false, 128, 5105, 0, 0, 0, 0},  // Reservations.CREDITCARDNUMBER
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 5122, 0, 0, 0, 0},  // Reservations.CREDITMAX
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5132, 0, 0, 0, 0},  // Reservations.Currency
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 4397, 0, 0, 0, 0},  // Reservations.Day2
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 4402, 0, 0, 0, 0},  // Reservations.Day3
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 4407, 0, 0, 0, 0},  // Reservations.Day4
+    {TCatalogAdd::Main, ftString, false, true, false, false, 8, 2944, 0, 0, 0, 0},  // Reservations.DepartureDate
+    {TCatalogAdd::Main, ftString, false, true, false, false, 5, 2958, 0, 0, 0, 0},  // Reservations.DepartureTime
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 5141, 0, 0, 0, 0},  // Reservations.DiscountCustomerType
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 5162, 0, 0, 0, 0},  // Reservations.DoEncryptCreditCard
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 5182, 0, 0, 0, 0},  // Reservations.EmailRequired
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 5196, 0, 0, 0, 0},  // Reservations.ExcludeAutoProfile
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 4, 5215, 0, 0, 0, 0},  // Reservations.ExpireDate
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 4412, 0, 0, 0, 0},  // Reservations.FirstPrice1
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 4424, 0, 0, 0, 0},  // Reservations.FirstPrice2
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 4436, 0, 0, 0, 0},  // Reservations.FirstPrice3
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 4448, 0, 0, 0, 0},  // Reservations.FirstPrice4
+    {TCatalogAdd::Main, ftSmallint, false, false, false, false, 2, 5226, 0, 0, 0, 0},  // Reservations.FK_CampaignCode
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3845, 0, 0, 0, 0},  // Reservations.FollowUpNumber
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 5242, 0, 0, 0, 0},  // Reservations.GuestIsSmoker
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 2436, 0, 0, 0, 0},  // Reservations.GuestNumber
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 5256, 0, 0, 0, 0},  // Reservations.GUESTTYPE
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5266, 0, 0, 0, 0},  // Reservations.LastCurrencyRate
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 5283, 0, 0, 0, 0},  // Reservations.MappedGuestNo
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5297, 0, 0, 0, 0},  // Reservations.MappedRefNo
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 5309, 0, 0, 0, 0},  // Reservations.MARKETSEGMENT
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 5323, 0, 0, 0, 0},  // Reservations.METHODOFPAYMENT
+    {TCatalogAdd::Main, ftString, false, true, false, false, 25, 5339, 0, 0, 0, 0},  // Reservations.PassPortNumber
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 4139, 0, 0, 0, 0},  // Reservations.PaysAdults
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 5354, 0, 0, 0, 0},  // Reservations.PaysChildren1
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 4163, 0, 0, 0, 0},  // Reservations.PaysChildren2
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 5368, 0, 0, 0, 0},  // Reservations.POINTOFSALE
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 3119, 0, 0, 0, 0},  // Reservations.Price
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4506, 0, 0, 0, 0},  // Reservations.PriceOverwritten
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4523, 0, 0, 0, 0},  // Reservations.PriceOverwritten2
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4541, 0, 0, 0, 0},  // Reservations.PriceOverwritten3
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4559, 0, 0, 0, 0},  // Reservations.PriceOverwritten4
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 3160, 0, 0, 0, 0},  // Reservations.ProductNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 4577, 0, 0, 0, 0},  // Reservations.ProductNumber2
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 4592, 0, 0, 0, 0},  // Reservations.ProductNumber3
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 4607, 0, 0, 0, 0},  // Reservations.ProductNumber4
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 4, 5380, 0, 0, 0, 0},  // Reservations.Project
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 5388, 0, 0, 0, 0},  // Reservations.PURPOSECODE
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2448, 0, 0, 0, 0},  // Reservations.ReferenceNumber
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 1, 5400, 0, 0, 0, 0},  // Reservations.RoomKey
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 5408, 0, 0, 0, 0},  // Reservations.SideHouse
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 5418, 0, 0, 0, 0},  // Reservations.SPLITBILL
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 4633, 0, 0, 0, 0},  // Reservations.SplitBillNumber1
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 4650, 0, 0, 0, 0},  // Reservations.SplitBillNumber2
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 4667, 0, 0, 0, 0},  // Reservations.SplitBillNumber3
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 4684, 0, 0, 0, 0},  // Reservations.SplitBillNumber4
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 5428, 0, 0, 0, 0},  // Reservations.Status
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 5435, 0, 0, 0, 0},  // Reservations.StatusBeforeCheckin
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 3311, 0, 0, 0, 0},  // Reservations.TotalPrice
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 4701, 0, 0, 0, 0},  // Reservations.TotalPrice1
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 4713, 0, 0, 0, 0},  // Reservations.TotalPrice2
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 4725, 0, 0, 0, 0},  // Reservations.TotalPrice3
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 4737, 0, 0, 0, 0},  // Reservations.TotalPrice4
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5455, 0, 0, 0, 0},  // Reservations.TurnawayNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 20, 5470, 0, 0, 0, 0},  // Reservations.USERID
+    {TCatalogAdd::Main, ftString, false, true, false, false, 20, 5477, 0, 0, 0, 0},  // Reservations.VOUCHER
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5485, 5226, 5516, 5532, 0},  // Reservations.CAMPAIGNCODES
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3386, 3160, 3160, 3605, 0},  // Reservations.PRODUCTS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2721, 2448, 2238, 2721, 0},  // Reservations.RESERVATIONMAIN
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 2058, 5323, 551, 562, 567},  // Reservations.WARE
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2063, 2365, 2365, 2063, 0},  // Reservations.FOLIOS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2070, 2365, 2337, 2070, 0},  // Reservations.RESERVATIONADDRESSXTAB
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2393, 2365, 2365, 2393, 0},  // Reservations.ReservationAttachmentXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2501, 2365, 2365, 2501, 0},  // Reservations.ReservationCardXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4211, 2365, 3614, 4211, 0},  // Reservations.RESERVATIONCONFERENCELINE
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3821, 2365, 2365, 3821, 0},  // Reservations.ReservationFollowUpXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3464, 2365, 2365, 3464, 0},  // Reservations.ReservationMeetingXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5499, 2365, 2365, 5499, 0},  // Reservations.RESERVATIONNOTES
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4790, 2365, 2365, 4790, 0},  // Reservations.RESERVATIONROOMLINEXTAB
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 5577, 0, 0, 0, 0},  // ReservationTemplateProductXtab.CertificateExpiryDate
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5599, 0, 0, 0, 0},  // ReservationTemplateProductXtab.FK_ProductCertificateId
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 5623, 0, 0, 0, 0},  // ReservationTemplateProductXtab.FK_TemplateProductXtabId
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 2436, 0, 0, 0, 0},  // ReservationTemplateProductXtab.GuestNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2448, 0, 0, 0, 0},  // ReservationTemplateProductXtab.ReferenceNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5648, 5623, 5688, 5713, 0},  // ReservationTemplateProductXtab.TEMPLATEPRODUCTXTAB_TEMPLATEPRODUCTXTAB
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 2786, 0, 0, 0, 0},  // RestaurantReservations.Adults
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 4094, 0, 0, 0, 0},  // RestaurantReservations.Children
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 412, 0, 0, 0, 0},  // RestaurantReservations.EndDateTime
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5756, 0, 0, 0, 0},  // RestaurantReservations.GuestType
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5766, 0, 0, 0, 0},  // RestaurantReservations.PurposeCode
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3638, 0, 0, 0, 0},  // RestaurantReservations.RestaurantReservationNumber
+    {TCatalogAdd::Main, ftTimeStamp, true, true, false, false, 8, 424, 0, 0, 0, 0},  // RestaurantReservations.StartDateTime
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 5428, 0, 0, 0, 0},  // RestaurantReservations.Status
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3436, 3638, 3638, 3436, 0},  // RestaurantReservations.FolioRestResTableChairsXTab
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2865, 0, 0, 0, 0},  // RestaurantTableChairs.ChairNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5800, 0, 0, 0, 0},  // RestaurantTableChairs.KitchenNoteNumber
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 5818, 0, 0, 0, 0},  // RestaurantTableChairs.MarkAsDeleted
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 5832, 0, 0, 0, 0},  // RestaurantTableChairs.TableNumber
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 5844, 0, 0, 0, 0},  // RestaurantTableChairs.TableTypeNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3436, 5860, 5860, 3436, 0},  // RestaurantTableChairs.FolioRestResTableChairsXTab
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 5884, 0, 0, 0, 0},  // ResvConfLineConfRmStatusXtab.FK_ConferenceRoomStatusTypeID
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3666, 0, 0, 0, 0},  // ResvConfLineConfRmStatusXtab.FK_ReservationConferenceLineNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5914, 5884, 5939, 5966, 0},  // ResvConfLineConfRmStatusXtab.CONFERENCEROOMSTATUSTYPE
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4211, 3666, 3198, 4211, 0},  // ResvConfLineConfRmStatusXtab.RESERVATIONCONFERENCELINE
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 6017, 0, 0, 0, 0},  // RoomAllocationProfileXTab.AllocationProfileNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 4622, 0, 0, 0, 0},  // RoomAllocationProfileXTab.RoomNumber
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 6041, 0, 0, 0, 0},  // RoomAllocationProfileXTab.SortNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 30, 6052, 6017, 6017, 6092, 1512},  // RoomAllocationProfileXTab.ALLOCATIONPROFILEXTAB_ALLOCATIONPROFILE
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 4749, 4622, 4622, 4749, 4814},  // RoomAllocationProfileXTab.ROOMS
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 2786, 0, 0, 0, 0},  // RoomBookingStatus.Adults
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 2877, 0, 0, 0, 0},  // RoomBookingStatus.Children1
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 2887, 0, 0, 0, 0},  // RoomBookingStatus.Children2
+    {TCatalogAdd::Main, ftString, true, false, true, false, 8, 880, 0, 0, 0, 0},  // RoomBookingStatus.DateStamp
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 6128, 0, 0, 0, 0},  // RoomBookingStatus.FreeRoomsAllotment
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 6147, 0, 0, 0, 0},  // RoomBookingStatus.HotelNumber
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 6159, 0, 0, 0, 0},  // RoomBookingStatus.NumberOfConfirmed
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 6177, 0, 0, 0, 0},  // RoomBookingStatus.NumberOfDayrooms
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 6194, 0, 0, 0, 0},  // RoomBookingStatus.NumberOfGuaranteed
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6213, 0, 0, 0, 0},  // RoomBookingStatus.NumberOfNotSaleable
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6233, 0, 0, 0, 0},  // RoomBookingStatus.NumberOfOutForService
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 6255, 0, 0, 0, 0},  // RoomBookingStatus.NumberOfOutOfOrder
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 6274, 0, 0, 0, 0},  // RoomBookingStatus.NumberOfProvisionals
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 6295, 0, 0, 0, 0},  // RoomBookingStatus.NumberOfRoomsSoldToday
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 6318, 0, 0, 0, 0},  // RoomBookingStatus.NumberOfTentative
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 6336, 0, 0, 0, 0},  // RoomBookingStatus.NumberOfWaitinglists
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 6357, 0, 0, 0, 0},  // RoomBookingStatus.PaxAllotment
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 6370, 0, 0, 0, 0},  // RoomBookingStatus.PointOfSaleNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 4821, 0, 0, 0, 0},  // RoomBookingStatus.RoomTypeNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 6388, 0, 0, 0, 0},  // RoomBookingStatus.SegmentNumber
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6402, 0, 0, 0, 0},  // RoomBookingStatus.SoldPrice
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 6412, 0, 0, 0, 0},  // RoomBookingStatus.SoldRooms
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 6422, 0, 0, 0, 0},  // RoomBookingStatus.SoldRoomType
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 6435, 0, 0, 0, 0},  // RoomBookingStatus.TotalRoomsAllotment
+    {TCatalogAdd::Main, ftMemo, false, true, false, false, 16, 6478, 0, 0, 0, 0},  // RoomBookingStatusYield.ActivityNote
+    {TCatalogAdd::Main, ftTimeStamp, true, false, true, false, 8, 880, 0, 0, 0, 0},  // RoomBookingStatusYield.DateStamp
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6491, 0, 0, 0, 0},  // RoomBookingStatusYield.DayColor
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 6147, 0, 0, 0, 0},  // RoomBookingStatusYield.HotelNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 6500, 0, 0, 0, 0},  // RoomBookingStatusYield.IsClosed
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6509, 0, 0, 0, 0},  // RoomBookingStatusYield.OnlineYieldFilter
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6527, 0, 0, 0, 0},  // RoomBookingStatusYield.OnlineYieldFilterHall
+    {TCatalogAdd::Main, ftMemo, false, true, false, false, 16, 6549, 0, 0, 0, 0},  // RoomBookingStatusYield.SalesNote
+    {TCatalogAdd::Main, ftMemo, false, true, false, false, 16, 6559, 0, 0, 0, 0},  // RoomBookingStatusYield.TableBookingNote
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6576, 0, 0, 0, 0},  // RoomBookingStatusYield.YieldFilter
+    {TCatalogAdd::Main, ftTimeStamp, true, true, false, false, 8, 880, 0, 0, 0, 0},  // RoomMeterEXt.DateStamp
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 1740, 0, 0, 0, 0},  // RoomMeterEXt.FK_RoomNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 2436, 0, 0, 0, 0},  // RoomMeterEXt.GuestNumber
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 252, 0, 0, 0, 0},  // RoomMeterEXt.Id
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 1, 6601, 0, 0, 0, 0},  // RoomMeterEXt.MeterType
+    {TCatalogAdd::Main, ftFMTBcd, true, true, false, false, 4, 6611, 0, 0, 0, 0},  // RoomMeterEXt.MeterValue
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 1, 6622, 0, 0, 0, 0},  // RoomMeterEXt.ReadType
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 2448, 0, 0, 0, 0},  // RoomMeterEXt.ReferenceNumber
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 4749, 1740, 4622, 4749, 4814},  // RoomMeterEXt.ROOMS
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6642, 0, 0, 0, 0},  // RoomMeters.ColdWater
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6652, 0, 0, 0, 0},  // RoomMeters.Electricity
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6664, 0, 0, 0, 0},  // RoomMeters.Heat
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 4622, 0, 0, 0, 0},  // RoomMeters.RoomNumber
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6669, 0, 0, 0, 0},  // RoomMeters.WarmWater
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 4622, 0, 0, 0, 0},  // RoomRoomSubTypeXTab.RoomNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 6699, 0, 0, 0, 0},  // RoomRoomSubTypeXTab.SubTypeNumber
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 6713, 4622, 4622, 4749, 4814},  // RoomRoomSubTypeXTab.ROOMSUBTYPEXTAB_ROOMS
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 6735, 6699, 6748, 6766, 1512},  // RoomRoomSubTypeXTab.ROOMSUBTYPES
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 6785, 0, 0, 0, 0},  // Rooms.ChargeHeat
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 6796, 0, 0, 0, 0},  // Rooms.CleaningStation
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 6812, 0, 0, 0, 0},  // Rooms.CleanStatus
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1354, 0, 0, 0, 0},  // Rooms.CustomerNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 6824, 0, 0, 0, 0},  // Rooms.Description
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 6836, 0, 0, 0, 0},  // Rooms.DoubleBookingAllowed
+    {TCatalogAdd::Main, ftFloat, false, true, false, false, 8, 6857, 0, 0, 0, 0},  // Rooms.ELECTRICITY
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 6869, 0, 0, 0, 0},  // Rooms.Extrabeds
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6147, 0, 0, 0, 0},  // Rooms.HotelNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 6879, 0, 0, 0, 0},  // Rooms.InternetAccessAllowed
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 6901, 0, 0, 0, 0},  // Rooms.KeyPuncher
+    {TCatalogAdd::Main, ftString, false, true, false, false, 10, 1788, 0, 0, 0, 0},  // Rooms.LINK
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 255, 0, 0, 0, 0},  // Rooms.Name
+    {TCatalogAdd::Main, ftMemo, false, true, false, false, 16, 3380, 0, 0, 0, 0},  // Rooms.NOTES
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 4814, 0, 0, 0, 0},  // Rooms.Number
+    {TCatalogAdd::Main, ftFloat, false, true, false, false, 8, 6912, 0, 0, 0, 0},  // Rooms.OwnerSettlementPercent
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 6935, 0, 0, 0, 0},  // Rooms.OwnerSettlementType
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6955, 0, 0, 0, 0},  // Rooms.ParentRoomNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 6972, 0, 0, 0, 0},  // Rooms.PeriodiclyOutOfOrder
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 4622, 0, 0, 0, 0},  // Rooms.RoomNumber
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 6993, 0, 0, 0, 0},  // Rooms.RoomSize
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 4821, 0, 0, 0, 0},  // Rooms.RoomTypeNumber
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7002, 0, 0, 0, 0},  // Rooms.Sector
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 7009, 0, 0, 0, 0},  // Rooms.SideHouseCleanStatus
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 7030, 0, 0, 0, 0},  // Rooms.SideHouseNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 20, 7046, 6796, 7139, 7161, 255},  // Rooms.CLEANINGSTATIONS
+    {TCatalogAdd::Main, ftString, false, false, false, false, 10, 7063, 4821, 4821, 4755, 4836},  // Rooms.ROOMTYPES1
+    {TCatalogAdd::Main, ftString, false, false, false, false, 20, 7074, 7002, 7178, 7191, 255},  // Rooms.SECTORS1
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7083, 4622, 1740, 7083, 0},  // Rooms.FollowupRoomsXtab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4919, 4622, 4622, 4919, 0},  // Rooms.RESERVATIONROOMLINE
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5991, 4622, 4622, 5991, 0},  // Rooms.RoomAllocationProfileXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7101, 4622, 1740, 7101, 0},  // Rooms.RoomMeterExt
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 6679, 4622, 4622, 6679, 0},  // Rooms.RoomRoomSubTypeXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7114, 4622, 7199, 7130, 0},  // Rooms.RoomXTabFK_Room
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7130, 4622, 7207, 7130, 0},  // Rooms.RoomXTab
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 7237, 0, 0, 0, 0},  // RoomsSideHouse.RoomsSideHouse_CleaningStatus
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 7267, 0, 0, 0, 0},  // RoomsSideHouse.RoomsSidehouse_Description
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 7294, 0, 0, 0, 0},  // RoomsSideHouse.RoomsSideHouse_Number
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 7316, 0, 0, 0, 0},  // RoomsSideHouse.RoomsSideHouse_RoomNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 7342, 0, 0, 0, 0},  // RoomsSideHouse.RoomsSideHouse_SideHouseID
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 7369, 0, 0, 0, 0},  // RoomsSideHouse.RoomsSideHouse_SortNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 6824, 0, 0, 0, 0},  // RoomSubTypes.Description
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 7395, 0, 0, 0, 0},  // RoomSubTypes.Online
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 6748, 0, 0, 0, 0},  // RoomSubTypes.RoomSubTypeNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6041, 0, 0, 0, 0},  // RoomSubTypes.SortNumber
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7402, 0, 0, 0, 0},  // RoomSubTypes.SubtypeGroupNumber
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 1512, 0, 0, 0, 0},  // RoomSubTypes.Text
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7421, 7402, 7402, 7465, 0},  // RoomSubTypes.SUBTYPEGROUP
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7434, 6748, 6748, 7434, 0},  // RoomSubTypes.ReservationRoomLineSubTypeXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 6679, 6748, 6699, 6679, 0},  // RoomSubTypes.RoomRoomSubTypeXTab
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7488, 0, 0, 0, 0},  // RoomTypes.ChainRoomTypeNumber
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 7508, 0, 0, 0, 0},  // RoomTypes.ContainerSubType
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 7525, 0, 0, 0, 0},  // RoomTypes.DefaultPax
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 7536, 0, 0, 0, 0},  // RoomTypes.ExtraBedNote
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 7549, 0, 0, 0, 0},  // RoomTypes.ExtraBedNoteLimit
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 7567, 0, 0, 0, 0},  // RoomTypes.FK_Owner_WareGroupNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 7592, 0, 0, 0, 0},  // RoomTypes.FK_Owner_WareNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6147, 0, 0, 0, 0},  // RoomTypes.HotelNumber
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 7612, 0, 0, 0, 0},  // RoomTypes.MaxPax
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 7619, 0, 0, 0, 0},  // RoomTypes.NumberOfChildRooms
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 7638, 0, 0, 0, 0},  // RoomTypes.OnlinePriority
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7653, 0, 0, 0, 0},  // RoomTypes.OnlineRoomTypeNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 7674, 0, 0, 0, 0},  // RoomTypes.ParentRoomTypeNumber
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 7695, 0, 0, 0, 0},  // RoomTypes.ResourceTypeNumber
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 4821, 0, 0, 0, 0},  // RoomTypes.RoomTypeNumber
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 6041, 0, 0, 0, 0},  // RoomTypes.SortNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 1512, 0, 0, 0, 0},  // RoomTypes.Text
+    {TCatalogAdd::Main, ftString, false, true, false, false, 10, 4836, 0, 0, 0, 0},  // RoomTypes.Type
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7714, 0, 0, 0, 0},  // RoomTypes.UpgradeTypeNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 10, 7732, 7488, 7488, 7869, 4836},  // RoomTypes.CHAINROOMTYPES
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7747, 7653, 7653, 7884, 0},  // RoomTypes.ONLINEROOMTYPES
+    {TCatalogAdd::Main, ftString, false, false, false, false, 10, 7763, 7714, 4821, 4755, 4836},  // RoomTypes.ROOMTYPES_ROOMTYPES
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7783, 4821, 4821, 7783, 0},  // RoomTypes.AllotMentLines
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7798, 4821, 4821, 7798, 0},  // RoomTypes.PacketItem_NEWRoomTypeXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4919, 4821, 4380, 4919, 0},  // RoomTypes.RESERVATIONROOMLINE
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4749, 4821, 4821, 4749, 0},  // RoomTypes.ROOMS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7825, 4821, 7900, 7851, 0},  // RoomTypes.YieldRoomTypeXtabRoomType
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7851, 4821, 7909, 7851, 0},  // RoomTypes.YieldRoomTypeXtab
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 7199, 0, 0, 0, 0},  // RoomXTab.FK_Room
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 7207, 0, 0, 0, 0},  // RoomXTab.FK_RoomCollect
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 7925, 7207, 4622, 4749, 4814},  // RoomXTab.ROOMS1
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 4749, 7199, 4622, 4749, 4814},  // RoomXTab.ROOMS
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 252, 0, 0, 0, 0},  // Rules.Id
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 7938, 0, 0, 0, 0},  // Rules.Period
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 7945, 0, 0, 0, 0},  // Rules.Rulename
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 1, 592, 0, 0, 0, 0},  // Rules.RuleType
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7954, 252, 7967, 7954, 0},  // Rules.RulesSetting
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 7977, 0, 0, 0, 0},  // RulesSetting.Amount
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 7967, 0, 0, 0, 0},  // RulesSetting.FK_RuleId
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 252, 0, 0, 0, 0},  // RulesSetting.Id
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 7984, 0, 0, 0, 0},  // RulesSetting.Percentage
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 7995, 7967, 252, 7932, 0},  // RulesSetting.RULESETTING_RULE
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 8036, 0, 0, 0, 0},  // SalesChannelExtraFields.AutoDayProfileColorsBLUE
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 8061, 0, 0, 0, 0},  // SalesChannelExtraFields.AutoDayProfileColorsGREEN
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 8087, 0, 0, 0, 0},  // SalesChannelExtraFields.AutoDayProfileColorsNONE
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 8112, 0, 0, 0, 0},  // SalesChannelExtraFields.AutoDayProfileColorsRED
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 8136, 0, 0, 0, 0},  // SalesChannelExtraFields.AutoDayProfileColorsYELLOW
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1354, 0, 0, 0, 0},  // SalesChannelExtraFields.CustomerNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 8172, 0, 0, 0, 0},  // Schedule.ActualFinish
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 8185, 0, 0, 0, 0},  // Schedule.ActualStart
+    {TCatalogAdd::Main, ftString, false, true, false, false, 500, 8197, 0, 0, 0, 0},  // Schedule.Caption
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 8205, 0, 0, 0, 0},  // Schedule.EventType
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 8215, 0, 0, 0, 0},  // Schedule.Finish
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 8222, 0, 0, 0, 0},  // Schedule.LabelColor
+    {TCatalogAdd::Main, ftString, false, true, false, false, 500, 8233, 0, 0, 0, 0},  // Schedule.Location
+    {TCatalogAdd::Main, ftString, false, true, false, false, 500, 8242, 0, 0, 0, 0},  // Schedule.Message
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 8250, 0, 0, 0, 0},  // Schedule.Options
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 8258, 0, 0, 0, 0},  // Schedule.ParentID
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 8267, 0, 0, 0, 0},  // Schedule.PAX
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 8271, 0, 0, 0, 0},  // Schedule.PAX2
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 8276, 0, 0, 0, 0},  // Schedule.RecurrenceIndex
+    {TCatalogAdd::Main, ftBlob, false, false, false, false, 16, 8292, 0, 0, 0, 0},  // Schedule.RecurrenceInfo
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 8307, 0, 0, 0, 0},  // Schedule.RecurrenceInfoTranslated
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 8332, 0, 0, 0, 0},  // Schedule.ReminderDate
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 8345, 0, 0, 0, 0},  // Schedule.ReminderMinutes
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 8361, 0, 0, 0, 0},  // Schedule.ResourceID
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 8372, 0, 0, 0, 0},  // Schedule.ScheduleId
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 8383, 0, 0, 0, 0},  // Schedule.Start
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 8389, 0, 0, 0, 0},  // Schedule.State
+    {TCatalogAdd::Main, ftString, false, true, false, false, 255, 8395, 0, 0, 0, 0},  // Schedule.SyncIDField
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 4836, 0, 0, 0, 0},  // Schedule.Type
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 8415, 0, 0, 0, 0},  // Seating.AllowOverBooking
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 8432, 0, 0, 0, 0},  // Seating.SeatingEndTime
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 8447, 0, 0, 0, 0},  // Seating.SeatingMaxPax
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 8461, 0, 0, 0, 0},  // Seating.SeatingName
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 8473, 0, 0, 0, 0},  // Seating.SeatingNumber
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 8487, 0, 0, 0, 0},  // Seating.SeatingStartTime
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 6824, 0, 0, 0, 0},  // Sectors.Description
+    {TCatalogAdd::Main, ftString, true, true, false, false, 20, 255, 0, 0, 0, 0},  // Sectors.Name
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 7178, 0, 0, 0, 0},  // Sectors.SectorNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6041, 0, 0, 0, 0},  // Sectors.SortNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4749, 7178, 7002, 4749, 0},  // Sectors.ROOMS
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 6370, 0, 0, 0, 0},  // SegmentPointOfSaleXTab.PointOfSaleNumber
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 6388, 0, 0, 0, 0},  // SegmentPointOfSaleXTab.SegmentNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 30, 8535, 6370, 8557, 8535, 1512},  // SegmentPointOfSaleXTab.POINTOFSALES
+    {TCatalogAdd::Main, ftString, false, false, false, false, 30, 8548, 6388, 8557, 8548, 1512},  // SegmentPointOfSaleXTab.SEGMENTS
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 8588, 0, 0, 0, 0},  // SegmentProductTypesXtab.ProductTypeNumber
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 8606, 0, 0, 0, 0},  // SegmentProductTypesXtab.Segment
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 8614, 0, 0, 0, 0},  // SegmentProductTypesXtab.YieldNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 8626, 8588, 8588, 8675, 1512},  // SegmentProductTypesXtab.PRODUCTTYPESXTAB_PRODUCTTYPES1
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8657, 8688, 8688, 8708, 0},  // SegmentProductTypesXtab.YIELDSEGMENTXTAB1
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 6824, 0, 0, 0, 0},  // Segments.Description
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 5818, 0, 0, 0, 0},  // Segments.MarkAsDeleted
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 2, 8557, 0, 0, 0, 0},  // Segments.NUMBER
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 6041, 0, 0, 0, 0},  // Segments.SortNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 1512, 0, 0, 0, 0},  // Segments.Text
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1369, 8557, 6388, 1369, 0},  // Segments.CUSTOMER
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8512, 8557, 6388, 8512, 0},  // Segments.SegmentPointOfSaleXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8708, 8557, 8606, 8708, 0},  // Segments.YieldSegmentXtab
+    {TCatalogAdd::Main, ftString, false, true, false, false, 10, 8741, 0, 0, 0, 0},  // SMSLog.CountryCode
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 4, 880, 0, 0, 0, 0},  // SMSLog.DateStamp
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6147, 0, 0, 0, 0},  // SMSLog.HotelNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 2000, 8242, 0, 0, 0, 0},  // SMSLog.Message
+    {TCatalogAdd::Main, ftString, false, true, false, false, 255, 8753, 0, 0, 0, 0},  // SMSLog.MessageID
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 8763, 0, 0, 0, 0},  // SMSLog.NumberOfSMSSend
+    {TCatalogAdd::Main, ftString, false, true, false, false, 40, 8779, 0, 0, 0, 0},  // SMSLog.PhoneNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 8791, 0, 0, 0, 0},  // SMSLog.PK_SMSLog
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 8389, 0, 0, 0, 0},  // SMSLog.State
+    {TCatalogAdd::Main, ftString, false, true, false, false, 2000, 1512, 0, 0, 0, 0},  // SMSLog.Text
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 131, 0, 0, 0, 0},  // SMSLog.UserIDNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 300, 8811, 0, 0, 0, 0},  // Splitbill.Alias
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 5818, 0, 0, 0, 0},  // Splitbill.MarkAsDeleted
+    {TCatalogAdd::Main, ftString, true, true, false, false, 20, 255, 0, 0, 0, 0},  // Splitbill.Name
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 6041, 0, 0, 0, 0},  // Splitbill.SortNumber
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 8817, 0, 0, 0, 0},  // Splitbill.SplitBillNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 1512, 0, 0, 0, 0},  // Splitbill.Text
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1369, 8817, 8817, 1369, 0},  // Splitbill.CUSTOMER
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 8833, 8817, 8817, 8833, 0},  // Splitbill.SplitBillWaregroupXTab
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 5756, 0, 0, 0, 0},  // SplitBillWaregroupXTab.GuestType
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 8817, 0, 0, 0, 0},  // SplitBillWaregroupXTab.SplitBillNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 8856, 0, 0, 0, 0},  // SplitBillWaregroupXTab.WaregroupNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 20, 8872, 8817, 8817, 5418, 255},  // SplitBillWaregroupXTab.SPLITBILLWAREGROUPXTAB_SPLITBILL
+    {TCatalogAdd::Main, ftString, false, false, false, false, 30, 8905, 8856, 8916, 8932, 1512},  // SplitBillWaregroupXTab.WAREGROUPS
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 2436, 0, 0, 0, 0},  // StatisticLeads.GuestNumber
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 3084, 0, 0, 0, 0},  // StatisticLeads.NumberOfRooms
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 8958, 0, 0, 0, 0},  // StatisticLeads.Pax
+    {TCatalogAdd::Main, ftTimeStamp, true, true, false, false, 8, 8962, 0, 0, 0, 0},  // StatisticLeads.RealDateTime
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 2448, 0, 0, 0, 0},  // StatisticLeads.ReferenceNumber
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 8975, 0, 0, 0, 0},  // StatisticLeads.StatisticLeadsId
+    {TCatalogAdd::Main, ftTimeStamp, true, true, false, false, 8, 8992, 0, 0, 0, 0},  // StatisticLeads.SystemDateTime
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 1, 4836, 0, 0, 0, 0},  // StatisticLeads.Type
+    {TCatalogAdd::Main, ftFloat, false, true, false, false, 8, 9013, 0, 0, 0, 0},  // stock.Avanceprocent
+    {TCatalogAdd::Main, ftFloat, false, true, false, false, 8, 9027, 0, 0, 0, 0},  // stock.CurrentStock
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 9040, 0, 0, 0, 0},  // stock.DeletedUserIDNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 6824, 0, 0, 0, 0},  // stock.Description
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 9060, 0, 0, 0, 0},  // stock.LastBuyPrice
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 8233, 0, 0, 0, 0},  // stock.Location
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 5818, 0, 0, 0, 0},  // stock.MarkAsDeleted
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 9073, 0, 0, 0, 0},  // stock.NumberToBuy
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 9085, 0, 0, 0, 0},  // stock.OrderAgainLevel
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6041, 0, 0, 0, 0},  // stock.SortNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 9101, 0, 0, 0, 0},  // stock.StockName
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 9111, 0, 0, 0, 0},  // stock.StockNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 9123, 9111, 9111, 9123, 0},  // stock.StockWareXTab
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 9147, 0, 0, 0, 0},  // StockUnit.ExportNumber
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 252, 0, 0, 0, 0},  // StockUnit.Id
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 255, 0, 0, 0, 0},  // StockUnit.Name
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6041, 0, 0, 0, 0},  // StockUnit.SortNumber
+    {TCatalogAdd::Main, ftString, true, false, true, false, 1, 9160, 0, 0, 0, 0},  // StockWareXTab.StockDepartment
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 9111, 0, 0, 0, 0},  // StockWareXTab.StockNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 551, 0, 0, 0, 0},  // StockWareXTab.WareNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 9176, 9111, 9111, 9196, 0},  // StockWareXTab.STOCKWAREXTAB_STOCK
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 537, 551, 551, 562, 567},  // StockWareXTab.WAREXTAB_WARE
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 8557, 0, 0, 0, 0},  // SummaryAccounts.NUMBER
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 9218, 0, 0, 0, 0},  // SummaryAccounts.TEXT
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 9223, 8557, 9238, 9223, 0},  // SummaryAccounts.TurnOverGroups
+    {TCatalogAdd::Main, ftByte, true, false, true, false, 1, 4814, 0, 0, 0, 0},  // System.Number
+    {TCatalogAdd::Main, ftString, false, true, false, false, 8, 9260, 0, 0, 0, 0},  // System.SYSTEMDATE
 };
 
 }   // namespace

@@ -541,531 +541,531 @@ constexpr std::uint32_t kTexts[] = {
 };
 // The Add rows of each definition in turn.
 constexpr TCatalogRow kRows[] = {
-    {TCatalogAdd::Main, ftString, false, true, false, 1, 18, 0, 0, 0, 0},  // TableTypeDepXtab.DepartmentNumber
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 35, 0, 0, 0, 0},  // TableTypeDepXtab.FK_DepartmentNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 55, 0, 0, 0, 0},  // TableTypeDepXtab.TableTypeNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 71, 55, 91, 71, 116},  // TableTypeDepXtab.CONFERENCEROOMTYPES
-    {TCatalogAdd::Main, ftString, false, true, false, 8, 128, 0, 0, 0, 0},  // Teller.AdviceNumber
-    {TCatalogAdd::Main, ftFMTBcd, true, true, false, 4, 141, 0, 0, 0, 0},  // Teller.Amount
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 148, 0, 0, 0, 0},  // Teller.BatchNumber
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 160, 0, 0, 0, 0},  // Teller.CardNumber
-    {TCatalogAdd::Main, ftString, true, true, false, 3, 171, 0, 0, 0, 0},  // Teller.Currency
-    {TCatalogAdd::Main, ftTimeStamp, true, true, false, 8, 180, 0, 0, 0, 0},  // Teller.DateTimeTransaction
-    {TCatalogAdd::Main, ftString, true, true, false, 1, 200, 0, 0, 0, 0},  // Teller.DebitCredit
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 212, 0, 0, 0, 0},  // Teller.Fieldx1
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 220, 0, 0, 0, 0},  // Teller.Fieldx2
-    {TCatalogAdd::Main, ftString, false, true, false, 15, 228, 0, 0, 0, 0},  // Teller.Fieldx3
-    {TCatalogAdd::Main, ftString, false, true, false, 15, 236, 0, 0, 0, 0},  // Teller.Fieldx4
-    {TCatalogAdd::Main, ftString, false, true, false, 15, 244, 0, 0, 0, 0},  // Teller.Fieldx5
-    {TCatalogAdd::Main, ftString, false, true, false, 15, 252, 0, 0, 0, 0},  // Teller.Fieldx6
-    {TCatalogAdd::Main, ftString, true, true, false, 250, 260, 0, 0, 0, 0},  // Teller.FileName
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 269, 0, 0, 0, 0},  // Teller.Id
-    {TCatalogAdd::Main, ftString, false, true, false, 15, 272, 0, 0, 0, 0},  // Teller.Merchant1
-    {TCatalogAdd::Main, ftString, false, true, false, 15, 282, 0, 0, 0, 0},  // Teller.Merchant2
-    {TCatalogAdd::Main, ftString, false, true, false, 32, 292, 0, 0, 0, 0},  // Teller.MerchantName
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 305, 0, 0, 0, 0},  // Teller.MerchentReferenceNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 4, 329, 0, 0, 0, 0},  // Teller.MessageType
-    {TCatalogAdd::Main, ftString, false, true, false, 32, 341, 0, 0, 0, 0},  // Teller.MessageTypeText
-    {TCatalogAdd::Main, ftString, true, true, false, 8, 357, 0, 0, 0, 0},  // Teller.ReceivingDate
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 371, 0, 0, 0, 0},  // Teller.TerminalNumber
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 386, 0, 0, 0, 0},  // Teller.TransactionNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 2, 404, 0, 0, 0, 0},  // Teller.TransTypeCode
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 438, 0, 0, 0, 0},  // TemplateProductXtab.AutoAddCertificate
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 457, 0, 0, 0, 0},  // TemplateProductXtab.FK_CertNoTemplateNumber
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 481, 0, 0, 0, 0},  // TemplateProductXtab.FK_PrintTemplateNumber
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 504, 0, 0, 0, 0},  // TemplateProductXtab.FK_ProductNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 521, 0, 0, 0, 0},  // TemplateProductXtab.MarkAsDeleted
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 535, 0, 0, 0, 0},  // TemplateProductXtab.PK_TemplateProductXtabId
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 560, 504, 650, 664, 0},  // TemplateProductXtab.PRODUCTS
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 569, 457, 673, 688, 698},  // TemplateProductXtab.TEMPLATESCERTNO
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 585, 481, 673, 688, 698},  // TemplateProductXtab.TEMPLATESPRINT
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 600, 535, 703, 600, 0},  // TemplateProductXtab.ProductCertificate
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 619, 535, 703, 619, 0},  // TemplateProductXtab.ReservationTemplateProductXtab
-    {TCatalogAdd::Main, ftBlob, false, false, false, 16, 728, 0, 0, 0, 0},  // Templates.Blob
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 733, 0, 0, 0, 0},  // Templates.CountryNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 747, 0, 0, 0, 0},  // Templates.FK_SubTemplateNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 768, 0, 0, 0, 0},  // Templates.HotelNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 698, 0, 0, 0, 0},  // Templates.Name
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 780, 0, 0, 0, 0},  // Templates.TemplateGroup
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 673, 0, 0, 0, 0},  // Templates.TemplateNumber
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 794, 0, 0, 0, 0},  // Templates.TemplateType
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 807, 0, 0, 0, 0},  // Templates.UserCreated
-    {TCatalogAdd::Main, ftString, false, false, false, 30, 819, 733, 733, 910, 920},  // Templates.COUNTRIES
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 829, 932, 977, 829, 0},  // Templates.GiftTokenType
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 843, 673, 673, 843, 0},  // Templates.PrinterTypeTemplateXtab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 867, 673, 457, 418, 0},  // Templates.TemplateProductXtabFK_CertNoTemplateNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 418, 673, 481, 418, 0},  // Templates.TemplateProductXtab
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 1044, 0, 0, 0, 0},  // Terminals.Connected
-    {TCatalogAdd::Main, ftString, false, true, false, 21, 1054, 0, 0, 0, 0},  // Terminals.CreditCardTerminalAddress
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 4, 1080, 0, 0, 0, 0},  // Terminals.CreditCardTerminalLastSuccessfulNightAudit
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 1123, 0, 0, 0, 0},  // Terminals.FK_CashBox
-    {TCatalogAdd::Main, ftString, false, true, false, 21, 1134, 0, 0, 0, 0},  // Terminals.KeyPuncherNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 1151, 0, 0, 0, 0},  // Terminals.Location
-    {TCatalogAdd::Main, ftString, true, true, false, 30, 698, 0, 0, 0, 0},  // Terminals.Name
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 1160, 0, 0, 0, 0},  // Terminals.NightAuditRunning
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 371, 0, 0, 0, 0},  // Terminals.TerminalNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 1178, 0, 0, 0, 0},  // Terminals.TerminateAll
-    {TCatalogAdd::Main, ftString, false, true, false, 255, 1191, 0, 0, 0, 0},  // Terminals.TerminateMessage
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 1208, 0, 0, 0, 0},  // Terminals.TerminateOnce
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 1222, 1123, 1247, 1258, 698},  // Terminals.CASHBOX
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1230, 371, 371, 1230, 0},  // Terminals.PrinterSetupXTab
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 1283, 0, 0, 0, 0},  // TimeRegistration.LoginDate
-    {TCatalogAdd::Main, ftString, false, true, false, 5, 1293, 0, 0, 0, 0},  // TimeRegistration.LoginTime
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 1303, 0, 0, 0, 0},  // TimeRegistration.LogoutDate
-    {TCatalogAdd::Main, ftString, false, true, false, 5, 1314, 0, 0, 0, 0},  // TimeRegistration.LogoutTime
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1325, 0, 0, 0, 0},  // TimeRegistration.Module
-    {TCatalogAdd::Main, ftMemo, false, true, false, 16, 1332, 0, 0, 0, 0},  // TimeRegistration.Note
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 1337, 0, 0, 0, 0},  // TimeRegistration.SessionId
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1347, 0, 0, 0, 0},  // TimeRegistration.UserIdNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 733, 0, 0, 0, 0},  // Titles.CountryNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 40, 1367, 0, 0, 0, 0},  // Titles.Title
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1347, 0, 0, 0, 0},  // Titles.UserIdNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 30, 819, 733, 733, 910, 920},  // Titles.COUNTRIES
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 1373, 1347, 1382, 1373, 1395},  // Titles.PERSONEL
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1416, 0, 0, 0, 0},  // TopWareList.Color
-    {TCatalogAdd::Main, ftSmallint, true, false, false, 2, 1422, 0, 0, 0, 0},  // TopWareList.FK_Department
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 1436, 0, 0, 0, 0},  // TopWareList.FK_WareGroupNumber
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 1455, 0, 0, 0, 0},  // TopWareList.PK_LinkNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 1469, 0, 0, 0, 0},  // TopWareList.SortNumber
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 1480, 0, 0, 0, 0},  // TopWareList.WareNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 1491, 1422, 1528, 1491, 698},  // TopWareList.DEPARTMENTS
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 1503, 1480, 1480, 1542, 1547},  // TopWareList.WARELIST_WARE
-    {TCatalogAdd::Main, ftString, false, false, false, 30, 1517, 1436, 1556, 1572, 116},  // TopWareList.WAREGROUPS
-    {TCatalogAdd::Main, ftString, true, true, false, 100, 1599, 0, 0, 0, 0},  // TransactionCard.Card
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1604, 0, 0, 0, 0},  // TransactionCard.GlobalTransactionNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1628, 1604, 1604, 1628, 0},  // TransactionCard.Transactions
-    {TCatalogAdd::Main, ftTimeStamp, true, true, false, 8, 1663, 0, 0, 0, 0},  // TransactionDeleteNote.DateStamp
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 1673, 0, 0, 0, 0},  // TransactionDeleteNote.FK_CancellationCodeNumber
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 1699, 0, 0, 0, 0},  // TransactionDeleteNote.FK_TransactionNumber
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 269, 0, 0, 0, 0},  // TransactionDeleteNote.Id
-    {TCatalogAdd::Main, ftMemo, false, true, false, 16, 1332, 0, 0, 0, 0},  // TransactionDeleteNote.Note
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1720, 1699, 386, 1628, 0},  // TransactionDeleteNote.TRANSACTIONS
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 1765, 0, 0, 0, 0},  // TransactionKitchenStatementXTab.Changed
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 1773, 0, 0, 0, 0},  // TransactionKitchenStatementXTab.KitchenStatementNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 256, 1332, 0, 0, 0, 0},  // TransactionKitchenStatementXTab.Note
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 386, 0, 0, 0, 0},  // TransactionKitchenStatementXTab.TransactionNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1796, 1773, 1773, 1834, 0},  // TransactionKitchenStatementXTab.KITCHENSTATEMENTXTAB_KITCHENSTATEMENT
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1720, 386, 386, 1628, 0},  // TransactionKitchenStatementXTab.TRANSACTIONS
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 1851, 0, 0, 0, 0},  // Transactions.AccountNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 1865, 0, 0, 0, 0},  // Transactions.AutoReceivedPayment
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 1885, 0, 0, 0, 0},  // Transactions.ChargedWithCard
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 1901, 0, 0, 0, 0},  // Transactions.CurrencyNumber
-    {TCatalogAdd::Main, ftTimeStamp, true, true, false, 8, 1663, 0, 0, 0, 0},  // Transactions.DateStamp
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 1916, 0, 0, 0, 0},  // Transactions.Debit
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1922, 0, 0, 0, 0},  // Transactions.DepositfollowupNumber
-    {TCatalogAdd::Main, ftFloat, false, true, false, 8, 1944, 0, 0, 0, 0},  // Transactions.ExchangeRateOverwrite
-    {TCatalogAdd::Main, ftSmallint, true, false, false, 2, 35, 0, 0, 0, 0},  // Transactions.FK_DepartmentNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 1966, 0, 0, 0, 0},  // Transactions.FolioNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 1604, 0, 0, 0, 0},  // Transactions.GlobalTransactionNumber
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 1978, 0, 0, 0, 0},  // Transactions.GuestNumber
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 1990, 0, 0, 0, 0},  // Transactions.HotelCustomerNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 2010, 0, 0, 0, 0},  // Transactions.InvoiceBillNumber
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 2028, 0, 0, 0, 0},  // Transactions.MovedDeleted
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 2041, 0, 0, 0, 0},  // Transactions.MovedFolioNr
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 1332, 0, 0, 0, 0},  // Transactions.Note
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 2054, 0, 0, 0, 0},  // Transactions.OriginalDate
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 2067, 0, 0, 0, 0},  // Transactions.OriginalGlobalTransactionNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 2099, 0, 0, 0, 0},  // Transactions.PackageNumber
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 2113, 0, 0, 0, 0},  // Transactions.PAXadult
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 2122, 0, 0, 0, 0},  // Transactions.PAXchild1
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 2132, 0, 0, 0, 0},  // Transactions.PAXchild2
-    {TCatalogAdd::Main, ftByte, true, true, false, 1, 2142, 0, 0, 0, 0},  // Transactions.Payment
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 2150, 0, 0, 0, 0},  // Transactions.Pieces
-    {TCatalogAdd::Main, ftFloat, true, true, false, 8, 2157, 0, 0, 0, 0},  // Transactions.PriceOverwrite
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 650, 0, 0, 0, 0},  // Transactions.ProductNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 2172, 0, 0, 0, 0},  // Transactions.ProductWareLinkNumber
-    {TCatalogAdd::Main, ftTimeStamp, true, true, false, 8, 2194, 0, 0, 0, 0},  // Transactions.RealDateTimeforTransaction
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 2221, 0, 0, 0, 0},  // Transactions.ShowOnBillFlag
-    {TCatalogAdd::Main, ftString, true, true, false, 100, 2236, 0, 0, 0, 0},  // Transactions.TextOverwrite
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 386, 0, 0, 0, 0},  // Transactions.TransactionNumber
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 1382, 0, 0, 0, 0},  // Transactions.UserIDNumber
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 2250, 0, 0, 0, 0},  // Transactions.VATValue
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 1480, 0, 0, 0, 0},  // Transactions.WareNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2259, 1990, 2318, 2259, 0},  // Transactions.CUSTOMER
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 1491, 35, 1528, 1491, 698},  // Transactions.DEPARTMENTS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2268, 1604, 1604, 1583, 0},  // Transactions.TRANSACTIONCARD
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 2284, 1480, 1480, 1542, 1547},  // Transactions.WARERELATION
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1641, 386, 1699, 1641, 0},  // Transactions.TransactionDeleteNote
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1733, 386, 386, 1733, 0},  // Transactions.TransactionKitchenStatementXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2297, 386, 1699, 2297, 0},  // Transactions.TransactionsRelation
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1123, 0, 0, 0, 0},  // TransactionsRelation.FK_CashBox
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1699, 0, 0, 0, 0},  // TransactionsRelation.FK_TransactionNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 1222, 1123, 1247, 1258, 698},  // TransactionsRelation.CASHBOX
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2333, 1699, 386, 1628, 0},  // TransactionsRelation.TRANSACTIONSRELATION_TRANSACTIONS
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 733, 0, 0, 0, 0},  // Translation.CountryNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 1000, 2379, 0, 0, 0, 0},  // Translation.Description1
-    {TCatalogAdd::Main, ftString, false, true, false, 1000, 2392, 0, 0, 0, 0},  // Translation.Description2
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 698, 0, 0, 0, 0},  // Translation.Name
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2405, 0, 0, 0, 0},  // Translation.ObjectNumber
-    {TCatalogAdd::Main, ftByte, true, false, true, 1, 2418, 0, 0, 0, 0},  // Translation.Type
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 768, 0, 0, 0, 0},  // TurnOverGroups.HotelNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 698, 0, 0, 0, 0},  // TurnOverGroups.Name
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2438, 0, 0, 0, 0},  // TurnOverGroups.NUMBER
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 2445, 0, 0, 0, 0},  // TurnOverGroups.SummaryAccount
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2460, 2445, 2438, 2460, 0},  // TurnOverGroups.SUMMARYACCOUNTS
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 698, 0, 0, 0, 0},  // TypeNoName.Name
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 2487, 0, 0, 0, 0},  // TypeNoName.Number
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 2494, 0, 0, 0, 0},  // TypeNoName.Type_FK
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 2502, 0, 0, 0, 0},  // TypeNoName.Type_PK
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 2520, 0, 0, 0, 0},  // UISetting.ID
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 698, 0, 0, 0, 0},  // UISetting.Name
-    {TCatalogAdd::Main, ftBlob, false, false, false, 16, 2523, 0, 0, 0, 0},  // UISetting.Setting
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 2418, 0, 0, 0, 0},  // UISetting.Type
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 1347, 0, 0, 0, 0},  // UISetting.UserIdNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 100, 2544, 0, 0, 0, 0},  // UniversalLog.ATEXT
-    {TCatalogAdd::Main, ftString, false, true, false, 128, 2550, 0, 0, 0, 0},  // UniversalLog.ATTACHMENT
-    {TCatalogAdd::Main, ftString, false, true, false, 8, 2561, 0, 0, 0, 0},  // UniversalLog.DATESTAMP
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 2571, 0, 0, 0, 0},  // UniversalLog.DESCRIPTION
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1978, 0, 0, 0, 0},  // UniversalLog.GuestNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 2583, 0, 0, 0, 0},  // UniversalLog.LINK
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 2438, 0, 0, 0, 0},  // UniversalLog.NUMBER
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 2620, 0, 0, 0, 0},  // UniversalLog.PrimaryType
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 2632, 0, 0, 0, 0},  // UniversalLog.SubType
-    {TCatalogAdd::Main, ftString, false, true, false, 5, 2608, 0, 0, 0, 0},  // UniversalLog.TIME
-    {TCatalogAdd::Main, ftString, false, true, false, 20, 2613, 0, 0, 0, 0},  // UniversalLog.USERID
-    {TCatalogAdd::Main, ftTimeStamp, true, false, true, 8, 2647, 0, 0, 0, 0},  // Wakeup.Date
-    {TCatalogAdd::Main, ftString, false, true, false, 1000, 2652, 0, 0, 0, 0},  // Wakeup.RoomNumber
-    {TCatalogAdd::Main, ftString, true, false, true, 10, 2663, 0, 0, 0, 0},  // Wakeup.TimeLine
-    {TCatalogAdd::Main, ftFloat, false, true, false, 8, 2672, 0, 0, 0, 0},  // Ware.AddonValue
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 2683, 0, 0, 0, 0},  // Ware.AllowFilterVelmoraOnline
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 2708, 0, 0, 0, 0},  // Ware.AllowZeroPrice
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 2723, 0, 0, 0, 0},  // Ware.Arrangement
-    {TCatalogAdd::Main, ftFloat, false, true, false, 8, 2735, 0, 0, 0, 0},  // Ware.Avanceprocent
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 2749, 0, 0, 0, 0},  // Ware.BalanceAccountNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 2770, 0, 0, 0, 0},  // Ware.BarcodeNumber
-    {TCatalogAdd::Main, ftFMTBcd, true, true, false, 4, 2784, 0, 0, 0, 0},  // Ware.BonusPointsMinus
-    {TCatalogAdd::Main, ftFMTBcd, true, true, false, 4, 2801, 0, 0, 0, 0},  // Ware.BonusPointsPlus
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 2817, 0, 0, 0, 0},  // Ware.BookTimeInMinutes
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 2835, 0, 0, 0, 0},  // Ware.CanBeDeleted
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 2848, 0, 0, 0, 0},  // Ware.CarResCategoryCode
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 2867, 0, 0, 0, 0},  // Ware.ClothingColor
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 2881, 0, 0, 0, 0},  // Ware.ClothingLine
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 2894, 0, 0, 0, 0},  // Ware.ClothingModel
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 2908, 0, 0, 0, 0},  // Ware.ClothingSize
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1416, 0, 0, 0, 0},  // Ware.Color
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 733, 0, 0, 0, 0},  // Ware.CountryNumber
-    {TCatalogAdd::Main, ftFloat, false, true, false, 8, 2921, 0, 0, 0, 0},  // Ware.CurrentStock
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 2318, 0, 0, 0, 0},  // Ware.CustomerNumber
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 2934, 0, 0, 0, 0},  // Ware.DefaultArrangementTime
-    {TCatalogAdd::Main, ftFloat, false, true, false, 8, 2957, 0, 0, 0, 0},  // Ware.DiscountValue
-    {TCatalogAdd::Main, ftString, false, true, false, 12, 2971, 0, 0, 0, 0},  // Ware.ExternAccount
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 2985, 0, 0, 0, 0},  // Ware.ExternalWareNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3004, 0, 0, 0, 0},  // Ware.FK_GiftTokenTypeId
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 3023, 0, 0, 0, 0},  // Ware.FK_GovermentWareTypeId
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3046, 0, 0, 0, 0},  // Ware.FK_StockUnitId
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 3061, 0, 0, 0, 0},  // Ware.FK_WareCategoryId
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3079, 0, 0, 0, 0},  // Ware.InterfaceNumber
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 3095, 0, 0, 0, 0},  // Ware.LastBuyPrice
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 3108, 0, 0, 0, 0},  // Ware.ManualDiscount
-    {TCatalogAdd::Main, ftTimeStamp, false, true, false, 8, 521, 0, 0, 0, 0},  // Ware.MarkAsDeleted
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 3123, 0, 0, 0, 0},  // Ware.MaxBookTimesPerDay
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 3142, 0, 0, 0, 0},  // Ware.MaxNumberOfBookings
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 3162, 0, 0, 0, 0},  // Ware.MaxNumberOfPaxBooked
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 3183, 0, 0, 0, 0},  // Ware.MenuWare
-    {TCatalogAdd::Main, ftMemo, false, true, false, 16, 1332, 0, 0, 0, 0},  // Ware.Note
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 3192, 0, 0, 0, 0},  // Ware.NumberOfDecimals
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3209, 0, 0, 0, 0},  // Ware.NumberToBuy
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3221, 0, 0, 0, 0},  // Ware.OnlineCardType
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3236, 0, 0, 0, 0},  // Ware.OrderAgainLevel
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 2142, 0, 0, 0, 0},  // Ware.Payment
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3252, 0, 0, 0, 0},  // Ware.PaymentBalanceAccountNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 15, 3280, 0, 0, 0, 0},  // Ware.PLUNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 3290, 0, 0, 0, 0},  // Ware.PostForfait
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 3302, 0, 0, 0, 0},  // Ware.Price
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 3308, 0, 0, 0, 0},  // Ware.PriceInPercent
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 3323, 0, 0, 0, 0},  // Ware.PricePerTimeEnabled
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3343, 0, 0, 0, 0},  // Ware.PrinterNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 3357, 0, 0, 0, 0},  // Ware.PrintZeroPrice
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 3372, 0, 0, 0, 0},  // Ware.PriorityNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 650, 0, 0, 0, 0},  // Ware.ProductNumber
-    {TCatalogAdd::Main, ftFloat, false, true, false, 8, 3387, 0, 0, 0, 0},  // Ware.Quantity
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 3396, 0, 0, 0, 0},  // Ware.ReservationDiscount
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3416, 0, 0, 0, 0},  // Ware.RestaurantTerminalNumber
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 3441, 0, 0, 0, 0},  // Ware.ResultAccountNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3461, 0, 0, 0, 0},  // Ware.SMSAccountNumber
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 3478, 0, 0, 0, 0},  // Ware.SMSDepartmentNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 1469, 0, 0, 0, 0},  // Ware.SortNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 3498, 0, 0, 0, 0},  // Ware.StockAccountNumber
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 2418, 0, 0, 0, 0},  // Ware.Type
-    {TCatalogAdd::Main, ftString, false, true, false, 15, 3517, 0, 0, 0, 0},  // Ware.Units
-    {TCatalogAdd::Main, ftFloat, false, true, false, 8, 3523, 0, 0, 0, 0},  // Ware.WareFactor
-    {TCatalogAdd::Main, ftInteger, true, false, false, 4, 1556, 0, 0, 0, 0},  // Ware.WareGroupNumber
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 3534, 0, 0, 0, 0},  // Ware.WareLinkNumber
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 3549, 0, 0, 0, 0},  // Ware.WareName
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 1480, 0, 0, 0, 0},  // Ware.WareNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 3558, 2749, 1851, 3922, 3931},  // Ware.ACCOUNTS1
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 3568, 3441, 1851, 3922, 3931},  // Ware.ACCOUNTS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2259, 2318, 2318, 2259, 0},  // Ware.CUSTOMER
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3577, 3023, 269, 3943, 0},  // Ware.GOVERMENTWARETYPE
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3595, 3061, 269, 3961, 0},  // Ware.WARECATEGORY
-    {TCatalogAdd::Main, ftString, false, false, false, 30, 1517, 1556, 1556, 1572, 116},  // Ware.WAREGROUPS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3608, 1480, 1480, 3608, 0},  // Ware.ArrangementLines
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3625, 1480, 1480, 3625, 0},  // Ware.CreditCardTypeWareXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3648, 1480, 3974, 3648, 0},  // Ware.DebtorAccounting
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1491, 1480, 3988, 1491, 0},  // Ware.DEPARTMENTS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3665, 1480, 4003, 3665, 0},  // Ware.Invoices
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3674, 1480, 4025, 4036, 0},  // Ware.MenuWareXTabMenuNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3697, 1480, 1480, 4036, 0},  // Ware.MenuWareXTabWareNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3720, 1480, 1480, 3720, 0},  // Ware.OnlineBookTypeWareXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3743, 1480, 1480, 3743, 0},  // Ware.PacketItem_NEW
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3758, 1480, 3974, 3758, 0},  // Ware.RecurringPatternWareXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3783, 1480, 4003, 3783, 0},  // Ware.RESERVATIONADDRESS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3802, 1480, 4049, 3802, 0},  // Ware.RESERVATIONS
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3815, 1480, 1480, 3815, 0},  // Ware.StockWareXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1404, 1480, 1480, 1404, 0},  // Ware.TopWareList
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1628, 1480, 1480, 1628, 0},  // Ware.Transactions
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3829, 1480, 1480, 3829, 0},  // Ware.WareBillSortTypesXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3851, 1480, 1480, 3851, 0},  // Ware.WareCategoryDiscountXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3876, 1480, 1480, 3876, 0},  // Ware.WareDaily
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3886, 1480, 1480, 3886, 0},  // Ware.WareDepartmentsXtab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 3906, 1480, 1480, 3906, 0},  // Ware.WarePrinterXtab
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 4065, 0, 0, 0, 0},  // WareBillSortTypesXTab.BillTypeNumber
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 4080, 0, 0, 0, 0},  // WareBillSortTypesXTab.FKBillSortOrder
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 4096, 0, 0, 0, 0},  // WareBillSortTypesXTab.FKBillSortPeriod
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 4113, 0, 0, 0, 0},  // WareBillSortTypesXTab.OrderNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 4125, 0, 0, 0, 0},  // WareBillSortTypesXTab.SortTypeNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 116, 0, 0, 0, 0},  // WareBillSortTypesXTab.Text
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 2236, 0, 0, 0, 0},  // WareBillSortTypesXTab.TextOverwrite
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1480, 0, 0, 0, 0},  // WareBillSortTypesXTab.WareNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4140, 4080, 4206, 4226, 0},  // WareBillSortTypesXTab.BILLSORTORDER
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4154, 4096, 4240, 4261, 0},  // WareBillSortTypesXTab.BILLSORTPERIOD
-    {TCatalogAdd::Main, ftString, false, false, false, 30, 4169, 4065, 4065, 4276, 116},  // WareBillSortTypesXTab.BILLTYPES
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 4179, 1480, 1480, 1542, 1547},  // WareBillSortTypesXTab.WAREBILLSORTTYPESXTAB_WARE
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 269, 0, 0, 0, 0},  // WareCategory.Id
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 1469, 0, 0, 0, 0},  // WareCategory.SortNumber
-    {TCatalogAdd::Main, ftString, true, true, false, 100, 116, 0, 0, 0, 0},  // WareCategory.Text
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1542, 269, 3061, 1542, 0},  // WareCategory.Ware
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 4286, 0, 0, 0, 0},  // WareCategoryDiscountXTab.CategoryNumber
-    {TCatalogAdd::Main, ftFloat, true, true, false, 9, 4301, 0, 0, 0, 0},  // WareCategoryDiscountXTab.Discount
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 4310, 0, 0, 0, 0},  // WareCategoryDiscountXTab.RuleSet
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1480, 0, 0, 0, 0},  // WareCategoryDiscountXTab.WareNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 100, 4318, 4286, 4286, 4378, 116},  // WareCategoryDiscountXTab.CATEGORYDISCOUNTXTAB_CATEGORY
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 4348, 1480, 1480, 1542, 1547},  // WareCategoryDiscountXTab.WARECATEGORYDISCOUNTXTAB_WARE
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 1422, 0, 0, 0, 0},  // WareDepartmentsXtab.FK_Department
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1469, 0, 0, 0, 0},  // WareDepartmentsXtab.SortNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 2418, 0, 0, 0, 0},  // WareDepartmentsXtab.Type
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1480, 0, 0, 0, 0},  // WareDepartmentsXtab.WareNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 4387, 1422, 1528, 1491, 698},  // WareDepartmentsXtab.DEPARTMENTSXTAB_DEPARTMENTS
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 4415, 1480, 1480, 1542, 1547},  // WareDepartmentsXtab.WAREDEPARTMENTSXTAB_WARE
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 4065, 0, 0, 0, 0},  // WareGroupBillSortTypesXTab.BillTypeNumber
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 4080, 0, 0, 0, 0},  // WareGroupBillSortTypesXTab.FKBillSortOrder
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 4096, 0, 0, 0, 0},  // WareGroupBillSortTypesXTab.FKBillSortPeriod
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 4467, 0, 0, 0, 0},  // WareGroupBillSortTypesXTab.Group
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 4113, 0, 0, 0, 0},  // WareGroupBillSortTypesXTab.OrderNumber
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 4125, 0, 0, 0, 0},  // WareGroupBillSortTypesXTab.SortTypeNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 116, 0, 0, 0, 0},  // WareGroupBillSortTypesXTab.Text
-    {TCatalogAdd::Main, ftBoolean, true, true, false, 1, 2236, 0, 0, 0, 0},  // WareGroupBillSortTypesXTab.TextOverwrite
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 4473, 0, 0, 0, 0},  // WareGroupBillSortTypesXTab.WaregroupNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4140, 4080, 4206, 4226, 0},  // WareGroupBillSortTypesXTab.BILLSORTORDER
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4154, 4096, 4240, 4261, 0},  // WareGroupBillSortTypesXTab.BILLSORTPERIOD
-    {TCatalogAdd::Main, ftString, false, false, false, 30, 4169, 4065, 4065, 4276, 116},  // WareGroupBillSortTypesXTab.BILLTYPES
-    {TCatalogAdd::Main, ftString, false, false, false, 30, 1517, 4473, 1556, 1572, 116},  // WareGroupBillSortTypesXTab.WAREGROUPS
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 1416, 0, 0, 0, 0},  // Waregroups.Color
-    {TCatalogAdd::Main, ftString, false, true, false, 32, 4500, 0, 0, 0, 0},  // Waregroups.LinkDepartments
-    {TCatalogAdd::Main, ftString, false, true, false, 10, 521, 0, 0, 0, 0},  // Waregroups.MarkAsDeleted
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 2142, 0, 0, 0, 0},  // Waregroups.Payment
-    {TCatalogAdd::Main, ftInteger, true, true, false, 4, 1469, 0, 0, 0, 0},  // Waregroups.SortNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 30, 116, 0, 0, 0, 0},  // Waregroups.Text
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1556, 0, 0, 0, 0},  // Waregroups.WareGroupNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 4516, 0, 0, 0, 0},  // Waregroups.WareType
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4525, 1556, 4473, 4525, 0},  // Waregroups.SplitBillWaregroupXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1404, 1556, 1436, 1404, 0},  // Waregroups.TopWareList
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 1542, 1556, 1556, 1542, 0},  // Waregroups.Ware
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4440, 1556, 4473, 4440, 0},  // Waregroups.WareGroupBillSortTypesXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4548, 1556, 1556, 4548, 0},  // Waregroups.WareGroupsDepartmentsXtab
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 1422, 0, 0, 0, 0},  // WareGroupsDepartmentsXtab.FK_Department
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 1469, 0, 0, 0, 0},  // WareGroupsDepartmentsXtab.SortNumber
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 2418, 0, 0, 0, 0},  // WareGroupsDepartmentsXtab.Type
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1556, 0, 0, 0, 0},  // WareGroupsDepartmentsXtab.WareGroupNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 4387, 1422, 1528, 1491, 698},  // WareGroupsDepartmentsXtab.DEPARTMENTSXTAB_DEPARTMENTS
-    {TCatalogAdd::Main, ftString, false, false, false, 30, 4574, 1556, 1556, 1572, 116},  // WareGroupsDepartmentsXtab.WAREGROUPSDEPARTMENTSXTAB_WAREGROUPS
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 4624, 0, 0, 0, 0},  // WareHallXTab.FK_HallNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3974, 0, 0, 0, 0},  // WareHallXTab.FK_WareNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4638, 4624, 4654, 4638, 0},  // WareHallXTab.CONFERENCEROOMS
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3343, 0, 0, 0, 0},  // WarePrinterXtab.PrinterNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 1480, 0, 0, 0, 0},  // WarePrinterXtab.WareNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4675, 3343, 3343, 4705, 0},  // WarePrinterXtab.PRINTERS
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 4684, 1480, 1480, 1542, 1547},  // WarePrinterXtab.WAREPRINTERXTAB_WARE
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 4731, 0, 0, 0, 0},  // WareRoomTypeXTab.FK_RoomTypeNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3974, 0, 0, 0, 0},  // WareRoomTypeXTab.FK_WareNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 4762, 0, 0, 0, 0},  // WareRoomXTab.FK_RoomNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3974, 0, 0, 0, 0},  // WareRoomXTab.FK_WareNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 3974, 0, 0, 0, 0},  // wareweekdayxtab.FK_WareNumber
-    {TCatalogAdd::Main, ftByte, true, false, true, 1, 4792, 0, 0, 0, 0},  // wareweekdayxtab.WeekDayNumber
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4812, 0, 0, 0, 0},  // Yield.ArrivalFriday
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4826, 0, 0, 0, 0},  // Yield.ArrivalMonday
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4840, 0, 0, 0, 0},  // Yield.ArrivalSaturday
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4856, 0, 0, 0, 0},  // Yield.ArrivalSunday
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4870, 0, 0, 0, 0},  // Yield.ArrivalThursday
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4886, 0, 0, 0, 0},  // Yield.ArrivalTuesday
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 4901, 0, 0, 0, 0},  // Yield.ArrivalWednesday
-    {TCatalogAdd::Main, ftString, false, true, false, 1600, 4918, 0, 0, 0, 0},  // Yield.BedsNote
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 4927, 0, 0, 0, 0},  // Yield.DaysBeforeArrival
-    {TCatalogAdd::Main, ftString, true, true, false, 20, 4945, 0, 0, 0, 0},  // Yield.FilterColor
-    {TCatalogAdd::Main, ftString, true, true, false, 50, 4957, 0, 0, 0, 0},  // Yield.FilterName
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 4968, 0, 0, 0, 0},  // Yield.FilterType
-    {TCatalogAdd::Main, ftByte, false, true, false, 1, 4979, 0, 0, 0, 0},  // Yield.FilterTypeNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 4996, 0, 0, 0, 0},  // Yield.FontColor
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 5006, 0, 0, 0, 0},  // Yield.MatchDayColor
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 5020, 0, 0, 0, 0},  // Yield.MaxDays
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 5028, 0, 0, 0, 0},  // Yield.MaxRoomsAvail
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 5042, 0, 0, 0, 0},  // Yield.MinDays
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 5050, 0, 0, 0, 0},  // Yield.MinPricePerDay
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 5065, 0, 0, 0, 0},  // Yield.MinRoomsAvail
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 5079, 0, 0, 0, 0},  // Yield.MinStayPrice
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 5092, 0, 0, 0, 0},  // Yield.OverDrive
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 5102, 0, 0, 0, 0},  // Yield.RateType
-    {TCatalogAdd::Main, ftString, false, true, false, 255, 5111, 0, 0, 0, 0},  // Yield.SalesNote
-    {TCatalogAdd::Main, ftSmallint, false, true, false, 2, 5121, 0, 0, 0, 0},  // Yield.TimePeriod
-    {TCatalogAdd::Main, ftBoolean, false, true, false, 1, 5132, 0, 0, 0, 0},  // Yield.WholeWeeks
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 5143, 0, 0, 0, 0},  // Yield.YieldNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5155, 5143, 5143, 5278, 0},  // Yield.YIELDSUBTYPEINSALE1
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 2259, 5143, 5143, 2259, 0},  // Yield.CUSTOMER
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5175, 5143, 5143, 5175, 0},  // Yield.YieldOnlineRoomTypesXTab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5200, 5143, 5143, 5200, 0},  // Yield.YieldPointOfSalesXtab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5222, 5143, 5143, 5222, 0},  // Yield.YieldProductTypeXtab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5243, 5143, 5143, 5243, 0},  // Yield.YieldRoomTypeXtab
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5261, 5143, 5143, 5261, 0},  // Yield.YieldSegmentXtab
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 5321, 0, 0, 0, 0},  // YieldOnlineBookTypeXTab.FK_OnlineBookTypeNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 5345, 0, 0, 0, 0},  // YieldOnlineBookTypeXTab.FK_YieldNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5360, 0, 0, 0, 0},  // YieldOnlineBookTypeXTab.MaxUnitsReservation
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5380, 0, 0, 0, 0},  // YieldOnlineBookTypeXTab.MinAvailableUnits
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5426, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Adult1
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5433, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Adult2
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5440, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Adult3
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5447, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Adult4
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5454, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Adult5
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5461, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Adult6
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5468, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Adult7
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5475, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Adult8
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5482, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Adult9
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5489, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child11
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5497, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child12
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5505, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child13
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5513, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child14
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5521, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child15
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5529, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child16
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5537, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child17
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5545, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child18
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5553, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child19
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5561, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child21
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5569, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child22
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5577, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child23
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5585, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child24
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5593, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child25
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5601, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child26
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5609, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child27
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5617, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child28
-    {TCatalogAdd::Currency, ftCurrency, false, true, false, 4, 5625, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child29
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 5633, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.FK_Yield
-    {TCatalogAdd::Main, ftSmallint, true, true, false, 2, 5642, 0, 0, 0, 0},  // YieldOnlineRoomTypesXTab.MaxRooms
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 5651, 0, 0, 0, 0},  // YieldOnlineRoomTypesXTab.OnlineRoomTypeNumber
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 5143, 0, 0, 0, 0},  // YieldOnlineRoomTypesXTab.YieldNumber
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5672, 0, 0, 0, 0},  // YieldOnlineRoomTypesXTab.YieldProductColor1
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5691, 0, 0, 0, 0},  // YieldOnlineRoomTypesXTab.YieldProductColor2
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5710, 0, 0, 0, 0},  // YieldOnlineRoomTypesXTab.YieldProductColor3
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5729, 0, 0, 0, 0},  // YieldOnlineRoomTypesXTab.YieldProductColor4
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5748, 0, 0, 0, 0},  // YieldOnlineRoomTypesXTab.YieldProductColor5
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5767, 0, 0, 0, 0},  // YieldOnlineRoomTypesXTab.YieldProductColor6
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5786, 0, 0, 0, 0},  // YieldOnlineRoomTypesXTab.YieldProductColor7
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5805, 0, 0, 0, 0},  // YieldOnlineRoomTypesXTab.YieldProductColor8
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5824, 0, 0, 0, 0},  // YieldOnlineRoomTypesXTab.YieldProductColor9
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5843, 5651, 5651, 5910, 0},  // YieldOnlineRoomTypesXTab.ONLINEROOMTYPESXTAB_ONLINEROOMTYPES
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 5879, 5143, 5143, 4806, 4957},  // YieldOnlineRoomTypesXTab.YIELDONLINEROOMTYPESXTAB_YIELD
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5926, 0, 0, 0, 0},  // YieldPointOfSalesXtab.AllocatedRooms
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 5941, 0, 0, 0, 0},  // YieldPointOfSalesXtab.POS
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 5945, 0, 0, 0, 0},  // YieldPointOfSalesXtab.SalesPrice
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 5143, 0, 0, 0, 0},  // YieldPointOfSalesXtab.YieldNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 5956, 5143, 5143, 4806, 4957},  // YieldPointOfSalesXtab.YIELDPOINTOFSALESXTAB_YIELD
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 5984, 6004, 6004, 5984, 0},  // YieldPointOfSalesXtab.PosProductTypesXtab
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5926, 0, 0, 0, 0},  // YieldProductTypeXTab.AllocatedRooms
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 6041, 0, 0, 0, 0},  // YieldProductTypeXTab.ProductType
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 5945, 0, 0, 0, 0},  // YieldProductTypeXTab.SalesPrice
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 5143, 0, 0, 0, 0},  // YieldProductTypeXTab.YieldNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 6053, 6041, 6093, 6111, 116},  // YieldProductTypeXTab.PRODUCTTYPES
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 6066, 5143, 5143, 4806, 4957},  // YieldProductTypeXTab.YIELDPRODUCTTYPEXTAB_YIELD
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5926, 0, 0, 0, 0},  // YieldRoomTypeXtab.AllocatedRooms
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 6124, 0, 0, 0, 0},  // YieldRoomTypeXtab.RoomType
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 5945, 0, 0, 0, 0},  // YieldRoomTypeXtab.SalesPrice
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 6133, 0, 0, 0, 0},  // YieldRoomTypeXtab.UpgradeRoomType
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 5143, 0, 0, 0, 0},  // YieldRoomTypeXtab.YieldNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 10, 6149, 6124, 6203, 6169, 2418},  // YieldRoomTypeXtab.ROOMTYPES_ROOMTYPES
-    {TCatalogAdd::Main, ftString, false, false, false, 10, 6169, 6133, 6203, 6169, 2418},  // YieldRoomTypeXtab.ROOMTYPES
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 6179, 5143, 5143, 4806, 4957},  // YieldRoomTypeXtab.YIELDROOMTYPEXTAB_YIELD
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 5926, 0, 0, 0, 0},  // YieldSegmentXtab.AllocatedRooms
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 5945, 0, 0, 0, 0},  // YieldSegmentXtab.SalesPrice
-    {TCatalogAdd::Main, ftSmallint, true, false, true, 2, 6218, 0, 0, 0, 0},  // YieldSegmentXtab.Segment
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 5143, 0, 0, 0, 0},  // YieldSegmentXtab.YieldNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 30, 6226, 6218, 2438, 6291, 116},  // YieldSegmentXtab.SEGMENTS_SEGMENTS
-    {TCatalogAdd::Main, ftString, false, false, false, 50, 6244, 5143, 5143, 4806, 4957},  // YieldSegmentXtab.YIELDSEGMENTXTAB_YIELD
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 6267, 6300, 6300, 6267, 0},  // YieldSegmentXtab.SegmentProductTypesXtab
-    {TCatalogAdd::Main, ftFloat, false, true, false, 8, 6320, 0, 0, 0, 0},  // YieldSubTypeInsale.Price1
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6327, 0, 0, 0, 0},  // YieldSubTypeInsale.Price10
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6335, 0, 0, 0, 0},  // YieldSubTypeInsale.Price11
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6343, 0, 0, 0, 0},  // YieldSubTypeInsale.Price12
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6351, 0, 0, 0, 0},  // YieldSubTypeInsale.Price13
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6359, 0, 0, 0, 0},  // YieldSubTypeInsale.Price14
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6367, 0, 0, 0, 0},  // YieldSubTypeInsale.Price15
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6375, 0, 0, 0, 0},  // YieldSubTypeInsale.Price16
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6383, 0, 0, 0, 0},  // YieldSubTypeInsale.Price17
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6391, 0, 0, 0, 0},  // YieldSubTypeInsale.Price18
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6399, 0, 0, 0, 0},  // YieldSubTypeInsale.Price19
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6407, 0, 0, 0, 0},  // YieldSubTypeInsale.Price2
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6414, 0, 0, 0, 0},  // YieldSubTypeInsale.Price20
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6422, 0, 0, 0, 0},  // YieldSubTypeInsale.Price21
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6430, 0, 0, 0, 0},  // YieldSubTypeInsale.Price22
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6438, 0, 0, 0, 0},  // YieldSubTypeInsale.Price23
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6446, 0, 0, 0, 0},  // YieldSubTypeInsale.Price24
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6454, 0, 0, 0, 0},  // YieldSubTypeInsale.Price25
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6462, 0, 0, 0, 0},  // YieldSubTypeInsale.Price26
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6470, 0, 0, 0, 0},  // YieldSubTypeInsale.Price27
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6478, 0, 0, 0, 0},  // YieldSubTypeInsale.Price28
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6486, 0, 0, 0, 0},  // YieldSubTypeInsale.Price29
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6494, 0, 0, 0, 0},  // YieldSubTypeInsale.Price3
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6501, 0, 0, 0, 0},  // YieldSubTypeInsale.Price30
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6509, 0, 0, 0, 0},  // YieldSubTypeInsale.Price4
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6516, 0, 0, 0, 0},  // YieldSubTypeInsale.Price5
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6523, 0, 0, 0, 0},  // YieldSubTypeInsale.Price6
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6530, 0, 0, 0, 0},  // YieldSubTypeInsale.Price7
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6537, 0, 0, 0, 0},  // YieldSubTypeInsale.Price8
-    {TCatalogAdd::Main, ftFMTBcd, false, true, false, 4, 6544, 0, 0, 0, 0},  // YieldSubTypeInsale.Price9
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6551, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint1
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6562, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint10
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6574, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint11
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6586, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint12
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6598, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint13
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6610, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint14
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6622, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint15
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6634, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint16
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6646, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint17
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6658, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint18
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6670, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint19
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6682, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint2
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6693, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint20
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6705, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint21
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6717, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint22
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6729, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint23
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6741, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint24
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6753, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint25
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6765, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint26
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6777, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint27
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6789, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint28
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6801, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint29
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6813, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint3
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6824, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint30
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6836, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint4
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6847, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint5
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6858, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint6
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6869, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint7
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6880, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint8
-    {TCatalogAdd::Main, ftInteger, false, true, false, 4, 6891, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint9
-    {TCatalogAdd::Main, ftInteger, true, false, true, 4, 5143, 0, 0, 0, 0},  // YieldSubTypeInsale.YieldNumber
-    {TCatalogAdd::Main, ftUnknown, false, false, false, 0, 4806, 5143, 5143, 4806, 0},  // YieldSubTypeInsale.Yield
-    {TCatalogAdd::Main, ftString, false, true, false, 50, 6911, 0, 0, 0, 0},  // ZipCodes.CityName
-    {TCatalogAdd::Main, ftInteger, false, false, false, 4, 733, 0, 0, 0, 0},  // ZipCodes.CountryNumber
-    {TCatalogAdd::Main, ftString, false, true, false, 10, 6920, 0, 0, 0, 0},  // ZipCodes.ZipCode
-    {TCatalogAdd::Main, ftAutoInc, false, false, true, 4, 6928, 0, 0, 0, 0},  // ZipCodes.ZipCodeNumber
-    {TCatalogAdd::Main, ftString, false, false, false, 30, 819, 733, 733, 910, 920},  // ZipCodes.COUNTRIES
+    {TCatalogAdd::Main, ftString, false, true, false, false, 1, 18, 0, 0, 0, 0},  // TableTypeDepXtab.DepartmentNumber
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 35, 0, 0, 0, 0},  // TableTypeDepXtab.FK_DepartmentNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 55, 0, 0, 0, 0},  // TableTypeDepXtab.TableTypeNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 71, 55, 91, 71, 116},  // TableTypeDepXtab.CONFERENCEROOMTYPES
+    {TCatalogAdd::Main, ftString, false, true, false, false, 8, 128, 0, 0, 0, 0},  // Teller.AdviceNumber
+    {TCatalogAdd::Main, ftFMTBcd, true, true, false, false, 4, 141, 0, 0, 0, 0},  // Teller.Amount
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 148, 0, 0, 0, 0},  // Teller.BatchNumber
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 160, 0, 0, 0, 0},  // Teller.CardNumber
+    {TCatalogAdd::Main, ftString, true, true, false, false, 3, 171, 0, 0, 0, 0},  // Teller.Currency
+    {TCatalogAdd::Main, ftTimeStamp, true, true, false, false, 8, 180, 0, 0, 0, 0},  // Teller.DateTimeTransaction
+    {TCatalogAdd::Main, ftString, true, true, false, false, 1, 200, 0, 0, 0, 0},  // Teller.DebitCredit
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 212, 0, 0, 0, 0},  // Teller.Fieldx1
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 220, 0, 0, 0, 0},  // Teller.Fieldx2
+    {TCatalogAdd::Main, ftString, false, true, false, false, 15, 228, 0, 0, 0, 0},  // Teller.Fieldx3
+    {TCatalogAdd::Main, ftString, false, true, false, false, 15, 236, 0, 0, 0, 0},  // Teller.Fieldx4
+    {TCatalogAdd::Main, ftString, false, true, false, false, 15, 244, 0, 0, 0, 0},  // Teller.Fieldx5
+    {TCatalogAdd::Main, ftString, false, true, false, false, 15, 252, 0, 0, 0, 0},  // Teller.Fieldx6
+    {TCatalogAdd::Main, ftString, true, true, false, false, 250, 260, 0, 0, 0, 0},  // Teller.FileName
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 269, 0, 0, 0, 0},  // Teller.Id
+    {TCatalogAdd::Main, ftString, false, true, false, false, 15, 272, 0, 0, 0, 0},  // Teller.Merchant1
+    {TCatalogAdd::Main, ftString, false, true, false, false, 15, 282, 0, 0, 0, 0},  // Teller.Merchant2
+    {TCatalogAdd::Main, ftString, false, true, false, false, 32, 292, 0, 0, 0, 0},  // Teller.MerchantName
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 305, 0, 0, 0, 0},  // Teller.MerchentReferenceNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 4, 329, 0, 0, 0, 0},  // Teller.MessageType
+    {TCatalogAdd::Main, ftString, false, true, false, false, 32, 341, 0, 0, 0, 0},  // Teller.MessageTypeText
+    {TCatalogAdd::Main, ftString, true, true, false, false, 8, 357, 0, 0, 0, 0},  // Teller.ReceivingDate
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 371, 0, 0, 0, 0},  // Teller.TerminalNumber
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 386, 0, 0, 0, 0},  // Teller.TransactionNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 2, 404, 0, 0, 0, 0},  // Teller.TransTypeCode
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 438, 0, 0, 0, 0},  // TemplateProductXtab.AutoAddCertificate
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 457, 0, 0, 0, 0},  // TemplateProductXtab.FK_CertNoTemplateNumber
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 481, 0, 0, 0, 0},  // TemplateProductXtab.FK_PrintTemplateNumber
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 504, 0, 0, 0, 0},  // TemplateProductXtab.FK_ProductNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 521, 0, 0, 0, 0},  // TemplateProductXtab.MarkAsDeleted
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 535, 0, 0, 0, 0},  // TemplateProductXtab.PK_TemplateProductXtabId
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 560, 504, 650, 664, 0},  // TemplateProductXtab.PRODUCTS
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 569, 457, 673, 688, 698},  // TemplateProductXtab.TEMPLATESCERTNO
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 585, 481, 673, 688, 698},  // TemplateProductXtab.TEMPLATESPRINT
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 600, 535, 703, 600, 0},  // TemplateProductXtab.ProductCertificate
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 619, 535, 703, 619, 0},  // TemplateProductXtab.ReservationTemplateProductXtab
+    {TCatalogAdd::Main, ftBlob, false, false, false, false, 16, 728, 0, 0, 0, 0},  // Templates.Blob
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 733, 0, 0, 0, 0},  // Templates.CountryNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 747, 0, 0, 0, 0},  // Templates.FK_SubTemplateNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 768, 0, 0, 0, 0},  // Templates.HotelNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 698, 0, 0, 0, 0},  // Templates.Name
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 780, 0, 0, 0, 0},  // Templates.TemplateGroup
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 673, 0, 0, 0, 0},  // Templates.TemplateNumber
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 794, 0, 0, 0, 0},  // Templates.TemplateType
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 807, 0, 0, 0, 0},  // Templates.UserCreated
+    {TCatalogAdd::Main, ftString, false, false, false, false, 30, 819, 733, 733, 910, 920},  // Templates.COUNTRIES
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 829, 932, 977, 829, 0},  // Templates.GiftTokenType
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 843, 673, 673, 843, 0},  // Templates.PrinterTypeTemplateXtab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 867, 673, 457, 418, 0},  // Templates.TemplateProductXtabFK_CertNoTemplateNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 418, 673, 481, 418, 0},  // Templates.TemplateProductXtab
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 1044, 0, 0, 0, 0},  // Terminals.Connected
+    {TCatalogAdd::Main, ftString, false, true, false, false, 21, 1054, 0, 0, 0, 0},  // Terminals.CreditCardTerminalAddress
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 4, 1080, 0, 0, 0, 0},  // Terminals.CreditCardTerminalLastSuccessfulNightAudit
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 1123, 0, 0, 0, 0},  // Terminals.FK_CashBox
+    {TCatalogAdd::Main, ftString, false, true, false, false, 21, 1134, 0, 0, 0, 0},  // Terminals.KeyPuncherNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 1151, 0, 0, 0, 0},  // Terminals.Location
+    {TCatalogAdd::Main, ftString, true, true, false, false, 30, 698, 0, 0, 0, 0},  // Terminals.Name
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 1160, 0, 0, 0, 0},  // Terminals.NightAuditRunning
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 371, 0, 0, 0, 0},  // Terminals.TerminalNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 1178, 0, 0, 0, 0},  // Terminals.TerminateAll
+    {TCatalogAdd::Main, ftString, false, true, false, false, 255, 1191, 0, 0, 0, 0},  // Terminals.TerminateMessage
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 1208, 0, 0, 0, 0},  // Terminals.TerminateOnce
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 1222, 1123, 1247, 1258, 698},  // Terminals.CASHBOX
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1230, 371, 371, 1230, 0},  // Terminals.PrinterSetupXTab
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 1283, 0, 0, 0, 0},  // TimeRegistration.LoginDate
+    {TCatalogAdd::Main, ftString, false, true, false, false, 5, 1293, 0, 0, 0, 0},  // TimeRegistration.LoginTime
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 1303, 0, 0, 0, 0},  // TimeRegistration.LogoutDate
+    {TCatalogAdd::Main, ftString, false, true, false, false, 5, 1314, 0, 0, 0, 0},  // TimeRegistration.LogoutTime
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1325, 0, 0, 0, 0},  // TimeRegistration.Module
+    {TCatalogAdd::Main, ftMemo, false, true, false, false, 16, 1332, 0, 0, 0, 0},  // TimeRegistration.Note
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 1337, 0, 0, 0, 0},  // TimeRegistration.SessionId
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1347, 0, 0, 0, 0},  // TimeRegistration.UserIdNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 733, 0, 0, 0, 0},  // Titles.CountryNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 40, 1367, 0, 0, 0, 0},  // Titles.Title
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1347, 0, 0, 0, 0},  // Titles.UserIdNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 30, 819, 733, 733, 910, 920},  // Titles.COUNTRIES
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 1373, 1347, 1382, 1373, 1395},  // Titles.PERSONEL
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1416, 0, 0, 0, 0},  // TopWareList.Color
+    {TCatalogAdd::Main, ftSmallint, true, false, false, false, 2, 1422, 0, 0, 0, 0},  // TopWareList.FK_Department
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 1436, 0, 0, 0, 0},  // TopWareList.FK_WareGroupNumber
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 1455, 0, 0, 0, 0},  // TopWareList.PK_LinkNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 1469, 0, 0, 0, 0},  // TopWareList.SortNumber
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 1480, 0, 0, 0, 0},  // TopWareList.WareNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 1491, 1422, 1528, 1491, 698},  // TopWareList.DEPARTMENTS
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 1503, 1480, 1480, 1542, 1547},  // TopWareList.WARELIST_WARE
+    {TCatalogAdd::Main, ftString, false, false, false, false, 30, 1517, 1436, 1556, 1572, 116},  // TopWareList.WAREGROUPS
+    {TCatalogAdd::Main, ftString, true, true, false, false, 100, 1599, 0, 0, 0, 0},  // TransactionCard.Card
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1604, 0, 0, 0, 0},  // TransactionCard.GlobalTransactionNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1628, 1604, 1604, 1628, 0},  // TransactionCard.Transactions
+    {TCatalogAdd::Main, ftTimeStamp, true, true, false, false, 8, 1663, 0, 0, 0, 0},  // TransactionDeleteNote.DateStamp
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 1673, 0, 0, 0, 0},  // TransactionDeleteNote.FK_CancellationCodeNumber
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 1699, 0, 0, 0, 0},  // TransactionDeleteNote.FK_TransactionNumber
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 269, 0, 0, 0, 0},  // TransactionDeleteNote.Id
+    {TCatalogAdd::Main, ftMemo, false, true, false, false, 16, 1332, 0, 0, 0, 0},  // TransactionDeleteNote.Note
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1720, 1699, 386, 1628, 0},  // TransactionDeleteNote.TRANSACTIONS
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 1765, 0, 0, 0, 0},  // TransactionKitchenStatementXTab.Changed
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 1773, 0, 0, 0, 0},  // TransactionKitchenStatementXTab.KitchenStatementNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 256, 1332, 0, 0, 0, 0},  // TransactionKitchenStatementXTab.Note
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 386, 0, 0, 0, 0},  // TransactionKitchenStatementXTab.TransactionNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1796, 1773, 1773, 1834, 0},  // TransactionKitchenStatementXTab.KITCHENSTATEMENTXTAB_KITCHENSTATEMENT
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1720, 386, 386, 1628, 0},  // TransactionKitchenStatementXTab.TRANSACTIONS
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 1851, 0, 0, 0, 0},  // Transactions.AccountNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 1865, 0, 0, 0, 0},  // Transactions.AutoReceivedPayment
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 1885, 0, 0, 0, 0},  // Transactions.ChargedWithCard
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 1901, 0, 0, 0, 0},  // Transactions.CurrencyNumber
+    {TCatalogAdd::Main, ftTimeStamp, true, true, false, false, 8, 1663, 0, 0, 0, 0},  // Transactions.DateStamp
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 1916, 0, 0, 0, 0},  // Transactions.Debit
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1922, 0, 0, 0, 0},  // Transactions.DepositfollowupNumber
+    {TCatalogAdd::Main, ftFloat, false, true, false, false, 8, 1944, 0, 0, 0, 0},  // Transactions.ExchangeRateOverwrite
+    {TCatalogAdd::Main, ftSmallint, true, false, false, false, 2, 35, 0, 0, 0, 0},  // Transactions.FK_DepartmentNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 1966, 0, 0, 0, 0},  // Transactions.FolioNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 1604, 0, 0, 0, 0},  // Transactions.GlobalTransactionNumber
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 1978, 0, 0, 0, 0},  // Transactions.GuestNumber
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 1990, 0, 0, 0, 0},  // Transactions.HotelCustomerNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 2010, 0, 0, 0, 0},  // Transactions.InvoiceBillNumber
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 2028, 0, 0, 0, 0},  // Transactions.MovedDeleted
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 2041, 0, 0, 0, 0},  // Transactions.MovedFolioNr
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 1332, 0, 0, 0, 0},  // Transactions.Note
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 2054, 0, 0, 0, 0},  // Transactions.OriginalDate
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 2067, 0, 0, 0, 0},  // Transactions.OriginalGlobalTransactionNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 2099, 0, 0, 0, 0},  // Transactions.PackageNumber
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 2113, 0, 0, 0, 0},  // Transactions.PAXadult
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 2122, 0, 0, 0, 0},  // Transactions.PAXchild1
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 2132, 0, 0, 0, 0},  // Transactions.PAXchild2
+    {TCatalogAdd::Main, ftByte, true, true, false, false, 1, 2142, 0, 0, 0, 0},  // Transactions.Payment
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 2150, 0, 0, 0, 0},  // Transactions.Pieces
+    {TCatalogAdd::Main, ftFloat, true, true, false, false, 8, 2157, 0, 0, 0, 0},  // Transactions.PriceOverwrite
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 650, 0, 0, 0, 0},  // Transactions.ProductNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 2172, 0, 0, 0, 0},  // Transactions.ProductWareLinkNumber
+    {TCatalogAdd::Main, ftTimeStamp, true, true, false, false, 8, 2194, 0, 0, 0, 0},  // Transactions.RealDateTimeforTransaction
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 2221, 0, 0, 0, 0},  // Transactions.ShowOnBillFlag
+    {TCatalogAdd::Main, ftString, true, true, false, false, 100, 2236, 0, 0, 0, 0},  // Transactions.TextOverwrite
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 386, 0, 0, 0, 0},  // Transactions.TransactionNumber
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 1382, 0, 0, 0, 0},  // Transactions.UserIDNumber
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 2250, 0, 0, 0, 0},  // Transactions.VATValue
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 1480, 0, 0, 0, 0},  // Transactions.WareNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2259, 1990, 2318, 2259, 0},  // Transactions.CUSTOMER
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 1491, 35, 1528, 1491, 698},  // Transactions.DEPARTMENTS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2268, 1604, 1604, 1583, 0},  // Transactions.TRANSACTIONCARD
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 2284, 1480, 1480, 1542, 1547},  // Transactions.WARERELATION
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1641, 386, 1699, 1641, 0},  // Transactions.TransactionDeleteNote
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1733, 386, 386, 1733, 0},  // Transactions.TransactionKitchenStatementXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2297, 386, 1699, 2297, 0},  // Transactions.TransactionsRelation
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1123, 0, 0, 0, 0},  // TransactionsRelation.FK_CashBox
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1699, 0, 0, 0, 0},  // TransactionsRelation.FK_TransactionNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 1222, 1123, 1247, 1258, 698},  // TransactionsRelation.CASHBOX
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2333, 1699, 386, 1628, 0},  // TransactionsRelation.TRANSACTIONSRELATION_TRANSACTIONS
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 733, 0, 0, 0, 0},  // Translation.CountryNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 1000, 2379, 0, 0, 0, 0},  // Translation.Description1
+    {TCatalogAdd::Main, ftString, false, true, false, false, 1000, 2392, 0, 0, 0, 0},  // Translation.Description2
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 698, 0, 0, 0, 0},  // Translation.Name
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2405, 0, 0, 0, 0},  // Translation.ObjectNumber
+    {TCatalogAdd::Main, ftByte, true, false, true, false, 1, 2418, 0, 0, 0, 0},  // Translation.Type
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 768, 0, 0, 0, 0},  // TurnOverGroups.HotelNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 698, 0, 0, 0, 0},  // TurnOverGroups.Name
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2438, 0, 0, 0, 0},  // TurnOverGroups.NUMBER
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 2445, 0, 0, 0, 0},  // TurnOverGroups.SummaryAccount
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2460, 2445, 2438, 2460, 0},  // TurnOverGroups.SUMMARYACCOUNTS
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 698, 0, 0, 0, 0},  // TypeNoName.Name
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 2487, 0, 0, 0, 0},  // TypeNoName.Number
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 2494, 0, 0, 0, 0},  // TypeNoName.Type_FK
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 2502, 0, 0, 0, 0},  // TypeNoName.Type_PK
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 2520, 0, 0, 0, 0},  // UISetting.ID
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 698, 0, 0, 0, 0},  // UISetting.Name
+    {TCatalogAdd::Main, ftBlob, false, false, false, false, 16, 2523, 0, 0, 0, 0},  // UISetting.Setting
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 2418, 0, 0, 0, 0},  // UISetting.Type
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 1347, 0, 0, 0, 0},  // UISetting.UserIdNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 100, 2544, 0, 0, 0, 0},  // UniversalLog.ATEXT
+    {TCatalogAdd::Main, ftString, false, true, false, false, 128, 2550, 0, 0, 0, 0},  // UniversalLog.ATTACHMENT
+    {TCatalogAdd::Main, ftString, false, true, false, false, 8, 2561, 0, 0, 0, 0},  // UniversalLog.DATESTAMP
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 2571, 0, 0, 0, 0},  // UniversalLog.DESCRIPTION
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1978, 0, 0, 0, 0},  // UniversalLog.GuestNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 2583, 0, 0, 0, 0},  // UniversalLog.LINK
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 2438, 0, 0, 0, 0},  // UniversalLog.NUMBER
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 2620, 0, 0, 0, 0},  // UniversalLog.PrimaryType
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 2632, 0, 0, 0, 0},  // UniversalLog.SubType
+    {TCatalogAdd::Main, ftString, false, true, false, false, 5, 2608, 0, 0, 0, 0},  // UniversalLog.TIME
+    {TCatalogAdd::Main, ftString, false, true, false, false, 20, 2613, 0, 0, 0, 0},  // UniversalLog.USERID
+    {TCatalogAdd::Main, ftTimeStamp, true, false, true, false, 8, 2647, 0, 0, 0, 0},  // Wakeup.Date
+    {TCatalogAdd::Main, ftString, false, true, false, false, 1000, 2652, 0, 0, 0, 0},  // Wakeup.RoomNumber
+    {TCatalogAdd::Main, ftString, true, false, true, false, 10, 2663, 0, 0, 0, 0},  // Wakeup.TimeLine
+    {TCatalogAdd::Main, ftFloat, false, true, false, false, 8, 2672, 0, 0, 0, 0},  // Ware.AddonValue
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 2683, 0, 0, 0, 0},  // Ware.AllowFilterVelmoraOnline
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 2708, 0, 0, 0, 0},  // Ware.AllowZeroPrice
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 2723, 0, 0, 0, 0},  // Ware.Arrangement
+    {TCatalogAdd::Main, ftFloat, false, true, false, false, 8, 2735, 0, 0, 0, 0},  // Ware.Avanceprocent
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 2749, 0, 0, 0, 0},  // Ware.BalanceAccountNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 2770, 0, 0, 0, 0},  // Ware.BarcodeNumber
+    {TCatalogAdd::Main, ftFMTBcd, true, true, false, false, 4, 2784, 0, 0, 0, 0},  // Ware.BonusPointsMinus
+    {TCatalogAdd::Main, ftFMTBcd, true, true, false, false, 4, 2801, 0, 0, 0, 0},  // Ware.BonusPointsPlus
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 2817, 0, 0, 0, 0},  // Ware.BookTimeInMinutes
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 2835, 0, 0, 0, 0},  // Ware.CanBeDeleted
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 2848, 0, 0, 0, 0},  // Ware.CarResCategoryCode
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 2867, 0, 0, 0, 0},  // Ware.ClothingColor
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 2881, 0, 0, 0, 0},  // Ware.ClothingLine
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 2894, 0, 0, 0, 0},  // Ware.ClothingModel
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 2908, 0, 0, 0, 0},  // Ware.ClothingSize
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1416, 0, 0, 0, 0},  // Ware.Color
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 733, 0, 0, 0, 0},  // Ware.CountryNumber
+    {TCatalogAdd::Main, ftFloat, false, true, false, false, 8, 2921, 0, 0, 0, 0},  // Ware.CurrentStock
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 2318, 0, 0, 0, 0},  // Ware.CustomerNumber
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 2934, 0, 0, 0, 0},  // Ware.DefaultArrangementTime
+    {TCatalogAdd::Main, ftFloat, false, true, false, false, 8, 2957, 0, 0, 0, 0},  // Ware.DiscountValue
+    {TCatalogAdd::Main, ftString, false, true, false, false, 12, 2971, 0, 0, 0, 0},  // Ware.ExternAccount
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 2985, 0, 0, 0, 0},  // Ware.ExternalWareNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3004, 0, 0, 0, 0},  // Ware.FK_GiftTokenTypeId
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 3023, 0, 0, 0, 0},  // Ware.FK_GovermentWareTypeId
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3046, 0, 0, 0, 0},  // Ware.FK_StockUnitId
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 3061, 0, 0, 0, 0},  // Ware.FK_WareCategoryId
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3079, 0, 0, 0, 0},  // Ware.InterfaceNumber
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 3095, 0, 0, 0, 0},  // Ware.LastBuyPrice
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 3108, 0, 0, 0, 0},  // Ware.ManualDiscount
+    {TCatalogAdd::Main, ftTimeStamp, false, true, false, false, 8, 521, 0, 0, 0, 0},  // Ware.MarkAsDeleted
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 3123, 0, 0, 0, 0},  // Ware.MaxBookTimesPerDay
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 3142, 0, 0, 0, 0},  // Ware.MaxNumberOfBookings
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 3162, 0, 0, 0, 0},  // Ware.MaxNumberOfPaxBooked
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 3183, 0, 0, 0, 0},  // Ware.MenuWare
+    {TCatalogAdd::Main, ftMemo, false, true, false, false, 16, 1332, 0, 0, 0, 0},  // Ware.Note
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 3192, 0, 0, 0, 0},  // Ware.NumberOfDecimals
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3209, 0, 0, 0, 0},  // Ware.NumberToBuy
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3221, 0, 0, 0, 0},  // Ware.OnlineCardType
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3236, 0, 0, 0, 0},  // Ware.OrderAgainLevel
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 2142, 0, 0, 0, 0},  // Ware.Payment
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3252, 0, 0, 0, 0},  // Ware.PaymentBalanceAccountNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 15, 3280, 0, 0, 0, 0},  // Ware.PLUNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 3290, 0, 0, 0, 0},  // Ware.PostForfait
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 3302, 0, 0, 0, 0},  // Ware.Price
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 3308, 0, 0, 0, 0},  // Ware.PriceInPercent
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 3323, 0, 0, 0, 0},  // Ware.PricePerTimeEnabled
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3343, 0, 0, 0, 0},  // Ware.PrinterNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 3357, 0, 0, 0, 0},  // Ware.PrintZeroPrice
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 3372, 0, 0, 0, 0},  // Ware.PriorityNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 650, 0, 0, 0, 0},  // Ware.ProductNumber
+    {TCatalogAdd::Main, ftFloat, false, true, false, false, 8, 3387, 0, 0, 0, 0},  // Ware.Quantity
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 3396, 0, 0, 0, 0},  // Ware.ReservationDiscount
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3416, 0, 0, 0, 0},  // Ware.RestaurantTerminalNumber
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 3441, 0, 0, 0, 0},  // Ware.ResultAccountNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3461, 0, 0, 0, 0},  // Ware.SMSAccountNumber
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 3478, 0, 0, 0, 0},  // Ware.SMSDepartmentNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 1469, 0, 0, 0, 0},  // Ware.SortNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 3498, 0, 0, 0, 0},  // Ware.StockAccountNumber
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 2418, 0, 0, 0, 0},  // Ware.Type
+    {TCatalogAdd::Main, ftString, false, true, false, false, 15, 3517, 0, 0, 0, 0},  // Ware.Units
+    {TCatalogAdd::Main, ftFloat, false, true, false, false, 8, 3523, 0, 0, 0, 0},  // Ware.WareFactor
+    {TCatalogAdd::Main, ftInteger, true, false, false, false, 4, 1556, 0, 0, 0, 0},  // Ware.WareGroupNumber
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 3534, 0, 0, 0, 0},  // Ware.WareLinkNumber
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 3549, 0, 0, 0, 0},  // Ware.WareName
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 1480, 0, 0, 0, 0},  // Ware.WareNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 3558, 2749, 1851, 3922, 3931},  // Ware.ACCOUNTS1
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 3568, 3441, 1851, 3922, 3931},  // Ware.ACCOUNTS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2259, 2318, 2318, 2259, 0},  // Ware.CUSTOMER
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3577, 3023, 269, 3943, 0},  // Ware.GOVERMENTWARETYPE
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3595, 3061, 269, 3961, 0},  // Ware.WARECATEGORY
+    {TCatalogAdd::Main, ftString, false, false, false, false, 30, 1517, 1556, 1556, 1572, 116},  // Ware.WAREGROUPS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3608, 1480, 1480, 3608, 0},  // Ware.ArrangementLines
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3625, 1480, 1480, 3625, 0},  // Ware.CreditCardTypeWareXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3648, 1480, 3974, 3648, 0},  // Ware.DebtorAccounting
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1491, 1480, 3988, 1491, 0},  // Ware.DEPARTMENTS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3665, 1480, 4003, 3665, 0},  // Ware.Invoices
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3674, 1480, 4025, 4036, 0},  // Ware.MenuWareXTabMenuNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3697, 1480, 1480, 4036, 0},  // Ware.MenuWareXTabWareNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3720, 1480, 1480, 3720, 0},  // Ware.OnlineBookTypeWareXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3743, 1480, 1480, 3743, 0},  // Ware.PacketItem_NEW
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3758, 1480, 3974, 3758, 0},  // Ware.RecurringPatternWareXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3783, 1480, 4003, 3783, 0},  // Ware.RESERVATIONADDRESS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3802, 1480, 4049, 3802, 0},  // Ware.RESERVATIONS
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3815, 1480, 1480, 3815, 0},  // Ware.StockWareXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1404, 1480, 1480, 1404, 0},  // Ware.TopWareList
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1628, 1480, 1480, 1628, 0},  // Ware.Transactions
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3829, 1480, 1480, 3829, 0},  // Ware.WareBillSortTypesXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3851, 1480, 1480, 3851, 0},  // Ware.WareCategoryDiscountXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3876, 1480, 1480, 3876, 0},  // Ware.WareDaily
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3886, 1480, 1480, 3886, 0},  // Ware.WareDepartmentsXtab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 3906, 1480, 1480, 3906, 0},  // Ware.WarePrinterXtab
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 4065, 0, 0, 0, 0},  // WareBillSortTypesXTab.BillTypeNumber
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 4080, 0, 0, 0, 0},  // WareBillSortTypesXTab.FKBillSortOrder
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 4096, 0, 0, 0, 0},  // WareBillSortTypesXTab.FKBillSortPeriod
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 4113, 0, 0, 0, 0},  // WareBillSortTypesXTab.OrderNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 4125, 0, 0, 0, 0},  // WareBillSortTypesXTab.SortTypeNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 116, 0, 0, 0, 0},  // WareBillSortTypesXTab.Text
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 2236, 0, 0, 0, 0},  // WareBillSortTypesXTab.TextOverwrite
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1480, 0, 0, 0, 0},  // WareBillSortTypesXTab.WareNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4140, 4080, 4206, 4226, 0},  // WareBillSortTypesXTab.BILLSORTORDER
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4154, 4096, 4240, 4261, 0},  // WareBillSortTypesXTab.BILLSORTPERIOD
+    {TCatalogAdd::Main, ftString, false, false, false, false, 30, 4169, 4065, 4065, 4276, 116},  // WareBillSortTypesXTab.BILLTYPES
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 4179, 1480, 1480, 1542, 1547},  // WareBillSortTypesXTab.WAREBILLSORTTYPESXTAB_WARE
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 269, 0, 0, 0, 0},  // WareCategory.Id
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 1469, 0, 0, 0, 0},  // WareCategory.SortNumber
+    {TCatalogAdd::Main, ftString, true, true, false, false, 100, 116, 0, 0, 0, 0},  // WareCategory.Text
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1542, 269, 3061, 1542, 0},  // WareCategory.Ware
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 4286, 0, 0, 0, 0},  // WareCategoryDiscountXTab.CategoryNumber
+    {TCatalogAdd::Main, ftFloat, true, true, false, false, 9, 4301, 0, 0, 0, 0},  // WareCategoryDiscountXTab.Discount
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 4310, 0, 0, 0, 0},  // WareCategoryDiscountXTab.RuleSet
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1480, 0, 0, 0, 0},  // WareCategoryDiscountXTab.WareNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 100, 4318, 4286, 4286, 4378, 116},  // WareCategoryDiscountXTab.CATEGORYDISCOUNTXTAB_CATEGORY
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 4348, 1480, 1480, 1542, 1547},  // WareCategoryDiscountXTab.WARECATEGORYDISCOUNTXTAB_WARE
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 1422, 0, 0, 0, 0},  // WareDepartmentsXtab.FK_Department
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1469, 0, 0, 0, 0},  // WareDepartmentsXtab.SortNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 2418, 0, 0, 0, 0},  // WareDepartmentsXtab.Type
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1480, 0, 0, 0, 0},  // WareDepartmentsXtab.WareNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 4387, 1422, 1528, 1491, 698},  // WareDepartmentsXtab.DEPARTMENTSXTAB_DEPARTMENTS
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 4415, 1480, 1480, 1542, 1547},  // WareDepartmentsXtab.WAREDEPARTMENTSXTAB_WARE
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 4065, 0, 0, 0, 0},  // WareGroupBillSortTypesXTab.BillTypeNumber
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 4080, 0, 0, 0, 0},  // WareGroupBillSortTypesXTab.FKBillSortOrder
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 4096, 0, 0, 0, 0},  // WareGroupBillSortTypesXTab.FKBillSortPeriod
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 4467, 0, 0, 0, 0},  // WareGroupBillSortTypesXTab.Group
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 4113, 0, 0, 0, 0},  // WareGroupBillSortTypesXTab.OrderNumber
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 4125, 0, 0, 0, 0},  // WareGroupBillSortTypesXTab.SortTypeNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 116, 0, 0, 0, 0},  // WareGroupBillSortTypesXTab.Text
+    {TCatalogAdd::Main, ftBoolean, true, true, false, false, 1, 2236, 0, 0, 0, 0},  // WareGroupBillSortTypesXTab.TextOverwrite
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 4473, 0, 0, 0, 0},  // WareGroupBillSortTypesXTab.WaregroupNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4140, 4080, 4206, 4226, 0},  // WareGroupBillSortTypesXTab.BILLSORTORDER
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4154, 4096, 4240, 4261, 0},  // WareGroupBillSortTypesXTab.BILLSORTPERIOD
+    {TCatalogAdd::Main, ftString, false, false, false, false, 30, 4169, 4065, 4065, 4276, 116},  // WareGroupBillSortTypesXTab.BILLTYPES
+    {TCatalogAdd::Main, ftString, false, false, false, false, 30, 1517, 4473, 1556, 1572, 116},  // WareGroupBillSortTypesXTab.WAREGROUPS
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 1416, 0, 0, 0, 0},  // Waregroups.Color
+    {TCatalogAdd::Main, ftString, false, true, false, false, 32, 4500, 0, 0, 0, 0},  // Waregroups.LinkDepartments
+    {TCatalogAdd::Main, ftString, false, true, false, false, 10, 521, 0, 0, 0, 0},  // Waregroups.MarkAsDeleted
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 2142, 0, 0, 0, 0},  // Waregroups.Payment
+    {TCatalogAdd::Main, ftInteger, true, true, false, false, 4, 1469, 0, 0, 0, 0},  // Waregroups.SortNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 30, 116, 0, 0, 0, 0},  // Waregroups.Text
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1556, 0, 0, 0, 0},  // Waregroups.WareGroupNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 4516, 0, 0, 0, 0},  // Waregroups.WareType
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4525, 1556, 4473, 4525, 0},  // Waregroups.SplitBillWaregroupXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1404, 1556, 1436, 1404, 0},  // Waregroups.TopWareList
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 1542, 1556, 1556, 1542, 0},  // Waregroups.Ware
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4440, 1556, 4473, 4440, 0},  // Waregroups.WareGroupBillSortTypesXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4548, 1556, 1556, 4548, 0},  // Waregroups.WareGroupsDepartmentsXtab
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 1422, 0, 0, 0, 0},  // WareGroupsDepartmentsXtab.FK_Department
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 1469, 0, 0, 0, 0},  // WareGroupsDepartmentsXtab.SortNumber
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 2418, 0, 0, 0, 0},  // WareGroupsDepartmentsXtab.Type
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1556, 0, 0, 0, 0},  // WareGroupsDepartmentsXtab.WareGroupNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 4387, 1422, 1528, 1491, 698},  // WareGroupsDepartmentsXtab.DEPARTMENTSXTAB_DEPARTMENTS
+    {TCatalogAdd::Main, ftString, false, false, false, false, 30, 4574, 1556, 1556, 1572, 116},  // WareGroupsDepartmentsXtab.WAREGROUPSDEPARTMENTSXTAB_WAREGROUPS
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 4624, 0, 0, 0, 0},  // WareHallXTab.FK_HallNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3974, 0, 0, 0, 0},  // WareHallXTab.FK_WareNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4638, 4624, 4654, 4638, 0},  // WareHallXTab.CONFERENCEROOMS
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3343, 0, 0, 0, 0},  // WarePrinterXtab.PrinterNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 1480, 0, 0, 0, 0},  // WarePrinterXtab.WareNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4675, 3343, 3343, 4705, 0},  // WarePrinterXtab.PRINTERS
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 4684, 1480, 1480, 1542, 1547},  // WarePrinterXtab.WAREPRINTERXTAB_WARE
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 4731, 0, 0, 0, 0},  // WareRoomTypeXTab.FK_RoomTypeNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3974, 0, 0, 0, 0},  // WareRoomTypeXTab.FK_WareNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 4762, 0, 0, 0, 0},  // WareRoomXTab.FK_RoomNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3974, 0, 0, 0, 0},  // WareRoomXTab.FK_WareNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 3974, 0, 0, 0, 0},  // wareweekdayxtab.FK_WareNumber
+    {TCatalogAdd::Main, ftByte, true, false, true, false, 1, 4792, 0, 0, 0, 0},  // wareweekdayxtab.WeekDayNumber
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4812, 0, 0, 0, 0},  // Yield.ArrivalFriday
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4826, 0, 0, 0, 0},  // Yield.ArrivalMonday
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4840, 0, 0, 0, 0},  // Yield.ArrivalSaturday
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4856, 0, 0, 0, 0},  // Yield.ArrivalSunday
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4870, 0, 0, 0, 0},  // Yield.ArrivalThursday
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4886, 0, 0, 0, 0},  // Yield.ArrivalTuesday
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 4901, 0, 0, 0, 0},  // Yield.ArrivalWednesday
+    {TCatalogAdd::Main, ftString, false, true, false, false, 1600, 4918, 0, 0, 0, 0},  // Yield.BedsNote
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 4927, 0, 0, 0, 0},  // Yield.DaysBeforeArrival
+    {TCatalogAdd::Main, ftString, true, true, false, false, 20, 4945, 0, 0, 0, 0},  // Yield.FilterColor
+    {TCatalogAdd::Main, ftString, true, true, false, false, 50, 4957, 0, 0, 0, 0},  // Yield.FilterName
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 4968, 0, 0, 0, 0},  // Yield.FilterType
+    {TCatalogAdd::Main, ftByte, false, true, false, false, 1, 4979, 0, 0, 0, 0},  // Yield.FilterTypeNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 4996, 0, 0, 0, 0},  // Yield.FontColor
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 5006, 0, 0, 0, 0},  // Yield.MatchDayColor
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 5020, 0, 0, 0, 0},  // Yield.MaxDays
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 5028, 0, 0, 0, 0},  // Yield.MaxRoomsAvail
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 5042, 0, 0, 0, 0},  // Yield.MinDays
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 5050, 0, 0, 0, 0},  // Yield.MinPricePerDay
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 5065, 0, 0, 0, 0},  // Yield.MinRoomsAvail
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 5079, 0, 0, 0, 0},  // Yield.MinStayPrice
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 5092, 0, 0, 0, 0},  // Yield.OverDrive
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 5102, 0, 0, 0, 0},  // Yield.RateType
+    {TCatalogAdd::Main, ftString, false, true, false, false, 255, 5111, 0, 0, 0, 0},  // Yield.SalesNote
+    {TCatalogAdd::Main, ftSmallint, false, true, false, false, 2, 5121, 0, 0, 0, 0},  // Yield.TimePeriod
+    {TCatalogAdd::Main, ftBoolean, false, true, false, false, 1, 5132, 0, 0, 0, 0},  // Yield.WholeWeeks
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 5143, 0, 0, 0, 0},  // Yield.YieldNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5155, 5143, 5143, 5278, 0},  // Yield.YIELDSUBTYPEINSALE1
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 2259, 5143, 5143, 2259, 0},  // Yield.CUSTOMER
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5175, 5143, 5143, 5175, 0},  // Yield.YieldOnlineRoomTypesXTab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5200, 5143, 5143, 5200, 0},  // Yield.YieldPointOfSalesXtab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5222, 5143, 5143, 5222, 0},  // Yield.YieldProductTypeXtab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5243, 5143, 5143, 5243, 0},  // Yield.YieldRoomTypeXtab
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5261, 5143, 5143, 5261, 0},  // Yield.YieldSegmentXtab
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 5321, 0, 0, 0, 0},  // YieldOnlineBookTypeXTab.FK_OnlineBookTypeNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 5345, 0, 0, 0, 0},  // YieldOnlineBookTypeXTab.FK_YieldNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5360, 0, 0, 0, 0},  // YieldOnlineBookTypeXTab.MaxUnitsReservation
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5380, 0, 0, 0, 0},  // YieldOnlineBookTypeXTab.MinAvailableUnits
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5426, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Adult1
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5433, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Adult2
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5440, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Adult3
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5447, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Adult4
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5454, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Adult5
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5461, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Adult6
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5468, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Adult7
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5475, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Adult8
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5482, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Adult9
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5489, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child11
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5497, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child12
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5505, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child13
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5513, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child14
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5521, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child15
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5529, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child16
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5537, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child17
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5545, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child18
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5553, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child19
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5561, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child21
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5569, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child22
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5577, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child23
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5585, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child24
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5593, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child25
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5601, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child26
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5609, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child27
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5617, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child28
+    {TCatalogAdd::Currency, ftCurrency, false, true, false, false, 4, 5625, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.Child29
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 5633, 0, 0, 0, 0},  // YieldOnlineRoomMinimumPrice.FK_Yield
+    {TCatalogAdd::Main, ftSmallint, true, true, false, false, 2, 5642, 0, 0, 0, 0},  // YieldOnlineRoomTypesXTab.MaxRooms
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 5651, 0, 0, 0, 0},  // YieldOnlineRoomTypesXTab.OnlineRoomTypeNumber
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 5143, 0, 0, 0, 0},  // YieldOnlineRoomTypesXTab.YieldNumber
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5672, 0, 0, 0, 0},  // YieldOnlineRoomTypesXTab.YieldProductColor1
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5691, 0, 0, 0, 0},  // YieldOnlineRoomTypesXTab.YieldProductColor2
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5710, 0, 0, 0, 0},  // YieldOnlineRoomTypesXTab.YieldProductColor3
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5729, 0, 0, 0, 0},  // YieldOnlineRoomTypesXTab.YieldProductColor4
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5748, 0, 0, 0, 0},  // YieldOnlineRoomTypesXTab.YieldProductColor5
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5767, 0, 0, 0, 0},  // YieldOnlineRoomTypesXTab.YieldProductColor6
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5786, 0, 0, 0, 0},  // YieldOnlineRoomTypesXTab.YieldProductColor7
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5805, 0, 0, 0, 0},  // YieldOnlineRoomTypesXTab.YieldProductColor8
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5824, 0, 0, 0, 0},  // YieldOnlineRoomTypesXTab.YieldProductColor9
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5843, 5651, 5651, 5910, 0},  // YieldOnlineRoomTypesXTab.ONLINEROOMTYPESXTAB_ONLINEROOMTYPES
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 5879, 5143, 5143, 4806, 4957},  // YieldOnlineRoomTypesXTab.YIELDONLINEROOMTYPESXTAB_YIELD
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5926, 0, 0, 0, 0},  // YieldPointOfSalesXtab.AllocatedRooms
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 5941, 0, 0, 0, 0},  // YieldPointOfSalesXtab.POS
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 5945, 0, 0, 0, 0},  // YieldPointOfSalesXtab.SalesPrice
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 5143, 0, 0, 0, 0},  // YieldPointOfSalesXtab.YieldNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 5956, 5143, 5143, 4806, 4957},  // YieldPointOfSalesXtab.YIELDPOINTOFSALESXTAB_YIELD
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 5984, 6004, 6004, 5984, 0},  // YieldPointOfSalesXtab.PosProductTypesXtab
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5926, 0, 0, 0, 0},  // YieldProductTypeXTab.AllocatedRooms
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 6041, 0, 0, 0, 0},  // YieldProductTypeXTab.ProductType
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 5945, 0, 0, 0, 0},  // YieldProductTypeXTab.SalesPrice
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 5143, 0, 0, 0, 0},  // YieldProductTypeXTab.YieldNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 6053, 6041, 6093, 6111, 116},  // YieldProductTypeXTab.PRODUCTTYPES
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 6066, 5143, 5143, 4806, 4957},  // YieldProductTypeXTab.YIELDPRODUCTTYPEXTAB_YIELD
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5926, 0, 0, 0, 0},  // YieldRoomTypeXtab.AllocatedRooms
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 6124, 0, 0, 0, 0},  // YieldRoomTypeXtab.RoomType
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 5945, 0, 0, 0, 0},  // YieldRoomTypeXtab.SalesPrice
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 6133, 0, 0, 0, 0},  // YieldRoomTypeXtab.UpgradeRoomType
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 5143, 0, 0, 0, 0},  // YieldRoomTypeXtab.YieldNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 10, 6149, 6124, 6203, 6169, 2418},  // YieldRoomTypeXtab.ROOMTYPES_ROOMTYPES
+    {TCatalogAdd::Main, ftString, false, false, false, false, 10, 6169, 6133, 6203, 6169, 2418},  // YieldRoomTypeXtab.ROOMTYPES
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 6179, 5143, 5143, 4806, 4957},  // YieldRoomTypeXtab.YIELDROOMTYPEXTAB_YIELD
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 5926, 0, 0, 0, 0},  // YieldSegmentXtab.AllocatedRooms
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 5945, 0, 0, 0, 0},  // YieldSegmentXtab.SalesPrice
+    {TCatalogAdd::Main, ftSmallint, true, false, true, false, 2, 6218, 0, 0, 0, 0},  // YieldSegmentXtab.Segment
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 5143, 0, 0, 0, 0},  // YieldSegmentXtab.YieldNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 30, 6226, 6218, 2438, 6291, 116},  // YieldSegmentXtab.SEGMENTS_SEGMENTS
+    {TCatalogAdd::Main, ftString, false, false, false, false, 50, 6244, 5143, 5143, 4806, 4957},  // YieldSegmentXtab.YIELDSEGMENTXTAB_YIELD
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 6267, 6300, 6300, 6267, 0},  // YieldSegmentXtab.SegmentProductTypesXtab
+    {TCatalogAdd::Main, ftFloat, false, true, false, false, 8, 6320, 0, 0, 0, 0},  // YieldSubTypeInsale.Price1
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6327, 0, 0, 0, 0},  // YieldSubTypeInsale.Price10
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6335, 0, 0, 0, 0},  // YieldSubTypeInsale.Price11
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6343, 0, 0, 0, 0},  // YieldSubTypeInsale.Price12
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6351, 0, 0, 0, 0},  // YieldSubTypeInsale.Price13
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6359, 0, 0, 0, 0},  // YieldSubTypeInsale.Price14
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6367, 0, 0, 0, 0},  // YieldSubTypeInsale.Price15
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6375, 0, 0, 0, 0},  // YieldSubTypeInsale.Price16
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6383, 0, 0, 0, 0},  // YieldSubTypeInsale.Price17
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6391, 0, 0, 0, 0},  // YieldSubTypeInsale.Price18
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6399, 0, 0, 0, 0},  // YieldSubTypeInsale.Price19
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6407, 0, 0, 0, 0},  // YieldSubTypeInsale.Price2
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6414, 0, 0, 0, 0},  // YieldSubTypeInsale.Price20
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6422, 0, 0, 0, 0},  // YieldSubTypeInsale.Price21
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6430, 0, 0, 0, 0},  // YieldSubTypeInsale.Price22
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6438, 0, 0, 0, 0},  // YieldSubTypeInsale.Price23
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6446, 0, 0, 0, 0},  // YieldSubTypeInsale.Price24
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6454, 0, 0, 0, 0},  // YieldSubTypeInsale.Price25
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6462, 0, 0, 0, 0},  // YieldSubTypeInsale.Price26
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6470, 0, 0, 0, 0},  // YieldSubTypeInsale.Price27
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6478, 0, 0, 0, 0},  // YieldSubTypeInsale.Price28
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6486, 0, 0, 0, 0},  // YieldSubTypeInsale.Price29
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6494, 0, 0, 0, 0},  // YieldSubTypeInsale.Price3
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6501, 0, 0, 0, 0},  // YieldSubTypeInsale.Price30
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6509, 0, 0, 0, 0},  // YieldSubTypeInsale.Price4
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6516, 0, 0, 0, 0},  // YieldSubTypeInsale.Price5
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6523, 0, 0, 0, 0},  // YieldSubTypeInsale.Price6
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6530, 0, 0, 0, 0},  // YieldSubTypeInsale.Price7
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6537, 0, 0, 0, 0},  // YieldSubTypeInsale.Price8
+    {TCatalogAdd::Main, ftFMTBcd, false, true, false, false, 4, 6544, 0, 0, 0, 0},  // YieldSubTypeInsale.Price9
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6551, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint1
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6562, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint10
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6574, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint11
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6586, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint12
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6598, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint13
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6610, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint14
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6622, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint15
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6634, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint16
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6646, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint17
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6658, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint18
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6670, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint19
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6682, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint2
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6693, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint20
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6705, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint21
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6717, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint22
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6729, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint23
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6741, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint24
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6753, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint25
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6765, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint26
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6777, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint27
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6789, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint28
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6801, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint29
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6813, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint3
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6824, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint30
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6836, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint4
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6847, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint5
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6858, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint6
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6869, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint7
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6880, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint8
+    {TCatalogAdd::Main, ftInteger, false, true, false, false, 4, 6891, 0, 0, 0, 0},  // YieldSubTypeInsale.TimePoint9
+    {TCatalogAdd::Main, ftInteger, true, false, true, false, 4, 5143, 0, 0, 0, 0},  // YieldSubTypeInsale.YieldNumber
+    {TCatalogAdd::Main, ftUnknown, false, false, false, false, 0, 4806, 5143, 5143, 4806, 0},  // YieldSubTypeInsale.Yield
+    {TCatalogAdd::Main, ftString, false, true, false, false, 50, 6911, 0, 0, 0, 0},  // ZipCodes.CityName
+    {TCatalogAdd::Main, ftInteger, false, false, false, false, 4, 733, 0, 0, 0, 0},  // ZipCodes.CountryNumber
+    {TCatalogAdd::Main, ftString, false, true, false, false, 10, 6920, 0, 0, 0, 0},  // ZipCodes.ZipCode
+    {TCatalogAdd::Main, ftAutoInc, false, false, true, false, 4, 6928, 0, 0, 0, 0},  // ZipCodes.ZipCodeNumber
+    {TCatalogAdd::Main, ftString, false, false, false, false, 30, 819, 733, 733, 910, 920},  // ZipCodes.COUNTRIES
 };
 
 }   // namespace

@@ -92,6 +92,7 @@ void TAttribute::Assign(const TAttribute& AAttribute) {
     Required = AAttribute.Required;
     Visible = AAttribute.Visible;
     KeyField = AAttribute.KeyField;
+    Credential = AAttribute.Credential;
     SortNumber = AAttribute.SortNumber;
     GroupNumber = AAttribute.GroupNumber;
     KeyNames = AAttribute.KeyNames;
@@ -282,7 +283,7 @@ String TTableDef::GetAssignedFieldValues() const {
         if (!hasValue && !hasList) continue;
         lines += a->FieldName;
         lines += u'=';
-        if (IsPasswordColumn(a->FieldName)) lines += PasswordMask;
+        if (a->Credential) lines += PasswordMask;
         else lines += hasValue ? VarToStr(a->FieldValue) : a->FieldValues->GetCommaText();
         lines += u";\r\n";
     }
@@ -300,11 +301,24 @@ String MaskSecrets(String Text, std::vector<String> Secrets) {
     return Text;
 }
 
-bool IsPasswordColumn(const String& AFieldName) {
+bool TTableDef::IsCredentialName(const String& AFieldName) const {
+    const int found = Exist(AFieldName);
+    return found >= 0 && Items(found)->Credential;
+}
+
+bool IsCredentialColumn(const TTableDef* ADef, const String& AFieldName) {
+    const int found = ADef ? ADef->Exist(AFieldName) : -1;
+    if (found >= 0) return ADef->Items(found)->Credential;
+    const TDatabaseDef* catalog = GetCatalogDatabaseDef();
+    return catalog && catalog->IsCredentialName(AFieldName);
+}
+
+bool IsPasswordParameter(const String& AName) {
     static constexpr StringView Suffix = u"Password";
-    if (SameText(AFieldName, u"PASSWD")) return true;
-    return AFieldName.size() >= Suffix.size() &&
-           SameText(StringView(AFieldName).substr(AFieldName.size() - Suffix.size()), Suffix);
+    StringView name(AName);
+    if (!name.empty() && name[0] == u'@') name.remove_prefix(1);
+    if (SameText(name, u"PASSWD") || SameText(name, u"PWD")) return true;
+    return name.size() >= Suffix.size() && SameText(name.substr(name.size() - Suffix.size()), Suffix);
 }
 
 TAttribute* TTableDef::GetItem(const String& AFieldName) const {
@@ -341,6 +355,12 @@ TTableDef* TDatabaseDef::GetTableByName(const String& ATableName) const {
     for (int i = 0; i < Count(); ++i)
         if (SameText(Items(i)->GetTableName(), ATableName)) return Items(i);
     return nullptr;
+}
+
+bool TDatabaseDef::IsCredentialName(const String& AFieldName) const {
+    for (int i = 0; i < Count(); ++i)
+        if (Items(i)->IsCredentialName(AFieldName)) return true;
+    return false;
 }
 
 TTableDef* RelationTableDef(const TDatabaseDef* ADatabaseDef, const TTableDef& AOwner, const TAttribute& ARelation) {

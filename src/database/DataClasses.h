@@ -79,6 +79,10 @@ public:
     bool Required = false;
     bool Visible = false;
     bool KeyField = false;
+    // Holds a credential (a password, a login card's code, a credential setting's value): texts the
+    // library shows or logs carry PasswordMask in place of its value. The catalog marks its columns;
+    // a query may mark its own copy for the rows it writes.
+    bool Credential = false;
     int SortNumber = 0;   // position in ORDER BY by absolute value; negative for descending
     int GroupNumber = 0;
     // Per query: a condition value on a closed query, or a value to write; Null when none is set.
@@ -170,8 +174,11 @@ public:
     int DeleteAttribute(const String& AFieldName);
     // The position of the first attribute of that name (letter case ignored), or -1.
     int Exist(const String& AFieldName) const;
+    // Whether the attribute of that name (letter case ignored) is marked Credential. A catalog
+    // definition answers from its data without making its attributes.
+    virtual bool IsCredentialName(const String& AFieldName) const;
     // "<table> params: " and one "name=value;" line per attribute that has a value or value list;
-    // the value of a password column is shown as PasswordMask.
+    // the value of a Credential attribute is shown as PasswordMask.
     String GetAssignedFieldValues() const;
 
     // The attribute of that name; raises when the definition has none.
@@ -223,6 +230,9 @@ public:
     // The first definition whose table name matches (letter case ignored), or none: a name that
     // the database does not define answers nullptr, and callers that follow it report that.
     TTableDef* GetTableByName(const String& ATableName) const;
+    // Whether a column named AFieldName (letter case ignored) is marked Credential in some table of
+    // the database.
+    bool IsCredentialName(const String& AFieldName) const;
 
 private:
     String FDatabaseName;
@@ -236,9 +246,13 @@ TTableDef* RelationTableDef(const TDatabaseDef* ADatabaseDef, const TTableDef& A
 // The same through the catalog registered below.
 TTableDef* CatalogRelationTableDef(const TTableDef& AOwner, const TAttribute& ARelation);
 
-// Whether a column holds a password: named PASSWD or ending in "Password", letter case ignored.
-// Texts the library shows or logs never carry such a column's value.
-bool IsPasswordColumn(const String& AFieldName);
+// Whether the value of column AFieldName of ADef must not be shown: the attribute of that name is
+// marked Credential, or, where ADef is none or has no such attribute, a column of that name is a
+// credential in the registered catalog. Letter case is ignored.
+bool IsCredentialColumn(const TTableDef* ADef, const String& AFieldName);
+// Whether a connection or procedure parameter carries a password by its name: PASSWD or PWD (with or
+// without "@") or a name ending in "Password", letter case ignored.
+bool IsPasswordParameter(const String& AName);
 // What such a text shows in place of the value.
 inline constexpr const char16_t* PasswordMask = u"*****";
 // Text with every occurrence of each non-empty secret replaced by PasswordMask, longer secrets first

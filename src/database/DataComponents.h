@@ -359,6 +359,13 @@ public:
     virtual void GetPrimaryKeyFieldNames(String& Names) { Names.clear(); }
     // Runs before the first open.
     virtual void AddFields() { FFieldsAdded = true; }
+    // The values of the client's pending changes that are credentials although their column is not
+    // marked as one: a table whose row says by its own data whether its value is a credential answers
+    // them. An apply's error text shows PasswordMask in their place; none here.
+    virtual std::vector<String> CredentialValues(const TDeltaPacket& ADelta) const {
+        (void)ADelta;
+        return {};
+    }
 
     // Closed query: sets the pending DML mode (Edit and Delete build the WHERE part from the values
     // set so far, and Edit clears the values for the new ones).

@@ -219,8 +219,10 @@ bool TBasicClient::UpdatesPending() {
 std::vector<String> TBasicClient::PasswordValues() const {
     std::vector<String> out;
     const TDeltaPacket delta = GetDelta();
+    const TExtQuery* query = GetQuery();
+    const TTableDef* def = query ? query->GetTableDef() : nullptr;
     for (size_t c = 0; c < delta.Columns.size(); ++c) {
-        if (!IsPasswordColumn(delta.Columns[c].Def.Name)) continue;
+        if (!IsCredentialColumn(def, delta.Columns[c].Def.Name)) continue;
         for (const TDeltaRow& row : delta.Rows) {
             for (const TDbRow* values : {&row.OldValues, &row.NewValues}) {
                 if (c >= values->size()) continue;
@@ -229,6 +231,9 @@ std::vector<String> TBasicClient::PasswordValues() const {
             }
         }
     }
+    if (query)
+        for (String& text : query->CredentialValues(delta))
+            if (!text.empty()) out.push_back(std::move(text));
     return out;
 }
 

@@ -43,7 +43,7 @@ void TExtQuery::SetValues(const String& AFieldName, const Variant& Value) {
     } catch (const Exception&) {
         throw Exception(Format(u"%s.SetValues: Attribute '%s' doesn't exist! (Value = %s)",
                                {ClassName(), AFieldName,
-                                IsPasswordColumn(AFieldName) ? String(PasswordMask) : VarToStr(Value)}));
+                                IsCredentialColumn(GetTableDef(), AFieldName) ? String(PasswordMask) : VarToStr(Value)}));
     }
 }
 

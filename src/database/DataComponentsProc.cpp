@@ -47,16 +47,12 @@ void TExtSQLQuery::SetActive(bool Value) {
 
 namespace {
 
-// A parameter whose value is a password: "PASSWD" (with or without "@") or a name ending in
-// "Password", letter case ignored. Its value never reaches a log.
-bool IsPasswordParam(const String& Name) {
-    const String name = UpperCase(Name);
-    if (name == u"PASSWD" || name == u"@PASSWD") return true;
-    const String tail = u"PASSWORD";
-    return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+// A parameter whose value never reaches a log: a password by its name, or a parameter named (less
+// its "@") like a credential column of the catalog.
+bool IsSecretParam(const String& Name) {
+    if (IsPasswordParameter(Name)) return true;
+    return IsCredentialColumn(nullptr, !Name.empty() && Name[0] == u'@' ? Name.substr(1) : Name);
 }
-
-const char16_t* const kMaskedValue = u"*****";
 
 }  // namespace
 
@@ -119,7 +115,7 @@ void TExtStoredProc::TraceParams(bool Outputs) {
         const TParamType t = p.GetParamType();
         const bool traced = t == ptInputOutput || (Outputs ? t == ptOutput : (t == ptInput || t == ptUnknown));
         if (!traced) continue;
-        const TVarRec value = IsPasswordParam(p.GetName()) ? TVarRec(String(kMaskedValue)) : TVarRec(p.GetValue());
+        const TVarRec value = IsSecretParam(p.GetName()) ? TVarRec(String(PasswordMask)) : TVarRec(p.GetValue());
         ::LogParams(logger, letDebug, ClassName() + u".ExecProc", Outputs ? u"Output param" : u"Input param",
                     u"Parameter;Value", {TVarRec(p.GetName()), value}, ppsBasic);
     }

@@ -108,7 +108,7 @@ String TVSQLConnection::GetConnectString() {
     params.Assign(&FSQLConnection->GetParams());
     for (int i = 0; i < params.Count(); ++i) {
         const String name = params.GetNames(i);
-        if (IsPasswordColumn(name) || SameText(name, u"PWD")) params.SetValueFromIndex(i, PasswordMask);
+        if (IsPasswordParameter(name)) params.SetValueFromIndex(i, PasswordMask);
     }
     params.SetDelimiter(u';');
     return params.GetDelimitedText();

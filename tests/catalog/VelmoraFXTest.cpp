@@ -23,6 +23,7 @@ struct Row {
     int Size = 0;
     std::string Flags, Keys, FKeys, FTable, Result;
     bool Again = false;
+    bool Credential = false;
 };
 
 struct Table {
@@ -56,7 +57,10 @@ std::vector<Table> ReadCatalogData() {
             for (std::string* s : {&r.Flags, &r.Keys, &r.FKeys, &r.FTable, &r.Result})
                 if (*s == "-") s->clear();
             std::string mark;
-            while (ls >> mark) r.Again |= mark == "again";
+            while (ls >> mark) {
+                r.Again |= mark == "again";
+                r.Credential |= mark == "credential";
+            }
             tables.back().Rows.push_back(r);
         }
     }
@@ -200,6 +204,7 @@ TEST_F(Catalog, EveryDefinitionHoldsWhatItsRowsMake) {
             EXPECT_EQ(a->IsSpecial, e.Kind == "cur");
             EXPECT_EQ(a->IsCurrency, e.Kind == "cur");
             EXPECT_EQ(a->Precision, e.Kind == "cur" ? 10 : 0);
+            EXPECT_EQ(a->Credential, e.Credential);
             EXPECT_TRUE(a->FieldValue.IsNull());
             EXPECT_EQ(a->FieldOperator, TOperatorInWhereSet{oiwEquals});
             // Both key lists of a look-up or relation pair up by position.
@@ -225,12 +230,47 @@ TEST(CatalogColumnNames, AreTheAttributesNamesWithoutMakingTheDefinition) {
                 String found;
                 ASSERT_TRUE(unmade->FindAttributeName(asking, found)) << r.Name;
                 EXPECT_EQ(found, def->Items(def->Exist(asking))->FieldName) << r.Name;
+                // The rows' credential mark is the made attribute's.
+                EXPECT_EQ(unmade->IsCredentialName(asking), def->TTableDef::IsCredentialName(asking)) << r.Name;
                 ++asked;
             }
         String none;
         EXPECT_FALSE(unmade->FindAttributeName(u"NoSuchColumn", none));
     }
     EXPECT_EQ(asked, 3 * 3249);
+}
+
+// The credential columns, which no text that shows a query's values carries: passwords, the login
+// card's codes, the logins of outside services; a column that only talks about a password is none.
+TEST_F(Catalog, MarksTheCredentialColumns) {
+    const struct {
+        const TTableDef* Table;
+        const char16_t* Column;
+        bool Credential;
+    } cases[] = {
+        {Def->Personel(), u"PASSWD", true},
+        {Def->Personel(), u"passwd", true},
+        {Def->Personel(), u"CardCode", true},
+        {Def->Card(), u"CardString", true},
+        {Def->CustomerOTA(), u"Password", true},
+        {Def->CustomerOTA(), u"UserName", true},
+        {Def->InetCustomer(), u"CustomerPassword", true},
+        {Def->ReportAutomationFTPSetting(), u"Password", true},
+        {Def->ReportAutomationFTPSetting(), u"UserName", true},
+        {Def->Personel(), u"DateOfPassword", false},
+        {Def->Personel(), u"UserIDCode", false},
+        {Def->HotelSetup(), u"KeyValue", false},   // a credential only for a credential setting
+        {Def->Card(), u"NoSuchColumn", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(U8(c.Table->GetTableName() + u"." + c.Column));
+        EXPECT_EQ(c.Table->IsCredentialName(c.Column), c.Credential);
+        if (c.Credential) {
+            EXPECT_TRUE(Def->IsCredentialName(c.Column));
+        }
+    }
+    for (const char16_t* none : {u"DateOfPassword", u"KeyValue", u"OldKeyValue", u"Name"})
+        EXPECT_FALSE(Def->IsCredentialName(none)) << U8(none);
 }
 
 TEST_F(Catalog, StandsInCatalogOrder) {

@@ -236,6 +236,92 @@ TEST_F(BasicClient, AFailedApplyRaisesWithItsTextAndKeepsEveryChange) {
     }
 }
 
+// A query whose rows say by their data which values are credentials: here every changed Host.
+class THostSecretFX : public TFtpFX {
+public:
+    using TFtpFX::TFtpFX;
+    std::vector<String> CredentialValues(const TDeltaPacket& ADelta) const override {
+        std::vector<String> out;
+        for (size_t c = 0; c < ADelta.Columns.size(); ++c)
+            if (ADelta.Columns[c].Def.Name == u"Host")
+                for (const TDeltaRow& row : ADelta.Rows) out.push_back(VarToStr(row.NewValues.at(c)));
+        return out;
+    }
+};
+
+TEST_F(BasicClient, AFailedApplyMasksTheValuesTheQueryNamesAsCredentials) {
+    THostSecretFX q(nullptr, State);
+    TBasicClient* client = q.GetClient();
+    client->Open();
+    client->Append();
+    client->FieldByName(u"Name").SetAsString(u"Zeta");
+    client->FieldByName(u"Host").SetAsString(u"host-4711");
+    client->Post();
+    Fault() = TFault{u"INSERT INTO", u"The duplicate key value is (Zeta, host-4711).", false, 1};
+    try {
+        client->ApplyUpdates(0);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find(u"(Zeta, *****)"), String::npos) << U8(e.Message());
+    }
+    Fault() = TFault();
+}
+
+// The catalog's credential mark masks a value wherever a text shows what a query assigns or a client
+// sends: the login card's code as much as a password, while a plain column keeps its value.
+TEST_F(BasicClient, TextsOfFailedWritesAndOpensMaskTheCatalogsCredentialColumns) {
+    const struct {
+        const char16_t* Table;
+        const char16_t* Column;
+        bool Masked;
+    } cases[] = {{u"Card", u"CardString", true}, {FtpTable, u"Password", true}, {FtpTable, u"UserName", true},
+                 {FtpTable, u"Host", false}};
+    const String value = u"value-7788";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(U8(String(c.Table) + u"." + c.Column));
+        const String shown = c.Masked ? String(PasswordMask) : value;
+        {
+            TFtpFX q(nullptr, State, c.Table);
+            TBasicClient* client = q.GetClient();
+            client->Open();
+            client->Append();
+            client->FieldByName(c.Column).SetAsString(value);
+            if (String(c.Table) == u"Card") client->FieldByName(u"LogNumber").SetAsInteger(1);
+            else client->FieldByName(u"Name").SetAsString(u"Zeta");
+            client->Post();
+            Fault() = TFault{u"INSERT INTO", u"The duplicate key value is (" + value + u").", false, 1};
+            try {
+                client->ApplyUpdates(0);
+                ADD_FAILURE() << "no exception";
+            } catch (const Exception& e) {
+                EXPECT_NE(e.Message().find(u"(" + shown + u")"), String::npos) << U8(e.Message());
+                if (c.Masked) {
+                    EXPECT_EQ(e.Message().find(value), String::npos) << U8(e.Message());
+                }
+            }
+            Fault() = TFault();
+        }
+        {
+            TFtpFX q(nullptr, State, c.Table);
+            q.GetTableDef()->SetValues(c.Column, Variant(value));
+            AllowReconnect = false;
+            Fault() = TFault{u"SELECT", u"General network error", true, 1};
+            try {
+                q.Open();
+                ADD_FAILURE() << "no exception";
+            } catch (const Exception& e) {
+                EXPECT_NE(e.Message().find(String(c.Column) + u"=" + shown + u";"), String::npos) << U8(e.Message());
+                if (c.Masked) {
+                    EXPECT_EQ(e.Message().find(value), String::npos) << U8(e.Message());
+                }
+            }
+            Fault() = TFault();
+            AllowReconnect = true;
+            if (!State->IsAlive()) State->Reconnect();
+        }
+    }
+}
+
 TEST_F(BasicClient, AReconciledErrorIsKeptQuietWhenNotReRaised) {
     TFtpFX q(nullptr, State);
     TBasicClient* client = q.GetClient();

@@ -383,19 +383,39 @@ TEST(TTableDefTest, AssignedFieldValuesListValuesAndValueLists) {
               u"Customer params: CustomerNumber=5;\r\nName=Smith;\r\nNumbers=1,2;\r\n");
 }
 
-TEST(TTableDefTest, PasswordColumnsAreMaskedInTheAssignedValues) {
+// Connection and procedure parameters carry a password by their names.
+TEST(TTableDefTest, PasswordParametersAreKnownByTheirNames) {
     const struct {
         const char16_t* Name;
         bool Password;
-    } cases[] = {{u"PASSWD", true},       {u"passwd", true},         {u"Password", true},
-                 {u"CustomerPassword", true}, {u"USERPASSWORD", true}, {u"DateOfPassword", true},
-                 {u"PasswordDate", false}, {u"Passwd2", false},       {u"Name", false}};
-    for (const auto& c : cases) EXPECT_EQ(IsPasswordColumn(c.Name), c.Password) << U8(c.Name);
+    } cases[] = {{u"PASSWD", true},        {u"passwd", true},           {u"@PASSWD", true},     {u"PWD", true},
+                 {u"@pwd", true},          {u"Password", true},         {u"CustomerPassword", true},
+                 {u"USERPASSWORD", true},  {u"@UserPassword", true},    {u"PasswordDate", false},
+                 {u"Passwd2", false},      {u"PWD2", false},            {u"@", false},          {u"", false},
+                 {u"Name", false}};
+    for (const auto& c : cases) EXPECT_EQ(IsPasswordParameter(c.Name), c.Password) << U8(c.Name);
+}
 
+// The mark decides, not the name: a column named like a password but not marked shows its value, a
+// marked one never does, also where the attribute's copy is a query's.
+TEST(TTableDefTest, CredentialColumnsAreMaskedInTheAssignedValues) {
     CustomerDef def;
     def.Add(u"CustomerPassword", Variant(u"s3cret"));
+    def.Add(u"Token", Variant(u"t0ken"));
     def.SetValues(u"CustomerNumber", 5);
-    EXPECT_EQ(def.GetAssignedFieldValues(), u"Customer params: CustomerNumber=5;\r\nCustomerPassword=*****;\r\n");
+    EXPECT_EQ(def.GetAssignedFieldValues(),
+              u"Customer params: CustomerNumber=5;\r\nCustomerPassword=s3cret;\r\nToken=t0ken;\r\n");
+    def.GetItem(u"token")->Credential = true;
+    EXPECT_TRUE(IsCredentialColumn(&def, u"TOKEN"));
+    EXPECT_FALSE(IsCredentialColumn(&def, u"CustomerPassword"));
+    EXPECT_FALSE(IsCredentialColumn(nullptr, u"Token"));   // no catalog column of that name is one
+    EXPECT_EQ(def.GetAssignedFieldValues(),
+              u"Customer params: CustomerNumber=5;\r\nCustomerPassword=s3cret;\r\nToken=*****;\r\n");
+    TAttribute copy;
+    copy.Assign(*def.GetItem(u"Token"));
+    EXPECT_TRUE(copy.Credential);
+    def.ClearValues(true);
+    EXPECT_TRUE(def.GetItem(u"Token")->Credential);   // a description, not a per-query value
 }
 
 // The least a look-up data set offers: its columns by name, raising for a missing one.

@@ -267,13 +267,18 @@ TEST_F(ExtStoredProc, TracesItsParametersWithPasswordsMasked) {
                 if (SameText(a.Name, u"Granted")) a.Value = Variant(1);
             return TDbResult{};
         },
-        {{u"UserLogin", ftString}, {u"UserPassword", ftString}, {u"passwd", ftString}, {u"Granted", ftInteger, true}});
+        {{u"UserLogin", ftString},
+         {u"UserPassword", ftString},
+         {u"passwd", ftString},
+         {u"@CardString", ftString},
+         {u"Granted", ftInteger, true}});
     TRecordingLogger logger;
     SetFileLogger(&logger);
     TExtStoredProc p(nullptr, u"spLoginCheck", State, false);
     p.ParamByName(u"UserLogin").SetAsString(u"anna");
     p.ParamByName(u"UserPassword").SetAsString(u"Secret42");
     p.ParamByName(u"passwd").SetAsString(u"Secret43");
+    p.ParamByName(u"@CardString").SetAsString(u"card-44");   // named like a credential column
     p.ParamByName(u"Granted").SetAsInteger(0);
     p.ExecProc();
     EXPECT_TRUE(logger.Entries.empty());  // tracing is off
@@ -286,7 +291,8 @@ TEST_F(ExtStoredProc, TracesItsParametersWithPasswordsMasked) {
         const char16_t* Value;
     };
     const Row expected[] = {{u"Input param", u"UserLogin", u"anna"},  {u"Input param", u"UserPassword", u"*****"},
-                            {u"Input param", u"passwd", u"*****"},    {u"Input param", u"Granted", u"0"},
+                            {u"Input param", u"passwd", u"*****"},    {u"Input param", u"@CardString", u"*****"},
+                            {u"Input param", u"Granted", u"0"},
                             {u"Output param", u"Granted", u"1"}};
     ASSERT_EQ(logger.Entries.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {

@@ -44,8 +44,35 @@ TEST(DateTimeTest, MillisecondOfDayRoundsTheFractionToTheNearest) {
             const double v = 42004.0 + (ms + part) / 86400000.0;
             EXPECT_EQ(MillisecondOfDay(v), reference(v)) << ms << " " << part;
         }
-    EXPECT_EQ(MillisecondOfDay(std::numeric_limits<double>::quiet_NaN()),
-              std::llround(std::numeric_limits<double>::quiet_NaN()));
+}
+
+// A value that is not finite has no time of day and answers midnight; a finite value far outside the
+// calendar still answers its own fraction, which past 2^52 days is none.
+TEST(DateTimeTest, MillisecondOfDayOfValuesOutsideTheCalendar) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double Value;
+        int64_t Ms;
+    } cases[] = {
+        {nan, 0},
+        {-nan, 0},
+        {std::numeric_limits<double>::signaling_NaN(), 0},
+        {inf, 0},
+        {-inf, 0},
+        {std::numeric_limits<double>::max(), 0},
+        {std::numeric_limits<double>::lowest(), 0},
+        {1e300, 0},
+        {-9.3e18, 0},
+        {4503599627370495.5, 43200000},
+        {-1e9 - 0.75, 64800000},
+        {std::numeric_limits<double>::denorm_min(), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MillisecondOfDay(c.Value), c.Ms) << c.Value;
+    // The clock's time of day comes through it: a manual clock set to a value that is not finite.
+    for (double now : {nan, inf, -inf}) {
+        TManualClock clock(now);
+        EXPECT_EQ(clock.TimeOfDayMs(), 0u) << now;
+    }
 }
 
 // Before 1899-12-30 the day is the whole part and the time the fraction's size, counting away from zero;

@@ -106,7 +106,7 @@ std::vector<String> ReportSecrets() {
                 const TStringList& params = users->GetItems(i)->GetParams();
                 for (int j = 0; j < params.Count(); ++j) {
                     const String name = params.GetNames(j);
-                    if (IsPasswordColumn(name) || SameText(name, u"PWD")) secrets.push_back(params.GetValueFromIndex(j));
+                    if (IsPasswordParameter(name)) secrets.push_back(params.GetValueFromIndex(j));
                 }
             }
         }

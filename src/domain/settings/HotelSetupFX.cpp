@@ -220,6 +220,27 @@ int THotelSetupFX::InsertIfMissing(const String& AKey, const String& AKeyValue, 
     return Identity;
 }
 
+std::vector<String> THotelSetupFX::CredentialValues(const TDeltaPacket& ADelta) const {
+    const THotelSetupDef* Def = VelmoraDef->HotelSetup();
+    const auto Column = [&](const String& AName) {
+        for (size_t c = 0; c < ADelta.Columns.size(); ++c)
+            if (SameText(ADelta.Columns[c].Def.Name, AName)) return c;
+        return ADelta.Columns.size();
+    };
+    const size_t Key = Column(Def->SEARCHKEY()), Value = Column(Def->KeyValue());
+    std::vector<String> Out;
+    if (Key == ADelta.Columns.size() || Value == ADelta.Columns.size()) return Out;
+    for (const TDeltaRow& Row : ADelta.Rows) {
+        bool Credential = false;
+        for (const TDbRow* Values : {&Row.OldValues, &Row.NewValues})
+            Credential = Credential || (Key < Values->size() && IsCredentialSearchKey(VarToStr((*Values)[Key])));
+        if (!Credential) continue;
+        for (const TDbRow* Values : {&Row.OldValues, &Row.NewValues})
+            if (Value < Values->size()) Out.push_back(VarToStr((*Values)[Value]));
+    }
+    return Out;
+}
+
 void THotelSetupFX::SelectForHotelSetupReport(bool AOnlyPublic) {
     SetSelectMode(GetSelectMode() + TSelectModeSet{smAuto});
     GetSelectSQL().SetText(u"/*THotelSetupFX.SelectForHotelSetupReport*/SELECT *, CONVERT(BIT, 0) AS PerHotel FROM "

@@ -28,6 +28,9 @@ public:
     // that both find it missing store it once) and puts the values into the client's row.
     void SetSetting(TSetting ASetting, const String& AKeyValue, const String& LabelName, const String& TextValue,
                     TXState* AState);
+    // The old and new KeyValue of every pending change of the client whose SEARCHKEY is a credential
+    // setting's.
+    std::vector<String> CredentialValues(const TDeltaPacket& ADelta) const override;
     // The settings report: every row with a Boolean column PerHotel; with AOnlyPublic only the rows
     // with a label of user groups 2 to 4.
     void SelectForHotelSetupReport(bool AOnlyPublic);

@@ -149,6 +149,18 @@ TSettingRecord& SettingRecord(TSetting ASetting) {
     return Rows[ASetting];
 }
 
+bool IsCredentialSetting(TSetting ASetting) {
+    const auto Ordinal = static_cast<size_t>(ASetting);
+    return Ordinal < CompiledSettings.size() && CompiledSettings[Ordinal].Credential;
+}
+
+bool IsCredentialSearchKey(const String& ASearchKey) {
+    const String Key = Trim(ASearchKey);
+    for (const TSettingRecord& R : SettingRecords())
+        if (IsCredentialSetting(R.SettingType) && SameText(Trim(R.SearchKey), Key)) return true;
+    return false;
+}
+
 const std::array<String, 4>& HouseOwnerCaptions() { return Catalogue().HouseOwnerCaptions; }
 
 void HotelSetupKL::Initialization() {

@@ -23,6 +23,11 @@ using TSettingRecords = std::vector<TSettingRecord>;
 TSettingRecords& SettingRecords();
 // The row of ASetting; raises ERangeError for an ordinal outside TSetting.
 TSettingRecord& SettingRecord(TSetting ASetting);
+// Whether the catalogue marks ASetting as a credential (a password, access code, PIN, key or user name
+// of an outside service); false for an ordinal outside TSetting.
+bool IsCredentialSetting(TSetting ASetting);
+// Whether ASearchKey (trimmed, letter case ignored) is the key of a credential setting.
+bool IsCredentialSearchKey(const String& ASearchKey);
 // The translatable captions of the house-owner choice: "Unknown", "Only house owner", "Not house
 // owner", "All".
 const std::array<String, 4>& HouseOwnerCaptions();

@@ -45,9 +45,6 @@ int LoggedInUser() {
     return User;
 }
 
-// Settings that the catalogue names as credentials without a telling name.
-constexpr std::array<TSetting, 2> CredentialSettings{hsVelmoraOnlineFTPUserName, hsEniroSearch_PinCode};
-
 }  // namespace
 
 THotelSetupMX::THotelSetupMX(TComponent* AOwner) : TBaseMX(AOwner) {}
@@ -161,14 +158,7 @@ int THotelSetupMX::LogSettingChange(TXState* AState, int AHotelSetupNumber, cons
     return LogNumber;
 }
 
-bool THotelSetupMX::IsSecretSetting(TSetting ASetting) {
-    for (TSetting S : CredentialSettings)
-        if (S == ASetting) return true;
-    const String Name = UpperCase(EnumName(ASetting));
-    for (const char16_t* Word : {u"PASSWORD", u"PASSWD", u"PINCODE", u"SECRET"})
-        if (Pos(Word, Name) > 0) return true;
-    return false;
-}
+bool THotelSetupMX::IsSecretSetting(TSetting ASetting) { return IsCredentialSetting(ASetting); }
 
 void THotelSetupMX::CacheClear() {
     for (TSettingRecord& R : SettingRecords()) R.Loaded = -1;

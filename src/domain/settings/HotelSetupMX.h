@@ -38,8 +38,9 @@ public:
     // value) in AState; the log number. Raises when nobody is logged in.
     static int LogSettingChange(TXState* AState, int AHotelSetupNumber, const String& AKeyValue, TSetting ASetting,
                                 int ACustomerNumber);
-    // Whether the change log shows "*****" in place of the values of ASetting: a setting that holds a
-    // password, pin code or other secret.
+    // Whether the change log shows "*****" in place of the values of ASetting: a setting that the
+    // catalogue marks as a credential (a password, access code, PIN, key or user name of an outside
+    // service).
     static bool IsSecretSetting(TSetting ASetting);
 
     // ---- the editor's model ----

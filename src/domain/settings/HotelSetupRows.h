@@ -14,6 +14,7 @@ struct TCompiledSetting {
     bool PH;
     const char16_t* SearchKey;   // empty: start-up gives the name less its first two characters
     const char16_t* Default;
+    bool Credential;   // a password, access code, PIN, key or user name of an outside service
 };
 
 extern const std::array<TCompiledSetting, SettingCount> CompiledSettings;

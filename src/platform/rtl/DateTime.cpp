@@ -188,7 +188,8 @@ int64_t MillisecondOfDay(TDateTime t) {
         volatile double narrowed = x;
         x = narrowed;
     }
-    if (std::isnan(x)) return std::llround(x);  // a non-finite t: what the library answers
+    // A NaN or infinite t has no time of day: it counts as midnight, as no calendar value does.
+    if (std::isnan(x)) return 0;
     auto ms = static_cast<int64_t>(x);
     if (x - static_cast<double>(ms) >= 0.5) ++ms;
     return ms >= 86400000 ? 86399999 : ms;

@@ -28,7 +28,8 @@ TDateTime EncodeTime(int Hour, int Min, int Sec, int MSec);       // raises ECon
 // The three raise as FloatToDateTime for a value outside the calendar.
 void DecodeDate(TDateTime Date, int& Year, int& Month, int& Day);
 void DecodeTime(TDateTime Time, int& Hour, int& Min, int& Sec, int& MSec);
-// Milliseconds into the day (the absolute fraction), rounded to the nearest: 0 to 86,399,999.
+// Milliseconds into the day (the absolute fraction), rounded to the nearest: 0 to 86,399,999; 0 for a
+// NaN or infinite Time.
 int64_t MillisecondOfDay(TDateTime Time);
 // 1 for Sunday .. 7 for Saturday.
 int DayOfWeek(TDateTime Date);

@@ -2,6 +2,7 @@
 // per-hotel writes with their change log, the refusal without a logged-in user, the kind check,
 // the typed conversions, the editor's model and its search.
 #include "domain/customers/CustomerFX.h"
+#include "domain/settings/HotelSetupFX.h"
 #include "domain/settings/HotelSetupMX.h"
 #include "domain/settings/HotelSetupTX.h"
 #include "domain/settings/HotelSetup_DefaultValuesFX.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -229,16 +231,85 @@ TEST_F(HotelSetupMXTest, TheChangeLogShowsNoValueOfASecret) {
     EXPECT_EQ(Texts(), u"Hotel-setting \"EMail_Password\" changed value from \"*****\" to \"*****\"\n"
                        u"Hotel-setting \"EMail_Password\" changed value from \"*****\" to \"*****\"\n");
     EXPECT_EQ(OldValues(), u"-1:***** -1:***** ");
+    // The catalogue's own mark decides, not the name: an access code and the user names of outside
+    // services are credentials, a password rule or a text about secrets is none.
     struct Case {
         TSetting Setting;
         bool Secret;
-    } cases[] = {{hsPassword, true},           {hsInterface_ISP_DB_Password, true}, {hsVelmoraOnlineFTPPassword, true},
-                 {hsVelmoraOnlineFTPUserName, true}, {hsEniroSearch_PinCode, true}, {hsOverbookingPassword, true},
-                 {hsHotelName, false},         {hsUserId, false}};
+    } cases[] = {{hsPassword, true},
+                 {hsUserId, true},
+                 {hsInterface_ISP_DB_Password, true},
+                 {hsInterface_ISP_DB_UserName, true},
+                 {hsVelmoraOnlineFTPPassword, true},
+                 {hsVelmoraOnlineFTPUserName, true},
+                 {hsEniroSearch_PinCode, true},
+                 {hsKorrastCprNrInterface_AccessCode, true},
+                 {hsHemluraCPRNrUserId, true},
+                 {hsCarResSOAPUsername, true},
+                 {hsInterface_ShortMessageServices_UserName, true},
+                 {hsOverbookingPassword, true},
+                 {hsMAPIPassword, true},
+                 {hsHotelName, false},
+                 {hsMinimumPasswordLength, false},
+                 {hsDefaultPasswordExpireAfter, false},
+                 {hsInterface_ISP_AllowUserPasswordModification, false},
+                 {hsInterface_ISP_DB_PWD_EncryptorPath, false},
+                 {hsTextForSecretMeetings, false},
+                 {hsReportAutomationUserName1, false},
+                 {hsKorrastCprNrInterface_Host, false},
+                 {static_cast<TSetting>(SettingCount), false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(U8(EnumName(c.Setting)));
         EXPECT_EQ(THotelSetupMX::IsSecretSetting(c.Setting), c.Secret);
     }
+}
+
+// Both change logs of a credential show the mask, globally and per hotel, while its stored value
+// stays readable; a setting that only talks about passwords is logged in the clear.
+TEST_F(HotelSetupMXTest, TheChangeLogMasksExactlyTheSettingsMarkedAsCredentials) {
+    User() = 7;
+    EXPECT_TRUE(THotelSetupTX::SetSetting(hsKorrastCprNrInterface_AccessCode, u"911127", 0));
+    EXPECT_TRUE(THotelSetupTX::SetSetting(hsKorrastCprNrInterface_AccessCode, u"931127", 0));
+    EXPECT_TRUE(THotelSetupTX::SetSetting(hsInterface_ISP_DB_UserName, u"ispuser", 5));
+    EXPECT_TRUE(THotelSetupTX::SetSetting(hsInterface_ISP_DB_UserName, u"ispuser2", 5));
+    EXPECT_TRUE(THotelSetupTX::SetSettingInt(hsMinimumPasswordLength, 8, 0));
+    EXPECT_TRUE(THotelSetupTX::SetSettingInt(hsMinimumPasswordLength, 10, 0));
+    EXPECT_EQ(Texts(), u"Hotel-setting \"KorrastCprNrInterface_AccessCode\" changed value from \"*****\" to \"*****\"\n"
+                       u"Hotel-setting \"KorrastCprNrInterface_AccessCode\" changed value from \"*****\" to \"*****\"\n"
+                       u"Hotel-setting \"Interface_ISP_DB_UserName\" changed value from \"*****\" to \"*****\"\n"
+                       u"Hotel-setting \"Interface_ISP_DB_UserName\" changed value from \"*****\" to \"*****\"\n"
+                       u"Hotel-setting \"MinimumPasswordLength\" changed value from \"8\" to \"8\"\n"
+                       u"Hotel-setting \"MinimumPasswordLength\" changed value from \"8\" to \"10\"\n");
+    EXPECT_EQ(OldValues(), u"-1:***** -1:***** 5:***** 5:***** -1:8 -1:8 ");
+    THotelSetupTX::CacheClear();
+    EXPECT_EQ(THotelSetupTX::Setting(hsKorrastCprNrInterface_AccessCode, 0), u"931127");
+    EXPECT_EQ(THotelSetupTX::Setting(hsInterface_ISP_DB_UserName, 5), u"ispuser2");
+}
+
+// A settings row says by its key whether its value is a credential: the client's pending changes of
+// such rows give their old and new values for masking, those of other rows give none.
+TEST_F(HotelSetupMXTest, TheSettingsClientNamesTheValuesOfCredentialRowsForMasking) {
+    Store(u"KorrastCprNrInterface_AccessCode", u"911127");
+    Store(u"EMail_Password", u"geheim");
+    Store(u"MinimumPasswordLength", u"8");
+    THotelSetupFX Q(nullptr);
+    TBasicClient* C = Q.GetClient();
+    C->Open();
+    const auto Change = [&](const char16_t* Key, const char16_t* Value) {
+        ASSERT_TRUE(C->Locate(u"SEARCHKEY", Variant(String(Key)), TLocateOptions{loCaseInsensitive}));
+        C->Edit();
+        C->FieldByName(u"KeyValue").SetAsString(Value);
+        C->Post();
+    };
+    EXPECT_TRUE(Q.CredentialValues(C->GetDelta()).empty());
+    Change(u"MinimumPasswordLength", u"10");
+    EXPECT_TRUE(Q.CredentialValues(C->GetDelta()).empty());
+    Change(u"korrastcprnrinterface_accesscode", u"931127");
+    Change(u"EMail_Password", u"streng");
+    std::vector<String> Values = Q.CredentialValues(C->GetDelta());
+    std::sort(Values.begin(), Values.end());
+    EXPECT_EQ(Values, (std::vector<String>{u"911127", u"931127", u"geheim", u"streng"}));
+    C->CancelUpdates();
 }
 
 TEST_F(HotelSetupMXTest, TypedWritesStoreTheirTextsAndReadBack) {
