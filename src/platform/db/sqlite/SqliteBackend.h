@@ -35,6 +35,9 @@ public:
     bool IsAlive() override { return FDb != nullptr; }
     TDbResult Execute(StringView Sql, const std::vector<Variant>& Params = {}) override;
     std::unique_ptr<TDbCursor> OpenCursor(StringView Sql, const std::vector<Variant>& Params = {}) override;
+    // One statement is translated once and kept prepared; each run binds its values, steps it and
+    // resets it. A batch of several steps runs through Execute each time.
+    std::unique_ptr<TDbStatement> Prepare(StringView Sql) override;
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;
@@ -58,6 +61,7 @@ public:
 private:
     struct TBatch;
     class TCursor;
+    class TPrepared;
     // The translation of a text with that many parameter values; the session's cursors settled.
     TTsqlPlan Plan(StringView Sql, size_t ParamCount);
     void RunSteps(const std::vector<TTsqlStep>& Steps, TBatch& Batch);
@@ -66,6 +70,8 @@ private:
     void RunSql(const String& Sql, TBatch& Batch, TDbResultSet* Into, bool CountChanges);
     // Prepares one SQLite statement into St (which the caller frees) and binds its parameters.
     void PrepareSql(const String& Sql, TBatch& Batch, sqlite3_stmt*& St);
+    void CompileSql(const String& Sql, sqlite3_stmt*& St);
+    void BindParams(sqlite3_stmt* St, TBatch& Batch);
     void RunPrepared(sqlite3_stmt* St, TBatch& Batch, TDbResultSet* Into, bool CountChanges);
     // Reads the rows left of every open cursor into memory and closes their statements.
     void SettleCursors();
@@ -88,6 +94,7 @@ private:
     bool FWal = false;  // the database keeps a write-ahead log
     String FLastStatement;
     std::vector<TCursor*> FCursors;  // open statements of cursors, not owned
+    std::vector<TPrepared*> FPrepared;  // prepared statements, not owned
 };
 
 // Frees the table of open sessions when none is open (the module's unload).
