@@ -1,8 +1,8 @@
 // The client data set: Locate on an indexed field of 10,000 and 100,000 rows against a plain scan of
-// the same values; opening, editing and posting 10,000 and 30,000 rows (the cost must grow with the
+// the same values; opening, editing and posting 30,000 rows against 10,000 (the cost must grow with the
 // rows, no faster); ApplyUpdates of 10,000 changed rows on the embedded database against a raw sqlite3
-// loop of the same UPDATE statements in one transaction. Each measurement and its baseline run in the
-// same program; scripts/bench compares their medians.
+// loop of one prepared UPDATE in one transaction. Each is a comparison of BenchSupport.h: measurement
+// and baseline interleaved in this process, the median of the pair ratios.
 #include "BenchSupport.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Provider.h"
@@ -13,7 +13,6 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -32,48 +31,45 @@ void Fill(TClientDataSet& C, int Rows) {
     C.SetData(p);
 }
 
-// Locates of values spread over the rows.
-void BM_LocateIndexed(benchmark::State& state) {
+// Locates of values spread over the rows against the same values as the data set holds them, scanned
+// from the start for each key. The unit of work is one key, the keys taken in turn from the same
+// sequence on both sides.
+void BM_Locate(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     TClientDataSet c(nullptr);
     Fill(c, rows);
     c.SetIndexFieldNames(u"Id");
-    for (auto _ : state)
-        for (int i = 0; i < kLocates; ++i)
-            benchmark::DoNotOptimize(c.Locate(u"Id", Variant((i * 48271) % rows), {}));
-}
-BENCHMARK(BM_LocateIndexed)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-// Baseline: the same values as the data set holds them, scanned from the start for each key.
-void BM_PlainScan(benchmark::State& state) {
-    const int rows = static_cast<int>(state.range(0));
     std::vector<Variant> values;
     for (int i = 0; i < rows; ++i) values.push_back(Variant((i * 7919) % rows));
-    for (auto _ : state)
-        for (int i = 0; i < kLocates; ++i) {
-            const Variant key((i * 48271) % rows);
-            size_t k = 0;
-            while (k < values.size() && !(values[k] == key)) ++k;
-            benchmark::DoNotOptimize(k);
-        }
+    int locate = 0, scan = 0;
+    auto key = [rows](int& At) { return Variant((At++ % kLocates) * 48271 % rows); };
+    bench::Compare(state, bench::CpuTimed([&] { benchmark::DoNotOptimize(c.Locate(u"Id", key(locate), {})); }),
+                   bench::CpuTimed([&] {
+                       const Variant k = key(scan);
+                       size_t i = 0;
+                       while (i < values.size() && !(values[i] == k)) ++i;
+                       benchmark::DoNotOptimize(i);
+                   }));
 }
-BENCHMARK(BM_PlainScan)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Locate)->Arg(10000)->Arg(100000)->Apply(bench::AsComparison);
 
 // Open (rows given to the data set), then edit and post every row.
-void BM_EditAndPost(benchmark::State& state) {
-    const int rows = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        TClientDataSet c(nullptr);
-        Fill(c, rows);
-        TField& name = c.FieldByName(u"Name");
-        for (c.First(); !c.Eof(); c.Next()) {
-            c.Edit();
-            name.SetAsString(u"Posted");
-            c.Post();
-        }
+void EditAndPost(int Rows) {
+    TClientDataSet c(nullptr);
+    Fill(c, Rows);
+    TField& name = c.FieldByName(u"Name");
+    for (c.First(); !c.Eof(); c.Next()) {
+        c.Edit();
+        name.SetAsString(u"Posted");
+        c.Post();
     }
 }
-BENCHMARK(BM_EditAndPost)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+// 30,000 rows against 10,000: the cost must grow with the rows, no faster.
+void BM_EditAndPost30kVs10k(benchmark::State& state) {
+    bench::Compare(state, bench::CpuTimed([] { EditAndPost(30000); }), bench::CpuTimed([] { EditAndPost(10000); }));
+}
+BENCHMARK(BM_EditAndPost30kVs10k)->Apply(bench::AsComparison);
 
 struct TDatabase {
     fs::path File = fs::temp_directory_path() / ("velmora-bench-cds-" + std::to_string(::getpid()) + ".db");
@@ -95,74 +91,77 @@ struct TDatabase {
     }
 };
 
-void RawUpdates(const std::string& File, int Round) {
-    sqlite3* raw = nullptr;
-    sqlite3_open(File.c_str(), &raw);
+// The baseline: one prepared UPDATE, bound and stepped for each row, in one transaction.
+double RawUpdates(sqlite3* raw, int Round) {
+    const double t0 = bench::ThreadCpuSeconds();
     sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(raw, "UPDATE T SET Name = ? WHERE Id = ?", -1, &st, nullptr);
+    bool ok = true;
     for (int i = 0; i < kChanges; ++i) {
         const std::string name = "Raw " + std::to_string(Round) + " " + std::to_string(i);
         sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_int(st, 2, i);
-        sqlite3_step(st);
+        ok = sqlite3_step(st) == SQLITE_DONE && ok;
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
-    sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(raw);
+    ok = sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+    const double t = bench::ThreadCpuSeconds() - t0;
+    return ok ? t : -1;
 }
 
-void BM_ApplyUpdatesAgainstRawLoop(benchmark::State& state) {
-    TDatabase db;
-    double apply = 0, raw = 0;
-    int round = 0;
-    for (auto _ : state) {
-        ++round;
-        TSQLQuery q(nullptr);
-        q.SetSQLConnection(&db.Connection);
-        q.GetSQL().SetText(u"SELECT * FROM T");
-        q.AfterOpen = [](TDataSet* d) {
-            d->FieldByName(u"Id").SetProviderFlags({pfInWhere, pfInKey});
-            d->FieldByName(u"Name").SetProviderFlags({pfInUpdate});
-        };
-        TDataSetProvider p(nullptr);
-        p.SetDataSet(&q);
-        p.SetUpdateMode(upWhereKeyOnly);
-        p.OnGetTableName = [](TObject*, TDataSet*, String& Name) { Name = u"T"; };
-        TClientDataSet c(nullptr);
-        c.SetProvider(&p);
-        c.Open();
-        for (c.First(); !c.Eof(); c.Next()) {
-            c.Edit();
-            c.FieldByName(u"Name").SetAsString(u"Apply " + IntToStr(round) + u" " + c.FieldByName(u"Id").GetAsString());
-            c.Post();
-        }
-        auto t0 = std::chrono::steady_clock::now();
-        if (c.ApplyUpdates(0) != 0) state.SkipWithError("apply failed");
-        auto t1 = std::chrono::steady_clock::now();
-        // The baseline: the same statements straight through sqlite3 in one transaction.
-        RawUpdates(db.File.string(), round);
-        auto t2 = std::chrono::steady_clock::now();
-        apply += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        raw += std::chrono::duration<double, std::milli>(t2 - t1).count();
+// ApplyUpdates of 10,000 rows edited in the client data set; only the apply is timed, not the open,
+// the edits or the posts before it.
+double ApplyUpdates(TDatabase& db, int Round) {
+    TSQLQuery q(nullptr);
+    q.SetSQLConnection(&db.Connection);
+    q.GetSQL().SetText(u"SELECT * FROM T");
+    q.AfterOpen = [](TDataSet* d) {
+        d->FieldByName(u"Id").SetProviderFlags({pfInWhere, pfInKey});
+        d->FieldByName(u"Name").SetProviderFlags({pfInUpdate});
+    };
+    TDataSetProvider p(nullptr);
+    p.SetDataSet(&q);
+    p.SetUpdateMode(upWhereKeyOnly);
+    p.OnGetTableName = [](TObject*, TDataSet*, String& Name) { Name = u"T"; };
+    TClientDataSet c(nullptr);
+    c.SetProvider(&p);
+    c.Open();
+    for (c.First(); !c.Eof(); c.Next()) {
+        c.Edit();
+        c.FieldByName(u"Name").SetAsString(u"Apply " + IntToStr(Round) + u" " + c.FieldByName(u"Id").GetAsString());
+        c.Post();
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["apply_ms"] = apply / n;
-    state.counters["raw_ms"] = raw / n;
-    state.counters["ratio"] = raw > 0 ? apply / raw : 0;
+    const double t0 = bench::ThreadCpuSeconds();
+    const bool ok = c.ApplyUpdates(0) == 0;
+    const double t = bench::ThreadCpuSeconds() - t0;
+    return ok ? t : -1;
+}
+
+void BM_ApplyUpdatesVsRawLoop(benchmark::State& state) {
+    TDatabase db;
+    sqlite3* raw = nullptr;
+    sqlite3_open(db.File.string().c_str(), &raw);
+    int round = 0;
+    auto repeat = [&](auto Once) {
+        return [&, Once](int64_t Count) {
+            double total = 0;
+            for (int64_t i = 0; i < Count; ++i) {
+                const double t = Once(++round);
+                if (t < 0) return -1.0;
+                total += t;
+            }
+            return total;
+        };
+    };
+    bench::Compare(state, repeat([&](int r) { return ApplyUpdates(db, r); }),
+                   repeat([&](int r) { return RawUpdates(raw, r); }));
+    sqlite3_close(raw);
     state.counters["changes"] = kChanges;
 }
-BENCHMARK(BM_ApplyUpdatesAgainstRawLoop)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ApplyUpdatesVsRawLoop)->Apply(bench::AsComparison);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_LocateIndexed/10000", "BM_PlainScan/10000");
-    reporter.PrintRatio("BM_LocateIndexed/100000", "BM_PlainScan/100000");
-    reporter.PrintRatio("BM_EditAndPost/30000", "BM_EditAndPost/10000");
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunAll(&argc, argv); }

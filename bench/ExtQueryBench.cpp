@@ -1,6 +1,6 @@
 // Building and opening a 10,000-row query through the extended query (the statement built from the
 // table definition with a condition, the T-SQL translated, the rows read through the fields) against a
-// raw sqlite3 loop over the same rows and columns, both in the same run. Prints the ratio at the end.
+// raw sqlite3 loop over the same rows and columns, interleaved in the same run (BenchSupport.h).
 #include "BenchSupport.h"
 #include "database/DataComponents.h"
 #include "database/PoolableState.h"
@@ -29,57 +29,43 @@ struct TCustomerDef : TTableDef {
     }
 };
 
-void BM_ExtQueryOpen(benchmark::State& state) {
+// One open and read of the extended query: the statement rebuilt from the table definition and its
+// condition, translated, run, every row read through the fields.
+int64_t ExtQueryPass(TExtQuery& q, const TCustomerDef& def) {
+    q.SetTableDef(&def);
+    q.GetTableDef()->SetOperatorExt(u"CustomerNumber", {oiwGreaterThan});
+    q.GetTableDef()->SetValues(u"CustomerNumber", 0);
+    q.SQLChanged();
+    q.Open();
+    const int64_t sum = FieldCustomerRows(q);
+    q.Reset();
+    return sum;
+}
+
+// The baseline: the same statement prepared and stepped straight through sqlite3, the same columns
+// read into the same C++ types the fields give (int, UTF-16 string, currency, date-time).
+int64_t RawPass(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM Customer WHERE Customer.CustomerNumber > ?", -1, &st, nullptr);
+    sqlite3_bind_int(st, 1, 0);
+    const int64_t sum = RawCustomerRows(st);
+    sqlite3_finalize(st);
+    return sum;
+}
+
+void BM_ExtQueryVsRawLoop(benchmark::State& state) {
     TXState* session = TXState::Get(u"Bench");
     const TCustomerDef def;
     TExtQuery q(nullptr, session);
-    for (auto _ : state) {
-        q.SetTableDef(&def);
-        q.GetTableDef()->SetOperatorExt(u"CustomerNumber", {oiwGreaterThan});
-        q.GetTableDef()->SetValues(u"CustomerNumber", 0);
-        q.SQLChanged();
-        q.Open();
-        int64_t sum = 0;
-        TField& number = q.Fields(0);
-        TField& name = q.Fields(1);
-        TField& amount = q.Fields(2);
-        TField& born = q.Fields(3);
-        for (; !q.Eof(); q.Next()) {
-            sum += number.GetAsInteger();
-            sum += static_cast<int64_t>(name.GetAsString().size());
-            sum += amount.GetAsCurrency().Value / 10000;
-            sum += static_cast<int64_t>(born.GetAsDateTime());
-        }
-        benchmark::DoNotOptimize(sum);
-        q.Reset();
-    }
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(File.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    bench::Compare(state, bench::CpuTimed([&] { benchmark::DoNotOptimize(ExtQueryPass(q, def)); }),
+                   bench::CpuTimed([&] { benchmark::DoNotOptimize(RawPass(db)); }));
+    sqlite3_close(db);
     state.counters["rows"] = kRows;
     TXState::Drop(session, false);
 }
-BENCHMARK(BM_ExtQueryOpen)->Unit(benchmark::kMillisecond);
-
-// The baseline: the same rows and columns straight from sqlite3.
-void BM_RawSqliteLoop(benchmark::State& state) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(File.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT * FROM Customer WHERE Customer.CustomerNumber > ?", -1, &st, nullptr);
-        sqlite3_bind_int(st, 1, 0);
-        int64_t sum = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            sum += sqlite3_column_int(st, 0);
-            sum += sqlite3_column_bytes16(st, 1);
-            sum += static_cast<int64_t>(sqlite3_column_double(st, 2));
-            sum += sqlite3_column_bytes(st, 3);
-        }
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(sum);
-    }
-    sqlite3_close(db);
-    state.counters["rows"] = kRows;
-}
-BENCHMARK(BM_RawSqliteLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtQueryVsRawLoop)->Apply(bench::AsComparison);
 
 }  // namespace
 
@@ -90,10 +76,7 @@ int main(int argc, char** argv) {
     Startup::Initialize();
     GetStateCollection()->Init(ptNormal, String(),
                                u"HostName=localhost;Database=" + Utf8ToString(File.string()) + u";Backend=SQLite");
-    benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_ExtQueryOpen", "BM_RawSqliteLoop");
+    bench::RunAll(&argc, argv);
     GetStateCollection()->Clear();
     Startup::Finalize();
     fs::remove_all(Dir);

@@ -3,8 +3,8 @@
 // loop of the same 75 sleeps of 10 ms. For the lines the wait is hooked out: the clock moves a second
 // at each reading, so the voucher line's wait ends after its first round; what is measured is the
 // formatting, rounding, conversion and file work.
-// scripts/bench runs this with repetitions and compares the medians; run alone it prints the ratios of
-// one run at the end.
+// Each row is a comparison of BenchSupport.h: the export's side and its baseline interleaved in this
+// process, the median of the pair ratios (printed at the end when run alone; scripts/bench reads them).
 #include "BenchSupport.h"
 #include "export/KVOCompact.h"
 #include "export/Startup.h"
@@ -76,51 +76,6 @@ private:
     TDateTime FNow = 42004.5;
 };
 
-using TWrite = bool (*)(void*);
-
-void Lines(benchmark::State& state, void* record, TWrite write) {
-    for (auto _ : state)
-        if (!write(record)) state.SkipWithError("the line was not written");
-}
-
-// Voucher lines on whichever clock is in place.
-void VoucherLines(benchmark::State& state) {
-    TRecords r;
-    void* p = r.Voucher.data();
-    KVOCompact::SetBookKeepingVars(&p);
-    KVOCompact::OpenBookKeepingFile(p);
-    Lines(state, p, KVOCompact::WriteBookKeepingLine);
-    KVOCompact::CloseBookKeepingFile(p);
-}
-
-void BM_VoucherLines(benchmark::State& state) {
-    TJumpingClock clock;
-    TClockScope scope(clock);
-    VoucherLines(state);
-}
-BENCHMARK(BM_VoucherLines);
-
-void BM_LedgerLines(benchmark::State& state) {
-    TRecords r;
-    void* p = r.Invoice.data();
-    KVOCompact::SetInvoiceVars(&p);
-    KVOCompact::OpenInvoiceFile(p);
-    Lines(state, p, KVOCompact::WriteInvoiceLine);
-    KVOCompact::CloseInvoiceFile(p);
-}
-BENCHMARK(BM_LedgerLines);
-
-void BM_PersonLines(benchmark::State& state) {
-    TRecords r;
-    void* p = r.Invoice.data();
-    KVOCompact::SetInvoiceVars(&p);
-    KVOCompact::OpenCustomerFile(p);
-    Lines(state, p, KVOCompact::WriteCustomerLine);
-    // Closing the person file merges; only the file is wanted here.
-    KVOCompact::OpenFiles::Detach(KVOCompact::TInvoiceRecord(p).CustomerFile())->Close();
-}
-BENCHMARK(BM_PersonLines);
-
 std::map<std::string, std::string>* SampleLines = nullptr;
 
 std::string LineOf(const String& FileName) { return ReadFileBytes(FileName); }
@@ -149,19 +104,47 @@ void MakeSamples() {
     (*SampleLines)["person"] = LineOf(KVOCompact::PersonFileName(KVOCompact::TKVORecord(i)));
 }
 
-// The baselines: the same bytes per line through the plain buffered writer.
-void PlainLines(benchmark::State& state, const std::string& line) {
+// The export's lines of one kind against its baseline: the same bytes per line through the plain
+// buffered writer, on the export's file open on Record.
+void LinesAgainstPlain(benchmark::State& state, void* Record, bool (*Write)(void*), const std::string& Line) {
     TFileWriter w;
     w.Open(Utf8ToString((Dir / "plain.txt").string()), TFileWriter::TMode::Create);
-    for (auto _ : state) w.Write(line);
+    bench::Compare(state, bench::CpuTimed([&] { return Write(Record); }), bench::CpuTimed([&] { w.Write(Line); }));
     w.Close();
 }
-void BM_PlainVoucherLines(benchmark::State& state) { PlainLines(state, (*SampleLines)["voucher"]); }
-BENCHMARK(BM_PlainVoucherLines);
-void BM_PlainLedgerLines(benchmark::State& state) { PlainLines(state, (*SampleLines)["ledger"]); }
-BENCHMARK(BM_PlainLedgerLines);
-void BM_PlainPersonLines(benchmark::State& state) { PlainLines(state, (*SampleLines)["person"]); }
-BENCHMARK(BM_PlainPersonLines);
+
+void BM_VoucherLinesVsPlain(benchmark::State& state) {
+    TJumpingClock clock;
+    TClockScope scope(clock);
+    TRecords r;
+    void* p = r.Voucher.data();
+    KVOCompact::SetBookKeepingVars(&p);
+    KVOCompact::OpenBookKeepingFile(p);
+    LinesAgainstPlain(state, p, KVOCompact::WriteBookKeepingLine, (*SampleLines)["voucher"]);
+    KVOCompact::CloseBookKeepingFile(p);
+}
+BENCHMARK(BM_VoucherLinesVsPlain)->Apply(bench::AsComparison);
+
+void BM_LedgerLinesVsPlain(benchmark::State& state) {
+    TRecords r;
+    void* p = r.Invoice.data();
+    KVOCompact::SetInvoiceVars(&p);
+    KVOCompact::OpenInvoiceFile(p);
+    LinesAgainstPlain(state, p, KVOCompact::WriteInvoiceLine, (*SampleLines)["ledger"]);
+    KVOCompact::CloseInvoiceFile(p);
+}
+BENCHMARK(BM_LedgerLinesVsPlain)->Apply(bench::AsComparison);
+
+void BM_PersonLinesVsPlain(benchmark::State& state) {
+    TRecords r;
+    void* p = r.Invoice.data();
+    KVOCompact::SetInvoiceVars(&p);
+    KVOCompact::OpenCustomerFile(p);
+    LinesAgainstPlain(state, p, KVOCompact::WriteCustomerLine, (*SampleLines)["person"]);
+    // Closing the person file merges; only the file is wanted here.
+    KVOCompact::OpenFiles::Detach(KVOCompact::TInvoiceRecord(p).CustomerFile())->Close();
+}
+BENCHMARK(BM_PersonLinesVsPlain)->Apply(bench::AsComparison);
 
 // The merge of three files of 200,000 lines each against a plain 64 KiB read/write copy of them.
 constexpr int kMergeLines = 200000;
@@ -181,14 +164,6 @@ void MakeSources(TRecords& r) {
     }
 }
 
-void BM_Merge(benchmark::State& state) {
-    TRecords r;
-    MakeSources(r);
-    for (auto _ : state)
-        if (!KVOCompact::MergeExportFiles(r.Invoice.data())) state.SkipWithError("merge failed");
-}
-BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond);
-
 std::string Native(const String& Name) {
     std::string s = StringToUtf8(Name);
     for (char& c : s)
@@ -196,7 +171,21 @@ std::string Native(const String& Name) {
     return s;
 }
 
-void BM_PlainCopy64K(benchmark::State& state) {
+bool PlainCopy64K(const std::string (&Names)[3], const std::string& Target, std::vector<char>& Buffer) {
+    bool ok = true;
+    const int out = ::open(Target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (const std::string& name : Names) {
+        const int in = ::open(name.c_str(), O_RDONLY);
+        ssize_t n;
+        while ((n = ::read(in, Buffer.data(), Buffer.size())) > 0)
+            if (::write(out, Buffer.data(), static_cast<size_t>(n)) != n) ok = false;
+        ::close(in);
+    }
+    ::close(out);
+    return ok;
+}
+
+void BM_MergeVsPlainCopy64K(benchmark::State& state) {
     TRecords r;
     MakeSources(r);
     const KVOCompact::TKVORecord rec(r.Invoice.data());
@@ -204,33 +193,29 @@ void BM_PlainCopy64K(benchmark::State& state) {
                                  Native(KVOCompact::BookKeepingFileName(rec))};
     const std::string target = (Dir / "copy.txt").string();
     std::vector<char> buffer(65536);
-    for (auto _ : state) {
-        const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        for (const std::string& name : names) {
-            const int in = ::open(name.c_str(), O_RDONLY);
-            ssize_t n;
-            while ((n = ::read(in, buffer.data(), buffer.size())) > 0)
-                if (::write(out, buffer.data(), static_cast<size_t>(n)) != n) state.SkipWithError("write failed");
-            ::close(in);
-        }
-        ::close(out);
-    }
+    bench::Compare(state, bench::CpuTimed([&] { return KVOCompact::MergeExportFiles(r.Invoice.data()); }),
+                   bench::CpuTimed([&] { return PlainCopy64K(names, target, buffer); }));
 }
-BENCHMARK(BM_PlainCopy64K)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeVsPlainCopy64K)->Apply(bench::AsComparison);
 
 // The wait on the real clock: a voucher line's CPU time against the CPU time of 75 sleeps of 10 ms.
-void BM_VoucherLineRealWait(benchmark::State& state) { VoucherLines(state); }
-BENCHMARK(BM_VoucherLineRealWait)->Unit(benchmark::kMillisecond)->Iterations(4);
-
-void BM_BareSleeps(benchmark::State& state) {
-    for (auto _ : state)
-        for (int i = 0; i < 75; ++i) {
-            timespec req{0, 10000000L};
-            while (nanosleep(&req, &req) != 0) {
-            }
-        }
+// A line waits 0.75 s, so a sample is one line and there are fewer pairs.
+void BM_VoucherLineRealWaitVsSleeps(benchmark::State& state) {
+    TRecords r;
+    void* p = r.Voucher.data();
+    KVOCompact::SetBookKeepingVars(&p);
+    KVOCompact::OpenBookKeepingFile(p);
+    bench::Compare(state, bench::CpuTimed([&] { return KVOCompact::WriteBookKeepingLine(p); }), bench::CpuTimed([] {
+                       for (int i = 0; i < 75; ++i) {
+                           timespec req{0, 10000000L};
+                           while (nanosleep(&req, &req) != 0) {
+                           }
+                       }
+                   }),
+                   bench::TOptions{9, 0});
+    KVOCompact::CloseBookKeepingFile(p);
 }
-BENCHMARK(BM_BareSleeps)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_VoucherLineRealWaitVsSleeps)->Apply(bench::AsComparison);
 
 }  // namespace
 
@@ -239,13 +224,7 @@ int main(int argc, char** argv) {
     SetCurrentDir(Utf8ToString(Dir.string()));
     Startup::Initialize();
     MakeSamples();
-    benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_VoucherLines", "BM_PlainVoucherLines");
-    reporter.PrintRatio("BM_LedgerLines", "BM_PlainLedgerLines");
-    reporter.PrintRatio("BM_PersonLines", "BM_PlainPersonLines");
-    reporter.PrintRatio("BM_Merge", "BM_PlainCopy64K");
+    bench::RunAll(&argc, argv);
     delete SampleLines;
     TManualClock shutdown(42004.5);
     TClockScope scope(shutdown);

@@ -1,7 +1,8 @@
 // Loading the module in a fresh process against loading only the libraries it depends on, also in a
 // fresh process. A small child program (load/LoadChild.c) does the loading; the time taken is the
 // child's CPU time (user and system) as the kernel counts it, so that a busy machine does not blur it.
-// The module's start-up runs at load, so it is part of what is measured.
+// The module's start-up runs at load, so it is part of what is measured. The two are interleaved as
+// every comparison of BenchSupport.h is.
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -62,26 +63,25 @@ std::vector<std::string> ListDependencies() {
     return deps;
 }
 
-void Loads(benchmark::State& state, const std::vector<std::string>& args) {
-    for (auto _ : state) {
-        const double t = RunChild(args);
-        if (t < 0) {
-            state.SkipWithError("the child failed");
-            break;
+// A side that starts the child Count times with Args; the children's CPU time.
+bench::TSide Loads(std::vector<std::string> Args) {
+    return [Args](int64_t Count) {
+        double total = 0;
+        for (int64_t i = 0; i < Count; ++i) {
+            const double t = RunChild(Args);
+            if (t < 0) return -1.0;
+            total += t;
         }
-        state.SetIterationTime(t);
-    }
+        return total;
+    };
 }
 
-void BM_LoadModule(benchmark::State& state) { Loads(state, {VELMORA_LOAD_CHILD, "load", VELMORA_MODULE}); }
-BENCHMARK(BM_LoadModule)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
-
-void BM_LoadDependencies(benchmark::State& state) {
-    std::vector<std::string> args{VELMORA_LOAD_CHILD, "load"};
-    args.insert(args.end(), Dependencies->begin(), Dependencies->end());
-    Loads(state, args);
+void BM_LoadModuleVsDependencies(benchmark::State& state) {
+    std::vector<std::string> deps{VELMORA_LOAD_CHILD, "load"};
+    deps.insert(deps.end(), Dependencies->begin(), Dependencies->end());
+    bench::Compare(state, Loads({VELMORA_LOAD_CHILD, "load", VELMORA_MODULE}), Loads(deps));
 }
-BENCHMARK(BM_LoadDependencies)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_LoadModuleVsDependencies)->Apply(bench::AsComparison);
 
 }  // namespace
 
@@ -91,10 +91,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot list the module's dependencies\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_LoadModule/iterations:40/manual_time", "BM_LoadDependencies/iterations:40/manual_time");
+    bench::RunAll(&argc, argv);
     delete Dependencies;
     return 0;
 }

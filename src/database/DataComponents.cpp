@@ -204,6 +204,10 @@ bool TExtQuery::Open(TSQLTableHintSet AHintSet) {
 }
 
 int TExtQuery::ExecSQL(bool ExecDirect, bool ADoReset) {
+    // The query's own writes come row after row in one shape: their statement is prepared once and
+    // run again while the built text stays the same. A caller's text goes as it is.
+    const TExecSQLMode mode = GetExecMode();
+    SetReuseStatement(GetTableDef() && (mode == esqlInsert || mode == esqlUpdate || mode == esqlDelete));
     ExecSQLBuild();
     TXState* state = GetState();
     if (state && state->GetTitle() == ReadOnlyStateTitle)

@@ -218,6 +218,33 @@ TEST_F(ExtQuery, WritesRowsOnAClosedQuery) {
     EXPECT_EQ(Rows(State), 3);
 }
 
+// Inserts of one shape row after row, then updates with a delete between them: each row gets its
+// own values.
+TEST_F(ExtQuery, OwnWritesRowAfterRowEachWriteTheirValues) {
+    TGuestFX q(nullptr, State);
+    for (const char16_t* name : {u"Eva", u"Finn", u"Gus"}) {
+        q.Insert();
+        q.GetTableDef()->SetValues(u"Name", name);
+        EXPECT_EQ(q.ExecSQL(false, true), 1);
+    }
+    for (const auto& [id, name] : {std::pair{4, u"Eve"}, std::pair{6, u""}, std::pair{5, u"Fin"}}) {
+        q.GetTableDef()->SetValues(u"Id", id);
+        if (*name) {
+            q.Edit();
+            q.GetTableDef()->SetValues(u"Name", name);
+        } else {
+            q.Delete();
+        }
+        EXPECT_EQ(q.ExecSQL(false, true), 1);
+    }
+    TBaseQuery read(nullptr, State);
+    read.GetSQL().SetText(u"SELECT Id, Name FROM Guest ORDER BY Id");
+    read.Open();
+    std::vector<String> rows;
+    for (; !read.Eof(); read.Next()) rows.push_back(read.Fields(0).GetAsString() + u":" + read.Fields(1).GetAsString());
+    EXPECT_EQ(rows, (std::vector<String>{u"1:Anna", u"2:Bo", u"3:Carl", u"4:Eve", u"5:Fin"}));
+}
+
 TEST_F(ExtQuery, ExecSQLOnTheReadOnlySessionRaisesAndRunsNothing) {
     TGuestFX q(nullptr);
     ASSERT_EQ(q.GetState(), TXState::GetDefaultState());

@@ -293,6 +293,65 @@ TEST_P(DbConformance, BlobParametersRoundTripByteForByte) {
     Db->Execute(u"DROP TABLE conf_b");
 }
 
+// A statement prepared once and run for row after row inside one transaction: each run writes its
+// own values (a NULL after a value and a value after a NULL), counts its rows, and a failed run
+// leaves the statement and the session usable for the next one.
+TEST_P(DbConformance, APreparedStatementRunsForEachRowWithItsOwnValues) {
+    auto insert = Db->Prepare(u"INSERT INTO conf_t (id, name, amount) VALUES (:id, :name, :amount)");
+    Db->StartTransaction();
+    const Variant values[][3] = {{Variant(1), Variant(u"one"), Variant(Currency::FromRaw(15000))},
+                                 {Variant(2), Null(), Null()},
+                                 {Variant(3), Variant(u"three"), Variant(Currency::FromRaw(-20000))}};
+    for (const auto& v : values) EXPECT_EQ(insert->Execute({v[0], v[1], v[2]}).RowsAffected, 1);
+    EXPECT_THROW(insert->Execute({Variant(1), Variant(u"again"), Null()}), EDbError);  // the key is taken
+    EXPECT_EQ(insert->Execute({Variant(4), Variant(u"four"), Null()}).RowsAffected, 1);
+    auto update = Db->Prepare(u"UPDATE conf_t SET name = ? WHERE id = ?");
+    EXPECT_EQ(update->Execute({Variant(u"TWO"), Variant(2)}).RowsAffected, 1);
+    EXPECT_EQ(update->Execute({Null(), Variant(3)}).RowsAffected, 1);
+    EXPECT_EQ(update->Execute({Variant(u"none"), Variant(99)}).RowsAffected, 0);
+    Db->Commit();
+    const auto set = Db->Execute(u"SELECT id, name, amount FROM conf_t ORDER BY id").Sets.at(0);
+    std::vector<String> rows;
+    for (const auto& r : set.Rows) rows.push_back(VarToStr(r[0]) + u":" + VarToStr(r[1]) + u":" + VarToStr(r[2]));
+    EXPECT_EQ(rows, (std::vector<String>{u"1:one:1.5", u"2:TWO:", u"3::-2", u"4:four:"}));
+    // A prepared query answers its rows as Execute does.
+    auto select = Db->Prepare(u"SELECT name FROM conf_t WHERE id = ?");
+    EXPECT_EQ(select->Execute({Variant(4)}).Sets.at(0).Rows.at(0).at(0).AsString(), u"four");
+    EXPECT_TRUE(select->Execute({Variant(99)}).Sets.at(0).Rows.empty());
+}
+
+// A text the database refuses fails when it runs, with the database's message, as through Execute;
+// a statement whose session closed refuses to run and runs again once the session is open again; one
+// that outlives its backend refuses to run and can still be freed.
+TEST_P(DbConformance, APreparedStatementFailsAsExecuteDoesAndFollowsItsSession) {
+    std::unique_ptr<TDbStatement> missing;
+    try {
+        missing = Db->Prepare(u"UPDATE conf_missing SET name = ? WHERE id = ?");
+        missing->Execute({Variant(u"x"), Variant(1)});
+        FAIL() << "no error";
+    } catch (const EDbError& e) {
+        EXPECT_NE(Pos(u"conf_missing", e.Message()), 0) << U8(e.Message());
+        EXPECT_FALSE(e.ConnectionLost);
+    }
+    auto insert = Db->Prepare(u"INSERT INTO conf_t (id) VALUES (?)");
+    insert->Execute({Variant(1)});
+    Db->Close();
+    try {
+        insert->Execute({Variant(2)});
+        FAIL() << "no error";
+    } catch (const EDbError& e) {
+        EXPECT_TRUE(e.ConnectionLost);
+    }
+    Db->Open(Params);
+    EXPECT_EQ(insert->Execute({Variant(2)}).RowsAffected, 1);
+    EXPECT_EQ(Count(), 2);
+    Db->Execute(u"DROP TABLE conf_t");
+    Db.reset();
+    EXPECT_THROW(insert->Execute({Variant(3)}), EDbError);
+    insert.reset();
+    missing.reset();
+}
+
 // The procedure calls of the backends: a procedure the database lacks has no parameters and its
 // call fails with the database's error, the session staying usable.
 TEST_P(DbConformance, AMissingProcedureIsDescribedByNothingAndItsCallFails) {

@@ -209,6 +209,35 @@ TEST_F(Provider, AFailedApplyUndoesEveryRowAndKeepsTheChangeLog) {
     EXPECT_EQ(Client.FieldByName(u"Name").GetAsString(), u"Bo");
 }
 
+// Rows of several statement shapes in one apply, a failing row among those of one shape: every other
+// row writes its own values, a NULL after a value among them.
+TEST_F(Provider, RowsOfSeveralShapesInOneApplyEachWriteTheirOwnValues) {
+    Connection.ExecuteDirect(u"INSERT INTO Customer (Name, Amount) VALUES ('Dora', 1), ('Emil', 2)");
+    Connection.ExecuteDirect(u"CREATE UNIQUE INDEX CustomerName ON Customer (Name)");
+    Client.Open();
+    EditName(1, u"Anne");
+    ASSERT_TRUE(Client.Locate(u"Id", Variant(2), {}));
+    Client.Edit();
+    Client.FieldByName(u"Amount").SetAsCurrency(3);
+    Client.Post();
+    EditName(3, u"Anne");  // the name is row 1's once that row is written
+    ASSERT_TRUE(Client.Locate(u"Id", Variant(4), {}));
+    Client.Edit();
+    Client.FieldByName(u"Name").Clear();
+    Client.Post();
+    ASSERT_TRUE(Client.Locate(u"Id", Variant(5), {}));
+    Client.Edit();
+    Client.FieldByName(u"Name").SetAsString(u"Eva");
+    Client.FieldByName(u"Amount").SetAsCurrency(4);
+    Client.Post();
+    ReconcileAnswer = raSkip;
+    EXPECT_EQ(Client.ApplyUpdates(-1), 1);
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_NE(Pos(u"UNIQUE", Errors[0]), 0) << U8(Errors[0]);
+    EXPECT_NE(Pos(u" | UPDATE Customer SET Name = :Name WHERE Id = :OLD_Id | 0", Errors[0]), 0) << U8(Errors[0]);
+    EXPECT_EQ(Table(), (std::vector<String>{u"1:Anne:10.5", u"2:Bo:3", u"3:Carl:7", u"4::1", u"5:Eva:4"}));
+}
+
 TEST_F(Provider, InsideTheCallersTransactionAnApplyUsesASavepoint) {
     Client.Open();
     Connection.StartTransaction();

@@ -75,6 +75,23 @@ std::unique_ptr<TDbCursor> TDbBackend::OpenCursor(StringView Sql, const std::vec
     return FirstResultCursor(Execute(Sql, Params));
 }
 
+namespace {
+
+// A prepared text that runs through the backend's Execute each time.
+class TTextStatement final : public TDbStatement {
+public:
+    TTextStatement(TDbBackend& ABackend, StringView ASql) : FBackend(ABackend), FSql(ASql) {}
+    TDbResult Execute(const std::vector<Variant>& Params) override { return FBackend.Execute(FSql, Params); }
+
+private:
+    TDbBackend& FBackend;
+    String FSql;
+};
+
+}  // namespace
+
+std::unique_ptr<TDbStatement> TDbBackend::Prepare(StringView Sql) { return std::make_unique<TTextStatement>(*this, Sql); }
+
 // ---- stored procedures as a T-SQL batch ------------------------------------------------------------
 
 namespace {

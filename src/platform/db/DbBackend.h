@@ -75,6 +75,17 @@ private:
 // The first result of a run as a cursor; nullptr when it has none.
 std::unique_ptr<TDbCursor> FirstResultCursor(TDbResult Result);
 
+// A text prepared once and run many times, each run with its own parameter values: the statement is
+// translated and handed to the database once, each run only binds the values and executes it. It
+// must not outlive the backend that prepared it; once that session has closed, a run raises the
+// session's not-connected error.
+class TDbStatement {
+public:
+    virtual ~TDbStatement() = default;
+    // Runs the text with Params bound in order of occurrence of its markers, as Execute does.
+    virtual TDbResult Execute(const std::vector<Variant>& Params) = 0;
+};
+
 // A failed database call. The message is the server's (or driver's) full text; NativeCode and
 // SqlState say what failed; ConnectionLost tells that the session no longer answers.
 class EDbError : public EDatabaseError {
@@ -117,6 +128,10 @@ public:
     // Runs a text as Execute does and answers its first result as a cursor; nullptr when the text
     // returns no result. Here the result is read whole through Execute.
     virtual std::unique_ptr<TDbCursor> OpenCursor(StringView Sql, const std::vector<Variant>& Params = {});
+
+    // Prepares a text for many runs (see TDbStatement); errors in the text may show at once or at the
+    // first run. Here each run is a run of Execute with the text.
+    virtual std::unique_ptr<TDbStatement> Prepare(StringView Sql);
 
     virtual void StartTransaction() = 0;
     virtual void Commit() = 0;

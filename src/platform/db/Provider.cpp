@@ -94,7 +94,22 @@ TResolverStatement TSQLResolver::Statement(const String& TableName, TUpdateMode 
     return st;
 }
 
+TSQLResolver::TSQLResolver() = default;
+TSQLResolver::~TSQLResolver() = default;
+
+TSQLQuery& TSQLResolver::StatementQuery(const String& SQL) {
+    std::unique_ptr<TSQLQuery>& q = FQueries[SQL];
+    if (!q) {
+        q = std::make_unique<TSQLQuery>(nullptr);
+        q->SetSQLConnection(FConnection);
+        q->SetReuseStatement(true);
+        q->GetSQL().SetText(SQL);
+    }
+    return *q;
+}
+
 void TSQLResolver::BeginApply(TDataSetProvider& Provider) {
+    FQueries.clear();
     FConnection = &Provider.Connection();
     if (!FConnection->GetConnected()) FConnection->Open();
     FOwnTransaction = !FConnection->InTransaction();
@@ -105,11 +120,9 @@ void TSQLResolver::BeginApply(TDataSetProvider& Provider) {
 void TSQLResolver::ApplyRow(TDataSetProvider& Provider, const TDeltaPacket& Delta, const TDeltaRow& Row) {
     const TResolverStatement st = Statement(Provider.TableName(), Provider.GetUpdateMode(), Delta, Row);
     if (st.SQL.empty()) return;
-    TSQLQuery q(nullptr);
-    q.SetSQLConnection(FConnection);
-    q.GetSQL().SetText(st.SQL);
     int64_t rows = 0;
     try {
+        TSQLQuery& q = StatementQuery(st.SQL);
         for (const TResolverParam& param : st.Params) {
             TParam& p = q.ParamByName(param.Name);
             p.SetDataType(param.DataType);
@@ -126,6 +139,7 @@ void TSQLResolver::ApplyRow(TDataSetProvider& Provider, const TDeltaPacket& Delt
 }
 
 void TSQLResolver::EndApply(TDataSetProvider&, bool Keep) {
+    FQueries.clear();
     TSQLConnection* c = FConnection;
     FConnection = nullptr;
     if (!c) return;

@@ -10,11 +10,13 @@
 #include "platform/db/DataSet.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 
 class TDataSetProvider;
 class TSQLConnection;
+class TSQLQuery;
 
 enum TProviderOption : std::uint8_t {
     poFetchBlobsOnDemand,
@@ -74,6 +76,10 @@ public:
     static constexpr const char16_t* SavepointName = u"ClientApplyUpdates";
     static constexpr const char16_t* RecordChangedText = u"Record not found or changed by another user";
 
+    TSQLResolver();
+    ~TSQLResolver() override;
+    // Each statement of one shape (one text) is prepared once for the apply and run for every row
+    // of that shape with its values bound; the statements go at its end.
     void BeginApply(TDataSetProvider& Provider) override;
     void ApplyRow(TDataSetProvider& Provider, const TDeltaPacket& Delta, const TDeltaRow& Row) override;
     void EndApply(TDataSetProvider& Provider, bool Keep) override;
@@ -86,8 +92,11 @@ public:
                                         const TDeltaRow& Row);
 
 private:
+    TSQLQuery& StatementQuery(const String& SQL);
+
     TSQLConnection* FConnection = nullptr;
     bool FOwnTransaction = false;
+    std::map<String, std::unique_ptr<TSQLQuery>> FQueries;  // by text, for the apply under way
 };
 
 class TDataSetProvider : public TComponent {

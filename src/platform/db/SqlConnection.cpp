@@ -50,6 +50,7 @@ void TSQLConnection::CloseDataSets() {
 
 void TSQLConnection::Close() {
     CloseDataSets();
+    for (TSQLQuery* q : FDataSets) q->ConnectionClosing();
     if (FBackend) FBackend->Close();
 }
 

@@ -97,6 +97,7 @@ void TSQLQuery::SetSQLConnection(TSQLConnection* Value) {
         FConnection->UnregisterDataSet(this);
         FConnection->RemoveFreeNotification(this);
     }
+    FStatement.reset();
     FConnection = Value;
     if (FConnection) {
         FConnection->RegisterDataSet(this);
@@ -106,6 +107,7 @@ void TSQLQuery::SetSQLConnection(TSQLConnection* Value) {
 
 void TSQLQuery::ConnectionFreed() {
     CloseCursor();
+    FStatement.reset();
     FPrepared = false;
     FConnection = nullptr;
 }
@@ -176,10 +178,24 @@ void TSQLQuery::UniqueColumnNames(std::vector<TDbColumn>& Columns) {
     }
 }
 
+void TSQLQuery::SetReuseStatement(bool Value) {
+    FReuseStatement = Value;
+    if (!Value) FStatement.reset();
+}
+
 TDbResult TSQLQuery::RunCommand() {
     if (FSQL->Count() == 0) Fail(u"No SQL statement available");
+    if (!FReuseStatement) return Backend().Execute(FSQL->GetText(), Values());
+    // A session closed behind the connection's back takes its statements with it.
+    if (FStatement && FConnection && !FConnection->GetConnected()) FStatement.reset();
     TDbBackend& backend = Backend();
-    return backend.Execute(FSQL->GetText(), Values());
+    String text = FSQL->GetText();
+    if (!FStatement || text != FStatementText) {
+        FStatement.reset();
+        FStatement = backend.Prepare(text);
+        FStatementText = std::move(text);
+    }
+    return FStatement->Execute(Values());
 }
 
 std::unique_ptr<TDbCursor> TSQLQuery::OpenCommand() {

@@ -122,6 +122,12 @@ public:
     // Runs the statement; returns the rows affected. ExecDirect is accepted for callers (the
     // statement always goes to the backend as one text).
     virtual int64_t ExecSQL(bool ExecDirect = false);
+    // For writes of one shape row after row: ExecSQL prepares its text on the session once and runs
+    // that statement again, the parameters bound afresh, while the text stays the same (a new text
+    // is prepared in its place). Off by default, so that a text run once goes as it is. The statement
+    // goes when this is turned off, the connection changes or closes.
+    bool GetReuseStatement() const { return FReuseStatement; }
+    void SetReuseStatement(bool Value);
     int64_t GetRowsAffected() const { return FRowsAffected; }
 
     // The statement text as sent.
@@ -156,6 +162,8 @@ private:
     void SQLChanged(TObject* Sender);
     std::vector<Variant> Values() const;
     void ConnectionFreed();
+    // The connection closes: a kept statement belongs to its session.
+    void ConnectionClosing() { FStatement.reset(); }
     std::unique_ptr<TDbCursor> Run();
     void FillFieldDefs(std::vector<TDbColumn> Columns);
 
@@ -165,6 +173,9 @@ private:
     TSQLConnection* FConnection = nullptr;
     bool FPrepared = false;
     bool FNoMetadata = false;
+    bool FReuseStatement = false;
+    std::unique_ptr<TDbStatement> FStatement;  // kept for FStatementText
+    String FStatementText;
     // The open result: the rows read and not left yet, from row FFirstRow on; the cursor until its
     // last row is read. Reading a row is no change of the data set, so these change in const calls.
     mutable std::unique_ptr<TDbCursor> FCursor;

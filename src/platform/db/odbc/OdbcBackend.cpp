@@ -287,8 +287,72 @@ struct TStmt {
 
 }  // namespace
 
+class TOdbcBackend::TPrepared : public TDbStatement {
+public:
+    TPrepared(TOdbcBackend& Session, StringView Sql) : FSession(&Session), FSql(Sql), FText(PositionalSql(Sql)) {
+        Session.FPrepared.push_back(this);
+    }
+    ~TPrepared() override {
+        Free();
+        if (FSession) {
+            auto& list = FSession->FPrepared;
+            list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        }
+    }
+    TPrepared(const TPrepared&) = delete;
+    TPrepared& operator=(const TPrepared&) = delete;
+
+    TDbResult Execute(const std::vector<Variant>& Params) override {
+        if (!FSession) throw EDbError(u"The session is not connected.", 0, u"08003", true);
+        TOdbcBackend& session = *FSession;
+        session.RequireOpen();
+        session.FLastStatement = FSql;
+        if (!FH) {
+            SQLHSTMT h = SQL_NULL_HSTMT;
+            Check(SQLAllocHandle(SQL_HANDLE_STMT, session.FDbc, &h), SQL_HANDLE_DBC, session.FDbc);
+            const SQLRETURN rc = SQLPrepareW(h, W(FText), static_cast<SQLINTEGER>(FText.size()));
+            if (!SQL_SUCCEEDED(rc)) {
+                TDiag d = Diagnostics(SQL_HANDLE_STMT, h);
+                SQLFreeHandle(SQL_HANDLE_STMT, h);
+                if (d.Lost) session.FLost = true;
+                throw EDbError(std::move(d.Message), d.Native, std::move(d.State), d.Lost);
+            }
+            FH = h;
+        }
+        // The values are bound for this run only: the handle lets go of them before the buffers go.
+        std::vector<TBound> bound(Params.size());
+        struct TRunEnd {
+            SQLHSTMT H;
+            ~TRunEnd() {
+                SQLFreeStmt(H, SQL_CLOSE);
+                SQLFreeStmt(H, SQL_RESET_PARAMS);
+            }
+        } end{FH};
+        for (size_t i = 0; i < Params.size(); ++i) Bind(FH, static_cast<SQLUSMALLINT>(i + 1), Params[i], bound[i]);
+        return session.Run(FH, nullptr);
+    }
+    // Before the session disconnects.
+    void Free() noexcept {
+        if (FH) SQLFreeHandle(SQL_HANDLE_STMT, FH);
+        FH = SQL_NULL_HSTMT;
+    }
+    void Detach() noexcept {
+        Free();
+        FSession = nullptr;
+    }
+
+private:
+    TOdbcBackend* FSession;
+    String FSql;
+    String FText;
+    SQLHSTMT FH = SQL_NULL_HSTMT;
+};
+
 TOdbcBackend::TOdbcBackend() = default;
-TOdbcBackend::~TOdbcBackend() { Close(); }
+TOdbcBackend::~TOdbcBackend() {
+    Close();
+    for (TPrepared* p : std::vector<TPrepared*>(FPrepared)) p->Detach();
+}
 
 String TOdbcBackend::ConnectionString(const TDbParams& Params) {
     struct Key {
@@ -348,6 +412,7 @@ void TOdbcBackend::Open(const TDbParams& Params) {
 }
 
 void TOdbcBackend::Close() noexcept {
+    for (TPrepared* p : FPrepared) p->Free();
     if (FDbc) {
         if (FInTransaction) SQLEndTran(SQL_HANDLE_DBC, FDbc, SQL_ROLLBACK);
         SQLDisconnect(FDbc);
@@ -377,16 +442,21 @@ TDbResult TOdbcBackend::Execute(StringView Sql, const std::vector<Variant>& Para
     Check(SQLAllocHandle(SQL_HANDLE_STMT, FDbc, &st.H), SQL_HANDLE_DBC, FDbc);
     std::vector<TBound> bound(Params.size());
     for (size_t i = 0; i < Params.size(); ++i) Bind(st.H, static_cast<SQLUSMALLINT>(i + 1), Params[i], bound[i]);
-    return Run(st.H, text);
+    return Run(st.H, &text);
 }
 
-TDbResult TOdbcBackend::Run(void* Statement, String& text) {
+std::unique_ptr<TDbStatement> TOdbcBackend::Prepare(StringView Sql) {
+    RequireOpen();
+    return std::make_unique<TPrepared>(*this, Sql);
+}
+
+TDbResult TOdbcBackend::Run(void* Statement, String* Text) {
     struct {
         SQLHSTMT H;
     } st{static_cast<SQLHSTMT>(Statement)};
     TDbResult result;
     try {
-        SQLRETURN rc = SQLExecDirectW(st.H, W(text), static_cast<SQLINTEGER>(text.size()));
+        SQLRETURN rc = Text ? SQLExecDirectW(st.H, W(*Text), static_cast<SQLINTEGER>(Text->size())) : SQLExecute(st.H);
         if (rc == SQL_NO_DATA) rc = SQL_SUCCESS;
         Check(rc, SQL_HANDLE_STMT, st.H);
         // Every result of the batch is read, so no result is left pending on the connection.
@@ -631,7 +701,7 @@ TDbResult TOdbcBackend::ExecuteProcedure(StringView Schema, StringView Name, std
     Check(SQLAllocHandle(SQL_HANDLE_STMT, FDbc, &st.H), SQL_HANDLE_DBC, FDbc);
     std::vector<TProcBound> bound(bind.size());
     for (size_t m = 0; m < bind.size(); ++m) BindProc(st.H, static_cast<SQLUSMALLINT>(m + 1), Params[order[bind[m]]], bound[m]);
-    TDbResult result = Run(st.H, text);
+    TDbResult result = Run(st.H, &text);
     // Output values are complete once every result has been read (Run drains them all).
     for (size_t m = 0; m < bind.size(); ++m) {
         TDbProcParam& p = Params[order[bind[m]]];

@@ -20,6 +20,10 @@ public:
     bool Connected() const override { return FDbc != nullptr; }
     bool IsAlive() override;
     TDbResult Execute(StringView Sql, const std::vector<Variant>& Params = {}) override;
+    // SQLPrepare once, then for each run SQLBindParameter and SQLExecute on the same handle (one
+    // round trip per row less on a server). The handle goes when the session closes; a run on the
+    // reopened session prepares again.
+    std::unique_ptr<TDbStatement> Prepare(StringView Sql) override;
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;
@@ -38,8 +42,10 @@ public:
     static String PositionalSql(StringView Sql);
 
 private:
-    // Runs a prepared-and-bound statement handle and drains every result into the answer.
-    TDbResult Run(void* Statement, String& Text);
+    class TPrepared;
+    // Runs a bound statement handle (the text directly; without one, the handle as prepared) and
+    // drains every result into the answer.
+    TDbResult Run(void* Statement, String* Text);
     void EndTransaction(bool Commit);
     void RequireOpen() const;
 
@@ -49,4 +55,5 @@ private:
     bool FLost = false;
     int64_t FSpid = 0;
     String FLastStatement;
+    std::vector<TPrepared*> FPrepared;  // prepared statements, not owned
 };

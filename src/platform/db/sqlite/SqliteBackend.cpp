@@ -319,6 +319,11 @@ String SqlStateOf(int Rc) {
     }
 }
 
+EDbError TooFewValues(int Markers, size_t Values) {
+    return EDbError(u"The statement has " + IntToStr(Markers) + u" parameters, but " + IntToStr(Values) + u" values were given.", 0,
+                    u"07002", false);
+}
+
 struct TStatement {
     sqlite3_stmt* St = nullptr;
     ~TStatement() { sqlite3_finalize(St); }
@@ -398,6 +403,72 @@ private:
     std::deque<TDbRow> FAhead;       // rows read by Settle
     std::exception_ptr FError;       // the error Settle met
 };
+
+// A text of one statement, translated once, its SQLite statement prepared at the first run and kept
+// for the next ones. Each run does what Execute does with the text: the open cursors settled, the
+// statement recorded, the values counted, the UPDLOCK tables locked, the values bound, the rows
+// read whole. When the session closes the SQLite statement goes; a run on the reopened session
+// prepares it again.
+class TSqliteBackend::TPrepared : public TDbStatement {
+public:
+    TPrepared(TSqliteBackend& Session, String Text, TTsqlPlan Plan)
+        : FSession(&Session), FText(std::move(Text)), FStep(std::move(Plan.Steps[0])), FParamCount(Plan.ParamCount) {
+        Session.FPrepared.push_back(this);
+    }
+    ~TPrepared() override {
+        Finalize();
+        if (FSession) {
+            auto& list = FSession->FPrepared;
+            list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        }
+    }
+    TPrepared(const TPrepared&) = delete;
+    TPrepared& operator=(const TPrepared&) = delete;
+
+    TDbResult Execute(const std::vector<Variant>& Params) override;
+    void Finalize() noexcept {
+        sqlite3_finalize(FSt);
+        FSt = nullptr;
+    }
+    // The session is freed.
+    void Detach() noexcept {
+        Finalize();
+        FSession = nullptr;
+    }
+
+private:
+    TSqliteBackend* FSession;
+    String FText;
+    TTsqlStep FStep;
+    int FParamCount;
+    sqlite3_stmt* FSt = nullptr;
+};
+
+TDbResult TSqliteBackend::TPrepared::Execute(const std::vector<Variant>& Params) {
+    if (!FSession) throw EDbError(u"The session is not connected to the embedded database.", 0, u"08003", true);
+    TSqliteBackend& session = *FSession;
+    session.RequireOpen();
+    session.SettleCursors();
+    session.FLastStatement = FText;
+    if (FParamCount > static_cast<int>(Params.size())) throw TooFewValues(FParamCount, Params.size());
+    if (!FStep.LockTables.empty()) session.LockForUpdate(FStep.LockTables);
+    if (!FSt) session.CompileSql(FStep.Sql, FSt);
+    TBatch batch{Params, {}, {}};
+    TDbResultSet set;
+    try {
+        session.BindParams(FSt, batch);
+        session.RunPrepared(FSt, batch, &set, true);
+    } catch (...) {
+        sqlite3_reset(FSt);
+        sqlite3_clear_bindings(FSt);
+        throw;
+    }
+    sqlite3_reset(FSt);
+    sqlite3_clear_bindings(FSt);
+    MarkBooleanColumns(set, FStep.BooleanColumns);
+    if (!set.Columns.empty()) batch.Result.Sets.push_back(std::move(set));
+    return std::move(batch.Result);
+}
 
 TSqliteBackend::TCursor::~TCursor() {
     // A statement left before its end still runs to it, as it did when every result was read whole:
@@ -505,7 +576,10 @@ void TSqliteBackend::TCursor::Settle() {
     }
 }
 
-TSqliteBackend::~TSqliteBackend() { Close(); }
+TSqliteBackend::~TSqliteBackend() {
+    Close();
+    for (TPrepared* p : std::vector<TPrepared*>(FPrepared)) p->Detach();
+}
 
 void TSqliteBackend::SettleCursors() {
     if (FCursors.empty()) return;
@@ -585,6 +659,7 @@ void TSqliteBackend::Close() noexcept {
     SettleCursors();
     for (TCursor* c : FCursors) c->Detach();  // still stepping: the statement closes the session itself
     FCursors.clear();
+    for (TPrepared* p : FPrepared) p->Finalize();
     {
         std::lock_guard lock(SessionsLock());
         Sessions().erase(FSpid);
@@ -691,10 +766,7 @@ TTsqlPlan TSqliteBackend::Plan(StringView Sql, size_t ParamCount) {
         FLastError = 0;
         throw EDbError(e.Message(), 0, u"42000", false);
     }
-    if (plan.ParamCount > static_cast<int>(ParamCount))
-        throw EDbError(u"The statement has " + IntToStr(plan.ParamCount) + u" parameters, but " + IntToStr(ParamCount) +
-                           u" values were given.",
-                       0, u"07002", false);
+    if (plan.ParamCount > static_cast<int>(ParamCount)) throw TooFewValues(plan.ParamCount, ParamCount);
     return plan;
 }
 
@@ -725,6 +797,19 @@ std::unique_ptr<TDbCursor> TSqliteBackend::OpenCursor(StringView Sql, const std:
     auto cursor = std::make_unique<TCursor>(*this, std::exchange(st.St, nullptr));
     cursor->Start(step.BooleanColumns);
     return cursor;
+}
+
+std::unique_ptr<TDbStatement> TSqliteBackend::Prepare(StringView Sql) {
+    RequireOpen();
+    // A text the translator refuses, or a batch, runs through Execute, which reports and runs it as ever.
+    TTsqlPlan plan;
+    try {
+        plan = TranslateTsql(Sql);
+    } catch (const ETsqlUnsupported&) {
+        return TDbBackend::Prepare(Sql);
+    }
+    if (plan.Steps.size() != 1 || plan.Steps[0].Kind != TTsqlStepKind::Sql) return TDbBackend::Prepare(Sql);
+    return std::make_unique<TPrepared>(*this, String(Sql), std::move(plan));
 }
 
 std::vector<TDbProcParam> TSqliteBackend::ProcedureParams(StringView Schema, StringView Name) {
@@ -931,11 +1016,20 @@ void TSqliteBackend::RunSql(const String& Sql, TBatch& Batch, TDbResultSet* Into
 }
 
 void TSqliteBackend::PrepareSql(const String& Sql, TBatch& Batch, sqlite3_stmt*& St) {
-    int rc = sqlite3_prepare16_v2(FDb, Sql.data(), static_cast<int>(Sql.size() * 2), &St, nullptr);
+    CompileSql(Sql, St);
+    BindParams(St, Batch);
+}
+
+void TSqliteBackend::CompileSql(const String& Sql, sqlite3_stmt*& St) {
+    const int rc = sqlite3_prepare16_v2(FDb, Sql.data(), static_cast<int>(Sql.size() * 2), &St, nullptr);
     if (rc != SQLITE_OK) {
         FLastError = rc;
         Fail(rc);
     }
+}
+
+void TSqliteBackend::BindParams(sqlite3_stmt* St, TBatch& Batch) {
+    int rc = SQLITE_OK;
     const int count = sqlite3_bind_parameter_count(St);
     for (int i = 1; i <= count; ++i) {
         const char* name = sqlite3_bind_parameter_name(St, i);

@@ -43,6 +43,9 @@ public:
     bool IsAlive() override { return FDb != nullptr; }
     TDbResult Execute(StringView Sql, const std::vector<Variant>& Params = {}) override;
     std::unique_ptr<TDbCursor> OpenCursor(StringView Sql, const std::vector<Variant>& Params = {}) override;
+    // One statement is translated once and kept prepared; each run binds its values, steps it and
+    // resets it. A batch of several steps runs through Execute each time.
+    std::unique_ptr<TDbStatement> Prepare(StringView Sql) override;
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;
@@ -66,6 +69,7 @@ public:
 private:
     struct TBatch;
     class TCursor;
+    class TPrepared;
     // The translation of a text with that many parameter values; the session's cursors settled.
     TTsqlPlan Plan(StringView Sql, size_t ParamCount);
     void RunSteps(const std::vector<TTsqlStep>& Steps, TBatch& Batch);
@@ -74,6 +78,8 @@ private:
     void RunSql(const String& Sql, TBatch& Batch, TDbResultSet* Into, bool CountChanges);
     // Prepares one SQLite statement into St (which the caller frees) and binds its parameters.
     void PrepareSql(const String& Sql, TBatch& Batch, sqlite3_stmt*& St);
+    void CompileSql(const String& Sql, sqlite3_stmt*& St);
+    void BindParams(sqlite3_stmt* St, TBatch& Batch);
     void RunPrepared(sqlite3_stmt* St, TBatch& Batch, TDbResultSet* Into, bool CountChanges);
     // Reads the rows left of every open cursor into memory and closes their statements.
     void SettleCursors();
@@ -108,6 +114,7 @@ private:
     std::vector<TCursor*> FCursors;  // open statements of cursors, not owned
     TSqliteTableColumns FTableColumns;  // the columns of the tables the translator asks for
     std::vector<std::string> FSavepoints;  // of the transaction, oldest first, quoted for SQLite
+    std::vector<TPrepared*> FPrepared;  // prepared statements, not owned
 };
 
 // Frees the table of open sessions when none is open (the module's unload).
