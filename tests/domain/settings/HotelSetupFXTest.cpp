@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 #include <utility>
@@ -107,6 +108,13 @@ TEST_F(HotelSetupFXTest, AKeyAnotherProgramStoresBetweenTheLookAndTheInsertIsSto
     Q->SetSetting(hsHotelName, u"Mine", u"Label", u"", State);
     TXState::Drop(State, true);
     ASSERT_TRUE(Raced);
+    // The statement as every backend gets it: SQL Server holds the key's range lock from the test to the insert.
+    const auto& Sent = sessions::Probe().Statements;
+    const auto Insert = std::find_if(Sent.begin(), Sent.end(), [](const String& S) { return S.find(u"INSERT INTO") != String::npos; });
+    ASSERT_NE(Insert, Sent.end());
+    EXPECT_EQ(*Insert, u"/*THotelSetupFX.SetSetting*/INSERT INTO dbo.HotelSetup (SEARCHKEY, KeyValue, LabelName, TextValue)\r\n"
+                       u"SELECT :pSearchKey, :pKeyValue, :pLabelName, :pTextValue\r\n"
+                       u"WHERE NOT EXISTS (SELECT 1 FROM dbo.HotelSetup WITH (UPDLOCK, HOLDLOCK) WHERE SEARCHKEY = :pExistingKey)\r\n");
     EXPECT_EQ(One(u"SELECT COUNT(*) FROM HotelSetup WHERE SEARCHKEY = 'HotelName'").AsInteger(), 1);
     EXPECT_EQ(One(u"SELECT KeyValue || '/' || LabelName FROM HotelSetup").AsString(), u"Mine/Label");
     EXPECT_EQ(Q->Setting(hsHotelName), u"Mine");
