@@ -38,13 +38,34 @@ endfunction()
 
 # velmora_test(NAME DIR DEPS...)
 # One test program per layer from every .cpp below DIR, with the shared test main.
+# On Windows, files with an include matching VELMORA_TEST_EXCLUDE are left out (they test what the
+# Windows build does not have); ${name}_ENVIRONMENT adds to the program's environment and ${name}_SCRATCH
+# names a host folder emptied before each run.
 function(velmora_test name dir)
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(WIN32 AND DEFINED VELMORA_TEST_EXCLUDE)
+    foreach(_f IN LISTS _srcs)
+      file(STRINGS ${_f} _hit REGEX "^#include [<\"](${VELMORA_TEST_EXCLUDE})")
+      if(_hit)
+        list(REMOVE_ITEM _srcs ${_f})
+      endif()
+    endforeach()
+  endif()
   if(NOT _srcs)
     return()
   endif()
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE ${ARGN} velmora_testmain GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(WIN32)
+    # Under Wine each process start costs seconds: one entry per program, run by tests/windows/run-gtest.sh
+    # in the Wine prefix beside the module.
+    add_test(NAME ${name}
+      COMMAND sh ${PROJECT_SOURCE_DIR}/tests/windows/run-gtest.sh $<TARGET_FILE_DIR:KVOCompact> $<TARGET_FILE:${name}>
+              ${${name}_SCRATCH})
+    set(_env WINEDEBUG=-all VELMORA_SOURCE_DIR=Z:${PROJECT_SOURCE_DIR} ${${name}_ENVIRONMENT})
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 ENVIRONMENT "${_env}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  endif()
 endfunction()

@@ -4,6 +4,7 @@
 
 #include "catalog/EmbeddedSchema.h"
 #include "catalog/VelmoraFX.h"
+#include "common/TargetSkips.h"
 #include "common/TempFolder.h"
 
 #include <memory>
@@ -12,6 +13,7 @@ class HotelDatabaseTest : public TempFolderTest {
 protected:
     void SetUp() override {
         TempFolderTest::SetUp();
+        SKIP_WITHOUT_EMBEDDED_DATABASE();
         DatabaseFile = Root() + u"/hotel.db";
         EmbeddedSchema::CreateDatabaseFile(DatabaseFile, *VelmoraDef, false);
         Session = EmbeddedSchema::OpenDatabase(DatabaseFile, false);

@@ -34,6 +34,8 @@ protected:
     }
 
     String Root() const { return Utf8ToString(Folder.string()); }
+    // A path from UTF-8 bytes: a plain string would be read in the ANSI code page on Windows.
+    static std::filesystem::path Utf8Path(const std::string& Name) { return std::u8string(Name.begin(), Name.end()); }
     TManualClock& TestClock() { return FClock; }
 
     static std::string ReadBytes(const std::filesystem::path& p) {

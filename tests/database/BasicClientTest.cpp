@@ -45,6 +45,7 @@ protected:
         RegisterDbBackend(u"ExtTestSQLite", [] { return std::make_unique<TFaultBackend>(); });
         Fault() = TFault();
         SessionTest::SetUp();
+        if (IsSkipped()) return;
         {
             TSqliteBackend db;
             db.Open({{u"Database", File}});
@@ -59,6 +60,7 @@ protected:
         State = Named(u"BasicClientTest", false);
     }
     void TearDown() override {
+        if (IsSkipped()) return SessionTest::TearDown();
         TXState::Drop(State, false);
         SessionTest::TearDown();
     }

@@ -21,6 +21,7 @@ using sessions::Probe;
 class ExtSQLQuery : public sessions::SessionTest {
 protected:
     void TearDown() override {
+        if (IsSkipped()) return SessionTest::TearDown();
         for (TXState* s : Taken) {
             if (s->InTransaction()) s->RollBack();
             TXState::Drop(s, false);
@@ -122,12 +123,14 @@ class ExtStoredProc : public sessions::SessionTest {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
+        if (IsSkipped()) return;
         EmbeddedSchema::CreateDatabaseFile(HotelFile(), *VelmoraDef, false);
         State = Named(u"ExtStoredProcTest", false);
         State->Execute(u"INSERT INTO IdentityFields (ChangeDate, DBTableName, FkDepartment, HotelCustomerNumber, IdentityField) "
                        u"VALUES ('2014-01-01 00:00:00.000', 'PROJECTCODEIDENTITY', -1, 7, 100)");
     }
     void TearDown() override {
+        if (IsSkipped()) return SessionTest::TearDown();
         SetFileLogger(nullptr);
         if (State->InTransaction()) State->RollBack();
         TXState::Drop(State, false);

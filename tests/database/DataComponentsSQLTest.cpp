@@ -1,5 +1,6 @@
 // The statements the extended query writes, pinned byte for byte on a small table definition, and
 // the same statements run on the embedded database; the binding of values by field type.
+#include "common/TargetSkips.h"
 #include "database/DataComponents.h"
 
 #include "foundation/SystemTL.h"
@@ -460,6 +461,7 @@ TEST(FieldNamesTest, ParsesTrimsAndJoins) {
 class ExtQuerySQLOnDatabase : public ::testing::Test {
 protected:
     void SetUp() override {
+        SKIP_WITHOUT_EMBEDDED_DATABASE();
         static int n = 0;
         File = std::filesystem::temp_directory_path() /
                ("velmora-extsql-" + std::to_string(::getpid()) + "-" + std::to_string(++n) + ".db");

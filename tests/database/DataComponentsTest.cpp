@@ -41,12 +41,14 @@ protected:
         RegisterDbBackend(u"ExtTestSQLite", [] { return std::make_unique<TFaultBackend>(); });
         Fault() = TFault();
         SessionTest::SetUp();
+        if (IsSkipped()) return;
         State = Named(u"ExtQueryTest", false);
         TBaseQuery q(nullptr, State);
         q.GetSQL().SetText(u"INSERT INTO Guest (Name) VALUES ('Anna'), ('Bo'), ('Carl')");
         q.ExecSQL();
     }
     void TearDown() override {
+        if (IsSkipped()) return SessionTest::TearDown();
         TXState::Drop(State, false);
         SessionTest::TearDown();
     }

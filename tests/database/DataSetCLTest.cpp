@@ -24,6 +24,7 @@ class DataSetCLSQL : public sessions::SessionTest {
 protected:
     void SetUp() override {
         sessions::SessionTest::SetUp();
+        if (IsSkipped()) return;
         EmbeddedSchema::CreateDatabaseFile(HotelFile(), *VelmoraDef, false);
         DataSetCL::TUnitController::Finalization();  // a fresh cache, as after the module's start-up
         DataSetCL::TUnitController::Initialization();

@@ -38,6 +38,7 @@ class ComponentPool : public SessionTest {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
+        if (IsSkipped()) return;
         Collection = GetComponentCollection();
         ASSERT_NE(Collection, nullptr);
         Default = TXState::GetDefaultState();
@@ -45,6 +46,7 @@ protected:
         ASSERT_NE(Default->GetSPID(), Worker->GetSPID());
     }
     void TearDown() override {
+        if (IsSkipped()) return SessionTest::TearDown();
         Owned.clear();
         Collection->Clear();
         TXState::Drop(Worker, false);
@@ -155,9 +157,9 @@ TEST_F(ComponentPool, ThePoolsShutDownFreesItsComponentsAfterTheCollection) {
     Worker = nullptr;
     {
         // The login service's observer deletes this process's login-information rows when the pool ends.
-        TSqliteBackend db;
-        db.Open({{u"Database", File}});
-        db.Execute(u"CREATE TABLE PersonnelLogInfo (Id INTEGER PRIMARY KEY, pid int, TerminalName varchar(50))");
+        const auto db = CreateDbBackend(u"SQLite");
+        db->Open({{u"Database", File}});
+        db->Execute(u"CREATE TABLE PersonnelLogInfo (Id INTEGER PRIMARY KEY, pid int, TerminalName varchar(50))");
     }
     Poolable::TUnitController::Finalization();
     EXPECT_EQ(GetComponentCollection(), nullptr);

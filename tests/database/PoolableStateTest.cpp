@@ -106,8 +106,8 @@ TEST_F(StatePool, IdleRangeSessionsAreSweptAfterMoreThanThirtyMinutes) {
 TEST_F(StatePool, NoAnnouncementForTheMsdbDatabase) {
     Pool()->Init(ptNormal, String(), u"HostName=localhost;Database=msdb;Backend=TestSQLite");
     {
-        TSqliteBackend db;
-        db.Open({{u"Database", u"msdb"}, {u"Create", u"1"}});
+        const auto db = CreateDbBackend(u"SQLite");
+        db->Open({{u"Database", u"msdb"}, {u"Create", u"1"}});
     }
     TDbState* s = Pool()->Get(u"Worker", true, daptDbx);
     EXPECT_EQ(Count(msgStateConnected), 0);

@@ -21,11 +21,13 @@ class RDBFX : public SessionTest {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
+        if (IsSkipped()) return;
         ::RDBFX::Finalization();  // no shared query of an earlier test
         ::RDBFX::Initialization();
         Sent();
     }
     void TearDown() override {
+        if (IsSkipped()) return SessionTest::TearDown();
         ::RDBFX::Finalization();
         ::RDBFX::Initialization();
         SessionTest::TearDown();
@@ -317,6 +319,7 @@ class RDBFXDefinition : public RDBFX {
 protected:
     void SetUp() override {
         RDBFX::SetUp();
+        if (IsSkipped()) return;
         Define(Columns);
         Define(Old);
         Defaults.GetFieldDefs().Add(u"NameColumn", ftString, 40);

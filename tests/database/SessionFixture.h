@@ -4,13 +4,13 @@
 // a commit the database refuses). The pool's sessions are freed after each test.
 #pragma once
 
+#include "common/TargetSkips.h"
 #include "common/TempFolder.h"
 #include "database/BaseX.h"
 #include "database/DbAdaptDBX.h"
 #include "database/PoolableState.h"
 #include "foundation/VelmoraBroadcaster.h"
 #include "platform/db/SqlConnection.h"
-#include "platform/db/sqlite/SqliteBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -54,15 +54,15 @@ public:
     void Open(const TDbParams& Params) override {
         ++Probe().Opens;
         FDropped = false;
-        FInner.Open(Params);
+        FInner->Open(Params);
     }
     void Close() noexcept override {
         FDropped = false;
-        FInner.Close();
+        FInner->Close();
     }
     // A dropped connection still looks open, as a broken network link does.
-    bool Connected() const override { return FDropped || FInner.Connected(); }
-    bool IsAlive() override { return !FDropped && FInner.IsAlive(); }
+    bool Connected() const override { return FDropped || FInner->Connected(); }
+    bool IsAlive() override { return !FDropped && FInner->IsAlive(); }
     TDbResult Execute(StringView Sql, const std::vector<Variant>& Params = {}) override {
         {
             std::lock_guard<std::mutex> guard(ProbeLock());
@@ -85,11 +85,11 @@ public:
                 canned.erase(it);
                 return r;
             }
-        return FInner.Execute(Sql, Params);
+        return FInner->Execute(Sql, Params);
     }
     void StartTransaction() override {
         Lost();
-        FInner.StartTransaction();
+        FInner->StartTransaction();
     }
     void Commit() override {
         Lost();
@@ -97,24 +97,24 @@ public:
             Probe().FailNextCommit = false;
             throw EDbError(u"The commit was refused.", 3902, u"25000", false);
         }
-        FInner.Commit();
+        FInner->Commit();
     }
     void Rollback() override {
         Lost();
-        FInner.Rollback();
+        FInner->Rollback();
     }
-    bool InTransaction() override { return FDropped || FInner.InTransaction(); }
-    int64_t SessionId() override { return FInner.SessionId(); }
+    bool InTransaction() override { return FDropped || FInner->InTransaction(); }
+    int64_t SessionId() override { return FInner->SessionId(); }
     // A procedure call itself goes through Execute above (the batch form), so it can fail there.
     std::vector<TDbProcParam> ProcedureParams(StringView Schema, StringView Name) override {
         Lost();
-        return FInner.ProcedureParams(Schema, Name);
+        return FInner->ProcedureParams(Schema, Name);
     }
-    String LastStatement() const override { return FInner.LastStatement(); }
+    String LastStatement() const override { return FInner->LastStatement(); }
 
     // Closes the real connection underneath; every later call fails as a lost link.
     void Drop() {
-        FInner.Close();
+        FInner->Close();
         FDropped = true;
     }
 
@@ -122,7 +122,7 @@ private:
     void Lost() const {
         if (FDropped) throw EDbError(u"Communication link failure", 0, u"08S01", true);
     }
-    TSqliteBackend FInner;
+    std::unique_ptr<TDbBackend> FInner = CreateDbBackend(u"SQLite");
     bool FDropped = false;
 };
 
@@ -130,12 +130,13 @@ class SessionTest : public TempFolderTest {
 protected:
     void SetUp() override {
         TempFolderTest::SetUp();
+        SKIP_WITHOUT_EMBEDDED_DATABASE();
         RegisterDbBackend(u"TestSQLite", [] { return std::make_unique<TWrapBackend>(); });
         File = Root() + u"/Hotel.db";
         {
-            TSqliteBackend db;
-            db.Open({{u"Database", File}, {u"Create", u"1"}});
-            db.Execute(u"CREATE TABLE Guest (Id INTEGER PRIMARY KEY AUTOINCREMENT, Name varchar(40))");
+            const auto db = CreateDbBackend(u"SQLite");
+            db->Open({{u"Database", File}, {u"Create", u"1"}});
+            db->Execute(u"CREATE TABLE Guest (Id INTEGER PRIMARY KEY AUTOINCREMENT, Name varchar(40))");
         }
         Probe() = TProbe();
         Pool()->Init(ptNormal, String(), ConnectionString());

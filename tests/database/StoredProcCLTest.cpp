@@ -13,6 +13,7 @@ class StoredProcCLTest : public sessions::SessionTest {
 protected:
     void SetUp() override {
         sessions::SessionTest::SetUp();
+        if (IsSkipped()) return;
         RegisterSqliteProcedure(u"spStoredProcCLTest", [](TDbBackend&, const std::vector<TSqliteProcArg>&) { return TDbResult{}; },
                                 {{u"CustomerNumber", ftInteger, false}, {u"Deleted", ftInteger, true}});
     }

@@ -41,6 +41,7 @@ class DomainTest : public TempFolderTest {
 protected:
     void SetUp() override {
         TempFolderTest::SetUp();
+        SKIP_WITHOUT_EMBEDDED_DATABASE();
         RegisterDbBackend(u"TestSQLite", [] { return std::make_unique<sessions::TWrapBackend>(); });
         File = Root() + u"/hotel.db";
         std::filesystem::copy_file(DomainTemplateDatabase(), std::filesystem::path(U8(File)));

@@ -27,6 +27,7 @@ class DifferencePostingTest : public ExportTest {
 protected:
     void SetUp() override {
         ExportTest::SetUp();
+        SKIP_WITHOUT_EMBEDDED_DATABASE();
         RegisterDbBackend(u"TestSQLite", [] { return std::make_unique<sessions::TWrapBackend>(); });
         File = Root() + u"/hotel.db";
         EmbeddedSchema::CreateDatabaseFile(File, *VelmoraDef, false);
@@ -41,6 +42,7 @@ protected:
         PRec = VoucherBytes();
     }
     void TearDown() override {
+        if (IsSkipped()) return ExportTest::TearDown();
         SetMessageBoxHandler(FPreviousBox);
         GetStateCollection()->Clear();
         Db->Close();

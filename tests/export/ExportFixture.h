@@ -47,7 +47,7 @@ protected:
 
     void* VoucherBytes() { return FVoucher.data(); }
     void* InvoiceBytes() { return FInvoice.data(); }
-    std::filesystem::path OutFile(const char* suffix) const { return Folder / "out" / (std::string("20141231") + suffix); }
+    std::filesystem::path OutFile(const char* suffix) const { return Folder / "out" / Utf8Path(std::string("20141231") + suffix); }
 
     static constexpr const char* VoucherSuffix = " Redovisning fr\xc3\xa5n Velmora till KVO.Txt";
     static constexpr const char* LedgerSuffix = " Fakturor fr\xc3\xa5n Velmora till KVO.Txt";

@@ -205,6 +205,7 @@ int WriteUntilRefused(bool (*write)(void*), void* record) {
 }
 
 TEST_F(InvoiceTest, ALedgerFileWhoseWriteWasRefusedFailsEveryLaterWriteAndItsClose) {
+    SKIP_WITHOUT_FILE_SIZE_LIMIT();
     Invoice.WriteShortString(KVO_INV_LEDGER_TEXT14, String(255, u'L'));
     ASSERT_TRUE(OpenInvoiceFile(InvoiceBytes()));
     ASSERT_TRUE(WriteInvoiceHeader(InvoiceBytes()));
@@ -226,6 +227,7 @@ TEST_F(InvoiceTest, ALedgerFileWhoseWriteWasRefusedFailsEveryLaterWriteAndItsClo
 }
 
 TEST_F(InvoiceTest, APersonFileThatDidNotCloseCleanlyIsNotMerged) {
+    SKIP_WITHOUT_FILE_SIZE_LIMIT();
     ASSERT_TRUE(OpenInvoiceFile(InvoiceBytes()));
     ASSERT_TRUE(CloseInvoiceFile(InvoiceBytes()));
     ASSERT_TRUE(OpenBookKeepingFile(VoucherBytes()));

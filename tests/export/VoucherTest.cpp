@@ -182,7 +182,7 @@ TEST_F(VoucherTest, MissingFoldersAreCreatedAndAnExistingFileReplaced) {
         ASSERT_TRUE(WriteBookKeepingHeader(VoucherBytes()));
         ASSERT_TRUE(CloseBookKeepingFile(VoucherBytes()));
     }
-    EXPECT_EQ(ReadBytes(Folder / "out" / "deep" / "er" / (std::string("20141231") + VoucherSuffix)), "@VOUCHER\r\n");
+    EXPECT_EQ(ReadBytes(Folder / "out" / "deep" / "er" / Utf8Path(std::string("20141231") + VoucherSuffix)), "@VOUCHER\r\n");
 }
 
 TEST_F(VoucherTest, ShortStringsAreCutTo255Characters) {

@@ -1,3 +1,4 @@
+#include "common/TargetSkips.h"
 #include "foundation/FileCL.h"
 #include "foundation/Win32CL.h"
 
@@ -48,6 +49,7 @@ TEST(FileCL, BuildFullPathUnderTheHostFolder) {
 }
 
 TEST_F(FileCLFiles, BuildFullPathFallsBackOnceToTheDefault) {
+    SKIP_ON_WINDOWS("a name with two leading backslashes names a network share there");
     const fs::path Blocker = Folder / "file";
     std::ofstream(Blocker) << "x";
     // A network form under a plain file cannot be created.
@@ -122,6 +124,7 @@ TEST_F(FileCLFiles, CopyMoveAndSearch) {
 }
 
 TEST(FileCL, RunningPrograms) {
+    SKIP_ON_WINDOWS("the programs run here are POSIX shell commands");
     EXPECT_TRUE(TFileCL::ExecuteAndWait(u"/bin/sh", u"-c true", 1, false));
     EXPECT_TRUE(TFileCL::ExecuteAndWait(u"/bin/sh", u"-c 'exit 1'", 1, true));
     EXPECT_FALSE(TFileCL::ExecuteAndWait(u"/bin/sh", u"-c 'exit 3'", 1, true));
@@ -149,7 +152,11 @@ TEST(Win32CL, TerminalAndNames) {
     EXPECT_EQ(Own, UpperCase(Own));
     EXPECT_FALSE(TWin32CL::GetCompName().empty());
     EXPECT_FALSE(TWin32CL::GetModuleName().empty());
+#ifdef _WIN32
+    EXPECT_EQ(TWin32CL::TempPath().back(), u'\\');
+#else
     EXPECT_EQ(TWin32CL::TempPath().back(), u'/');
+#endif
 }
 
 TEST_F(FileCLFiles, FileVersionOfAPlainFileIsZero) {

@@ -30,8 +30,12 @@ TEST(DateTimeTest, EncodesDaysSince18991230) {
 
 // The millisecond of the day rounds as llround does, halves up, and never reaches the next day.
 TEST(DateTimeTest, MillisecondOfDayRoundsTheFractionToTheNearest) {
+    // The value and the product each rounded to a double, as the library is given and computes them: a
+    // wider intermediate (x87 registers on 32-bit x86) would round some halves the other way.
     auto reference = [](double t) {
-        const long long ms = std::llround(std::fabs(t - std::trunc(t)) * 86400000.0);
+        const volatile double given = t;
+        const volatile double product = std::fabs(given - std::trunc(given)) * 86400000.0;
+        const long long ms = std::llround(product);
         return ms >= 86400000 ? 86399999LL : ms;
     };
     const double values[] = {0.0, 0.5, -0.5, 0.25 + 0.5 / 86400000, 0.25 + 0.4999999 / 86400000,

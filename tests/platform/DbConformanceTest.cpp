@@ -3,7 +3,9 @@
 // driver (registered in a private odbcinst.ini); SQL Server when VELMORA_TEST_MSSQL holds an ODBC
 // connection string's parameters (Name=Value;... with OdbcDriver, HostName, Database, User_Name,
 // Password).
+#include "common/TargetSkips.h"
 #include "platform/db/DbBackend.h"
+#include "platform/os/System.h"
 #include "platform/rtl/DateTime.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -32,19 +36,29 @@ fs::path TempDir() {
     return dir;
 }
 
-// The SQLite ODBC driver, registered for this process only.
-bool RegisterSqliteOdbcDriver() {
+// The SQLite ODBC driver, registered for this process only, and the folder its database files go to
+// as the driver names it. Where the test command registers a driver itself (the Windows programs under
+// Wine, whose driver runs on the host side), VELMORA_TEST_ODBC_SQLITE names it and
+// VELMORA_TEST_ODBC_SQLITE_DIR gives that folder's host path.
+struct TOdbcDriver {
+    std::string Name, Folder;
+};
+
+std::optional<TOdbcDriver> RegisterSqliteOdbcDriver() {
+    const char* given = std::getenv("VELMORA_TEST_ODBC_SQLITE");
+    const char* folder = std::getenv("VELMORA_TEST_ODBC_SQLITE_DIR");
+    if (given && *given && folder && *folder) return TOdbcDriver{given, folder};
     const char* const candidates[] = {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so", "/usr/lib/odbc/libsqlite3odbc.so",
                                       "/usr/local/lib/libsqlite3odbc.so"};
     for (const char* c : candidates) {
         if (!fs::exists(c)) continue;
         std::ofstream(TempDir() / "odbcinst.ini") << "[VelmoraTestSQLite3]\nDriver=" << c << "\n";
         std::ofstream(TempDir() / "odbc.ini") << "";
-        ::setenv("ODBCSYSINI", TempDir().c_str(), 1);
-        ::setenv("ODBCINI", (TempDir() / "odbc.ini").c_str(), 1);
-        return true;
+        OsSystem::SetEnv(u"ODBCSYSINI", Utf8ToString(TempDir().string()));
+        OsSystem::SetEnv(u"ODBCINI", Utf8ToString((TempDir() / "odbc.ini").string()));
+        return TOdbcDriver{"VelmoraTestSQLite3", TempDir().string()};
     }
-    return false;
+    return std::nullopt;
 }
 
 TDbParams ParseParams(const std::string& Text) {
@@ -67,14 +81,16 @@ protected:
     void SetUp() override {
         const std::string lane = GetParam().Name;
         static int counter = 0;
-        const String file = Utf8ToString((TempDir() / ("conf" + std::to_string(++counter) + ".db")).string());
+        const std::string name = "conf" + std::to_string(++counter) + ".db";
         if (lane == "sqlite") {
+            SKIP_WITHOUT_EMBEDDED_DATABASE();
             Db = CreateDbBackend(u"SQLite");
-            Params = {{u"Database", file}, {u"Create", u"1"}};
+            Params = {{u"Database", Utf8ToString((TempDir() / name).string())}, {u"Create", u"1"}};
         } else if (lane == "odbc-sqlite") {
-            if (!RegisterSqliteOdbcDriver()) GTEST_FAIL() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
+            const auto driver = RegisterSqliteOdbcDriver();
+            if (!driver) GTEST_FAIL() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
             Db = CreateDbBackend(u"ODBC");
-            Params = {{u"OdbcDriver", u"VelmoraTestSQLite3"}, {u"Database", file}};
+            Params = {{u"OdbcDriver", Utf8ToString(driver->Name)}, {u"Database", Utf8ToString(driver->Folder + "/" + name)}};
         } else {
             const char* cs = std::getenv("VELMORA_TEST_MSSQL");
             if (!cs || !*cs) GTEST_SKIP() << "SQL Server lane skipped: VELMORA_TEST_MSSQL is not set";

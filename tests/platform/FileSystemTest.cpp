@@ -1,4 +1,5 @@
 // Files and folders on the real file system, in a temporary folder.
+#include "platform/os/FileOps.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/Paths.h"
 #include "platform/rtl/Exceptions.h"
@@ -8,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -48,7 +51,7 @@ TEST_F(FileSystemTest, WriterBuffersUntilFlushAndCloseAndAppends) {
     w.Write("\r\n");
     w.Close();
     EXPECT_FALSE(w.IsOpen());
-    EXPECT_TRUE(std::filesystem::exists(Dir / "Redovisning fr\xc3\xa5n.Txt"));
+    EXPECT_TRUE(std::filesystem::exists(Dir / u8"Redovisning fr\u00e5n.Txt"));
     w.Open(name, TFileWriter::TMode::Append);
     w.Write("tail");
     w.Close();
@@ -60,6 +63,7 @@ TEST_F(FileSystemTest, WriterBuffersUntilFlushAndCloseAndAppends) {
 }
 
 TEST_F(FileSystemTest, ANewFileIsPrivateAndNeverMadeThroughAnEntryThatStandsThere) {
+    SKIP_ON_WINDOWS("symbolic links need a privilege there, and a new file takes the folder's rights");
     namespace fs = std::filesystem;
     const fs::path target = Dir / "target.txt";
     {
@@ -94,6 +98,7 @@ TEST_F(FileSystemTest, ANewFileIsPrivateAndNeverMadeThroughAnEntryThatStandsTher
 }
 
 TEST_F(FileSystemTest, AWriterWhoseWriteWasRefusedStaysFailedUntilItIsOpenedAgain) {
+    SKIP_WITHOUT_FILE_SIZE_LIMIT();
     const String name = Root + u"\\full.Txt";
     TFileWriter w;
     w.Open(name, TFileWriter::TMode::Create, 16);
@@ -135,6 +140,15 @@ TEST_F(FileSystemTest, FailuresRaiseWithTheLibraryTexts) {
     } catch (const EInOutError& e) {
         EXPECT_EQ(e.Message(), u"File not found");
     }
+    TFileReader missing;
+    for (const String& name : {Root + u"\\none", Root + u"\\missing\\f.txt"}) {
+        try {
+            missing.Open(name);
+            ADD_FAILURE() << U8(name);
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.Message(), u"File not found") << U8(name);
+        }
+    }
     try {
         w.Open(Root, TFileWriter::TMode::Create);  // a folder
         FAIL();
@@ -171,6 +185,84 @@ TEST_F(FileSystemTest, DeleteAndRename) {
     EXPECT_FALSE(DeleteFile(b));
 }
 
+// Two programs appending to one daily log: each write lands after the other's, nothing is refused and
+// no line is lost.
+TEST_F(FileSystemTest, TwoWritersAppendingToOneFileBothKeepEveryLine) {
+    const String name = Root + u"\\daily.log";
+    TFileWriter first, second;
+    first.Open(name, TFileWriter::TMode::Append);
+    second.Open(name, TFileWriter::TMode::Append);
+    for (int i = 0; i < 3; ++i) {
+        first.Write("first " + std::to_string(i) + "\r\n");
+        first.Flush();
+        second.Write("second " + std::to_string(i) + "\r\n");
+        second.Flush();
+    }
+    first.Close();
+    second.Close();
+    EXPECT_EQ(ReadFileBytes(name), "first 0\r\nsecond 0\r\nfirst 1\r\nsecond 1\r\nfirst 2\r\nsecond 2\r\n");
+}
+
+// While the library holds a file open the exclusive test sees it in use; its name can still be renamed
+// and deleted, on both systems.
+TEST_F(FileSystemTest, AnOpenFileIsInUseButCanBeRenamedAndDeleted) {
+    const String a = Root + u"\\a.txt", b = Root + u"\\b.txt";
+    TFileWriter w;
+    w.Open(a, TFileWriter::TMode::Create);
+    EXPECT_TRUE(OsFiles::CanOpen(a, false, false));
+    EXPECT_FALSE(OsFiles::CanOpen(a, true, true));
+    {
+        TFileReader r;
+        w.Write("kept");
+        w.Close();
+        EXPECT_TRUE(OsFiles::CanOpen(a, true, true));
+        r.Open(a);
+        EXPECT_FALSE(OsFiles::CanOpen(a, false, true));
+        EXPECT_TRUE(RenameFile(a, b));
+        char got[8] = {};
+        EXPECT_EQ(r.Read(got, sizeof got), 4u);
+        EXPECT_EQ(std::string(got), "kept");
+        EXPECT_TRUE(DeleteFile(b));
+    }
+    EXPECT_FALSE(FileExists(a));
+    EXPECT_FALSE(FileExists(b));
+}
+
+// Names are matched by their own (long) names: "*.txt" never lists "b.txtx", whose short name on
+// Windows would match. Letter case follows each system's file names.
+TEST_F(FileSystemTest, ListingMatchesTheNamesThemselves) {
+    for (const char* name : {"a.txt", "b.txtx", "c.txt.bak", "d.tx", "longer name.txt"}) {
+        TFileWriter w;
+        w.Open(Root + u"\\" + Utf8ToString(name), TFileWriter::TMode::Create);
+        w.Close();
+    }
+    std::vector<String> names;
+    for (const auto& e : OsFiles::FindEntries(Root + u"\\*.txt")) names.push_back(e.Name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<String>{u"a.txt", u"longer name.txt"}));
+    names.clear();
+    for (const auto& e : OsFiles::FindEntries(Root + u"\\?.tx*")) names.push_back(e.Name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<String>{u"a.txt", u"b.txtx", u"c.txt.bak", u"d.tx"}));
+    EXPECT_EQ(OsFiles::FindEntries(Root + u"\\*.*").size(), 5u);
+}
+
+TEST_F(FileSystemTest, AUniqueFileKeepsTheWholePrefix) {
+    uint32_t error = 0;
+    const String one = OsFiles::CreateUniqueFile(Root, u"velmora-export", error);
+    const String two = OsFiles::CreateUniqueFile(Root, u"velmora-export", error);
+    ASSERT_FALSE(one.empty()) << error;
+    ASSERT_FALSE(two.empty()) << error;
+    EXPECT_NE(one, two);
+    for (const String& made : {one, two}) {
+        EXPECT_TRUE(FileExists(made));
+        EXPECT_EQ(ExtractFileName(made).substr(0, 14), u"velmora-export") << U8(made);
+    }
+    error = 0;
+    EXPECT_TRUE(OsFiles::CreateUniqueFile(Root + u"\\missing", u"x", error).empty());
+    EXPECT_NE(error, 0u);
+}
+
 TEST(PathsTest, ProgramModuleAndCurrentFolder) {
     EXPECT_FALSE(HostProgramPath().empty());
     EXPECT_EQ(ThisModulePath(), HostProgramPath());  // linked into the test program
@@ -184,6 +276,27 @@ TEST(AnsiCodePageTest, Windows1252RoundTripAndUnmappable) {
     EXPECT_EQ(AnsiToString("fr\xe5n \x80"), u"fr\u00e5n \u20ac");
     EXPECT_EQ(StringToAnsi(u"a\u4e2db"), "a?b");
     EXPECT_EQ(StringToAnsi(u"a\x0d\x0a"), "a\r\n");
+}
+
+// The export files' bytes for one customer are the same on both systems: a character the code page
+// lacks is one "?", never a look-alike, and so is a character beyond the Basic Multilingual Plane (a
+// pair of code units) or half of one.
+TEST(AnsiCodePageTest, EachCharacterTheCodePageLacksIsOneQuestionMark) {
+    if (GetAnsiCodePage() != u"windows-1252") GTEST_SKIP() << "the code page here is " << U8(GetAnsiCodePage());
+    const struct {
+        const char16_t* text;
+        const char* bytes;
+    } cases[] = {
+        {u"\u0141\u00f3d\u017a", "?\xf3" "d?"},   // Ł is not "L", ź is not "z"; ó is there
+        {u"K\u0101rlis", "K?rlis"},                  // ā is not "a"
+        {u"\u03a9 \u2126", "? ?"},                   // Ω and the ohm sign are not "O"
+        {u"\u00bd \u2153", "\xbd ?"},                // ½ is there, ⅓ is not "1/3"
+        {u"x\U0001F600y", "x?y"},                    // one "?" for a pair of code units
+        {u"x\U0001F600\U0001F600", "x??"},
+        {u"\xd83dz", "?z"},                           // a lone high surrogate
+        {u"z\xde00", "z?"},                           // a lone low surrogate
+    };
+    for (const auto& c : cases) EXPECT_EQ(StringToAnsi(c.text), c.bytes) << U8(c.text);
 }
 
 }  // namespace

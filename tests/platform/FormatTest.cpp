@@ -81,7 +81,7 @@ TEST(Format, DirectivesGiveTheRunTimeLibrarysText) {
         {u"%p", {nullptr}, sizeof(void*) == 8 ? u"0000000000000000" : u"00000000"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(U8(Format(c.Pattern, c.Args)), U8(c.Expected)) << U8(c.Pattern);
+        EXPECT_EQ(U8(Format(c.Pattern, c.Args, TFormatSettings())), U8(c.Expected)) << U8(c.Pattern);
     }
 }
 

@@ -1,5 +1,6 @@
 // The provider and its SQL resolver on the embedded database: a client filled from a query, its
 // changes written one statement per row, all or nothing.
+#include "common/TargetSkips.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Provider.h"
 #include "platform/db/SqlConnection.h"
@@ -16,6 +17,7 @@ namespace fs = std::filesystem;
 class Provider : public ::testing::Test {
 protected:
     void SetUp() override {
+        SKIP_WITHOUT_EMBEDDED_DATABASE();
         static int n = 0;
         File = fs::temp_directory_path() / ("velmora-provider-" + std::to_string(::getpid()) + "-" + std::to_string(++n) + ".db");
         Connection.SetDriverName(u"SQLite");
@@ -43,6 +45,7 @@ protected:
         };
     }
     void TearDown() override {
+        if (IsSkipped()) return;
         Client.Close();
         Connection.Close();
         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(File.string() + suffix);

@@ -30,6 +30,33 @@ TEST(Registry, KeysAndValuesIgnoreCaseAndSurviveTheFileForm) {
     EXPECT_FALSE(Copy.ReadString(TRegRoot::CurrentUser, u"Software\\Velmora\\Login", u"Terminal").has_value());
 }
 
+// Names compare as the Windows registry compares them: without regard to the case of any letter, each
+// letter on its own ("ß" is not "SS"). The store the Linux build keeps is the in-memory one written to a
+// file; the Windows build's is the system's, checked here on a key of its own.
+TEST(Registry, NamesIgnoreTheCaseOfEveryLetter) {
+    TMemoryRegistry Memory;
+    std::vector<TRegistryStore*> Stores{&Memory};
+#ifdef _WIN32
+    Stores.push_back(&Registry());
+#endif
+    const String Key = u"Software\\Velmora\\Tests\\LetterCase";
+    for (TRegistryStore* S : Stores) {
+        ASSERT_TRUE(S->CreateKey(TRegRoot::CurrentUser, Key + u"\\Gr\u00f6\u00dfe \u0418\u043c\u044f"));
+        EXPECT_TRUE(S->KeyExists(TRegRoot::CurrentUser, Key + u"\\GR\u00d6\u00dfE \u0418\u041c\u042f"));
+        EXPECT_FALSE(S->KeyExists(TRegRoot::CurrentUser, Key + u"\\GR\u00d6SSE \u0418\u041c\u042f"));
+        ASSERT_TRUE(S->WriteString(TRegRoot::CurrentUser, Key, u"\u00d6lfeld \u0141\u00f3d\u017a", u"1"));
+        ASSERT_TRUE(S->WriteString(TRegRoot::CurrentUser, Key, u"Stra\u00dfe", u"2"));
+        EXPECT_EQ(S->ReadString(TRegRoot::CurrentUser, Key, u"\u00f6LFELD \u0142\u00d3D\u0179"), u"1");
+        EXPECT_EQ(S->ReadString(TRegRoot::CurrentUser, Key, u"STRA\u00dfE"), u"2");
+        EXPECT_FALSE(S->ReadString(TRegRoot::CurrentUser, Key, u"STRASSE").has_value());
+        ASSERT_TRUE(S->WriteString(TRegRoot::CurrentUser, Key, u"\u00f6lfeld \u0142\u00f3d\u017a", u"3"));  // the same name
+        EXPECT_EQ(S->ReadString(TRegRoot::CurrentUser, Key, u"\u00d6lfeld \u0141\u00f3d\u017a"), u"3");
+        EXPECT_TRUE(S->DeleteValue(TRegRoot::CurrentUser, Key, u"\u00d6LFELD \u0141\u00d3D\u0179"));
+        EXPECT_TRUE(S->DeleteValue(TRegRoot::CurrentUser, Key, u"stra\u00dfe"));
+        EXPECT_FALSE(S->ReadString(TRegRoot::CurrentUser, Key, u"Stra\u00dfe").has_value());
+    }
+}
+
 TEST(Registry, StoreInUseIsReplaceable) {
     TMemoryRegistry Mine;
     TRegistryStore* Previous = SetRegistry(&Mine);

@@ -1,4 +1,5 @@
 // The query and connection components on the embedded database.
+#include "common/TargetSkips.h"
 #include "platform/db/SqlConnection.h"
 #include "platform/db/SqlQuery.h"
 #include "platform/rtl/DateTime.h"
@@ -14,6 +15,7 @@ namespace fs = std::filesystem;
 class SqlQuery : public ::testing::Test {
 protected:
     void SetUp() override {
+        SKIP_WITHOUT_EMBEDDED_DATABASE();
         static int n = 0;
         File = fs::temp_directory_path() / ("velmora-query-" + std::to_string(::getpid()) + "-" + std::to_string(++n) + ".db");
         Connection.SetDriverName(u"SQLite");
@@ -24,6 +26,7 @@ protected:
         Connection.ExecuteDirect(u"INSERT INTO T VALUES (1, 'one'), (2, 'two'), (3, NULL)");
     }
     void TearDown() override {
+        if (IsSkipped()) return;
         Connection.Close();
         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(File.string() + suffix);
     }

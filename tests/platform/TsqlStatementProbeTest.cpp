@@ -12,6 +12,7 @@ class TsqlStatementProbe : public HotelDatabaseTest {
 protected:
     void SetUp() override {
         HotelDatabaseTest::SetUp();
+        if (IsSkipped()) return;
         const char16_t* const seed[] = {
             // a hotel (customer 100, hotel 1), three guests (10 linked to 11, 12 a contact person of 10), a company
             u"INSERT INTO Customer (CustomerNumber, CustomerTypeNumber, OnlineBookingAllowed, PaymentAtCheckin, PDFConversion, "

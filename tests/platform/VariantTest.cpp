@@ -76,7 +76,8 @@ TEST(Variant, NumbersRoundToEvenAndShowInTheGeneralForm) {
     EXPECT_EQ(VarToStr(1e20), u"1E20");
     EXPECT_EQ(VarToStr(Currency::FromRaw(123456)), u"12.3456");
     EXPECT_EQ(VarToStr(Currency::FromRaw(-25000)), u"-2.5");
-    EXPECT_EQ(Variant(Currency::FromRaw(123456)).AsDouble(), 12.3456);
+    const volatile double asDouble = Variant(Currency::FromRaw(123456)).AsDouble();  // a double, not a wider register
+    EXPECT_EQ(asDouble, 12.3456);
     EXPECT_EQ(Variant(0.145).AsCurrency(), Currency::FromRaw(1450));
     EXPECT_EQ(Variant::FromInteger(7, varSmallint).VarType(), varSmallint);
     EXPECT_EQ(Variant::FromInteger(7, varSmallint).AsString(), u"7");

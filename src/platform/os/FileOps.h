@@ -23,7 +23,8 @@ int64_t FileSize(const String& FileName);
 // The last-write time as a packed date-and-time (bits: year-1980 7, month 4, day 5, hour 5, minute 6,
 // seconds/2 5); -1 when it does not exist or cannot be opened.
 int32_t FileAge(const String& FileName);
-// Whether the file opens for reading (Write: and writing), Exclusive: without sharing.
+// Whether the file opens for reading (Write: and writing), Exclusive: without sharing, that is while no
+// file of the library (TFileWriter, TFileReader) nor another exclusive test holds it open.
 bool CanOpen(const String& FileName, bool Write, bool Exclusive);
 bool CopyOneFile(const String& Source, const String& Target, bool FailIfExists);
 // Moves without overwriting.

@@ -1,6 +1,9 @@
 // File operations on Windows through the wide-character API and the shell's file operation.
 #include "platform/os/FileOps.h"
 
+#include "platform/crypto/PasswordHash.h"
+#include "platform/text/AnsiText.h"
+
 #include <windows.h>
 #include <shellapi.h>
 
@@ -9,16 +12,42 @@ namespace OsFiles {
 namespace {
 std::wstring Wide(const String& s) { return std::wstring(s.begin(), s.end()); }
 String FromWide(const wchar_t* s) { return String(reinterpret_cast<const char16_t*>(s)); }
+
+// "*" any run of characters, "?" any one; without regard to letter case, as Windows matches names.
+bool Matches(StringView Name, StringView Pattern) {
+    size_t n = 0, p = 0, starP = String::npos, starN = 0;
+    while (n < Name.size()) {
+        if (p < Pattern.size() && Pattern[p] == u'*') {
+            starP = p++;
+            starN = n;
+        } else if (p < Pattern.size() && (Pattern[p] == u'?' || Pattern[p] == Name[n])) {
+            ++p;
+            ++n;
+        } else if (starP != String::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < Pattern.size() && Pattern[p] == u'*') ++p;
+    return p == Pattern.size();
+}
 }  // namespace
 
+// The system also matches a pattern against the short 8.3 names ("*.txt" would list "b.txtx" through
+// "B~1.TXT"): each entry's long name is matched again, so both systems list the same names.
 std::vector<TFileEntry> FindEntries(const String& Mask) {
     std::vector<TFileEntry> Out;
+    const size_t Sep = Mask.find_last_of(u"\\/:");
+    String Pattern = AnsiUpperCase(Sep == String::npos ? Mask : Mask.substr(Sep + 1));
+    if (Pattern == u"*.*") Pattern = u"*";  // every name, as the system's listing reads it
     WIN32_FIND_DATAW D;
     HANDLE H = FindFirstFileW(Wide(Mask).c_str(), &D);
     if (H == INVALID_HANDLE_VALUE) return Out;
     do {
         const String Name = FromWide(D.cFileName);
-        if (Name == u"." || Name == u"..") continue;
+        if (Name == u"." || Name == u".." || !Matches(AnsiUpperCase(Name), Pattern)) continue;
         Out.push_back({Name, (D.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
     } while (FindNextFileW(H, &D));
     FindClose(H);
@@ -64,13 +93,30 @@ bool ClearAttributes(const String& FileName) {
     return SetFileAttributesW(Wide(FileName).c_str(), FILE_ATTRIBUTE_NORMAL) != 0;
 }
 
+// The whole prefix and six random letters or digits, as on Linux (the system's own unique name keeps
+// only three characters of the prefix).
 String CreateUniqueFile(const String& Folder, const String& Prefix, uint32_t& Error) {
-    wchar_t Buf[MAX_PATH];
-    if (GetTempFileNameW(Wide(Folder).c_str(), Wide(Prefix).c_str(), 0, Buf) == 0) {
+    static const char16_t Letters[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    String Base = Folder;
+    if (!Base.empty() && Base.back() != u'\\' && Base.back() != u'/') Base += u'\\';
+    Base += Prefix;
+    for (int Attempt = 0; Attempt < 100; ++Attempt) {
+        String Name = Base;
+        try {
+            for (char B : PasswordHash::RandomBytes(6)) Name += Letters[static_cast<unsigned char>(B) % 62];
+        } catch (const std::exception&) {
+            Error = ERROR_GEN_FAILURE;
+            return String();
+        }
+        HANDLE H = CreateFileW(Wide(Name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (H != INVALID_HANDLE_VALUE) {
+            CloseHandle(H);
+            return Name;
+        }
         Error = GetLastError();
-        return String();
+        if (Error != ERROR_FILE_EXISTS && Error != ERROR_ALREADY_EXISTS) return String();
     }
-    return FromWide(Buf);
+    return String();
 }
 
 String ExpandFileName(const String& FileName) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,6 +102,9 @@ TFileWriter::THandle* Open(const String& FileName, bool Write, bool Truncate, bo
         Error = 5;
         return nullptr;
     }
+    // A shared lock while the file is open, so that OsFiles::CanOpen's exclusive test sees the file in
+    // use as it does on Windows. A holder of an exclusive lock does not keep the file from opening.
+    flock(fd, LOCK_SH | LOCK_NB);
     return new TFileWriter::THandle{fd};
 }
 

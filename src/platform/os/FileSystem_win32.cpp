@@ -20,8 +20,10 @@ DWORD Attributes(const String& path) { return GetFileAttributesW(Wide(path).c_st
 
 int IoCode(DWORD e) {
     switch (e) {
-    case ERROR_FILE_NOT_FOUND: return 2;
-    case ERROR_PATH_NOT_FOUND:
+    // A name in a folder that is not there is "File not found" too, as the Linux build reads it (the
+    // system cannot tell the two apart there): one text for one failure on both.
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return 2;
     case ERROR_INVALID_NAME: return 3;
     case ERROR_TOO_MANY_OPEN_FILES: return 4;
     case ERROR_ACCESS_DENIED:
@@ -75,9 +77,14 @@ bool RenameFile(const String& OldName, const String& NewName) {
 
 namespace FileSystemImpl {
 
+// Files are shared as on Linux: other readers and writers, and renaming or deleting the name, are not
+// refused while the file is open (two programs appending to the daily log both get their lines in), and
+// OsFiles::CanOpen's exclusive test sees every open file. An appending writer has append access only,
+// so that each write lands at the end of what the other writers wrote.
 TFileWriter::THandle* Open(const String& FileName, bool Write, bool Truncate, bool Exclusive, int& Error) {
-    const DWORD access = Write ? GENERIC_WRITE : GENERIC_READ;
-    const DWORD share = Write ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    const bool append = Write && !Truncate && !Exclusive;
+    const DWORD access = !Write ? GENERIC_READ : append ? FILE_APPEND_DATA | SYNCHRONIZE : GENERIC_WRITE;
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     // CREATE_NEW fails on any entry of the name, a symbolic link or junction included.
     const DWORD disp = Write ? (Exclusive ? CREATE_NEW : Truncate ? CREATE_ALWAYS : OPEN_ALWAYS) : OPEN_EXISTING;
     HANDLE h = CreateFileW(Wide(FileName).c_str(), access, share, nullptr, disp, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -85,7 +92,6 @@ TFileWriter::THandle* Open(const String& FileName, bool Write, bool Truncate, bo
         Error = IoCode(GetLastError());
         return nullptr;
     }
-    if (Write && !Truncate) SetFilePointer(h, 0, nullptr, FILE_END);
     return new TFileWriter::THandle{h};
 }
 

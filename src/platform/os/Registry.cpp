@@ -1,6 +1,8 @@
 // The in-memory store, the value shorthands and the replaceable store in use.
 #include "platform/os/Registry.h"
 
+#include "platform/text/AnsiText.h"
+
 #include <sstream>
 
 std::optional<String> TRegistryStore::ReadString(TRegRoot Root, const String& Key, const String& Name) {
@@ -25,8 +27,12 @@ String TMemoryRegistry::Normal(const String& Key) {
 }
 
 namespace {
+// Names compare as the Windows registry compares them: without regard to the case of any letter ("Ä" and
+// "ä" are one name), each letter upper-cased on its own.
+String NameKey(const String& Name) { return AnsiUpperCase(Name); }
+
 std::pair<int, String> Slot(TRegRoot Root, const String& NormalKey) {
-    return {static_cast<int>(Root), UpperCase(NormalKey)};
+    return {static_cast<int>(Root), NameKey(NormalKey)};
 }
 }  // namespace
 
@@ -55,7 +61,7 @@ bool TMemoryRegistry::CreateKey(TRegRoot Root, const String& Key) {
 std::optional<TRegValue> TMemoryRegistry::ReadValue(TRegRoot Root, const String& Key, const String& Name) {
     auto K = FKeys.find(Slot(Root, Normal(Key)));
     if (K == FKeys.end()) return std::nullopt;
-    auto V = K->second.Values.find(UpperCase(Name));
+    auto V = K->second.Values.find(NameKey(Name));
     if (V == K->second.Values.end()) return std::nullopt;
     return V->second.second;
 }
@@ -63,20 +69,20 @@ std::optional<TRegValue> TMemoryRegistry::ReadValue(TRegRoot Root, const String&
 bool TMemoryRegistry::WriteValue(TRegRoot Root, const String& Key, const String& Name, const TRegValue& Value) {
     auto K = FKeys.find(Slot(Root, Normal(Key)));
     if (K == FKeys.end()) return false;
-    K->second.Values[UpperCase(Name)] = {Name, Value};
+    K->second.Values[NameKey(Name)] = {Name, Value};
     Changed();
     return true;
 }
 
 bool TMemoryRegistry::DeleteValue(TRegRoot Root, const String& Key, const String& Name) {
     auto K = FKeys.find(Slot(Root, Normal(Key)));
-    if (K == FKeys.end() || K->second.Values.erase(UpperCase(Name)) == 0) return false;
+    if (K == FKeys.end() || K->second.Values.erase(NameKey(Name)) == 0) return false;
     Changed();
     return true;
 }
 
 std::vector<String> TMemoryRegistry::SubKeyNames(TRegRoot Root, const String& Key) {
-    const String Parent = UpperCase(Normal(Key));
+    const String Parent = NameKey(Normal(Key));
     std::vector<String> Names;
     for (const auto& [Slot, Entry] : FKeys) {
         if (Slot.first != static_cast<int>(Root)) continue;
@@ -177,7 +183,7 @@ void TMemoryRegistry::Load(const std::string& Text) {
         if (P.size() == 3 && P[0] == "K") {
             const String Path = Unescape(P[2]);
             const int Root = P[1] == "1" ? 1 : 0;
-            Current = &FKeys[{Root, UpperCase(Path)}];
+            Current = &FKeys[{Root, NameKey(Path)}];
             Current->Name = Path;
         } else if (P.size() == 4 && P[0] == "V" && Current != nullptr) {
             TRegValue V;
@@ -191,7 +197,7 @@ void TMemoryRegistry::Load(const std::string& Text) {
                 V.Text = Unescape(P[3]);
             }
             const String Name = Unescape(P[2]);
-            Current->Values[UpperCase(Name)] = {Name, V};
+            Current->Values[NameKey(Name)] = {Name, V};
         }
     }
 }

@@ -1,5 +1,7 @@
 // Letter case and comparison by the user's locale, as the run-time library's Ansi... routines:
-// every letter (not only a to z) changes case, and texts compare in the locale's collation order.
+// every letter (not only a to z) changes case, letter by letter so that a text keeps its length ("ß"
+// stays "ß"), and texts compare in the locale's collation order as words: a hyphen or an apostrophe
+// counts only between texts that are otherwise equal ("coop" before "co-op" before "cop").
 #pragma once
 
 #include "platform/rtl/String.h"

@@ -2,26 +2,20 @@
 #include "platform/text/AnsiText.h"
 
 #include <unicode/ucol.h>
-#include <unicode/ustring.h>
+#include <unicode/uchar.h>
 
 namespace {
 
-using TCaseMap = int32_t (*)(UChar*, int32_t, const UChar*, int32_t, const char*, UErrorCode*);
-
-String MapCase(StringView S, TCaseMap Map) {
-    if (S.empty()) return String();
-    const auto* src = reinterpret_cast<const UChar*>(S.data());
-    const auto len = static_cast<int32_t>(S.size());
-    String out(S.size(), u'\0');
-    UErrorCode err = U_ZERO_ERROR;
-    int32_t n = Map(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), src, len, "", &err);
-    if (err == U_BUFFER_OVERFLOW_ERROR) {   // a letter that grows ("ß" to "SS")
-        out.assign(static_cast<size_t>(n), u'\0');
-        err = U_ZERO_ERROR;
-        n = Map(reinterpret_cast<UChar*>(out.data()), n, src, len, "", &err);
-    }
-    if (U_FAILURE(err)) return String(S);
-    out.resize(static_cast<size_t>(n));
+// Letter by letter, each UTF-16 code unit to its simple mapping, as the Windows build maps case: a text
+// keeps its length ("ß" stays "ß", never "SS"), so a password in capitals is the same text on both
+// systems. Surrogates are kept as they are.
+String MapCase(StringView S, UChar32 (*Map)(UChar32)) {
+    String out(S);
+    for (Char& c : out)
+        if (c < 0xD800 || c > 0xDFFF) {
+            const UChar32 m = Map(c);
+            if (m <= 0xFFFF) c = static_cast<Char>(m);
+        }
     return out;
 }
 
@@ -42,7 +36,9 @@ UCollator* Collator(bool IgnoreCase) {
     return c;
 }
 
-int Compare(StringView A, StringView B, bool IgnoreCase) {
+}  // namespace
+
+int AnsiCollate(StringView A, StringView B, bool IgnoreCase) {
     UCollator* c = Collator(IgnoreCase);
     if (c == nullptr) return IgnoreCase ? CompareText(A, B) : CompareStr(A, B);
     const UCollationResult r =
@@ -51,12 +47,8 @@ int Compare(StringView A, StringView B, bool IgnoreCase) {
     return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
 }
 
-}  // namespace
-
-String AnsiUpperCase(StringView S) { return MapCase(S, &u_strToUpper); }
-String AnsiLowerCase(StringView S) { return MapCase(S, &u_strToLower); }
-int AnsiCompareStr(StringView A, StringView B) { return Compare(A, B, false); }
-int AnsiCompareText(StringView A, StringView B) { return Compare(A, B, true); }
+String AnsiUpperCase(StringView S) { return MapCase(S, &u_toupper); }
+String AnsiLowerCase(StringView S) { return MapCase(S, &u_tolower); }
 
 void ReleaseCollators() {
     for (UCollator** c : {&ExactCollator, &FoldedCollator}) {

@@ -14,17 +14,18 @@ String MapCase(StringView S, bool Upper) {
     return out;
 }
 
-int Compare(StringView A, StringView B, DWORD Flags) {
-    const int r = CompareStringW(LOCALE_USER_DEFAULT, Flags, reinterpret_cast<LPCWSTR>(A.data()), static_cast<int>(A.size()),
+}  // namespace
+
+// SORT_STRINGSORT: a hyphen and an apostrophe are symbols like any other here; AnsiText.cpp gives them
+// their word-sort place on both systems.
+int AnsiCollate(StringView A, StringView B, bool IgnoreCase) {
+    const DWORD flags = SORT_STRINGSORT | (IgnoreCase ? NORM_IGNORECASE : 0);
+    const int r = CompareStringW(LOCALE_USER_DEFAULT, flags, reinterpret_cast<LPCWSTR>(A.data()), static_cast<int>(A.size()),
                                  reinterpret_cast<LPCWSTR>(B.data()), static_cast<int>(B.size()));
     return r == 0 ? 0 : r - CSTR_EQUAL;
 }
 
-}  // namespace
-
 String AnsiUpperCase(StringView S) { return MapCase(S, true); }
 String AnsiLowerCase(StringView S) { return MapCase(S, false); }
-int AnsiCompareStr(StringView A, StringView B) { return Compare(A, B, 0); }
-int AnsiCompareText(StringView A, StringView B) { return Compare(A, B, NORM_IGNORECASE); }
 
 void ReleaseCollators() {}

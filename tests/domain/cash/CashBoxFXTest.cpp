@@ -14,10 +14,12 @@ class CashBoxFXTest : public DomainTest {
 protected:
     void SetUp() override {
         DomainTest::SetUp();
+        if (IsSkipped()) return;
         CashBoxFX::Finalization();
         CashBoxFX::Initialization();
     }
     void TearDown() override {
+        if (IsSkipped()) return DomainTest::TearDown();
         CashBoxFX::Finalization();
         CashBoxFX::Initialization();
         DomainTest::TearDown();

@@ -14,9 +14,11 @@ class CentralOfficeSMXTest : public SettingsTest {
 protected:
     void SetUp() override {
         SettingsTest::SetUp();
+        if (IsSkipped()) return;
         TCustomerFX::ResetSharedHotels();
     }
     void TearDown() override {
+        if (IsSkipped()) return SettingsTest::TearDown();
         TCustomerFX::ResetSharedHotels();
         SettingsTest::TearDown();
     }

@@ -16,6 +16,7 @@ namespace {
 class CustomerLookups : public CustomerTest {
 protected:
     void TearDown() override {
+        if (IsSkipped()) return CustomerTest::TearDown();
         if (Writer) TXState::Drop(Writer, false);
         CustomerTest::TearDown();
     }

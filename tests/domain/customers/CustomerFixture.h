@@ -12,9 +12,11 @@ class CustomerTest : public DomainTest {
 protected:
     void SetUp() override {
         DomainTest::SetUp();
+        if (IsSkipped()) return;
         TCustomerFX::ResetSharedHotels();
     }
     void TearDown() override {
+        if (IsSkipped()) return DomainTest::TearDown();
         TCustomerFX::ResetSharedHotels();
         DomainTest::TearDown();
     }

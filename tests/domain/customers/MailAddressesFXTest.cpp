@@ -11,9 +11,11 @@ class MailAddressesFXTest : public CustomerTest {
 protected:
     void SetUp() override {
         CustomerTest::SetUp();
+        if (IsSkipped()) return;
         Writer = TXState::Get(u"MailWriter", nullptr, true, false);
     }
     void TearDown() override {
+        if (IsSkipped()) return CustomerTest::TearDown();
         TXState::Drop(Writer, true);
         CustomerTest::TearDown();
     }

@@ -11,6 +11,7 @@ class ErrorLogFXTest : public DomainTest {
 protected:
     void SetUp() override {
         DomainTest::SetUp();
+        if (IsSkipped()) return;
         // Notes name the day; state 1 is pending, 2 sent. The blobs are required.
         Exec(u"INSERT INTO ErrorLog (Date, Note, State, LogFile, ScreenDump) VALUES ('2025-01-05 10:00:00', 'd5', 1, '-', '-'), "
              u"('2025-01-02 10:00:00', 'd2', 1, '-', '-'), ('2025-01-03 10:00:00', 'd3', 2, '-', '-'), ('2025-01-01 10:00:00', 'd1', 1, '-', '-'), "

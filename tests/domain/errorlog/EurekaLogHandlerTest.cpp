@@ -2,6 +2,7 @@
 // exceptions the pack handles and which are silent, the report's product section, the stored error
 // log row, the question to a master user, recovery and the end of the process, the fallback page
 // when the hook's own handling fails, and the report's files in the temporary folder.
+#include "common/TestEnv.h"
 #include "domain/errorlog/EurekaLogHandler.h"
 
 #include "database/PoolableState.h"
@@ -59,6 +60,7 @@ class EurekaLogHandlerTest : public SettingsTest {
 protected:
     void SetUp() override {
         SettingsTest::SetUp();
+        if (IsSkipped()) return;
         // The report's files go to the test's folder.
         SavedTemp = OsSystem::GetEnv(u"TMPDIR");
         OsSystem::SetEnv(u"TMPDIR", Root());
@@ -82,6 +84,7 @@ protected:
         GetLoginSMX()->Logout(false);
     }
     void TearDown() override {
+        if (IsSkipped()) return SettingsTest::TearDown();
         GetLoginSMX()->Logout(false);
         Application()->SetMainForm(nullptr);
         SetOnExceptionShowing(nullptr);
@@ -95,7 +98,7 @@ protected:
         if (SavedTemp)
             OsSystem::SetEnv(u"TMPDIR", *SavedTemp);
         else
-            ::unsetenv("TMPDIR");
+            SetTestEnv("TMPDIR", nullptr);
         FileCL::TUnitController::Initialization();
         SettingsTest::TearDown();
     }

@@ -14,10 +14,12 @@ class DepartmentFXTest : public DomainTest {
 protected:
     void SetUp() override {
         DomainTest::SetUp();
+        if (IsSkipped()) return;
         DepartmentFX::Finalization();
         DepartmentFX::Initialization();
     }
     void TearDown() override {
+        if (IsSkipped()) return DomainTest::TearDown();
         DepartmentFX::Finalization();
         DepartmentFX::Initialization();
         DomainTest::TearDown();

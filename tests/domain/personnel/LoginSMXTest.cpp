@@ -1,6 +1,7 @@
 // The login service: the singleton, the checked values and the logout, the command-line parameters,
 // the registry's last login, and the login-information rows written by its session observer on the
 // embedded hotel database.
+#include "common/TestEnv.h"
 #include "domain/DomainFixture.h"
 #include "domain/cash/CardTL.h"
 #include "domain/cash/CashBoxFX.h"
@@ -48,11 +49,13 @@ class LoginSMXTest : public DomainTest {
 protected:
     void SetUp() override {
         DomainTest::SetUp();
+        if (IsSkipped()) return;
         PreviousRegistry = SetRegistry(&Reg);
         OsDataProtection::SetKeyFolder(Root() + u"/keys");
         GetLoginSMX()->Logout(false);
     }
     void TearDown() override {
+        if (IsSkipped()) return DomainTest::TearDown();
         GetLoginSMX()->Logout(false);
         OsCommandLine::ResetParams();
         OsDataProtection::SetKeyFolder(String());
@@ -173,11 +176,11 @@ TEST_F(LoginSMXTest, TheLastLoginIsKeptWithTheFirstPasswordProtected) {
 }
 
 TEST_F(LoginSMXTest, TheMasterLoginIsNeverSaved) {
-    ::setenv("VELMORA_MASTER_USER", "Master", 1);
+    SetTestEnv("VELMORA_MASTER_USER", "Master");
     PersonelKL::Initialization();
     TLoginSMX::SaveLoginInfo(u"x", u"  master ", 1, 1);
     EXPECT_FALSE(Reg.KeyExists(TRegRoot::CurrentUser, Key()));
-    ::unsetenv("VELMORA_MASTER_USER");
+    SetTestEnv("VELMORA_MASTER_USER", nullptr);
     PersonelKL::Initialization();
 }
 
@@ -276,9 +279,11 @@ class LoginSMXSharedTest : public LoginSMXTest {
 protected:
     void SetUp() override {
         LoginSMXTest::SetUp();
+        if (IsSkipped()) return;
         Reset();
     }
     void TearDown() override {
+        if (IsSkipped()) return LoginSMXTest::TearDown();
         Reset();
         LoginSMXTest::TearDown();
     }
@@ -354,8 +359,9 @@ class LoginTest : public LoginSMXTest {
 protected:
     void SetUp() override {
         LoginSMXTest::SetUp();
-        ::setenv("VELMORA_MASTER_USER", "Service", 1);
-        ::setenv("VELMORA_MASTER_PASSWORD_HASH", U8(MakeMasterPasswordHash(u"Geheim")).c_str(), 1);
+        if (IsSkipped()) return;
+        SetTestEnv("VELMORA_MASTER_USER", "Service");
+        SetTestEnv("VELMORA_MASTER_PASSWORD_HASH", U8(MakeMasterPasswordHash(u"Geheim")).c_str());
         PersonelKL::Initialization();
         Terminal = GetLoginSMX()->GetTerminal();
         Reset();
@@ -372,6 +378,7 @@ protected:
         GetNotificationSMX()->Add(&Listener, {ntLogin, ntLogout, ntUserChange, ntLoginFailed});
     }
     void TearDown() override {
+        if (IsSkipped()) return LoginSMXTest::TearDown();
         GetNotificationSMX()->Remove(&Listener);
         SetFileLogger(nullptr);
         GetLoginSMX()->Logout(false);
@@ -380,8 +387,8 @@ protected:
         TLoginSMXTestAccess::Info().SetWebupdate(false);
         GetLoginSMX()->SetDepartmentIDForLogin(-1);
         Reset();
-        ::unsetenv("VELMORA_MASTER_USER");
-        ::unsetenv("VELMORA_MASTER_PASSWORD_HASH");
+        SetTestEnv("VELMORA_MASTER_USER", nullptr);
+        SetTestEnv("VELMORA_MASTER_PASSWORD_HASH", nullptr);
         PersonelKL::Initialization();
         LoginSMXTest::TearDown();
     }

@@ -1,5 +1,6 @@
 // The personnel constants: the personnel list's columns named from the catalog, the login parameters,
 // the user-group names, and the master credential configured as a salted hash.
+#include "common/TestEnv.h"
 #include "catalog/VelmoraFX.h"
 #include "domain/personnel/PersonelKL.h"
 #include "domain/personnel/PersonelTL.h"
@@ -21,7 +22,7 @@ protected:
     }
     static void Configure(const char* User, const char* Hash) {
         for (auto [name, value] : {std::pair{"VELMORA_MASTER_USER", User}, std::pair{"VELMORA_MASTER_PASSWORD_HASH", Hash}})
-            value ? ::setenv(name, value, 1) : ::unsetenv(name);
+            SetTestEnv(name, value);
         PersonelKL::Initialization();
     }
 };

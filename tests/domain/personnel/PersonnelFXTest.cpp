@@ -29,10 +29,12 @@ class PersonnelFXTest : public SettingsTest {
 protected:
     void SetUp() override {
         SettingsTest::SetUp();
+        if (IsSkipped()) return;
         PersonnelFX::Finalization();
         PersonnelFX::Initialization();
     }
     void TearDown() override {
+        if (IsSkipped()) return SettingsTest::TearDown();
         PersonnelFX::Finalization();
         PersonnelFX::Initialization();
         SettingsTest::TearDown();

@@ -16,10 +16,12 @@ class IdentityFXTest : public DomainTest {
 protected:
     void SetUp() override {
         DomainTest::SetUp();
+        if (IsSkipped()) return;
         IdentityFX::Finalization();
         IdentityFX::Initialization();
     }
     void TearDown() override {
+        if (IsSkipped()) return DomainTest::TearDown();
         IdentityFX::Finalization();
         IdentityFX::Initialization();
         DomainTest::TearDown();
@@ -194,10 +196,12 @@ class SeriesCSVTest : public SettingsTest {
 protected:
     void SetUp() override {
         SettingsTest::SetUp();
+        if (IsSkipped()) return;
         IdentityFX::Finalization();
         IdentityFX::Initialization();
     }
     void TearDown() override {
+        if (IsSkipped()) return SettingsTest::TearDown();
         IdentityFX::Finalization();
         IdentityFX::Initialization();
         SettingsTest::TearDown();

@@ -35,12 +35,14 @@ class ProjectCodesFXTest : public DomainTest {
 protected:
     void SetUp() override {
         DomainTest::SetUp();
+        if (IsSkipped()) return;
         IdentityFX::Finalization();
         IdentityFX::Initialization();
         ProjectCodesFX::Finalization();
         ProjectCodesFX::Initialization();
     }
     void TearDown() override {
+        if (IsSkipped()) return DomainTest::TearDown();
         ProjectCodesFX::Finalization();
         ProjectCodesFX::Initialization();
         IdentityFX::Finalization();

@@ -13,6 +13,7 @@ class SettingsTest : public DomainTest {
 protected:
     void SetUp() override {
         DomainTest::SetUp();
+        if (IsSkipped()) return;
         ForgetCache();
         THotelSetupFX::ReloadSystemDate();
         User() = 0;
@@ -21,6 +22,7 @@ protected:
         HotelSetupHooks::SetSilentReport(&CollectReport);
     }
     void TearDown() override {
+        if (IsSkipped()) return DomainTest::TearDown();
         HotelSetupHooks::SetLoggedInUser(nullptr);
         HotelSetupHooks::SetSilentReport(nullptr);
         ForgetCache();
