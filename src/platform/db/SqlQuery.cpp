@@ -73,6 +73,7 @@ TSQLQuery::~TSQLQuery() {
 void TSQLQuery::SQLChanged(TObject*) {
     Close();
     FPrepared = false;
+    FStatement.reset();
     // Rebuild the parameters in the order they are written, keeping the values by name.
     std::vector<std::unique_ptr<TParam>> old = std::move(FParams.FItems);
     FParams.FItems.clear();
@@ -189,11 +190,12 @@ TDbResult TSQLQuery::RunCommand() {
     // A session closed behind the connection's back takes its statements with it.
     if (FStatement && FConnection && !FConnection->GetConnected()) FStatement.reset();
     TDbBackend& backend = Backend();
-    String text = FSQL->GetText();
-    if (!FStatement || text != FStatementText) {
-        FStatement.reset();
-        FStatement = backend.Prepare(text);
-        FStatementText = std::move(text);
+    // A change of the text drops the statement (SQLChanged); one made inside BeginUpdate has not
+    // told yet.
+    if (FStatement && FSQL->UpdateCount() > 0 && FSQL->GetText() != FStatementText) FStatement.reset();
+    if (!FStatement) {
+        FStatementText = FSQL->GetText();
+        FStatement = backend.Prepare(FStatementText);
     }
     return FStatement->Execute(Values());
 }
