@@ -135,16 +135,17 @@ void TSQLQuery::SetPrepared(bool Value) {
     FPrepared = Value;
 }
 
-std::vector<Variant> TSQLQuery::Values() const {
-    std::vector<Variant> values;
-    values.reserve(FParamPlaces.size());
-    for (const String& name : FParamPlaces) {
+const std::vector<Variant>& TSQLQuery::Values() const {
+    std::vector<Variant>& values = FValues;
+    values.resize(FParamPlaces.size());
+    for (size_t i = 0; i < FParamPlaces.size(); ++i) {
+        const String& name = FParamPlaces[i];
         if (name.empty()) Fail(u"A positional parameter (?) has no name to take a value by");
         const TParam* p = const_cast<TParams&>(FParams).FindParam(name);
         if (!p->IsAssigned()) Fail(u"No value for parameter '" + p->GetName() + u"'");
         const Variant& v = p->GetValue();
         if (!IsBinaryFieldType(p->GetDataType()) || !v.IsStr()) {
-            values.push_back(v);
+            values[i] = v;
             continue;
         }
         // A blob goes as bytes: bound as text, the server takes it for a text (SQL Server refuses to
@@ -152,7 +153,7 @@ std::vector<Variant> TSQLQuery::Values() const {
         std::string bytes;
         if (const size_t bad = TextToBytes(v.AsString(), bytes))
             Fail(u"Blob parameter '" + p->GetName() + u"' holds a character that is no byte at position " + IntToStr(bad));
-        values.push_back(Variant::FromBytes(bytes));
+        values[i] = Variant::FromBytes(bytes);
     }
     return values;
 }

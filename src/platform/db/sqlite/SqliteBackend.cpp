@@ -52,7 +52,7 @@ std::string SavepointName(const String& Name) {
 // says otherwise) at every step. A text of characters below U+D800 goes as UTF-8, which SQLite
 // stores and converts back exactly; one with a surrogate or a character above goes as it is, so
 // what SQLite makes of lone surrogates and of U+FFFE and U+FFFF stays what it was.
-int BindText(sqlite3_stmt* St, int Index, const String& S) {
+int BindText(sqlite3_stmt* St, int Index, StringView S) {
     thread_local std::string utf8;
     if (utf8.size() < S.size() * 3) utf8.resize(S.size() * 3);
     char* out = utf8.data();
@@ -85,7 +85,7 @@ int BindValue(sqlite3_stmt* St, int Index, const Variant& V) {
             return sqlite3_bind_double(St, Index, c.ToDouble());
         }
         case varDate: return BindText(St, Index, DateTimeToDbText(V.AsDateTime()));
-        case varUString: return BindText(St, Index, V.AsString());
+        case varUString: return BindText(St, Index, V.StrView());
         case varArray | varByte: {
             // data() is never null, so an empty blob stays an empty blob, not NULL.
             const std::string& b = V.AsBytes();
