@@ -241,6 +241,23 @@ TEST_F(Provider, RowsOfSeveralShapesInOneApplyEachWriteTheirOwnValues) {
     EXPECT_EQ(Table(), (std::vector<String>{u"1:Anne:10.5", u"2:Bo:3", u"3:Carl:7", u"4::1", u"5:Eva:4"}));
 }
 
+// Rows changing the same columns are of different shapes when their originals differ in what is
+// NULL: each is found by its own condition, "= :OLD_" or "IS NULL".
+TEST_F(Provider, AnOriginalNullMakesARowOfItsOwnShape) {
+    Query.AfterOpen = [](TDataSet* d) {
+        d->FieldByName(u"Id").SetProviderFlags({pfInWhere, pfInKey});
+        d->FieldByName(u"Name").SetProviderFlags({pfInUpdate, pfInWhere});
+        d->FieldByName(u"Amount").SetProviderFlags({pfInWhere});
+    };
+    Prov.SetUpdateMode(upWhereAll);
+    Connection.ExecuteDirect(u"INSERT INTO Customer (Name, Amount) VALUES ('Dora', NULL), (NULL, 3)");
+    Client.Open();
+    for (int id = 1; id <= 5; ++id) EditName(id, u"N" + IntToStr(id));
+    EXPECT_EQ(Client.ApplyUpdates(0), 0);
+    EXPECT_TRUE(Errors.empty()) << U8(Errors.empty() ? String() : Errors[0]);
+    EXPECT_EQ(Table(), (std::vector<String>{u"1:N1:10.5", u"2:N2:", u"3:N3:7", u"4:N4:", u"5:N5:3"}));
+}
+
 TEST_F(Provider, InsideTheCallersTransactionAnApplyUsesASavepoint) {
     Client.Open();
     Connection.StartTransaction();

@@ -377,6 +377,37 @@ TEST_F(SqliteBackend, DateTimeColumnsAreThoseTheTableHasNow) {
     EXPECT_EQ(One(u"SELECT At FROM L").AsString(), u"20250107");
 }
 
+
+// Text parameters are stored as the database's UTF-8, through Execute and a prepared statement
+// alike, whichever way the value reaches SQLite: characters of one to four bytes, the edges of
+// each range, an empty text (a text, not NULL).
+TEST_F(SqliteBackend, TextParametersAreStoredAsTheirUtf8) {
+    A.Execute(u"CREATE TABLE T8 (N int, S nvarchar(40))");
+    const struct {
+        const char16_t* Text;
+        const char16_t* Hex;
+    } cases[] = {
+        {u"Anna", u"416E6E61"},
+        {u"", u""},
+        {u"M\u00FCller \u007F\u0080", u"4DC3BC6C6C6572207FC280"},
+        {u"\u20AC 5 \u07FF\u0800\uD7FF", u"E282AC203520DFBFE0A080ED9FBF"},
+        {u"\uE000\uFFFD x", u"EE8080EFBFBD2078"},
+        {u"a\U0001F600", u"61F09F9880"},
+    };
+    auto insert = A.Prepare(u"INSERT INTO T8 VALUES (?, ?)");
+    int n = 0;
+    for (const auto& c : cases) {
+        A.Execute(u"INSERT INTO T8 VALUES (?, ?)", {Variant(++n), Variant(c.Text)});
+        insert->Execute({Variant(-n), Variant(c.Text)});
+        for (int key : {n, -n}) {
+            const auto row = A.Execute(u"SELECT typeof(S), hex(S), S FROM T8 WHERE N = ?", {Variant(key)}).Sets.at(0).Rows.at(0);
+            EXPECT_EQ(row.at(0).AsString(), u"text") << U8(c.Text);
+            EXPECT_EQ(row.at(1).AsString(), c.Hex) << U8(c.Text);
+            EXPECT_EQ(row.at(2).AsString(), c.Text);
+        }
+    }
+}
+
 TEST_F(SqliteBackend, StandInsServeServerObjects) {
     RegisterSqliteFunction(u"fnTestDouble", 1, [](const std::vector<Variant>& a) { return Variant(a[0].AsInt64() * 2); });
     RegisterSqliteProcedure(u"spTestCount", [](TDbBackend& s, const std::vector<TSqliteProcArg>& a) {

@@ -650,9 +650,12 @@ TDeltaPacket TClientDataSet::Delta() const {
     std::vector<int> changed;
     for (size_t r = 0; r < FStore->Records.size(); ++r)
         if (FStore->Records[r].Status != usUnmodified) changed.push_back(static_cast<int>(r));
-    std::sort(changed.begin(), changed.end(), [&](int a, int b) {
+    auto earlier = [&](int a, int b) {
         return FStore->Records[static_cast<size_t>(a)].ChangeSeq < FStore->Records[static_cast<size_t>(b)].ChangeSeq;
-    });
+    };
+    // Rows changed from the first to the last, as a loop over them does, are in order already.
+    if (!std::is_sorted(changed.begin(), changed.end(), earlier)) std::sort(changed.begin(), changed.end(), earlier);
+    delta.Rows.reserve(changed.size());
     for (int r : changed) {
         const TStore::TRecord& rec = FStore->Records[static_cast<size_t>(r)];
         TDeltaRow row;

@@ -40,62 +40,106 @@ String JoinList(const std::vector<String>& Items, const char16_t* Separator) {
 
 // ---- the SQL resolver ---------------------------------------------------------------------------
 
-TResolverStatement TSQLResolver::Statement(const String& TableName, TUpdateMode Mode, const TDeltaPacket& Delta,
-                                           const TDeltaRow& Row) {
-    TResolverStatement st;
+// What each column of a row is in its statement: a value written (SET or INSERT), an original
+// compared with a parameter, an original tested with IS NULL.
+enum : std::uint8_t { scWritten = 1, scCompared = 2, scNull = 4 };
+
+bool TSQLResolver::RowShape(TUpdateMode Mode, const TDeltaPacket& Delta, const TDeltaRow& Row,
+                            std::vector<std::uint8_t>& Codes) {
     const auto& cols = Delta.Columns;
+    Codes.assign(cols.size(), 0);
     if (Row.Kind == ukInsert) {
-        std::vector<String> names, params;
-        for (size_t i = 0; i < cols.size(); ++i) {
-            if (!Written(cols[i]) || Row.NewValues[i].IsNull() || Row.NewValues[i].IsEmpty()) continue;
-            names.push_back(cols[i].Def.Name);
-            params.push_back(u":" + cols[i].Def.Name);
-            st.Params.push_back({cols[i].Def.Name, cols[i].Def.DataType, Row.NewValues[i]});
-        }
-        st.SQL = names.empty() ? u"INSERT INTO " + TableName + u" DEFAULT VALUES"
-                               : u"INSERT INTO " + TableName + u" (" + JoinList(names, u", ") + u") VALUES (" +
-                                     JoinList(params, u", ") + u")";
-        return st;
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (Written(cols[i]) && !Row.NewValues[i].IsNull() && !Row.NewValues[i].IsEmpty()) Codes[i] = scWritten;
+        return true;
     }
-    std::vector<String> sets;
-    if (Row.Kind == ukModify) {
-        for (size_t i = 0; i < cols.size(); ++i) {
-            if (!Written(cols[i]) || SameValue(Row.OldValues[i], Row.NewValues[i])) continue;
-            sets.push_back(cols[i].Def.Name + u" = :" + cols[i].Def.Name);
-            st.Params.push_back({cols[i].Def.Name, cols[i].Def.DataType, Row.NewValues[i]});
-        }
-        if (sets.empty()) return TResolverStatement();
-    }
-    std::vector<String> where;
+    bool sets = false, where = false;
     for (size_t i = 0; i < cols.size(); ++i) {
+        // Compared at most once: the SET and an upWhereChanged condition ask the same question.
+        int changed = -1;
+        auto isChanged = [&] {
+            if (changed < 0) changed = SameValue(Row.OldValues[i], Row.NewValues[i]) ? 0 : 1;
+            return changed == 1;
+        };
+        if (Row.Kind == ukModify && Written(cols[i]) && isChanged()) {
+            Codes[i] = scWritten;
+            sets = true;
+        }
         const TProviderFlags f = cols[i].ProviderFlags;
         bool use = false;
         switch (Mode) {
             case upWhereKeyOnly: use = f.Contains(pfInKey); break;
             case upWhereAll: use = f.Contains(pfInWhere) || f.Contains(pfInKey); break;
             case upWhereChanged:
-                use = f.Contains(pfInKey) || (f.Contains(pfInWhere) && !SameValue(Row.OldValues[i], Row.NewValues[i]));
+                use = f.Contains(pfInKey) || (f.Contains(pfInWhere) && isChanged());
                 break;
         }
         if (!use || !Comparable(cols[i])) continue;
-        const String& name = cols[i].Def.Name;
-        if (Row.OldValues[i].IsNull() || Row.OldValues[i].IsEmpty()) {
-            where.push_back(name + u" IS NULL");
-        } else {
-            where.push_back(name + u" = :OLD_" + name);
-            st.Params.push_back({u"OLD_" + name, cols[i].Def.DataType, Row.OldValues[i]});
-        }
+        Codes[i] |= Row.OldValues[i].IsNull() || Row.OldValues[i].IsEmpty() ? scNull : scCompared;
+        where = true;
     }
-    if (where.empty())
-        throw EReconcileError(u"Unable to find the record: no key fields", 0, String(), String(), false);
+    if (Row.Kind == ukModify && !sets) return false;
+    if (!where) throw EReconcileError(u"Unable to find the record: no key fields", 0, String(), String(), false);
+    return true;
+}
+
+String TSQLResolver::ShapeText(const String& TableName, TUpdateKind Kind, const TDeltaPacket& Delta,
+                               const std::vector<std::uint8_t>& Codes) {
+    const auto& cols = Delta.Columns;
+    std::vector<String> names, params, sets, where;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        const String& name = cols[i].Def.Name;
+        if (Codes[i] & scWritten) {
+            if (Kind == ukInsert) {
+                names.push_back(name);
+                params.push_back(u":" + name);
+            } else {
+                sets.push_back(name + u" = :" + name);
+            }
+        }
+        if (Codes[i] & scNull) where.push_back(name + u" IS NULL");
+        else if (Codes[i] & scCompared) where.push_back(name + u" = :OLD_" + name);
+    }
+    if (Kind == ukInsert)
+        return names.empty() ? u"INSERT INTO " + TableName + u" DEFAULT VALUES"
+                             : u"INSERT INTO " + TableName + u" (" + JoinList(names, u", ") + u") VALUES (" +
+                                   JoinList(params, u", ") + u")";
     const String condition = u" WHERE " + JoinList(where, u" AND ");
-    st.SQL = Row.Kind == ukModify ? u"UPDATE " + TableName + u" SET " + JoinList(sets, u", ") + condition
-                                  : u"DELETE FROM " + TableName + condition;
+    return Kind == ukModify ? u"UPDATE " + TableName + u" SET " + JoinList(sets, u", ") + condition
+                            : u"DELETE FROM " + TableName + condition;
+}
+
+template <typename TVisit>
+void TSQLResolver::ForEachParam(const TDeltaPacket& Delta, const std::vector<std::uint8_t>& Codes, TVisit Visit) {
+    // The values written first, then the originals of the condition, as the text has them.
+    const auto& cols = Delta.Columns;
+    for (size_t i = 0; i < cols.size(); ++i)
+        if (Codes[i] & scWritten) Visit(i, false);
+    for (size_t i = 0; i < cols.size(); ++i)
+        if (Codes[i] & scCompared) Visit(i, true);
+}
+
+TResolverStatement TSQLResolver::Statement(const String& TableName, TUpdateMode Mode, const TDeltaPacket& Delta,
+                                           const TDeltaRow& Row) {
+    std::vector<std::uint8_t> codes;
+    if (!RowShape(Mode, Delta, Row, codes)) return TResolverStatement();
+    TResolverStatement st;
+    st.SQL = ShapeText(TableName, Row.Kind, Delta, codes);
+    ForEachParam(Delta, codes, [&](size_t I, bool Old) {
+        const TPacketColumn& c = Delta.Columns[I];
+        st.Params.push_back({Old ? u"OLD_" + c.Def.Name : c.Def.Name, c.Def.DataType, Old ? Row.OldValues[I] : Row.NewValues[I]});
+    });
     return st;
 }
 
 TSQLResolver::TSQLResolver() = default;
 TSQLResolver::~TSQLResolver() = default;
+
+void TSQLResolver::ClearShapes() {
+    FLastShape = nullptr;
+    FShapes.clear();
+    FQueries.clear();
+}
 
 TSQLQuery& TSQLResolver::StatementQuery(const String& SQL) {
     std::unique_ptr<TSQLQuery>& q = FQueries[SQL];
@@ -109,7 +153,7 @@ TSQLQuery& TSQLResolver::StatementQuery(const String& SQL) {
 }
 
 void TSQLResolver::BeginApply(TDataSetProvider& Provider) {
-    FQueries.clear();
+    ClearShapes();
     FConnection = &Provider.Connection();
     if (!FConnection->GetConnected()) FConnection->Open();
     FOwnTransaction = !FConnection->InTransaction();
@@ -117,29 +161,59 @@ void TSQLResolver::BeginApply(TDataSetProvider& Provider) {
     else FConnection->ExecuteDirect(u"SAVE TRANSACTION " + String(SavepointName));
 }
 
+TSQLResolver::TShape& TSQLResolver::ShapeOf(const String& TableName, const TDeltaPacket& Delta, TUpdateKind Kind) {
+    FKey.assign(TableName);
+    FKey += u'\0';
+    FKey += static_cast<char16_t>(u'0' + Kind);
+    for (std::uint8_t c : FCodes) FKey += static_cast<char16_t>(u'0' + c);
+    if (FLastShape && FLastShape->first == FKey) return FLastShape->second;
+    auto found = FShapes.find(FKey);
+    if (found == FShapes.end()) {
+        // Kept only when whole: a row whose parameters cannot be found fails, and so does the next.
+        TShape shape;
+        shape.SQL = ShapeText(TableName, Kind, Delta, FCodes);
+        shape.Query = &StatementQuery(shape.SQL);
+        ForEachParam(Delta, FCodes, [&](size_t I, bool Old) {
+            const TPacketColumn& c = Delta.Columns[I];
+            shape.Sources.push_back({&shape.Query->ParamByName(Old ? u"OLD_" + c.Def.Name : c.Def.Name), I, Old});
+        });
+        found = FShapes.emplace(FKey, std::move(shape)).first;
+    }
+    FLastShape = &*found;
+    return found->second;
+}
+
+// The text of a failed row, also when it failed before its shape was kept.
+String TSQLResolver::FailedText(const TShape* Shape, const String& TableName, const TDeltaPacket& Delta, TUpdateKind Kind) const {
+    return Shape ? Shape->SQL : ShapeText(TableName, Kind, Delta, FCodes);
+}
+
 void TSQLResolver::ApplyRow(TDataSetProvider& Provider, const TDeltaPacket& Delta, const TDeltaRow& Row) {
-    const TResolverStatement st = Statement(Provider.TableName(), Provider.GetUpdateMode(), Delta, Row);
-    if (st.SQL.empty()) return;
+    // The text of a shape of row (its kind, the columns it writes, those it compares and tests for
+    // NULL) is built and prepared once; each row binds its values.
+    const String table = Provider.TableName();
+    if (!RowShape(Provider.GetUpdateMode(), Delta, Row, FCodes)) return;
+    const TShape* shape = nullptr;
     int64_t rows = 0;
     try {
-        TSQLQuery& q = StatementQuery(st.SQL);
-        for (const TResolverParam& param : st.Params) {
-            TParam& p = q.ParamByName(param.Name);
-            p.SetDataType(param.DataType);
-            if (param.Value.IsNull() || param.Value.IsEmpty()) p.Clear();
-            else p.SetValue(param.Value);
+        shape = &ShapeOf(table, Delta, Row.Kind);
+        for (const TShape::TSource& s : shape->Sources) {
+            const Variant& value = s.Old ? Row.OldValues[s.Column] : Row.NewValues[s.Column];
+            s.Param->SetDataType(Delta.Columns[s.Column].Def.DataType);
+            if (value.IsNull() || value.IsEmpty()) s.Param->Clear();
+            else s.Param->SetValue(value);
         }
-        rows = q.ExecSQL();
+        rows = shape->Query->ExecSQL();
     } catch (const EDbError& e) {
-        throw EReconcileError(e.Message(), e.NativeCode, e.SqlState, st.SQL, e.ConnectionLost);
+        throw EReconcileError(e.Message(), e.NativeCode, e.SqlState, FailedText(shape, table, Delta, Row.Kind), e.ConnectionLost);
     } catch (const Exception& e) {
-        throw EReconcileError(e.Message(), 0, String(), st.SQL, false);
+        throw EReconcileError(e.Message(), 0, String(), FailedText(shape, table, Delta, Row.Kind), false);
     }
-    if (rows != 1) throw EReconcileError(RecordChangedText, 0, String(), st.SQL, false);
+    if (rows != 1) throw EReconcileError(RecordChangedText, 0, String(), shape->SQL, false);
 }
 
 void TSQLResolver::EndApply(TDataSetProvider&, bool Keep) {
-    FQueries.clear();
+    ClearShapes();
     TSQLConnection* c = FConnection;
     FConnection = nullptr;
     if (!c) return;

@@ -16,6 +16,7 @@
 
 class TDataSetProvider;
 class TSQLConnection;
+class TParam;
 class TSQLQuery;
 
 enum TProviderOption : std::uint8_t {
@@ -92,11 +93,40 @@ public:
                                         const TDeltaRow& Row);
 
 private:
+    // A shape of row: its statement's text, the query running it and where each parameter's value
+    // comes from.
+    struct TShape {
+        struct TSource {
+            TParam* Param;
+            size_t Column;
+            bool Old;  // the original value, not the new one
+        };
+        String SQL;
+        TSQLQuery* Query = nullptr;
+        std::vector<TSource> Sources;
+    };
+
+    // What each column is in the row's statement (Codes); false when the row changes nothing.
+    // Raises when an UPDATE or DELETE has no column to find its row by.
+    static bool RowShape(TUpdateMode Mode, const TDeltaPacket& Delta, const TDeltaRow& Row,
+                         std::vector<std::uint8_t>& Codes);
+    static String ShapeText(const String& TableName, TUpdateKind Kind, const TDeltaPacket& Delta,
+                            const std::vector<std::uint8_t>& Codes);
+    // Visit(column, original) for each parameter in the order the text has them.
+    template <typename TVisit>
+    static void ForEachParam(const TDeltaPacket& Delta, const std::vector<std::uint8_t>& Codes, TVisit Visit);
+    TShape& ShapeOf(const String& TableName, const TDeltaPacket& Delta, TUpdateKind Kind);  // of FCodes
+    String FailedText(const TShape* Shape, const String& TableName, const TDeltaPacket& Delta, TUpdateKind Kind) const;
     TSQLQuery& StatementQuery(const String& SQL);
+    void ClearShapes();
 
     TSQLConnection* FConnection = nullptr;
     bool FOwnTransaction = false;
     std::map<String, std::unique_ptr<TSQLQuery>> FQueries;  // by text, for the apply under way
+    std::map<std::u16string, TShape> FShapes;                // by table, kind and codes
+    std::pair<const std::u16string, TShape>* FLastShape = nullptr;
+    std::vector<std::uint8_t> FCodes;  // of the row under way
+    std::u16string FKey;
 };
 
 class TDataSetProvider : public TComponent {

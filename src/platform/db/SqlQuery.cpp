@@ -73,6 +73,7 @@ TSQLQuery::~TSQLQuery() {
 void TSQLQuery::SQLChanged(TObject*) {
     Close();
     FPrepared = false;
+    FStatement.reset();
     // Rebuild the parameters in the order they are written, keeping the values by name.
     std::vector<std::unique_ptr<TParam>> old = std::move(FParams.FItems);
     FParams.FItems.clear();
@@ -134,16 +135,17 @@ void TSQLQuery::SetPrepared(bool Value) {
     FPrepared = Value;
 }
 
-std::vector<Variant> TSQLQuery::Values() const {
-    std::vector<Variant> values;
-    values.reserve(FParamPlaces.size());
-    for (const String& name : FParamPlaces) {
+const std::vector<Variant>& TSQLQuery::Values() const {
+    std::vector<Variant>& values = FValues;
+    values.resize(FParamPlaces.size());
+    for (size_t i = 0; i < FParamPlaces.size(); ++i) {
+        const String& name = FParamPlaces[i];
         if (name.empty()) Fail(u"A positional parameter (?) has no name to take a value by");
         const TParam* p = const_cast<TParams&>(FParams).FindParam(name);
         if (!p->IsAssigned()) Fail(u"No value for parameter '" + p->GetName() + u"'");
         const Variant& v = p->GetValue();
         if (!IsBinaryFieldType(p->GetDataType()) || !v.IsStr()) {
-            values.push_back(v);
+            values[i] = v;
             continue;
         }
         // A blob goes as bytes: bound as text, the server takes it for a text (SQL Server refuses to
@@ -151,7 +153,7 @@ std::vector<Variant> TSQLQuery::Values() const {
         std::string bytes;
         if (const size_t bad = TextToBytes(v.AsString(), bytes))
             Fail(u"Blob parameter '" + p->GetName() + u"' holds a character that is no byte at position " + IntToStr(bad));
-        values.push_back(Variant::FromBytes(bytes));
+        values[i] = Variant::FromBytes(bytes);
     }
     return values;
 }
@@ -189,11 +191,12 @@ TDbResult TSQLQuery::RunCommand() {
     // A session closed behind the connection's back takes its statements with it.
     if (FStatement && FConnection && !FConnection->GetConnected()) FStatement.reset();
     TDbBackend& backend = Backend();
-    String text = FSQL->GetText();
-    if (!FStatement || text != FStatementText) {
-        FStatement.reset();
-        FStatement = backend.Prepare(text);
-        FStatementText = std::move(text);
+    // A change of the text drops the statement (SQLChanged); one made inside BeginUpdate has not
+    // told yet.
+    if (FStatement && FSQL->UpdateCount() > 0 && FSQL->GetText() != FStatementText) FStatement.reset();
+    if (!FStatement) {
+        FStatementText = FSQL->GetText();
+        FStatement = backend.Prepare(FStatementText);
     }
     return FStatement->Execute(Values());
 }

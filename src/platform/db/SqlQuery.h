@@ -160,7 +160,8 @@ protected:
 private:
     friend class TSQLConnection;
     void SQLChanged(TObject* Sender);
-    std::vector<Variant> Values() const;
+    // The values at the markers, in order, in FValues (its texts' room kept from run to run).
+    const std::vector<Variant>& Values() const;
     void ConnectionFreed();
     // The connection closes: a kept statement belongs to its session.
     void ConnectionClosing() { FStatement.reset(); }
@@ -170,6 +171,7 @@ private:
     std::unique_ptr<TStringList> FSQL;
     TParams FParams;
     std::vector<String> FParamPlaces;  // the parameter name at each marker, in order
+    mutable std::vector<Variant> FValues;
     TSQLConnection* FConnection = nullptr;
     bool FPrepared = false;
     bool FNoMetadata = false;

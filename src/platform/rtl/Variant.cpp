@@ -277,7 +277,7 @@ int CompareVariants(const Variant& A, const Variant& B) {
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     if (A.IsArray() || B.IsArray() || A.IsByteArray() || B.IsByteArray()) throw EVariantError(u"Invalid variant operation");
-    if (A.IsStr() && B.IsStr()) return CompareStr(A.AsString(), B.AsString());
+    if (A.IsStr() && B.IsStr()) return CompareStr(A.StrView(), B.StrView());
     auto exact = [](const Variant& V) { return V.IsOrdinal() || V.VarType() == varCurrency; };
     if (exact(A) && exact(B)) {
         // Integers and currency compare exactly, never through a double.

@@ -60,6 +60,31 @@ std::string SavepointName(const String& Name) {
     return quoted + '"';
 }
 
+// A text bound as UTF-16 is converted by SQLite to the database's encoding (UTF-8 unless the file
+// says otherwise) at every step. A text of characters below U+D800 goes as UTF-8, which SQLite
+// stores and converts back exactly; one with a surrogate or a character above goes as it is, so
+// what SQLite makes of lone surrogates and of U+FFFE and U+FFFF stays what it was.
+int BindText(sqlite3_stmt* St, int Index, StringView S) {
+    thread_local std::string utf8;
+    if (utf8.size() < S.size() * 3) utf8.resize(S.size() * 3);
+    char* out = utf8.data();
+    for (const char16_t c : S) {
+        if (c < 0x80) {
+            *out++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (c >> 6));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0xD800) {
+            *out++ = static_cast<char>(0xE0 | (c >> 12));
+            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            return sqlite3_bind_text16(St, Index, S.data(), static_cast<int>(S.size() * 2), SQLITE_TRANSIENT);
+        }
+    }
+    return sqlite3_bind_text(St, Index, utf8.data(), static_cast<int>(out - utf8.data()), SQLITE_TRANSIENT);
+}
+
 int BindValue(sqlite3_stmt* St, int Index, const Variant& V) {
     switch (V.VarType()) {
         case varEmpty:
@@ -71,14 +96,8 @@ int BindValue(sqlite3_stmt* St, int Index, const Variant& V) {
             if (c.Value % Currency::Scale == 0) return sqlite3_bind_int64(St, Index, c.Value / Currency::Scale);
             return sqlite3_bind_double(St, Index, c.ToDouble());
         }
-        case varDate: {
-            const String s = DateTimeToDbText(V.AsDateTime());
-            return sqlite3_bind_text16(St, Index, s.data(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
-        }
-        case varUString: {
-            const String& s = V.AsString();
-            return sqlite3_bind_text16(St, Index, s.data(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
-        }
+        case varDate: return BindText(St, Index, DateTimeToDbText(V.AsDateTime()));
+        case varUString: return BindText(St, Index, V.StrView());
         case varArray | varByte: {
             // data() is never null, so an empty blob stays an empty blob, not NULL.
             const std::string& b = V.AsBytes();
