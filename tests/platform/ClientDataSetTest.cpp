@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 namespace {
@@ -330,6 +331,69 @@ TEST(ClientDataSet, ACloneIsASecondCursorOnTheSameRows) {
     EXPECT_EQ(clone.GetRecordCount(), 3);
     f.C.Close();
     EXPECT_EQ(clone.GetRecordCount(), 3);  // the rows live while a cursor holds them
+}
+
+// Locate on an integer index against the first row a plain walk finds, after each kind of change and
+// with enough Locates in between that the search runs on its copy of the keys as well as on the rows:
+// a copy made before a change must never answer for the rows after it.
+TEST(ClientDataSet, IndexedLocateOnIntegersFindsTheFirstRowAfterEveryChange) {
+    TClientDataSet c(nullptr);
+    c.GetFieldDefs().Add(u"Id", ftInteger);
+    c.GetFieldDefs().Add(u"Key", ftInteger);
+    TDataPacket packet;
+    for (const TFieldDef& d : c.GetFieldDefs().List()) packet.Columns.push_back(TPacketColumn{d, {pfInUpdate, pfInWhere}});
+    for (int id = 0; id < 1000; ++id) packet.Rows.push_back({Variant(id), Variant((id * 37) % 300)});
+    c.SetData(packet);
+    c.SetIndexFieldNames(u"Key");
+    TField& key = c.FieldByName(u"Key");
+    TField& id = c.FieldByName(u"Id");
+    TClientDataSet clone(nullptr);
+    clone.CloneCursor(&c, true);
+    auto firstWith = [&](int Key) {
+        for (c.First(); !c.Eof(); c.Next())
+            if (!key.IsNull() && key.GetAsInteger() == Key) return c.RecNo();
+        return 0;
+    };
+    auto expectLocates = [&](const char* After) {
+        std::vector<int> wanted;
+        for (int k = -1; k <= 301; ++k) wanted.push_back(firstWith(k));
+        // Twice round: the first pass may still search the rows, the second one the copy.
+        for (int pass = 0; pass < 2; ++pass)
+            for (int k = -1; k <= 301; ++k) {
+                const int want = wanted[static_cast<size_t>(k + 1)];
+                ASSERT_EQ(c.Locate(u"Key", Variant(k), {}), want != 0) << After << ", key " << k;
+                if (want) ASSERT_EQ(c.RecNo(), want) << After << ", key " << k;
+            }
+    };
+    auto at = [&](int Id) { ASSERT_TRUE(c.Locate(u"Id", Variant(Id), {})); };
+    const struct {
+        const char* What;
+        std::function<void()> Change;
+    } changes[] = {
+        {"nothing", [] {}},
+        {"a post that moves the row", [&] { at(10); c.Edit(); key.SetAsInteger(299); c.Post(); }},
+        {"a post that keeps the row in its place", [&] { at(11); c.Edit(); id.SetAsInteger(6000); c.Post(); }},
+        {"an insert", [&] { c.Insert(); id.SetAsInteger(5000); key.SetAsInteger(301); c.Post(); }},
+        {"a delete", [&] { ASSERT_TRUE(c.Locate(u"Key", Variant(0), {})); c.Delete(); }},
+        {"a post through a clone", [&] {
+             ASSERT_TRUE(clone.Locate(u"Id", Variant(20), {}));
+             clone.Edit();
+             clone.FieldByName(u"Key").SetAsInteger(-1);
+             clone.Post();
+         }},
+        {"the changes undone", [&] { c.CancelUpdates(); }},
+        {"a key without a value", [&] { at(30); c.Edit(); key.Clear(); c.Post(); }},
+    };
+    for (const auto& change : changes) {
+        change.Change();
+        expectLocates(change.What);
+    }
+    // A key given as a text or a double is the same integer.
+    c.SetIndexFieldNames(u"Key");
+    ASSERT_TRUE(c.Locate(u"Key", Variant(u"42"), {}));
+    EXPECT_EQ(c.RecNo(), firstWith(42));
+    ASSERT_TRUE(c.Locate(u"Key", Variant(42.0), {}));
+    EXPECT_EQ(c.RecNo(), firstWith(42));
 }
 
 // Many rows under an index with repeated keys, against the order worked out plainly: a posted or
