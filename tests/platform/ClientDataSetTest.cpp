@@ -396,6 +396,36 @@ TEST(ClientDataSet, IndexedLocateOnIntegersFindsTheFirstRowAfterEveryChange) {
     EXPECT_EQ(c.RecNo(), firstWith(42));
 }
 
+// A Locate keeps the fields it names for the next Locate of the same names only while the data set's
+// fields stay the same: reopened with other definitions, the names are looked up again. An integer key
+// is taken as the field converts it: beyond 32 bits it is no key of a 32-bit field.
+TEST(ClientDataSet, LocateFollowsTheFieldsAndTheirTypes) {
+    TClientDataSet c(nullptr);
+    auto open = [&](std::vector<std::pair<const char16_t*, TFieldType>> Defs, std::vector<TDbRow> Rows) {
+        c.Close();
+        c.GetFieldDefs().Clear();
+        for (const auto& [name, type] : Defs) c.GetFieldDefs().Add(name, type, type == ftString ? 10 : 0);
+        TDataPacket p;
+        for (const TFieldDef& d : c.GetFieldDefs().List()) p.Columns.push_back(TPacketColumn{d, {pfInUpdate, pfInWhere}});
+        p.Rows = std::move(Rows);
+        c.SetData(p);
+        c.SetIndexFieldNames(u"Id");
+    };
+    open({{u"Id", ftInteger}, {u"Name", ftString}}, {{Variant(1), Variant(u"a")}, {Variant(2), Variant(u"b")}});
+    ASSERT_TRUE(c.Locate(u"Id", Variant(2), {}));
+    EXPECT_EQ(c.FieldByName(u"Name").GetAsString(), u"b");
+    open({{u"Name", ftString}, {u"Id", ftLargeint}}, {{Variant(u"x"), Variant(int64_t{7})}, {Variant(u"y"), Variant(int64_t{8} << 32)}});
+    ASSERT_TRUE(c.Locate(u"Id", Variant(int64_t{8} << 32), {}));
+    EXPECT_EQ(c.FieldByName(u"Name").GetAsString(), u"y");
+    ASSERT_TRUE(c.Locate(u"Id", VarArrayOf({Variant(7)}), {}));
+    EXPECT_EQ(c.FieldByName(u"Name").GetAsString(), u"x");
+    open({{u"Id", ftInteger}}, {{Variant(42)}});
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_FALSE(c.Locate(u"Id", Variant(int64_t{42} + (int64_t{1} << 32)), {}));
+        EXPECT_TRUE(c.Locate(u"Id", Variant(int64_t{42}), {}));
+    }
+}
+
 // Many rows under an index with repeated keys, against the order worked out plainly: a posted or
 // inserted row goes after every row whose key does not sort above its own, unless it still stands
 // between its neighbours; bookmarks, record numbers and Locate follow; a clone sorts the same rows

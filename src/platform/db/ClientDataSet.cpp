@@ -8,6 +8,7 @@
 #include "platform/text/AnsiText.h"
 
 #include <algorithm>
+#include <limits>
 #include <climits>
 
 struct TClientDataSet::TStore {
@@ -350,6 +351,17 @@ bool IsIntegerType(TVarType T) {
     }
 }
 
+// Whether a field of type T converts the integer V to itself (a field of a 32-bit kind refuses what
+// does not fit 32 bits), so that a search can take V as it is.
+bool KeepsInteger(TFieldType T, int64_t V) {
+    switch (T) {
+        case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftShortint: case ftByte:
+            return V >= std::numeric_limits<int>::min() && V <= std::numeric_limits<int>::max();
+        case ftLargeint: case ftLongWord: return true;
+        default: return false;
+    }
+}
+
 template <class T>
 int Sign(T A, T B) {
     return A < B ? -1 : B < A ? 1 : 0;
@@ -555,10 +567,20 @@ void TClientDataSet::InternalDeleteRow(int Index) {
     StoreChanged(false);
 }
 
-int TClientDataSet::FindRow(const std::vector<TField*>& Fields, const std::vector<Variant>& Values,
+int TClientDataSet::FindRow(std::span<TField* const> Fields, std::span<const Variant> Values,
                             TLocateOptions Options) const {
     const size_t count = Fields.size();
     if (FKeys.empty() || count > FKeys.size() || Options.Contains(loPartialKey)) return -2;
+    if (count == 1 && !FKeys[0].Descending && IsIntegerType(Values[0].VarType())) {
+        // The usual search, one integer: the key as given, without a converted copy.
+        const TField& f = *Fields[0];
+        if (f.GetFieldKind() != fkData || f.GetFieldNo() - 1 != FKeys[0].Column) return -2;
+        const int64_t key = Values[0].IntegerValue();
+        if (KeepsInteger(f.GetDataType(), key)) {
+            const int pos = FindIntegerKey(key);
+            if (pos != -2) return pos;
+        }
+    }
     // The key values in the form the index's fields store them (a key of one or two fields, the usual
     // one, without a heap block).
     constexpr size_t InlineKeys = 2;

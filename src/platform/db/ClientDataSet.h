@@ -120,7 +120,7 @@ protected:
     int InternalPostRow(TDbRow& Values, bool Inserting, int Index) override;
     void InternalDeleteRow(int Index) override;
     Variant OldRowValue(int Index, int Column) const override;
-    int FindRow(const std::vector<TField*>& Fields, const std::vector<Variant>& Values, TLocateOptions Options) const override;
+    int FindRow(std::span<TField* const> Fields, std::span<const Variant> Values, TLocateOptions Options) const override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
