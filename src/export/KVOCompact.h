@@ -7,6 +7,7 @@
 #include "export/KVORecords.h"
 #include "platform/rtl/String.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace KVOCompact {
@@ -47,7 +48,9 @@ bool WriteCustomerLine(void* Record);
 bool CloseCustomerFile(void* Record);
 // Builds the combined file from the person, ledger and voucher files of the record's folder and date.
 bool MergeExportFiles(void* Record);
-// Copies every line of the file SourceName to the end of Combined, each with CR LF.
+// Copies every line of the file SourceName to the end of Combined, each with CR LF, reading it in
+// blocks of MergeBlockSize bytes (a quarter of the system calls a 64 KiB block takes).
+constexpr size_t MergeBlockSize = 262144;
 void AppendFileLines(const String& SourceName, TFileWriter& Combined);
 
 // The file names for a record.

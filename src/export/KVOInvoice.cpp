@@ -143,13 +143,12 @@ void AppendFileLines(const String& SourceName, TFileWriter& Combined) {
     // ends the file is the start of it).
     TFileReader source;
     source.Open(SourceName);
-    constexpr size_t BlockSize = 65536;
-    std::unique_ptr<char[]> block(new char[BlockSize]);
+    std::unique_ptr<char[]> block(new char[MergeBlockSize]);
     std::string expanded;
     char last = '\0';
     bool any = false;
     size_t n;
-    while ((n = source.Read(block.get(), BlockSize)) > 0) {
+    while ((n = source.Read(block.get(), MergeBlockSize)) > 0) {
         const char* p = block.get();
         if (!HasBareLf(p, n, last)) {
             Combined.Write(std::string_view(p, n));

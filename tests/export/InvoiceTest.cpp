@@ -129,7 +129,7 @@ TEST_F(InvoiceTest, CloseCustomerFileMergesPersonLedgerAndVoucherFiles) {
 // Lines come through with CR LF whatever ended them in the source, also where a CR LF is split
 // between two blocks of the copy; a lone CR inside a line stays.
 TEST_F(InvoiceTest, MergeEndsEveryLineWithCrLf) {
-    const std::string big(65535, 'x');
+    const std::string big(MergeBlockSize - 1, 'x');
     struct Case {
         const char* What;
         std::string Person, Expected;
@@ -163,7 +163,7 @@ TEST_F(InvoiceTest, MergeFindsABareLfAtEveryPlaceOfABlock) {
     // (place, length of the file before its last line end): a short file, and one of more than a block.
     std::vector<std::pair<size_t, size_t>> places;
     for (size_t at = 0; at < 200; ++at) places.emplace_back(at, 300);
-    for (size_t at = 65536 - 70; at < 65536; ++at) places.emplace_back(at, 65536 + 10);
+    for (size_t at = MergeBlockSize - 70; at < MergeBlockSize; ++at) places.emplace_back(at, MergeBlockSize + 10);
     for (const auto& [at, length] : places)
         for (bool bare : {true, false}) {
             std::string person(length, 'x'), expected;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 namespace {
@@ -339,6 +340,99 @@ TEST(ClientDataSet, ACloneIsASecondCursorOnTheSameRows) {
     EXPECT_EQ(clone.GetRecordCount(), 3);
     f.C.Close();
     EXPECT_EQ(clone.GetRecordCount(), 3);  // the rows live while a cursor holds them
+}
+
+// Locate on an integer index against the first row a plain walk finds, after each kind of change and
+// with enough Locates in between that the search runs on its copy of the keys as well as on the rows:
+// a copy made before a change must never answer for the rows after it.
+TEST(ClientDataSet, IndexedLocateOnIntegersFindsTheFirstRowAfterEveryChange) {
+    TClientDataSet c(nullptr);
+    c.GetFieldDefs().Add(u"Id", ftInteger);
+    c.GetFieldDefs().Add(u"Key", ftInteger);
+    TDataPacket packet;
+    for (const TFieldDef& d : c.GetFieldDefs().List()) packet.Columns.push_back(TPacketColumn{d, {pfInUpdate, pfInWhere}});
+    for (int id = 0; id < 1000; ++id) packet.Rows.push_back({Variant(id), Variant((id * 37) % 300)});
+    c.SetData(packet);
+    c.SetIndexFieldNames(u"Key");
+    TField& key = c.FieldByName(u"Key");
+    TField& id = c.FieldByName(u"Id");
+    TClientDataSet clone(nullptr);
+    clone.CloneCursor(&c, true);
+    auto firstWith = [&](int Key) {
+        for (c.First(); !c.Eof(); c.Next())
+            if (!key.IsNull() && key.GetAsInteger() == Key) return c.RecNo();
+        return 0;
+    };
+    auto expectLocates = [&](const char* After) {
+        std::vector<int> wanted;
+        for (int k = -1; k <= 301; ++k) wanted.push_back(firstWith(k));
+        // Twice round: the first pass may still search the rows, the second one the copy.
+        for (int pass = 0; pass < 2; ++pass)
+            for (int k = -1; k <= 301; ++k) {
+                const int want = wanted[static_cast<size_t>(k + 1)];
+                ASSERT_EQ(c.Locate(u"Key", Variant(k), {}), want != 0) << After << ", key " << k;
+                if (want) ASSERT_EQ(c.RecNo(), want) << After << ", key " << k;
+            }
+    };
+    auto at = [&](int Id) { ASSERT_TRUE(c.Locate(u"Id", Variant(Id), {})); };
+    const struct {
+        const char* What;
+        std::function<void()> Change;
+    } changes[] = {
+        {"nothing", [] {}},
+        {"a post that moves the row", [&] { at(10); c.Edit(); key.SetAsInteger(299); c.Post(); }},
+        {"a post that keeps the row in its place", [&] { at(11); c.Edit(); id.SetAsInteger(6000); c.Post(); }},
+        {"an insert", [&] { c.Insert(); id.SetAsInteger(5000); key.SetAsInteger(301); c.Post(); }},
+        {"a delete", [&] { ASSERT_TRUE(c.Locate(u"Key", Variant(0), {})); c.Delete(); }},
+        {"a post through a clone", [&] {
+             ASSERT_TRUE(clone.Locate(u"Id", Variant(20), {}));
+             clone.Edit();
+             clone.FieldByName(u"Key").SetAsInteger(-1);
+             clone.Post();
+         }},
+        {"the changes undone", [&] { c.CancelUpdates(); }},
+        {"a key without a value", [&] { at(30); c.Edit(); key.Clear(); c.Post(); }},
+    };
+    for (const auto& change : changes) {
+        change.Change();
+        expectLocates(change.What);
+    }
+    // A key given as a text or a double is the same integer.
+    c.SetIndexFieldNames(u"Key");
+    ASSERT_TRUE(c.Locate(u"Key", Variant(u"42"), {}));
+    EXPECT_EQ(c.RecNo(), firstWith(42));
+    ASSERT_TRUE(c.Locate(u"Key", Variant(42.0), {}));
+    EXPECT_EQ(c.RecNo(), firstWith(42));
+}
+
+// A Locate keeps the fields it names for the next Locate of the same names only while the data set's
+// fields stay the same: reopened with other definitions, the names are looked up again. An integer key
+// is taken as the field converts it: beyond 32 bits it is no key of a 32-bit field.
+TEST(ClientDataSet, LocateFollowsTheFieldsAndTheirTypes) {
+    TClientDataSet c(nullptr);
+    auto open = [&](std::vector<std::pair<const char16_t*, TFieldType>> Defs, std::vector<TDbRow> Rows) {
+        c.Close();
+        c.GetFieldDefs().Clear();
+        for (const auto& [name, type] : Defs) c.GetFieldDefs().Add(name, type, type == ftString ? 10 : 0);
+        TDataPacket p;
+        for (const TFieldDef& d : c.GetFieldDefs().List()) p.Columns.push_back(TPacketColumn{d, {pfInUpdate, pfInWhere}});
+        p.Rows = std::move(Rows);
+        c.SetData(p);
+        c.SetIndexFieldNames(u"Id");
+    };
+    open({{u"Id", ftInteger}, {u"Name", ftString}}, {{Variant(1), Variant(u"a")}, {Variant(2), Variant(u"b")}});
+    ASSERT_TRUE(c.Locate(u"Id", Variant(2), {}));
+    EXPECT_EQ(c.FieldByName(u"Name").GetAsString(), u"b");
+    open({{u"Name", ftString}, {u"Id", ftLargeint}}, {{Variant(u"x"), Variant(int64_t{7})}, {Variant(u"y"), Variant(int64_t{8} << 32)}});
+    ASSERT_TRUE(c.Locate(u"Id", Variant(int64_t{8} << 32), {}));
+    EXPECT_EQ(c.FieldByName(u"Name").GetAsString(), u"y");
+    ASSERT_TRUE(c.Locate(u"Id", VarArrayOf({Variant(7)}), {}));
+    EXPECT_EQ(c.FieldByName(u"Name").GetAsString(), u"x");
+    open({{u"Id", ftInteger}}, {{Variant(42)}});
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_FALSE(c.Locate(u"Id", Variant(int64_t{42} + (int64_t{1} << 32)), {}));
+        EXPECT_TRUE(c.Locate(u"Id", Variant(int64_t{42}), {}));
+    }
 }
 
 // Many rows under an index with repeated keys, against the order worked out plainly: a posted or

@@ -82,8 +82,12 @@ TSettingRecords CompiledSettingRecords() {
 }
 
 void CheckSettingRecords(TSettingRecords& ARecords) {
+    // Whether every row stands at its own setting, as the compiled table has it: then no setting is
+    // present twice and only the keys need the search below.
+    bool ownPlaces = true;
     for (size_t i = 0; i < ARecords.size(); ++i) {
         if (static_cast<size_t>(ARecords[i].SettingType) == i) continue;
+        ownPlaces = false;
         ShowMessage(u"HotelSetupKL (" + EnumName(ARecords[i].SettingType) + u") <> HotelSetupTL (" +
                     EnumName(static_cast<TSetting>(i)) + u")");
     }
@@ -109,16 +113,17 @@ void CheckSettingRecords(TSettingRecords& ARecords) {
     BySetting.reserve(ARecords.size());
     for (size_t i = 0; i < ARecords.size(); ++i) {
         if (!ARecords[i].SearchKey.empty()) ByKey.emplace_back(trimmed(ARecords[i].SearchKey), i);
-        BySetting.emplace_back(static_cast<int>(ARecords[i].SettingType), i);
+        if (!ownPlaces) BySetting.emplace_back(static_cast<int>(ARecords[i].SettingType), i);
     }
     std::sort(ByKey.begin(), ByKey.end(), keyOrder);
     std::sort(BySetting.begin(), BySetting.end());
     std::vector<size_t> Later;
     for (size_t i = 0; i < ARecords.size(); ++i) {
         TSettingRecord& R = ARecords[i];
-        if (R.SearchKey.empty()) {
-            const String Name = EnumName(static_cast<TSetting>(i));
-            R.SearchKey = Copy(Name, 3, Length(Name));
+        if (R.SearchKey.empty() && i < SettingNames.size()) {
+            // The enumeration's name without its two-letter prefix, as EnumName spells it.
+            const StringView Name = SettingNames[i];
+            R.SearchKey.assign(Name.substr(Name.size() < 2 ? Name.size() : 2));
         }
         R.Loaded = -1;
         // The later rows of the same setting or with the same compiled key, each once, in their order.

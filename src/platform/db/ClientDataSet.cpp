@@ -8,6 +8,7 @@
 #include "platform/text/AnsiText.h"
 
 #include <algorithm>
+#include <limits>
 #include <climits>
 
 struct TClientDataSet::TStore {
@@ -355,12 +356,25 @@ bool IsIntegerType(TVarType T) {
     }
 }
 
+// Whether a field of type T converts the integer V to itself (a field of a 32-bit kind refuses what
+// does not fit 32 bits), so that a search can take V as it is.
+bool KeepsInteger(TFieldType T, int64_t V) {
+    switch (T) {
+        case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftShortint: case ftByte:
+            return V >= std::numeric_limits<int>::min() && V <= std::numeric_limits<int>::max();
+        case ftLargeint: case ftLongWord: return true;
+        default: return false;
+    }
+}
+
 template <class T>
 int Sign(T A, T B) {
     return A < B ? -1 : B < A ? 1 : 0;
 }
 
-int CompareValue(const Variant& A, const Variant& B, bool CaseInsensitive) {
+// Any pair of values but two integers; kept out of line so that the integer step of CompareKey stays
+// small enough to be inlined into the searches and sorts.
+[[gnu::noinline]] int CompareOtherValues(const Variant& A, const Variant& B, bool CaseInsensitive) {
     const TVarType ta = A.VarType(), tb = B.VarType();
     const bool an = ta == varNull || ta == varEmpty, bn = tb == varNull || tb == varEmpty;
     if (an || bn) return an == bn ? 0 : an ? -1 : 1;
@@ -368,8 +382,7 @@ int CompareValue(const Variant& A, const Variant& B, bool CaseInsensitive) {
         const int c = CaseInsensitive ? AnsiCompareText(A.StrView(), B.StrView()) : AnsiCompareStr(A.StrView(), B.StrView());
         return Sign(c, 0);
     }
-    // Integers and doubles of the same kind compare straight, as the general comparison does.
-    if (IsIntegerType(ta) && IsIntegerType(tb)) return Sign(A.AsInt64(), B.AsInt64());
+    // Doubles compare straight, as the general comparison does.
     if (ta == varDouble && tb == varDouble) return Sign(A.AsDouble(), B.AsDouble());
     try {
         return CompareVariants(A, B);
@@ -380,8 +393,11 @@ int CompareValue(const Variant& A, const Variant& B, bool CaseInsensitive) {
 
 }  // namespace
 
-int TClientDataSet::CompareKey(const TSortKey& Key, const Variant& A, const Variant& B) {
-    const int c = CompareValue(A, B, Key.CaseInsensitive);
+// Two integers, the most frequent keys, compare here, as the general comparison compares them: a
+// search or a sort asks this for every step.
+inline int TClientDataSet::CompareKey(const TSortKey& Key, const Variant& A, const Variant& B) {
+    const int c = IsIntegerType(A.VarType()) && IsIntegerType(B.VarType()) ? Sign(A.IntegerValue(), B.IntegerValue())
+                                                                            : CompareOtherValues(A, B, Key.CaseInsensitive);
     return Key.Descending ? -c : c;
 }
 
@@ -392,6 +408,7 @@ int TClientDataSet::CompareRows(const TDbRow& A, const TDbRow& B, const std::vec
 }
 
 void TClientDataSet::BuildOrder() {
+    KeysChanged();
     FOrder.Clear();
     if (!FStore) return;
     const auto& recs = FStore->Records;
@@ -491,6 +508,7 @@ void TClientDataSet::CheckUnique(const TDbRow& Values, int ExceptRecord) const {
 
 int TClientDataSet::InternalPostRow(TDbRow& Values, bool Inserting, int Index) {
     CheckUnique(Values, Inserting ? -1 : FOrder.At(Index));
+    KeysChanged();
     auto& recs = FStore->Records;
     int id;
     if (Inserting) {
@@ -546,6 +564,7 @@ bool TClientDataSet::StaysInPlace(int Index) const {
 }
 
 void TClientDataSet::InternalDeleteRow(int Index) {
+    KeysChanged();
     const int id = FOrder.At(Index);
     TStore::TRecord& rec = FStore->Records[static_cast<size_t>(id)];
     if (rec.Status == usInserted) {
@@ -560,12 +579,26 @@ void TClientDataSet::InternalDeleteRow(int Index) {
     StoreChanged(false);
 }
 
-int TClientDataSet::FindRow(const std::vector<TField*>& Fields, const std::vector<Variant>& Values,
+int TClientDataSet::FindRow(std::span<TField* const> Fields, std::span<const Variant> Values,
                             TLocateOptions Options) const {
     const size_t count = Fields.size();
     if (FKeys.empty() || count > FKeys.size() || Options.Contains(loPartialKey)) return -2;
-    // The key values in the form the index's fields store them.
-    std::vector<Variant> probe(count);
+    if (count == 1 && !FKeys[0].Descending && IsIntegerType(Values[0].VarType())) {
+        // The usual search, one integer: the key as given, without a converted copy.
+        const TField& f = *Fields[0];
+        if (f.GetFieldKind() != fkData || f.GetFieldNo() - 1 != FKeys[0].Column) return -2;
+        const int64_t key = Values[0].IntegerValue();
+        if (KeepsInteger(f.GetDataType(), key)) {
+            const int pos = FindIntegerKey(key);
+            if (pos != -2) return pos;
+        }
+    }
+    // The key values in the form the index's fields store them (a key of one or two fields, the usual
+    // one, without a heap block).
+    constexpr size_t InlineKeys = 2;
+    Variant inlineProbe[InlineKeys];
+    std::vector<Variant> heapProbe(count > InlineKeys ? count : 0);
+    Variant* probe = count > InlineKeys ? heapProbe.data() : inlineProbe;
     for (size_t i = 0; i < count; ++i) {
         const TField& f = *Fields[i];
         if (f.GetFieldKind() != fkData || f.GetFieldNo() - 1 != FKeys[i].Column) return -2;
@@ -575,6 +608,10 @@ int TClientDataSet::FindRow(const std::vector<TField*>& Fields, const std::vecto
             return -2;
         }
         if (probe[i].IsStr() && FKeys[i].CaseInsensitive != Options.Contains(loCaseInsensitive)) return -2;
+    }
+    if (count == 1 && !FKeys[0].Descending && IsIntegerType(probe[0].VarType())) {
+        const int pos = FindIntegerKey(probe[0].IntegerValue());
+        if (pos != -2) return pos;
     }
     auto compare = [&](const TDbRow& Row) {
         for (size_t i = 0; i < count; ++i)
@@ -587,11 +624,56 @@ int TClientDataSet::FindRow(const std::vector<TField*>& Fields, const std::vecto
         const TDbRow& row = recs[static_cast<size_t>(FOrder.At(pos))].Values;
         if (compare(row) != 0) break;
         bool all = true;
-        for (size_t i = 0; i < count && all; ++i)
-            all = ValueMatches(*Fields[i], row[static_cast<size_t>(FKeys[i].Column)], Values[i], Options);
+        for (size_t i = 0; i < count && all; ++i) {
+            const Variant& value = row[static_cast<size_t>(FKeys[i].Column)];
+            // Two integers that the index compares equal are equal; anything else is matched as a scan
+            // matches it.
+            all = (IsIntegerType(value.VarType()) && IsIntegerType(probe[i].VarType())) ||
+                  ValueMatches(*Fields[i], value, Values[i], Options);
+        }
         if (all) return pos;
     }
     return -1;
+}
+
+int TClientDataSet::FindIntegerKey(int64_t Key) const {
+    const auto& recs = FStore->Records;
+    const auto column = static_cast<size_t>(FKeys[0].Column);
+    const int size = FOrder.Size();
+    if (!FKeyCopyValid) {
+        // Made again after a change only once the Locates since then would have read as many keys as
+        // making it reads: a Locate after each post stays a search of the rows.
+        if (++FLocatesSinceChange < size / 64) return -2;
+        FLocatesSinceChange = 0;
+        FKeyCopy.clear();
+        FKeyCopy.reserve(static_cast<size_t>(size));
+        FKeyCopyUsable = true;
+        FOrder.ForEach([&](int r) {
+            const Variant& v = recs[static_cast<size_t>(r)].Values[column];
+            if (IsIntegerType(v.VarType())) FKeyCopy.push_back(v.IntegerValue());
+            else FKeyCopyUsable = false;
+        });
+        FKeyCopyValid = true;
+    }
+    if (!FKeyCopyUsable) return -2;
+    const auto at = std::lower_bound(FKeyCopy.begin(), FKeyCopy.end(), Key) - FKeyCopy.begin();
+    const int pos = static_cast<int>(at);
+    // The rows decide: the place is right when the row before it sorts below Key and the row there
+    // holds Key (found) or sorts above it, or there is none (not found).
+    auto keyAt = [&](int Pos, int64_t& Value) {
+        const Variant& v = recs[static_cast<size_t>(FOrder.At(Pos))].Values[column];
+        if (!IsIntegerType(v.VarType())) return false;
+        Value = v.IntegerValue();
+        return true;
+    };
+    int64_t k = 0;
+    if (pos <= size && (pos == 0 || (keyAt(pos - 1, k) && k < Key))) {
+        if (pos == size) return -1;
+        if (keyAt(pos, k) && k >= Key) return k == Key ? pos : -1;
+    }
+    // The copy fell behind a change it was not told of.
+    KeysChanged();
+    return -2;
 }
 
 // ---- the change log -----------------------------------------------------------------------------

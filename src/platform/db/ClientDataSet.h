@@ -124,7 +124,7 @@ protected:
     int InternalPostRow(TDbRow& Values, bool Inserting, int Index) override;
     void InternalDeleteRow(int Index) override;
     Variant OldRowValue(int Index, int Column) const override;
-    int FindRow(const std::vector<TField*>& Fields, const std::vector<Variant>& Values, TLocateOptions Options) const override;
+    int FindRow(std::span<TField* const> Fields, std::span<const Variant> Values, TLocateOptions Options) const override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
@@ -143,6 +143,10 @@ private:
     void CheckUnique(const TDbRow& Values, int ExceptRecord) const;
     // Whether the edited row at Index is still in its sorted place.
     bool StaysInPlace(int Index) const;
+    // The first position whose key is Key in an index whose first field is ascending and holds integers,
+    // -1 when no row has it; -2 when the copy of the keys below cannot tell.
+    int FindIntegerKey(int64_t Key) const;
+    void KeysChanged() const { FKeyCopyValid = false; }
     void StoreChanged(bool IncludeSelf);
     void Detach();
     void ApplyPacket(TDataPacket Packet);
@@ -164,4 +168,12 @@ private:
     String FIndexName;
     String FIndexFieldNames;
     bool FReadOnly = false;
+    // The first key field's integers in the cursor's order: an indexed Locate searches this contiguous
+    // copy instead of the rows, and checks the place it finds against the rows, so that a copy that
+    // fell behind a change is never believed. Made again once enough Locates ran since a change that it
+    // costs each of them little.
+    mutable std::vector<int64_t> FKeyCopy;
+    mutable bool FKeyCopyValid = false;
+    mutable bool FKeyCopyUsable = false;   // every row had an integer there when it was made
+    mutable int FLocatesSinceChange = 0;
 };

@@ -165,6 +165,7 @@ void TDataSet::BindFields() {
             f->FDefault = true;
             f->FDataSet = this;
             made.push_back(std::move(f));
+            FFields.Changed();
         }
         // The data fields go first, in the order of the definitions.
         for (auto& f : FFields.FItems) made.push_back(std::move(f));
@@ -210,6 +211,7 @@ void TDataSet::DestroyDefaultFields() {
     auto& items = FFields.FItems;
     items.erase(std::remove_if(items.begin(), items.end(), [](const std::unique_ptr<TField>& f) { return f->FDefault; }),
                 items.end());
+    FFields.Changed();
     for (auto& f : items) f->FFieldNo = 0;
     FDefaultFields = false;
 }
@@ -654,12 +656,12 @@ bool TDataSet::ValueMatches(const TField& Field, const Variant& Value, const Var
     }
 }
 
-std::vector<Variant> TDataSet::KeyList(const std::vector<TField*>& Fields, const Variant& KeyValues) const {
-    std::vector<Variant> values;
+std::span<const Variant> TDataSet::KeyList(std::span<TField* const> Fields, const Variant& KeyValues,
+                                          std::vector<Variant>& Store) const {
+    std::span<const Variant> values(&KeyValues, 1);
     if (KeyValues.IsArray()) {
-        for (int i = 0; i <= KeyValues.ArrayHighBound(); ++i) values.push_back(KeyValues[i]);
-    } else {
-        values.push_back(KeyValues);
+        for (int i = 0; i <= KeyValues.ArrayHighBound(); ++i) Store.push_back(KeyValues[i]);
+        values = Store;
     }
     if (values.size() != Fields.size())
         Fail(u"The number of key values (" + IntToStr(values.size()) + u") does not match the number of key fields (" +
@@ -667,7 +669,17 @@ std::vector<Variant> TDataSet::KeyList(const std::vector<TField*>& Fields, const
     return values;
 }
 
-bool TDataSet::RowMatches(int RowIndex, const std::vector<TField*>& Fields, const std::vector<Variant>& Values,
+std::shared_ptr<const std::vector<TField*>> TDataSet::SearchFields(StringView KeyFields) {
+    // Shared: a search that a handler starts during this one leaves this one's list alone.
+    if (!FSearchFields || FSearchFieldsVersion != FFields.Version() || StringView(FSearchFieldsText) != KeyFields) {
+        FSearchFields = std::make_shared<const std::vector<TField*>>(GetFieldList(KeyFields));
+        FSearchFieldsText = String(KeyFields);
+        FSearchFieldsVersion = FFields.Version();
+    }
+    return FSearchFields;
+}
+
+bool TDataSet::RowMatches(int RowIndex, std::span<TField* const> Fields, std::span<const Variant> Values,
                           TLocateOptions Options) {
     bool allData = true;
     for (const TField* f : Fields)
@@ -686,7 +698,7 @@ bool TDataSet::RowMatches(int RowIndex, const std::vector<TField*>& Fields, cons
     return true;
 }
 
-int TDataSet::FindMatch(const std::vector<TField*>& Fields, const std::vector<Variant>& Values, TLocateOptions Options) {
+int TDataSet::FindMatch(std::span<TField* const> Fields, std::span<const Variant> Values, TLocateOptions Options) {
     const int fast = FindRow(Fields, Values, Options);
     if (fast == -1) return -1;
     if (fast >= 0) {
@@ -703,10 +715,11 @@ bool TDataSet::Locate(StringView KeyFields, const Variant& KeyValues, TLocateOpt
     CheckActive();
     CheckBiDirectional();
     CheckBrowseMode();
-    const std::vector<TField*> fields = GetFieldList(KeyFields);
-    const std::vector<Variant> values = KeyList(fields, KeyValues);
+    const std::shared_ptr<const std::vector<TField*>> fields = SearchFields(KeyFields);
+    std::vector<Variant> store;
+    const std::span<const Variant> values = KeyList(*fields, KeyValues, store);
     DoBeforeScroll();
-    const int view = FindMatch(fields, values, Options);
+    const int view = FindMatch(*fields, values, Options);
     if (view < 0) return false;
     FCur = view;
     FBof = FEof = false;
@@ -720,7 +733,8 @@ Variant TDataSet::Lookup(StringView KeyFields, const Variant& KeyValues, StringV
     CheckBiDirectional();
     const std::vector<TField*> fields = GetFieldList(KeyFields);
     const std::vector<TField*> results = GetFieldList(ResultFields);
-    const std::vector<Variant> values = KeyList(fields, KeyValues);
+    std::vector<Variant> store;
+    const std::span<const Variant> values = KeyList(fields, KeyValues, store);
     const int view = FindMatch(fields, values, TLocateOptions());
     if (view < 0) return Null();
     TPeek peek(*this, ViewToRow(view), dsBlockRead);

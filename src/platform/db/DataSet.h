@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 enum TDataSetState : std::uint8_t {
@@ -236,7 +237,7 @@ protected:
     virtual void RowLeft(int /*Index*/) {}
     // A fast search (an index): the row index of the first match, -1 for none, -2 when the data set
     // cannot answer (then the rows are scanned).
-    virtual int FindRow(const std::vector<TField*>& /*Fields*/, const std::vector<Variant>& /*Values*/,
+    virtual int FindRow(std::span<TField* const> /*Fields*/, std::span<const Variant> /*Values*/,
                         TLocateOptions /*Options*/) const {
         return -2;
     }
@@ -295,9 +296,15 @@ private:
     void Calculate(std::vector<Variant>& Target);
     const TDbRow* ActiveRow() const;
     // The view position of the first row matching, -1 for none.
-    int FindMatch(const std::vector<TField*>& Fields, const std::vector<Variant>& Values, TLocateOptions Options);
-    bool RowMatches(int Row, const std::vector<TField*>& Fields, const std::vector<Variant>& Values, TLocateOptions Options);
-    std::vector<Variant> KeyList(const std::vector<TField*>& Fields, const Variant& KeyValues) const;
+    int FindMatch(std::span<TField* const> Fields, std::span<const Variant> Values, TLocateOptions Options);
+    bool RowMatches(int Row, std::span<TField* const> Fields, std::span<const Variant> Values, TLocateOptions Options);
+    // The key values, one for each key field: a single value is read where it stands; an array's items
+    // are copied to Store.
+    std::span<const Variant> KeyList(std::span<TField* const> Fields, const Variant& KeyValues,
+                                     std::vector<Variant>& Store) const;
+    // GetFieldList of the names a search gives, kept for the next search of the same names while the
+    // fields stay as they are.
+    std::shared_ptr<const std::vector<TField*>> SearchFields(StringView KeyFields);
     void Refilter();
 
     // Reads another row through the fields for a moment (filters, searches).
@@ -306,6 +313,9 @@ private:
     TDataSetState FState = dsInactive;
     TFieldDefs FFieldDefs;
     TFields FFields;
+    String FSearchFieldsText;
+    std::shared_ptr<const std::vector<TField*>> FSearchFields;
+    unsigned FSearchFieldsVersion = 0;
     bool FDefaultFields = false;
     int FCalcCount = 0;
     bool FUniDirectional = false;

@@ -100,6 +100,7 @@ TField::~TField() {
 void TField::SetFieldName(const String& Value) {
     if (FDataSet && FDataSet->GetActive()) throw EDatabaseError(u"Cannot perform this operation on an open dataset");
     FFieldName = Value;
+    if (FDataSet) FDataSet->GetFields().Changed();
 }
 
 void TField::SetSize(int Value) {
@@ -396,6 +397,7 @@ TField& TFields::Add(std::unique_ptr<TField> Field) {
     if (FindField(Field->FFieldName)) throw EDatabaseError(u"Duplicate field name '" + Field->FFieldName + u"'");
     Field->FDataSet = FDataSet;
     FItems.push_back(std::move(Field));
+    Changed();
     return *FItems.back();
 }
 
@@ -404,6 +406,7 @@ std::unique_ptr<TField> TFields::Remove(TField* Field) {
         if (it->get() != Field) continue;
         std::unique_ptr<TField> out = std::move(*it);
         FItems.erase(it);
+        Changed();
         out->FDataSet = nullptr;
         return out;
     }
@@ -413,4 +416,5 @@ std::unique_ptr<TField> TFields::Remove(TField* Field) {
 void TFields::Clear() {
     // Fields go last first, so a look-up never outlives the fields it reads.
     while (!FItems.empty()) FItems.pop_back();
+    Changed();
 }

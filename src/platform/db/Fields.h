@@ -285,6 +285,9 @@ public:
     TField& Add(std::unique_ptr<TField> Field);
     std::unique_ptr<TField> Remove(TField* Field);
     void Clear();
+    // Counts the changes to the list and to its fields' names, for what a data set keeps of it.
+    unsigned Version() const { return FVersion; }
+    void Changed() { ++FVersion; }
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }
 
@@ -292,4 +295,5 @@ private:
     friend class TDataSet;
     TDataSet* FDataSet;
     std::vector<std::unique_ptr<TField>> FItems;
+    unsigned FVersion = 1;
 };

@@ -52,6 +52,11 @@ void TFileWriter::WriteThrough(const char* Data, size_t Size) {
 void TFileWriter::Write(std::string_view Bytes) {
     if (!FHandle) RaiseInOut(103);
     if (FError) RaiseInOut(FError);
+    // A block as large as the buffer, with nothing buffered ahead of it, goes out from where it stands.
+    if (FBuffer.empty() && Bytes.size() >= FCapacity) {
+        WriteThrough(Bytes.data(), Bytes.size());
+        return;
+    }
     if (FBuffer.size() + Bytes.size() <= FCapacity) {
         FBuffer.append(Bytes);
         return;
@@ -68,11 +73,13 @@ void TFileWriter::Flush() {
     if (!FHandle) RaiseInOut(103);
     if (FError) RaiseInOut(FError);
     if (FBuffer.empty()) return;
-    // The buffer is emptied first: a refused write is not written twice by a later flush.
-    std::string pending;
-    pending.swap(FBuffer);
-    FBuffer.reserve(FCapacity);
-    WriteThrough(pending.data(), pending.size());
+    // The buffer is emptied also when the write is refused: a later flush does not write it twice. It
+    // keeps its memory for the next bytes.
+    struct TEmptied {
+        std::string& Buffer;
+        ~TEmptied() { Buffer.clear(); }
+    } emptied{FBuffer};
+    WriteThrough(FBuffer.data(), FBuffer.size());
 }
 
 void TFileWriter::Close() {

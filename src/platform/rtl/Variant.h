@@ -80,6 +80,11 @@ public:
     // text for any other value.
     StringView StrView() const { return FType == varUString ? StringView(FStr) : StringView(); }
 
+    // The number a value of an integer kind holds, without a conversion: only for a value whose
+    // VarType() is one of the integer kinds (where AsInt64 gives the same), for comparisons that run
+    // once per row.
+    int64_t IntegerValue() const { return FInt; }
+
     // Conversions; each raises EVariantTypeCastError when the value cannot be converted
     // (Null always) and EVariantOverflowError when the result does not fit.
     int AsInteger() const;
