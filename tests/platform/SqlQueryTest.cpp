@@ -88,6 +88,8 @@ TEST_F(SqlQuery, ExecSqlCountsRowsAndRefusesParametersWithoutValue) {
     q.ParamByName(u"B").Clear();  // NULL is a value
     EXPECT_EQ(q.ExecSQL(), 2);
     EXPECT_EQ(q.GetRowsAffected(), 2);
+    q.GetParams().Clear();  // an emptied list is refused as well, never read past
+    EXPECT_THROW(q.ExecSQL(), EDatabaseError);
     q.GetSQL().SetText(u"DELETE FROM T");
     EXPECT_THROW(q.Open(), EDatabaseError);  // no cursor
 }

@@ -141,8 +141,9 @@ const std::vector<Variant>& TSQLQuery::Values() const {
     for (size_t i = 0; i < FParamPlaces.size(); ++i) {
         const String& name = FParamPlaces[i];
         if (name.empty()) Fail(u"A positional parameter (?) has no name to take a value by");
+        // The caller may have emptied the parameter list since the text was set.
         const TParam* p = const_cast<TParams&>(FParams).FindParam(name);
-        if (!p->IsAssigned()) Fail(u"No value for parameter '" + p->GetName() + u"'");
+        if (!p || !p->IsAssigned()) Fail(u"No value for parameter '" + (p ? p->GetName() : name) + u"'");
         const Variant& v = p->GetValue();
         if (!IsBinaryFieldType(p->GetDataType()) || !v.IsStr()) {
             values[i] = v;
