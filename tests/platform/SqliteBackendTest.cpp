@@ -327,6 +327,49 @@ TEST_F(SqliteBackend, DateTextsReadAsDatesOrStayTexts) {
     }
 }
 
+// Rows read one after another give each date the value it has read alone, whatever the rows before
+// held: the same date again (also after a NULL, a text or another date), a date one character apart,
+// dates before 1899, a shorter form, and texts of the stored length that are no date.
+TEST_F(SqliteBackend, EachRowsDateReadsAsItDoesAlone) {
+    A.Execute(u"CREATE TABLE D (N int, At datetime)");
+    const char* texts[] = {"1984-02-29 13:45:07.250", "1984-02-29 13:45:07.250", nullptr, "1984-02-29 13:45:07.250",
+                           "1984-02-29 13:45:07.251", "2984-02-29 13:45:07.250", "1899-12-29 06:00:00.000",
+                           "1899-12-29 06:00:00.000", "1984-02-29", "1984-02-29 13:45:07.250", "1985-02-29 13:45:07.250",
+                           "1985-02-29 13:45:07.250", "1984-02-29 13:45:07.250", "1984-02-29 13:45:07.2x0",
+                           "1984-02-29 13:45:07.250", "0001-01-01 00:00:00.000", "9999-12-31 23:59:59.999"};
+    const int count = static_cast<int>(std::size(texts));
+    for (int n = 0; n < count; ++n) {
+        // As a file may hold them: written past the server's checks.
+        const std::string value = texts[n] ? "'" + std::string(texts[n]) + "'" : "NULL";
+        const std::string sql = "INSERT INTO D VALUES (" + std::to_string(n) + ", " + value + ")";
+        ASSERT_EQ(sqlite3_exec(A.Handle(), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    std::vector<Variant> alone;
+    for (int n = 0; n < count; ++n) alone.push_back(One(u"SELECT At FROM D WHERE N = ?", {Variant(n)}));
+    EXPECT_EQ(alone[0].VarType(), varDate);
+    EXPECT_EQ(alone[6].AsDateTime(), -1.25);
+    EXPECT_TRUE(alone[10].IsStr());
+    EXPECT_TRUE(alone[13].IsStr());
+
+    const auto same = [&](const std::vector<Variant>& Read, const char* How) {
+        ASSERT_EQ(Read.size(), alone.size()) << How;
+        for (int n = 0; n < count; ++n) {
+            SCOPED_TRACE(std::string(How) + " row " + std::to_string(n));
+            EXPECT_EQ(Read[n].VarType(), alone[n].VarType());
+            if (alone[n].VarType() == varDate) EXPECT_EQ(Read[n].AsDateTime(), alone[n].AsDateTime());
+            else EXPECT_EQ(VarToStr(Read[n]), VarToStr(alone[n]));
+        }
+    };
+    std::vector<Variant> read;
+    auto cursor = A.OpenCursor(u"SELECT At FROM D ORDER BY N");
+    for (TDbRow row; cursor->Next(row);) read.push_back(row.at(0));
+    same(read, "cursor");
+    read.clear();
+    const TDbResult whole = A.Execute(u"SELECT At FROM D ORDER BY N");
+    for (const TDbRow& row : whole.Sets.at(0).Rows) read.push_back(row.at(0));
+    same(read, "whole result");
+}
+
 // A date before 1899-12-30 is a negative number whose fraction counts away from zero (-1.25 is
 // 1899-12-29 06:00): it is stored as that day and time and reads back as the same number.
 TEST_F(SqliteBackend, DatesBeforeTheEpochKeepTheirDayAndTime) {

@@ -178,3 +178,43 @@ TEST(Variant, TextToDateTimeReadsTheSettingsForm) {
     EXPECT_NEAR(Variant(text).AsDateTime(), d, 1e-9) << U8(text);
     EXPECT_THROW(Variant(u"no date").AsDateTime(), EVariantTypeCastError);
 }
+
+// A value set in place is the value built anew, whatever the value held before (a row's values are
+// read over the values of the row before): the same type, the same comparisons and texts, and no
+// text, array or bytes left over from before.
+TEST(Variant, ValuesSetInPlaceAreTheValuesBuiltAnew) {
+    struct TCase {
+        const char* Name;
+        std::function<void(Variant&)> Set;
+        Variant Built;
+    };
+    const TCase cases[] = {
+        {"Null", [](Variant& v) { v.AssignNull(); }, Null()},
+        {"Integer", [](Variant& v) { v.AssignInteger(-7, varInteger); }, Variant(-7)},
+        {"Int64", [](Variant& v) { v.AssignInteger(int64_t{1} << 40, varInt64); }, Variant(int64_t{1} << 40)},
+        {"Smallint", [](Variant& v) { v.AssignInteger(300, varSmallint); }, Variant::FromInteger(300, varSmallint)},
+        {"Word", [](Variant& v) { v.AssignInteger(65535, varWord); }, Variant::FromInteger(65535, varWord)},
+        {"Boolean", [](Variant& v) { v.AssignBoolean(true); }, Variant(true)},
+        {"False", [](Variant& v) { v.AssignBoolean(false); }, Variant(false)},
+        {"Double", [](Variant& v) { v.AssignDouble(-2.5); }, Variant(-2.5)},
+        {"Currency", [](Variant& v) { v.AssignCurrency(Currency::FromRaw(123456)); }, Variant(Currency::FromRaw(123456))},
+        {"Date", [](Variant& v) { v.AssignDateTime(-1.25); }, Variant::FromDateTime(-1.25)},
+    };
+    const Variant before[] = {Variant(), Null(), Variant(u"a text longer than the short-string room"), Variant(3.75),
+                              Variant::ArrayOf({Variant(1), Variant(u"x")}), Variant::FromBytes("\x01\x02"),
+                              Variant::FromDateTime(45000.5)};
+    for (const TCase& c : cases)
+        for (const Variant& b : before) {
+            SCOPED_TRACE(std::string(c.Name) + " over " + StringToUtf8(VarTypeAsText(b.VarType())));
+            Variant v = b;
+            c.Set(v);
+            EXPECT_EQ(v.VarType(), c.Built.VarType());
+            EXPECT_TRUE(v == c.Built);
+            EXPECT_EQ(CompareVariants(v, c.Built), 0);
+            EXPECT_EQ(VarToStr(v), VarToStr(c.Built));
+            EXPECT_TRUE(v.StrView().empty());
+            EXPECT_FALSE(v.IsArray() || v.IsByteArray());
+            const Variant copy = v;
+            EXPECT_TRUE(copy == c.Built);
+        }
+}

@@ -61,6 +61,24 @@ public:
     // Makes the value the empty text and answers the text, to be filled in place: the room of a text
     // the value held is kept (a row of values read again and again).
     String& ResetToString();
+    // The value made Null, an integer of Kind (one of the integer kinds), a Boolean, a double, a
+    // currency or a date in place, as those values are built (Null(), FromInteger, the constructors,
+    // FromDateTime), the room of a text the value held kept: a row of values read again and again.
+    void AssignNull() { Become(varNull); }
+    void AssignInteger(int64_t V, TVarType Kind) {
+        Become(Kind);
+        FInt = V;
+    }
+    void AssignBoolean(bool V) { AssignInteger(V ? 1 : 0, varBoolean); }
+    void AssignCurrency(Currency V) { AssignInteger(V.Value, varCurrency); }
+    void AssignDouble(double V) {
+        Become(varDouble);
+        FDouble = V;
+    }
+    void AssignDateTime(TDateTime V) {
+        Become(varDate);
+        FDouble = V;
+    }
     // A one-dimensional array, indexed from 0.
     static Variant ArrayOf(std::initializer_list<Variant> Items);
     static Variant ArrayOf(std::vector<Variant> Items);
@@ -118,6 +136,15 @@ public:
 
 private:
     [[noreturn]] void CastError(TVarType Target) const;
+    // Type with no value yet: numbers zero, the text empty (its room kept), no array or bytes.
+    void Become(TVarType Type) {
+        FType = Type;
+        FInt = 0;
+        FDouble = 0;
+        FStr.clear();
+        FArray.reset();
+        FBytes.reset();
+    }
 
     TVarType FType = varEmpty;
     int64_t FInt = 0;

@@ -364,7 +364,7 @@ std::vector<bool> BooleanColumnsOf(std::vector<TDbColumn>& Result, const std::ve
 
 // The value of a Boolean column from the integer the database holds for a bit.
 void MakeBoolean(Variant& Value) {
-    if (!Value.IsNull()) Value = Variant(Value.AsInt64() != 0);
+    if (!Value.IsNull()) Value.AssignBoolean(Value.AsInt64() != 0);
 }
 
 void MarkBooleanColumns(TDbResultSet& Set, const std::vector<int>& Columns) {
@@ -415,7 +415,8 @@ private:
     TSqliteBackend* FSession;
     sqlite3_stmt* FSt;
     std::vector<TFieldType> FTypes;  // as each column is read
-    std::vector<bool> FBoolean;      // the conversions to bit
+    std::vector<size_t> FBooleanAt;  // the columns converted to bit
+    std::vector<TSqliteDateMemo> FDates;  // the last date of each column
     bool FOnRow = false;             // the statement stands on a row not read yet
     bool FStepping = false;
     int64_t FRows = 0;
@@ -551,7 +552,10 @@ void TSqliteBackend::TCursor::Start(const std::vector<int>& BooleanColumns) {
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
         FColumns = DescribeSqliteColumns(FSt, rc == SQLITE_ROW);
         for (const TDbColumn& c : FColumns) FTypes.push_back(c.DataType);
-        FBoolean = BooleanColumnsOf(FColumns, BooleanColumns);
+        FDates.resize(FTypes.size());
+        const std::vector<bool> marked = BooleanColumnsOf(FColumns, BooleanColumns);
+        for (size_t c = 0; c < marked.size(); ++c)
+            if (marked[c]) FBooleanAt.push_back(c);
     }
     FOnRow = Stepped(rc);
 }
@@ -560,10 +564,8 @@ void TSqliteBackend::TCursor::Read(TDbRow& Row) {
     FOnRow = false;
     Row.resize(FTypes.size());
     try {
-        for (size_t c = 0; c < FTypes.size(); ++c) {
-            ReadSqliteValue(FSt, static_cast<int>(c), FTypes[c], Row[c]);
-            if (FBoolean[c]) MakeBoolean(Row[c]);
-        }
+        for (size_t c = 0; c < FTypes.size(); ++c) ReadSqliteValue(FSt, static_cast<int>(c), FTypes[c], Row[c], &FDates[c]);
+        for (size_t c : FBooleanAt) MakeBoolean(Row[c]);
     } catch (...) {
         Close();
         throw;
@@ -1068,6 +1070,7 @@ void TSqliteBackend::BindParams(sqlite3_stmt* St, TBatch& Batch) {
 
 void TSqliteBackend::RunPrepared(sqlite3_stmt* St, TBatch& Batch, TDbResultSet* Into, bool CountChanges) {
     const int columns = sqlite3_column_count(St);
+    std::vector<TSqliteDateMemo> dates(static_cast<size_t>(columns));
     int64_t rows = 0;
     bool described = false;
     auto describe = [&](bool HaveRow) {
@@ -1086,7 +1089,10 @@ void TSqliteBackend::RunPrepared(sqlite3_stmt* St, TBatch& Batch, TDbResultSet* 
         ++rows;
         if (!Into) continue;
         TDbRow row(static_cast<size_t>(columns));
-        for (int c = 0; c < columns; ++c) ReadSqliteValue(St, c, Into->Columns[static_cast<size_t>(c)].DataType, row[static_cast<size_t>(c)]);
+        for (int c = 0; c < columns; ++c) {
+            const size_t at = static_cast<size_t>(c);
+            ReadSqliteValue(St, c, Into->Columns[at].DataType, row[at], &dates[at]);
+        }
         Into->Rows.push_back(std::move(row));
     }
     if (!described && columns > 0) describe(false);

@@ -191,7 +191,8 @@ void ColumnText(sqlite3_value* V, String& Into) {
     Into.assign(wide, static_cast<size_t>(sqlite3_value_bytes16(V)) / 2);
 }
 
-void Assign(Variant& Into, Variant Value) { Into = std::move(Value); }
+// An integer as an Integer where it fits, else as an Int64.
+void AssignInteger(Variant& Into, int64_t V) { Into.AssignInteger(V, V >= INT32_MIN && V <= INT32_MAX ? varInteger : varInt64); }
 
 // The form the database stores a date in, "yyyy-mm-dd hh:nn:ss.zzz", read straight from its bytes as
 // TryDbTextToDateTime reads it; false for a text of any other form.
@@ -201,8 +202,9 @@ bool TryStoredDateTime(const unsigned char* P, int N, TDateTime& Out) {
     auto number = [&](int At, int Count) {
         int v = 0;
         for (int i = At; i < At + Count; ++i) {
-            good = good && P[i] >= '0' && P[i] <= '9';
-            v = v * 10 + (P[i] - '0');
+            const unsigned digit = static_cast<unsigned>(P[i]) - '0';
+            good &= digit <= 9;   // no branch per digit: a stored date nearly always reads
+            v = v * 10 + static_cast<int>(digit);
         }
         return v;
     };
@@ -214,24 +216,34 @@ bool TryStoredDateTime(const unsigned char* P, int N, TDateTime& Out) {
     return true;
 }
 
-// A date column stored as text: read in place when it is short plain ASCII (a stored date is), with no
-// text made unless it does not read as a date.
-Variant ColumnDateText(sqlite3_value* V) {
+// A date column stored as text, written over Into: read in place when it is short plain ASCII (a stored
+// date is), with no text made unless it does not read as a date.
+void ColumnDateText(sqlite3_value* V, Variant& Into, TSqliteDateMemo* Memo) {
     const auto* p = sqlite3_value_text(V);
     const int n = sqlite3_value_bytes(V);
-    if (TDateTime stored; TryStoredDateTime(p, n, stored)) return Variant::FromDateTime(stored);
+    constexpr int kStored = sizeof(TSqliteDateMemo::Text);
+    if (Memo && Memo->Set && n == kStored && std::memcmp(p, Memo->Text, kStored) == 0) return Into.AssignDateTime(Memo->Value);
+    if (TDateTime stored; TryStoredDateTime(p, n, stored)) {
+        if (Memo) {
+            std::memcpy(Memo->Text, p, kStored);
+            Memo->Value = stored;
+            Memo->Set = true;
+        }
+        return Into.AssignDateTime(stored);
+    }
     if (n <= 40 && IsAscii(p, n)) {
         Char buffer[40];
         for (int i = 0; i < n; ++i) buffer[i] = p[i];
         const StringView text(buffer, static_cast<size_t>(n));
         TDateTime dt;
-        if (TryDbTextToDateTime(text, dt)) return Variant::FromDateTime(dt);
-        return Variant(String(text));
+        if (TryDbTextToDateTime(text, dt)) return Into.AssignDateTime(dt);
+        Into.ResetToString().assign(text);
+        return;
     }
     TDateTime dt;
-    const String s = FromSqlite16(sqlite3_value_text16(V), sqlite3_value_bytes16(V));
-    if (TryDbTextToDateTime(s, dt)) return Variant::FromDateTime(dt);
-    return Variant(s);
+    String s = FromSqlite16(sqlite3_value_text16(V), sqlite3_value_bytes16(V));
+    if (TryDbTextToDateTime(s, dt)) return Into.AssignDateTime(dt);
+    Into.ResetToString() = std::move(s);
 }
 
 // The type of an expression column, from its first value.
@@ -253,57 +265,46 @@ TFieldType TypeOfValue(sqlite3_stmt* St, int Col) {
 
 }  // namespace
 
-void ReadSqliteValue(sqlite3_stmt* St, int Col, TFieldType Type, Variant& Into) {
+void ReadSqliteValue(sqlite3_stmt* St, int Col, TFieldType Type, Variant& Into, TSqliteDateMemo* Memo) {
     // The column's value object answers without the statement's checks on every call (one session is
     // used by one thread at a time).
     sqlite3_value* const value = sqlite3_column_value(St, Col);
     const int storage = sqlite3_value_type(value);
-    if (storage == SQLITE_NULL) {
-        Into = Null();
-        return;
-    }
+    if (storage == SQLITE_NULL) return Into.AssignNull();
     switch (Type) {
-        case ftBoolean: return Assign(Into, Variant(sqlite3_value_int64(value) != 0));
-        case ftSmallint: return Assign(Into, Variant::FromInteger(sqlite3_value_int64(value), varSmallint));
-        case ftByte: return Assign(Into, Variant::FromInteger(sqlite3_value_int64(value), varByte));
-        case ftWord: return Assign(Into, Variant::FromInteger(sqlite3_value_int64(value), varWord));
+        case ftBoolean: return Into.AssignBoolean(sqlite3_value_int64(value) != 0);
+        case ftSmallint: return Into.AssignInteger(sqlite3_value_int64(value), varSmallint);
+        case ftByte: return Into.AssignInteger(sqlite3_value_int64(value), varByte);
+        case ftWord: return Into.AssignInteger(sqlite3_value_int64(value), varWord);
         case ftInteger:
         case ftAutoInc:
-            if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
-                const int64_t v = sqlite3_value_int64(value);
-                if (v >= INT32_MIN && v <= INT32_MAX) return Assign(Into, Variant(static_cast<int>(v)));
-                return Assign(Into, Variant(v));
-            }
+            if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return AssignInteger(Into, sqlite3_value_int64(value));
             break;
         case ftLargeint:
-            if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return Assign(Into, Variant(static_cast<int64_t>(sqlite3_value_int64(value))));
+            if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return Into.AssignInteger(sqlite3_value_int64(value), varInt64);
             break;
         case ftFloat:
-            if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return Assign(Into, Variant(sqlite3_value_double(value)));
+            if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return Into.AssignDouble(sqlite3_value_double(value));
             break;
         case ftCurrency:
         case ftBCD:
-            if (storage == SQLITE_INTEGER) return Assign(Into, Variant(Currency::FromRaw(sqlite3_value_int64(value) * Currency::Scale)));
-            if (storage == SQLITE_FLOAT) return Assign(Into, Variant(Currency::FromDouble(sqlite3_value_double(value))));
+            if (storage == SQLITE_INTEGER) return Into.AssignCurrency(Currency::FromRaw(sqlite3_value_int64(value) * Currency::Scale));
+            if (storage == SQLITE_FLOAT) return Into.AssignCurrency(Currency::FromDouble(sqlite3_value_double(value)));
             break;
         case ftFMTBcd:
-            if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return Assign(Into, Variant(sqlite3_value_double(value)));
+            if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return Into.AssignDouble(sqlite3_value_double(value));
             break;
         case ftDate:
         case ftTime:
         case ftDateTime:
-            if (storage == SQLITE_TEXT) return Assign(Into, ColumnDateText(value));
-            if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER) return Assign(Into, Variant::FromDateTime(sqlite3_value_double(value)));
+            if (storage == SQLITE_TEXT) return ColumnDateText(value, Into, Memo);
+            if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER) return Into.AssignDateTime(sqlite3_value_double(value));
             break;
         default: break;
     }
     switch (storage) {
-        case SQLITE_INTEGER: {
-            const int64_t v = sqlite3_value_int64(value);
-            if (v >= INT32_MIN && v <= INT32_MAX) return Assign(Into, Variant(static_cast<int>(v)));
-            return Assign(Into, Variant(v));
-        }
-        case SQLITE_FLOAT: return Assign(Into, Variant(sqlite3_value_double(value)));
+        case SQLITE_INTEGER: return AssignInteger(Into, sqlite3_value_int64(value));
+        case SQLITE_FLOAT: return Into.AssignDouble(sqlite3_value_double(value));
         case SQLITE_BLOB: {
             // Bytes as a text of one code unit per byte.
             const auto* p = static_cast<const unsigned char*>(sqlite3_value_blob(value));

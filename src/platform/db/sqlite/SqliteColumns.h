@@ -20,9 +20,19 @@ String DateTimeToDbText(TDateTime V);
 // an expression's from its value in the row the statement stands on (HaveRow), else it is a text.
 std::vector<TDbColumn> DescribeSqliteColumns(sqlite3_stmt* St, bool HaveRow);
 
+// The last date a column held in the form the database stores it, with its value: the rows a query
+// reads one after another often hold the same date (a day's postings), whose text is then worked out
+// once. One for each date column of a result; Set once it holds a date.
+struct TSqliteDateMemo {
+    unsigned char Text[23] = {};
+    TDateTime Value = 0;
+    bool Set = false;
+};
+
 // The value of a column of the row the statement stands on, as a field of Type holds it (Null for
-// NULL), written over Into; a text takes the room of the text Into held.
-void ReadSqliteValue(sqlite3_stmt* St, int Col, TFieldType Type, Variant& Into);
+// NULL), written over Into; a text takes the room of the text Into held. Memo, where given, is the
+// column's: a date read as the date before it takes the value worked out then.
+void ReadSqliteValue(sqlite3_stmt* St, int Col, TFieldType Type, Variant& Into, TSqliteDateMemo* Memo = nullptr);
 
 // The columns of the tables of a session's database with their declared types, in their order, as
 // the translator asks for them (TTsqlTableColumns); none for a table the database does not hold.
