@@ -282,4 +282,74 @@ TEST_F(SqlQuery, CalculatedFieldsAndFiltersWorkOnTheRowsRead) {
     EXPECT_EQ(q.FieldCount(), 1);  // the default fields go with the close
 }
 
+// The fields read the row the cursor stands on, however often they are read and whatever happens in
+// between: a move (and the scroll events, which see the row before and after it), a filter reading the
+// rows at the open, a close (a field kept by hand reads as empty) and an open of another statement.
+TEST_F(SqlQuery, FieldsReadTheCurrentRowAcrossMovesFiltersAndReopens) {
+    Connection.ExecuteDirect(u"INSERT INTO T VALUES (4, 'four'), (5, 'five')");
+    TSQLQuery q(nullptr);
+    q.SetSQLConnection(&Connection);
+    auto a = std::make_unique<TIntegerField>();
+    a->SetFieldName(u"A");
+    TField& fa = q.AddField(std::move(a));
+    auto b = std::make_unique<TStringField>(20);
+    b->SetFieldName(u"B");
+    TField& fb = q.AddField(std::move(b));
+    std::vector<String> seen;
+    q.BeforeScroll = [&](TDataSet*) { seen.push_back(u"before " + fa.GetAsString()); };
+    q.AfterScroll = [&](TDataSet*) { seen.push_back(u"after " + fa.GetAsString() + u" " + fb.GetAsString()); };
+    q.GetSQL().SetText(u"SELECT A, B FROM T ORDER BY A");
+    q.Open();
+    EXPECT_EQ(fa.GetAsInteger(), 1);
+    EXPECT_EQ(fa.GetAsInteger(), 1);  // read again where it was found
+    q.Next();
+    EXPECT_EQ(fa.GetAsInteger(), 2);
+    EXPECT_EQ(fb.GetAsString(), u"two");
+    q.Next();
+    EXPECT_TRUE(fb.IsNull());
+    EXPECT_EQ(fa.GetValue(), Variant(3));
+    EXPECT_EQ(seen, (std::vector<String>{u"after 1 one", u"before 1", u"after 2 two", u"before 2", u"after 3 "}));
+
+    q.Close();
+    EXPECT_TRUE(fa.IsNull());
+    EXPECT_EQ(fa.GetAsInteger(), 0);
+    EXPECT_EQ(fb.GetAsString(), u"");
+
+    // A filter reads each row through the same fields before the cursor stands on the first row shown.
+    seen.clear();
+    q.OnFilterRecord = [&](TDataSet*, bool& accept) { accept = fa.GetAsInteger() % 2 == 0; };
+    q.SetFiltered(true);
+    q.Open();
+    for (; !q.Eof(); q.Next()) seen.push_back(fb.GetAsString());
+    EXPECT_EQ(fa.GetAsInteger(), 4);  // the last row shown stays current
+    q.Close();
+    q.SetFiltered(false);
+    q.BeforeScroll = q.AfterScroll = nullptr;
+    EXPECT_EQ(seen, (std::vector<String>{u"after 2 two", u"two", u"before 2", u"after 4 four", u"four",
+                                           u"before 4", u"after 4 four"}));
+
+    q.GetSQL().SetText(u"SELECT A, B FROM T WHERE A = 5");
+    q.Open();
+    EXPECT_EQ(fa.GetAsInteger(), 5);
+    EXPECT_EQ(fb.GetAsString(), u"five");
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+    EXPECT_EQ(fa.GetAsInteger(), 5);
+    q.GetSQL().SetText(u"SELECT A, B FROM T WHERE A > 5");
+    q.Open();
+    EXPECT_TRUE(q.IsEmpty());
+    EXPECT_TRUE(fa.IsNull());
+    EXPECT_EQ(fb.GetAsString(), u"");
+
+    // Enough rows that the room of the rows left is given back while the query reads on.
+    for (int i = 6; i <= 200; ++i) Connection.ExecuteDirect(u"INSERT INTO T VALUES (" + IntToStr(i) + u", 'n')");
+    q.GetSQL().SetText(u"SELECT A, B FROM T ORDER BY A");
+    q.Open();
+    for (int expected = 1; !q.Eof(); ++expected, q.Next()) {
+        ASSERT_EQ(fa.GetAsInteger(), expected);
+        ASSERT_EQ(fa.GetAsInteger(), expected);
+    }
+    EXPECT_EQ(fa.GetAsInteger(), 200);
+}
+
 }  // namespace

@@ -103,6 +103,7 @@ void TDataSet::SetActive(bool Value) {
 }
 
 void TDataSet::OpenCursor() {
+    FCurrentRow = nullptr;
     FState = dsOpening;
     try {
         InternalOpen();
@@ -125,6 +126,7 @@ void TDataSet::OpenCursor() {
 void TDataSet::CloseCursor() noexcept {
     const bool wasOpen = FState != dsInactive;
     FState = dsInactive;
+    FCurrentRow = nullptr;
     FEditing = FInserting = FModified = false;
     FEditRow.clear();
     FCalc.clear();
@@ -265,6 +267,7 @@ bool TDataSet::RowAccepted(int RowIndex) {
 }
 
 void TDataSet::RebuildView() {
+    FCurrentRow = nullptr;
     FView.clear();
     FViewActive = false;
     if (!IsFiltering() || FState == dsInactive) return;
@@ -311,6 +314,7 @@ void TDataSet::Calculate(std::vector<Variant>& Target) {
 }
 
 void TDataSet::CurrentChanged() {
+    FCurrentRow = nullptr;
     if (FCalcCount > 0 && (FEditing || CurrentRow() >= 0)) Calculate(FCalc);
     else if (FCalcCount > 0 || !FCalc.empty()) FCalc.assign(static_cast<size_t>(FCalcCount), Null());
 }
@@ -332,6 +336,10 @@ const Variant& TDataSet::FieldValue(const TField& Field, Variant& Temp) const {
     switch (Field.StoredKind()) {
         case fkData: {
             const TDbRow* row = ActiveRow();
+            if (FRowsStayInPlace && row && !FEditing && !FPeekRow) {
+                FCurrentRow = row;
+                FCurrentAt = FCur;
+            }
             const size_t col = static_cast<size_t>(Field.FFieldNo - 1);
             if (!row || Field.FFieldNo <= 0 || col >= row->size()) break;
             return (*row)[col];

@@ -201,6 +201,15 @@ public:
 
     // The value of a field of the current row (the field classes call these).
     const Variant& FieldValue(const TField& Field, Variant& Temp) const;
+    // The value of a data field of the current row where the data set has it at hand (the row found
+    // by an earlier read, the cursor not moved since, no edit or other row read in between), else
+    // nullptr and FieldValue finds it; the same value FieldValue gives.
+    const Variant* HeldFieldValue(const TField& Field) const {
+        const TDbRow* row = FCurrentRow;
+        if (!row || FCurrentAt != FCur || FEditing || FPeekRow || Field.FFieldKind != fkData) return nullptr;
+        const size_t col = static_cast<size_t>(Field.FFieldNo - 1);   // none for FieldNo <= 0
+        return col < row->size() ? &(*row)[col] : nullptr;
+    }
     void SetFieldValue(TField& Field, const Variant& Value);
     Variant OldFieldValue(const TField& Field) const;
 
@@ -248,6 +257,13 @@ protected:
     // The row index of the current row, -1 without one.
     int CurrentRow() const;
     void SetUniDirectional(bool Value) { FUniDirectional = Value; }
+    // For a data set whose rows stay where they are while the cursor stands on one (a row is moved or
+    // freed only when the cursor has left it, on RowsChanged, or on close): the current row is then
+    // found once per move, not once per field read.
+    void SetRowsStayInPlace(bool Value) {
+        FRowsStayInPlace = Value;
+        FCurrentRow = nullptr;
+    }
     // Closes without events (destructors of subclasses call it before their rows go).
     void CloseCursor() noexcept;
     // Raises EDatabaseError with the data set's name in front.
@@ -321,6 +337,11 @@ private:
     bool FUniDirectional = false;
 
     int FCur = -1;   // view position of the current row
+    // While rows stay in place: the current row's values as found for view position FCurrentAt;
+    // forgotten whenever the cursor, the view or the rows may have changed.
+    bool FRowsStayInPlace = false;
+    mutable const TDbRow* FCurrentRow = nullptr;
+    mutable int FCurrentAt = -1;
     bool FBof = true;
     bool FEof = true;
 

@@ -157,10 +157,18 @@ const Variant& TField::ReadValue(Variant& Temp) const {
     return FDataSet->FieldValue(*this, Temp);
 }
 
-Variant TField::GetValue() const {
+template <class F>
+auto TField::WithValue(F Convert) const {
+    if (FDataSet)
+        if (const Variant* held = FDataSet->HeldFieldValue(*this)) return Convert(*held);
     Variant t;
-    const Variant& v = ReadValue(t);
-    return v.IsEmpty() ? Null() : v;
+    return Convert(ReadValue(t));
+}
+
+Variant TField::GetValue() const {
+    return WithValue([](const Variant& v) -> Variant {
+        return v.IsEmpty() ? Null() : v;
+    });
 }
 
 void TField::SetValue(const Variant& Value) {
@@ -171,9 +179,9 @@ void TField::SetValue(const Variant& Value) {
 Variant TField::GetOldValue() const { return FDataSet ? FDataSet->OldFieldValue(*this) : Null(); }
 
 bool TField::IsNull() const {
-    Variant t;
-    const Variant& v = ReadValue(t);
-    return v.IsNull() || v.IsEmpty();
+    return WithValue([](const Variant& v) -> bool {
+        return v.IsNull() || v.IsEmpty();
+    });
 }
 
 Variant TField::Convert(const Variant& V) const {
@@ -232,14 +240,14 @@ Variant TField::Convert(const Variant& V) const {
 }
 
 String TField::GetAsString() const {
-    Variant t;
-    const Variant& v = ReadValue(t);
-    if (v.IsNull() || v.IsEmpty()) return String();
-    switch (KindOf(FDataType)) {
-        case TValueKind::Date: return DateToStr(v.AsDateTime());
-        case TValueKind::Time: return TimeToStr(v.AsDateTime());
-        default: return v.AsString();
-    }
+    return WithValue([this](const Variant& v) -> String {
+        if (v.IsNull() || v.IsEmpty()) return String();
+        switch (KindOf(FDataType)) {
+            case TValueKind::Date: return DateToStr(v.AsDateTime());
+            case TValueKind::Time: return TimeToStr(v.AsDateTime());
+            default: return v.AsString();
+        }
+    });
 }
 
 void TField::SetAsString(const String& Value) {
@@ -249,66 +257,66 @@ void TField::SetAsString(const String& Value) {
 }
 
 int TField::GetAsInteger() const {
-    Variant t;
-    const Variant& v = ReadValue(t);
-    if (v.IsNull() || v.IsEmpty()) return 0;
-    switch (KindOf(FDataType)) {
-        case TValueKind::Boolean: return v.AsBoolean() ? 1 : 0;
-        case TValueKind::Text:
-        case TValueKind::Integer:
-        case TValueKind::LargeInt:
-        case TValueKind::Float:
-        case TValueKind::Money:
-        case TValueKind::Other:
-            if (v.IsStr()) return StrToInt(v.AsString());
-            return v.AsInteger();
-        default: TypeError(u"Integer");
-    }
+    return WithValue([this](const Variant& v) -> int {
+        if (v.IsNull() || v.IsEmpty()) return 0;
+        switch (KindOf(FDataType)) {
+            case TValueKind::Boolean: return v.AsBoolean() ? 1 : 0;
+            case TValueKind::Text:
+            case TValueKind::Integer:
+            case TValueKind::LargeInt:
+            case TValueKind::Float:
+            case TValueKind::Money:
+            case TValueKind::Other:
+                if (v.IsStr()) return StrToInt(v.AsString());
+                return v.AsInteger();
+            default: TypeError(u"Integer");
+        }
+    });
 }
 
 void TField::SetAsInteger(int Value) { SetValue(Variant(Value)); }
 
 int64_t TField::GetAsLargeInt() const {
-    Variant t;
-    const Variant& v = ReadValue(t);
-    if (v.IsNull() || v.IsEmpty()) return 0;
-    if (KindOf(FDataType) == TValueKind::Boolean) return v.AsBoolean() ? 1 : 0;
-    if (v.IsStr()) return StrToInt64(v.AsString());
-    return v.AsInt64();
+    return WithValue([this](const Variant& v) -> int64_t {
+        if (v.IsNull() || v.IsEmpty()) return 0;
+        if (KindOf(FDataType) == TValueKind::Boolean) return v.AsBoolean() ? 1 : 0;
+        if (v.IsStr()) return StrToInt64(v.AsString());
+        return v.AsInt64();
+    });
 }
 
 void TField::SetAsLargeInt(int64_t Value) { SetValue(Variant(Value)); }
 
 double TField::GetAsFloat() const {
-    Variant t;
-    const Variant& v = ReadValue(t);
-    if (v.IsNull() || v.IsEmpty()) return 0;
-    if (KindOf(FDataType) == TValueKind::Boolean) TypeError(u"Float");
-    return v.AsDouble();
+    return WithValue([this](const Variant& v) -> double {
+        if (v.IsNull() || v.IsEmpty()) return 0;
+        if (KindOf(FDataType) == TValueKind::Boolean) TypeError(u"Float");
+        return v.AsDouble();
+    });
 }
 
 void TField::SetAsFloat(double Value) { SetValue(Variant(Value)); }
 
 Currency TField::GetAsCurrency() const {
-    Variant t;
-    const Variant& v = ReadValue(t);
-    if (v.IsNull() || v.IsEmpty()) return Currency();
-    if (KindOf(FDataType) == TValueKind::Boolean) TypeError(u"Currency");
-    return v.AsCurrency();
+    return WithValue([this](const Variant& v) -> Currency {
+        if (v.IsNull() || v.IsEmpty()) return Currency();
+        if (KindOf(FDataType) == TValueKind::Boolean) TypeError(u"Currency");
+        return v.AsCurrency();
+    });
 }
 
 void TField::SetAsCurrency(Currency Value) { SetValue(Variant(Value)); }
 
 bool TField::GetAsBoolean() const {
-    Variant t;
-    const Variant& v = ReadValue(t);
-    if (v.IsNull() || v.IsEmpty()) return false;
-    if (v.IsStr()) {
-        bool b;
-        if (!TextToBoolean(v.AsString(), b)) throw EConvertError(u"'" + v.AsString() + u"' is not a valid boolean value");
-        return b;
-    }
-    return v.AsBoolean();
+    return WithValue([](const Variant& v) -> bool {
+        if (v.IsNull() || v.IsEmpty()) return false;
+        if (v.IsStr()) {
+            bool b;
+            if (!TextToBoolean(v.AsString(), b)) throw EConvertError(u"'" + v.AsString() + u"' is not a valid boolean value");
+            return b;
+        }
+        return v.AsBoolean();
+    });
 }
 
 void TField::SetAsBoolean(bool Value) {
@@ -317,11 +325,11 @@ void TField::SetAsBoolean(bool Value) {
 }
 
 TDateTime TField::GetAsDateTime() const {
-    Variant t;
-    const Variant& v = ReadValue(t);
-    if (v.IsNull() || v.IsEmpty()) return 0;
-    if (KindOf(FDataType) == TValueKind::Boolean) TypeError(u"DateTime");
-    return v.AsDateTime();
+    return WithValue([this](const Variant& v) -> TDateTime {
+        if (v.IsNull() || v.IsEmpty()) return 0;
+        if (KindOf(FDataType) == TValueKind::Boolean) TypeError(u"DateTime");
+        return v.AsDateTime();
+    });
 }
 
 void TField::SetAsDateTime(TDateTime Value) {

@@ -184,6 +184,10 @@ private:
     TFieldKind StoredKind() const { return FFieldKind == fkInternalCalc && FFieldNo > 0 ? fkData : FFieldKind; }
     // The stored value without copying where the data set holds it.
     const Variant& ReadValue(Variant& Temp) const;
+    // Convert applied to the stored value: the value the data set has at hand where it has one
+    // (TDataSet::HeldFieldValue), else ReadValue's.
+    template <class F>
+    auto WithValue(F Convert) const;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
     String FFieldName;

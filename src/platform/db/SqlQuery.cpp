@@ -61,6 +61,7 @@ TParam& TParams::CreateParam(TFieldType FldType, const String& ParamName, TParam
 
 TSQLQuery::TSQLQuery(TComponent* AOwner) : TDataSet(AOwner), FSQL(std::make_unique<TStringList>()) {
     SetUniDirectional(true);
+    SetRowsStayInPlace(true);   // rows read are appended; a row goes only when the cursor has left it
     FSQL->OnChange = [this](TObject* Sender) { SQLChanged(Sender); };
 }
 
@@ -247,19 +248,21 @@ void TSQLQuery::InternalInitFieldDefs() { FillFieldDefs(Run()->Columns()); }
 
 void TSQLQuery::RowsNeeded(int Count) const {
     while (FCursor && (Count < 0 || RowCount() < Count)) {
-        TDbRow row = std::move(FSpare);
+        // Read where the row is kept; a row not read goes again.
+        TDbRow& row = FRows.emplace_back(std::move(FSpare));
         bool read = false;
         try {
             read = FCursor->Next(row);
         } catch (...) {
+            FRows.pop_back();
             FCursor.reset();  // the rows before the error stay readable; there are none after it
             throw;
         }
         if (!read) {
+            FRows.pop_back();
             FCursor.reset();
             break;
         }
-        FRows.push_back(std::move(row));
     }
 }
 
