@@ -12,6 +12,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <algorithm>
+#include <bitset>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -101,6 +102,14 @@ void CheckRows(size_t Count, TRowAt RowAt) {
     }
     std::sort(ByKey.begin(), ByKey.end(), keyOrder);
     std::sort(BySetting.begin(), BySetting.end());
+    // Few rows have a compiled key. A key can only match one of theirs when it has the same length and
+    // the same first and last letter, case aside: a key whose mark is not among theirs is not looked for.
+    auto upper = [](Char C) { return C >= u'a' && C <= u'z' ? static_cast<Char>(C - 32) : C; };
+    auto mark = [&upper](StringView K) -> size_t {
+        return K.empty() ? 0 : (K.size() * 1031 + upper(K.front()) * 37 + upper(K.back())) % 4096;
+    };
+    std::bitset<4096> KeyMarks;
+    for (const auto& [key, row] : ByKey) KeyMarks.set(mark(key));
     std::vector<size_t> Later;
     for (size_t i = 0; i < Count; ++i) {
         const auto [setting, compiledKey] = RowAt(i);
@@ -112,9 +121,10 @@ void CheckRows(size_t Count, TRowAt RowAt) {
              it != BySetting.end() && it->first == bySetting.first; ++it)
             Later.push_back(it->second);
         const auto byKey = std::make_pair(trimmed(rowKey), i);
-        for (auto it = std::upper_bound(ByKey.begin(), ByKey.end(), byKey, keyOrder);
-             it != ByKey.end() && SameText(it->first, byKey.first); ++it)
-            Later.push_back(it->second);
+        if (KeyMarks.test(mark(byKey.first)))
+            for (auto it = std::upper_bound(ByKey.begin(), ByKey.end(), byKey, keyOrder);
+                 it != ByKey.end() && SameText(it->first, byKey.first); ++it)
+                Later.push_back(it->second);
         if (Later.empty()) continue;
         std::sort(Later.begin(), Later.end());
         Later.erase(std::unique(Later.begin(), Later.end()), Later.end());
