@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -46,4 +48,32 @@ TEST(LazyUnitState, ThreadsThatAskAtOnceShareOneBuild) {
     EXPECT_FALSE(GState.Assigned());
     EXPECT_EQ(GState.Get(&Build).Build, 2);
     GState.Reset();
+}
+
+TEST(LazyStep, RunsOnceWhenArmedAgainAfterEachArmAndAgainAfterARaise) {
+    TLazyStep step;
+    std::atomic<int> runs{0};
+    auto count = [&runs] {
+        ++runs;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    step.Run(count);
+    EXPECT_EQ(runs, 0);   // not armed: nothing to run
+    step.Arm();
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i) threads.emplace_back([&] { step.Run(count); });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(runs, 1);
+    step.Run(count);
+    EXPECT_EQ(runs, 1);
+
+    // A step that raises stays armed; a disarmed one does not run.
+    step.Arm();
+    EXPECT_THROW(step.Run([] { throw std::runtime_error("refused"); }), std::runtime_error);
+    step.Run(count);
+    EXPECT_EQ(runs, 2);
+    step.Arm();
+    step.Disarm();
+    step.Run(count);
+    EXPECT_EQ(runs, 2);
 }

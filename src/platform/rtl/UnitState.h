@@ -83,4 +83,33 @@ private:
     TUnitStateLock FLock;              // held while the state is built or freed
 };
 
-static_assert(std::is_trivially_destructible_v<TLazyUnitState<int>>, "a unit's global state must need no destructor");
+// A step of a unit's start-up left to the first use after it. Arm (the start-up) leaves the step to
+// run; Run runs it, once, on whichever thread comes first, while any other thread that comes waits for
+// it; Disarm (the shut-down) drops it. A step that raises stays armed: the next use runs it again.
+class TLazyStep {
+public:
+    constexpr TLazyStep() = default;
+
+    template <typename TStep>
+    void Run(TStep&& Step) {
+        if (!FArmed.load(std::memory_order_acquire)) return;
+        std::lock_guard<TUnitStateLock> Lock(FLock);
+        if (!FArmed.load(std::memory_order_relaxed)) return;
+        Step();
+        FArmed.store(false, std::memory_order_release);
+    }
+    void Arm() { Set(true); }
+    void Disarm() { Set(false); }
+
+private:
+    void Set(bool Armed) {
+        std::lock_guard<TUnitStateLock> Lock(FLock);
+        FArmed.store(Armed, std::memory_order_release);
+    }
+
+    std::atomic<bool> FArmed{false};
+    TUnitStateLock FLock;   // held while the step runs
+};
+
+static_assert(std::is_trivially_destructible_v<TLazyUnitState<int>> && std::is_trivially_destructible_v<TLazyStep>,
+              "a unit's global state must need no destructor");
