@@ -156,7 +156,7 @@ const TRessourceArrayHandler* GHandler = nullptr;   // registered by the start-u
 // Messages keyed from 1, as they are numbered.
 void LoadMessages(TTables& T) {
     for (size_t i = 0; i < std::size(Messages); ++i)
-        T.Messages[i] = LoadResString(String(MessageKey) + u"." + IntToStr(static_cast<int64_t>(i + 1)), Messages[i]);
+        T.Messages[i] = LoadResString(MessageKey, static_cast<int64_t>(i + 1), Messages[i]);
 }
 
 }  // namespace

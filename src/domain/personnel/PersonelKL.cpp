@@ -90,7 +90,7 @@ std::unique_ptr<TTables> BuildTables() {
     auto t = std::make_unique<TTables>();
     for (int i = 0; i < PersonelColumnCount; ++i) {
         TColumnProperty& c = t->Columns[static_cast<size_t>(i)];
-        c.Caption = LoadResString(u"PersonelKL.PersonelColumns." + IntToStr(i), Rows[i].Caption);
+        c.Caption = LoadResString(u"PersonelKL.PersonelColumns", i, Rows[i].Caption);
         c.Width = Rows[i].Width;
         c.SortOrder = i == SortedRow ? sortAscending : sortNone;
     }
