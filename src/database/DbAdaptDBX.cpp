@@ -8,11 +8,11 @@
 #include "platform/db/SqlConnection.h"
 #include "platform/os/Registry.h"
 #include "platform/os/System.h"
+#include "platform/rtl/UnitState.h"
+
+#include <atomic>
 
 namespace {
-
-String* GClientLibrary = nullptr;  // set by the unit's start-up
-int GClientVersion = 0;            // N of the client library found; 0 when none
 
 const char16_t* const kClientKey = u"SOFTWARE\\Microsoft\\Microsoft SQL Server Native Client ";
 
@@ -28,26 +28,50 @@ String LibraryOf(int Version) { return Version ? u"sqlncli" + IntToStr(Version) 
     throw EBrokenConnectionException(ClassName, Proc, Text);
 }
 
+// The client library that the sessions use. The registry is read when a session first asks, not
+// while the module loads: reading it is most of what the unit's start-up would cost.
+struct TClient {
+    int Version = 0;   // N of the client library found; 0 when none
+    String Library;
+};
+
+std::atomic<bool> GStarted{false};   // between the unit's start-up and its shut-down
+TLazyUnitState<TClient> GClient;
+
+std::unique_ptr<TClient> FindClient() {
+    auto c = std::make_unique<TClient>();
+    c->Version = FindClientVersion();
+    c->Library = LibraryOf(c->Version);
+    return c;
+}
+
+// The client found, or none outside the unit's start-up and shut-down.
+const TClient* Client() { return GStarted.load(std::memory_order_acquire) ? &GClient.Get(&FindClient) : nullptr; }
+
 }  // namespace
 
 // By value: a text kept for the empty case would be left behind when the module is unloaded.
-String ClientLibrary() { return GClientLibrary ? *GClientLibrary : String(); }
+String ClientLibrary() {
+    const TClient* c = Client();
+    return c ? c->Library : String();
+}
 
 String FindClientLibrary() { return LibraryOf(FindClientVersion()); }
 
-String ClientDriverName() { return GClientVersion ? u"SQL Server Native Client " + IntToStr(GClientVersion) + u".0" : String(); }
+String ClientDriverName() {
+    const TClient* c = Client();
+    return c && c->Version ? u"SQL Server Native Client " + IntToStr(c->Version) + u".0" : String();
+}
 
 namespace DbAdaptDBX {
 void TUnitController::Initialization() {
-    delete GClientLibrary;
-    GClientVersion = FindClientVersion();
-    GClientLibrary = new String(LibraryOf(GClientVersion));
+    GClient.Reset();
+    GStarted.store(true, std::memory_order_release);
 }
 
 void TUnitController::Finalization() {
-    delete GClientLibrary;
-    GClientLibrary = nullptr;
-    GClientVersion = 0;
+    GStarted.store(false, std::memory_order_release);
+    GClient.Reset();
 }
 }  // namespace DbAdaptDBX
 

@@ -72,7 +72,8 @@ private:
     TDbState* FState;  // the session that owns this list
 };
 
-// The SQL Server Native Client library found at start-up ("sqlncli11.dll"), empty when none.
+// The SQL Server Native Client library ("sqlncli11.dll") that the registry names when a session first
+// asks after the unit's start-up; empty when none, and before start-up or after shut-down.
 String ClientLibrary();
 // The client library in the registry: the first "Native Client N.0" key, N from 10 to 20; empty when none.
 String FindClientLibrary();
@@ -81,7 +82,7 @@ String ClientDriverName();
 
 namespace DbAdaptDBX {
 struct TUnitController {
-    // Finds the client library.
+    // Lets the sessions find the client library (on first use).
     static void Initialization();
     // Clears it.
     static void Finalization();

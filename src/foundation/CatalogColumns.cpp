@@ -9,7 +9,7 @@ namespace {
 TUnitState<TCatalogColumnResolver> GResolver;
 
 String CaptionOf(const TCatalogColumnRow& Row, StringView CaptionKey, size_t Index) {
-    return LoadResString(String(CaptionKey) + u"." + IntToStr(static_cast<int64_t>(Index)), Row.Caption);
+    return LoadResString(CaptionKey, static_cast<int64_t>(Index), Row.Caption);
 }
 
 }  // namespace

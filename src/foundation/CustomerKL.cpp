@@ -54,9 +54,14 @@ struct TTables {
     std::array<String, 6> CustomerStatusNames;
     std::array<String, 12> CustomerSearchFieldNames;
     std::array<TColumnProperty, CustomerColumnCount> CustomerColumns;
+    TCatalogColumnResolver Resolve;   // the catalog's, as the start-up found it; empty when none was set
 };
 
 TUnitState<TTables> GTables;
+// The catalog rows are named through the resolver when the columns are first asked for after the
+// start-up, not while the module loads: the names come from the catalog's definitions, which are
+// made on first use too.
+TLazyStep GNaming;
 
 }  // namespace
 
@@ -69,18 +74,26 @@ void CustomerKL::Initialization() {
         {u"Company", u"Contact person", u"Agency", u"CPR/Card no.", u"Lastname / Company name", u"Firstname", u"Agent",
          u"Company Corp", u"Phone", u"Customer no", u"IATA no.", u"SE no."});
     BuildCatalogColumns(Rows, u"CustomerKL.CustomerColumns", t->CustomerColumns);
+    if (const TCatalogColumnResolver* resolve = CatalogColumnResolver()) t->Resolve = *resolve;
+    const bool named = static_cast<bool>(t->Resolve);
+    GNaming.Disarm();
     GTables.Set(std::move(t));
-    if (const TCatalogColumnResolver* resolve = CatalogColumnResolver()) FillCustomerColumnFieldNames(*resolve);
+    if (named) GNaming.Arm();
 }
 
-void CustomerKL::Finalization() { GTables.Reset(); }
+void CustomerKL::Finalization() {
+    GNaming.Disarm();
+    GTables.Reset();
+}
 
 const std::array<String, 6>& CustomerStatusNames() { return GTables.Get(&CustomerKL::Initialization).CustomerStatusNames; }
 const std::array<String, 12>& CustomerSearchFieldNames() {
     return GTables.Get(&CustomerKL::Initialization).CustomerSearchFieldNames;
 }
 const std::array<TColumnProperty, CustomerColumnCount>& CustomerColumns() {
-    return GTables.Get(&CustomerKL::Initialization).CustomerColumns;
+    TTables& t = GTables.GetMutable(&CustomerKL::Initialization);
+    GNaming.Run([&t] { FillCatalogColumnFieldNames(Rows, t.CustomerColumns, t.Resolve); });
+    return t.CustomerColumns;
 }
 
 const TCatalogColumnSource& CustomerColumnSource(int Row) {
@@ -88,5 +101,7 @@ const TCatalogColumnSource& CustomerColumnSource(int Row) {
 }
 
 void FillCustomerColumnFieldNames(const TCatalogColumnResolver& Resolve) {
-    FillCatalogColumnFieldNames(Rows, GTables.GetMutable(&CustomerKL::Initialization).CustomerColumns, Resolve);
+    TTables& t = GTables.GetMutable(&CustomerKL::Initialization);
+    GNaming.Disarm();
+    FillCatalogColumnFieldNames(Rows, t.CustomerColumns, Resolve);
 }

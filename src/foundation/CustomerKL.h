@@ -24,7 +24,8 @@ const std::array<String, 6>& CustomerStatusNames();
 const std::array<String, 12>& CustomerSearchFieldNames();
 
 // The customer grid's columns. A row whose database column comes from the schema catalog has an
-// empty FieldName until FillCustomerColumnFieldNames has run; the fixed rows have theirs at once.
+// empty FieldName until it is named through the catalog's resolver (the first call after a start-up
+// that found one, from any thread, or FillCustomerColumnFieldNames); the fixed rows have theirs at once.
 const std::array<TColumnProperty, CustomerColumnCount>& CustomerColumns();
 
 // Where a catalog row takes its FieldName: the table and the column of the catalog's definitions
@@ -36,8 +37,8 @@ const TCatalogColumnSource& CustomerColumnSource(int Row);   // Row 0..38
 void FillCustomerColumnFieldNames(const TCatalogColumnResolver& Resolve);
 
 namespace CustomerKL {
-// Loads the resource texts and the captions, then fills the catalog rows' FieldName through the
-// catalog's resolver when one is set (they stay empty otherwise).
+// Loads the resource texts and the captions and keeps the catalog's resolver when one is set, through
+// which the first use fills the catalog rows' FieldName (they stay empty otherwise).
 void Initialization();
 void Finalization();
 }  // namespace CustomerKL

@@ -143,15 +143,20 @@ constexpr TCatalogColumnSource NoSource{nullptr, nullptr};
 struct TTables {
     std::array<String, FolioMessageCount> Messages;
     std::array<TColumnProperty, FolioSearchColumnCount> Columns;
+    TCatalogColumnResolver Resolve;   // the catalog's, as the start-up found it; empty when none was set
 };
 
 TUnitState<TTables> GTables;
+// The catalog rows are named through the resolver when the columns are first asked for after the
+// start-up, not while the module loads: the names come from the catalog's definitions, which are
+// made on first use too.
+TLazyStep GNaming;
 const TRessourceArrayHandler* GHandler = nullptr;   // registered by the start-up, owned by the list
 
 // Messages keyed from 1, as they are numbered.
 void LoadMessages(TTables& T) {
     for (size_t i = 0; i < std::size(Messages); ++i)
-        T.Messages[i] = LoadResString(String(MessageKey) + u"." + IntToStr(static_cast<int64_t>(i + 1)), Messages[i]);
+        T.Messages[i] = LoadResString(MessageKey, static_cast<int64_t>(i + 1), Messages[i]);
 }
 
 }  // namespace
@@ -166,6 +171,7 @@ void TFolioRAH::ReloadRessources() {
 
 void FolioKL::Initialization() {
     TRessourceHandlerList::Unregister(GHandler);   // a second start keeps one handler
+    GNaming.Disarm();
     auto t = std::make_unique<TTables>();
     LoadMessages(*t);
     BuildCatalogColumns(Rows, CaptionKey, t->Columns);
@@ -173,14 +179,17 @@ void FolioKL::Initialization() {
     auto handler = std::make_unique<TFolioRAH>();
     GHandler = handler.get();
     TRessourceHandlerList::Shared().Add(std::move(handler));
-    if (const TCatalogColumnResolver* resolve = CatalogColumnResolver())
-        FillCatalogColumnFieldNames(Rows, GTables.GetMutable(&FolioKL::Initialization).Columns, *resolve);
+    if (const TCatalogColumnResolver* resolve = CatalogColumnResolver()) {
+        GTables.GetMutable(&FolioKL::Initialization).Resolve = *resolve;
+        GNaming.Arm();
+    }
 }
 
 void FolioKL::Finalization() {
     // The handler goes first: a language change after this point must not reach released tables.
     TRessourceHandlerList::Unregister(GHandler);
     GHandler = nullptr;
+    GNaming.Disarm();
     GTables.Reset();
 }
 
@@ -191,7 +200,9 @@ const String& FolioMessages(int Index) {
 }
 
 const std::array<TColumnProperty, FolioSearchColumnCount>& FolioSearchColumns() {
-    return GTables.Get(&FolioKL::Initialization).Columns;
+    TTables& t = GTables.GetMutable(&FolioKL::Initialization);
+    GNaming.Run([&t] { FillCatalogColumnFieldNames(Rows, t.Columns, t.Resolve); });
+    return t.Columns;
 }
 
 const TCatalogColumnSource& FolioSearchColumnSource(int Row) {

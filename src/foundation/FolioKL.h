@@ -20,7 +20,8 @@ inline constexpr int FolioSearchColumnCount = 26;
 // The folio message of Index, 1 to FolioMessageCount; raises ERangeError outside.
 const String& FolioMessages(int Index);
 // The search grid's columns. A row whose database column comes from the schema catalog has an empty
-// FieldName until the catalog's names are filled in; the fixed rows have theirs at once.
+// FieldName until the catalog's names are filled in (by the first call after a start-up that found the
+// catalog's resolver, from any thread); the fixed rows have theirs at once.
 const std::array<TColumnProperty, FolioSearchColumnCount>& FolioSearchColumns();
 // Where a row takes its FieldName (Row 0..25); no table for the fixed rows.
 const TCatalogColumnSource& FolioSearchColumnSource(int Row);
@@ -33,8 +34,8 @@ public:
 };
 
 namespace FolioKL {
-// Loads the texts, registers the unit's TFolioRAH and fills the catalog rows' FieldName through the
-// catalog's resolver when one is set.
+// Loads the texts, registers the unit's TFolioRAH and keeps the catalog's resolver when one is set,
+// through which the first use fills the catalog rows' FieldName.
 void Initialization();
 // Unregisters the handler, then releases the texts and the rows.
 void Finalization();

@@ -251,5 +251,20 @@ TEST(ClientLibrary, TheFirstNativeClientFromTenOnIsTaken) {
     DbAdaptDBX::TUnitController::Initialization();
 }
 
+TEST(ClientLibrary, TheRegistryIsReadWhenASessionFirstAsksAfterStartUp) {
+    TMemoryRegistry registry;
+    TRegistryStore* previous = SetRegistry(&registry);
+    DbAdaptDBX::TUnitController::Initialization();
+    registry.CreateKey(TRegRoot::LocalMachine, u"SOFTWARE\\Microsoft\\Microsoft SQL Server Native Client 11.0");
+    EXPECT_EQ(ClientLibrary(), u"sqlncli11.dll");
+    // Once read, it stays until the next start-up.
+    registry.CreateKey(TRegRoot::LocalMachine, u"SOFTWARE\\Microsoft\\Microsoft SQL Server Native Client 10.0");
+    EXPECT_EQ(ClientDriverName(), u"SQL Server Native Client 11.0");
+    DbAdaptDBX::TUnitController::Initialization();
+    EXPECT_EQ(ClientDriverName(), u"SQL Server Native Client 10.0");
+    SetRegistry(previous);
+    DbAdaptDBX::TUnitController::Initialization();
+}
+
 }  // namespace
 }  // namespace sessions

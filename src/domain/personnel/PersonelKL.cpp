@@ -8,6 +8,7 @@
 #include "platform/rtl/UnitState.h"
 #include "platform/text/AnsiText.h"
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -78,12 +79,18 @@ struct TTables {
 
 TUnitState<TTables> GTables;
 
+// The columns named from the catalog. The names are found when the columns are first asked for after
+// the start-up, not while the module loads: finding them builds the catalog's Personel definition.
+using TColumns = std::array<TColumnProperty, PersonelColumnCount>;
+std::atomic<bool> GStarted{false};   // between the unit's start-up and its shut-down
+TLazyUnitState<TColumns> GNamedColumns;
+
 // The tables before the start-up: captions and texts loaded, no column names, no credential.
 std::unique_ptr<TTables> BuildTables() {
     auto t = std::make_unique<TTables>();
     for (int i = 0; i < PersonelColumnCount; ++i) {
         TColumnProperty& c = t->Columns[static_cast<size_t>(i)];
-        c.Caption = LoadResString(u"PersonelKL.PersonelColumns." + IntToStr(i), Rows[i].Caption);
+        c.Caption = LoadResString(u"PersonelKL.PersonelColumns", i, Rows[i].Caption);
         c.Width = Rows[i].Width;
         c.SortOrder = i == SortedRow ? sortAscending : sortNone;
     }
@@ -98,12 +105,21 @@ void BuildOnFirstUse() { GTables.Set(BuildTables()); }
 
 const TTables& Tables() { return GTables.Get(&BuildOnFirstUse); }
 
+std::unique_ptr<TColumns> NameColumns() {
+    auto columns = std::make_unique<TColumns>(Tables().Columns);
+    if (const TPersonelDef* personel = VelmoraDef ? VelmoraDef->Personel() : nullptr)
+        for (int i = 0; i < PersonelColumnCount; ++i) (*columns)[static_cast<size_t>(i)].FieldName = (personel->*Rows[i].Column)();
+    return columns;
+}
+
 // The text the master password is compared as: in capitals, as the locale writes them.
 String ComparedText(const String& APassword) { return AnsiUpperCase(APassword); }
 
 }  // namespace
 
-const std::array<TColumnProperty, PersonelColumnCount>& PersonelColumns() { return Tables().Columns; }
+const std::array<TColumnProperty, PersonelColumnCount>& PersonelColumns() {
+    return GStarted.load(std::memory_order_acquire) ? GNamedColumns.Get(&NameColumns) : Tables().Columns;
+}
 const std::array<String, LoginParamCount>& LoginParamNames() { return Tables().ParamNames; }
 const std::array<String, LoginParamCount>& LoginParamDescriptions() { return Tables().ParamDescriptions; }
 const std::array<String, 5>& UserGroupNames() { return Tables().GroupNames; }
@@ -125,15 +141,18 @@ String MakeMasterPasswordHash(const String& APassword) { return PasswordHash::Ma
 namespace PersonelKL {
 
 void Initialization() {
+    GNamedColumns.Reset();
     auto t = BuildTables();
-    const TPersonelDef* personel = VelmoraDef ? VelmoraDef->Personel() : nullptr;
-    if (personel)
-        for (int i = 0; i < PersonelColumnCount; ++i) t->Columns[static_cast<size_t>(i)].FieldName = (personel->*Rows[i].Column)();
     t->MasterUserName = Trim(OsSystem::GetEnv(MasterUserVariable).value_or(String()));
     t->MasterPasswordHash = Trim(OsSystem::GetEnv(MasterHashVariable).value_or(String()));
     GTables.Set(std::move(t));
+    GStarted.store(true, std::memory_order_release);
 }
 
-void Finalization() { GTables.Reset(); }
+void Finalization() {
+    GStarted.store(false, std::memory_order_release);
+    GNamedColumns.Reset();
+    GTables.Reset();
+}
 
 }  // namespace PersonelKL

@@ -12,18 +12,12 @@
 #include "platform/ui/MessageBox.h"
 
 #include <algorithm>
+#include <bitset>
 #include <memory>
 #include <utility>
 #include <vector>
 
 namespace {
-
-struct TCatalogue {
-    TSettingRecords Rows;
-    std::array<String, 4> HouseOwnerCaptions;
-};
-
-TUnitState<TCatalogue> GCatalogue;
 
 // The header captions of the editor's header-names tab. The notes headline is this module's own text;
 // the others come from the texts that the suite's programs share.
@@ -32,8 +26,8 @@ struct THeaderCaption {
     const char16_t* Key;
     const char16_t* English;
 };
-constexpr THeaderCaption OwnHeaderCaption{hsHeaderNotesHeadline, u"HotelSetupKL.HeaderNotesHeadline", u"Note Headline"};
-constexpr THeaderCaption SharedHeaderCaptions[] = {
+constexpr THeaderCaption HeaderCaptions[] = {
+    {hsHeaderNotesHeadline, u"HotelSetupKL.HeaderNotesHeadline", u"Note Headline"},
     {hsHeaderSegments, u"SharedTexts.Segment", u"Segment"},
     {hsHeaderPOS, u"SharedTexts.POS", u"P.O.S."},
     {hsHeaderGuestType, u"SharedTexts.GuestType", u"Guest Type"},
@@ -47,21 +41,139 @@ constexpr THeaderCaption SharedHeaderCaptions[] = {
     {hsHeaderAgencyConcern, u"SharedTexts.AgencyConcern", u"Agency Corp."},
     {hsHeaderSalesChannel, u"SharedTexts.SalesChannel", u"Sales Channel"},
 };
+constexpr size_t HeaderCaptionCount = std::size(HeaderCaptions);
 
-void LoadHeaderCaption(TSettingRecords& Rows, const THeaderCaption& C) {
-    Rows[C.Setting].Default = LoadResString(C.Key, C.English);
+// What the start-up takes from the language loaded with the module and from the machine. The
+// catalogue's rows are made from the compiled data and these on first use, so that loading the module
+// checks the compiled rows but copies none of them.
+struct TStartUp {
+    std::array<String, HeaderCaptionCount> HeaderCaptions;   // in the order of HeaderCaptions
+    std::array<String, 4> HouseOwnerCaptions;
+    String ProgramFiles;
+};
+
+TUnitState<TStartUp> GStartUp;
+TLazyUnitState<TSettingRecords> GCatalogue;
+
+// The key a row is known by once start-up has filled it: the compiled one, or, where that is empty,
+// the setting's name without its two-letter prefix, as EnumName spells it.
+StringView FilledKey(StringView Compiled, size_t Row) {
+    if (!Compiled.empty() || Row >= SettingNames.size()) return Compiled;
+    const StringView Name = SettingNames[Row];
+    return Name.substr(Name.size() < 2 ? Name.size() : 2);
 }
 
-// The defaults that depend on the credit-card columns and on the machine's program-files folder.
-void BuildMachineDefaults(TSettingRecords& Rows) {
+// The start-up check over Count rows, row i standing for the setting of ordinal i. RowAt(i) gives row
+// i's SettingType and its key as compiled; the check changes nothing.
+template <typename TRowAt>
+void CheckRows(size_t Count, TRowAt RowAt) {
+    // Whether every row stands at its own setting, as the compiled table has it: then no setting is
+    // present twice and only the keys need the search below.
+    bool ownPlaces = true;
+    for (size_t i = 0; i < Count; ++i) {
+        const TSetting setting = RowAt(i).first;
+        if (static_cast<size_t>(setting) == i) continue;
+        ownPlaces = false;
+        ShowMessage(u"HotelSetupKL (" + EnumName(setting) + u") <> HotelSetupTL (" + EnumName(static_cast<TSetting>(i)) +
+                    u")");
+    }
+    // The keys as compiled, trimmed, compared without regard to the case of a to z: a later row still
+    // holds its compiled key when an earlier one is compared with it. Rows are found again through two
+    // sorted lists (by key and by setting), so the check takes n log n; the messages come in the order
+    // of a comparison of every row with every later one. The keys are views of the rows' own texts, so
+    // the check copies none of them.
+    auto trimmed = [](StringView S) {
+        size_t from = 0, to = S.size();
+        while (from < to && S[from] <= u' ') ++from;
+        while (to > from && S[to - 1] <= u' ') --to;
+        return S.substr(from, to - from);
+    };
+    // By key without regard to case, then by row.
+    auto keyOrder = [](const std::pair<StringView, size_t>& A, const std::pair<StringView, size_t>& B) {
+        const int c = CompareText(A.first, B.first);
+        return c != 0 ? c < 0 : A.second < B.second;
+    };
+    std::vector<std::pair<StringView, size_t>> ByKey;
+    std::vector<std::pair<int, size_t>> BySetting;
+    for (size_t i = 0; i < Count; ++i) {
+        const auto [setting, key] = RowAt(i);
+        if (!key.empty()) ByKey.emplace_back(trimmed(key), i);
+        if (!ownPlaces) BySetting.emplace_back(static_cast<int>(setting), i);
+    }
+    std::sort(ByKey.begin(), ByKey.end(), keyOrder);
+    std::sort(BySetting.begin(), BySetting.end());
+    // Few rows have a compiled key. A key can only match one of theirs when it has the same length and
+    // the same first and last letter, case aside: a key whose mark is not among theirs is not looked for.
+    auto upper = [](Char C) { return C >= u'a' && C <= u'z' ? static_cast<Char>(C - 32) : C; };
+    auto mark = [&upper](StringView K) -> size_t {
+        return K.empty() ? 0 : (K.size() * 1031 + upper(K.front()) * 37 + upper(K.back())) % 4096;
+    };
+    std::bitset<4096> KeyMarks;
+    for (const auto& [key, row] : ByKey) KeyMarks.set(mark(key));
+    std::vector<size_t> Later;
+    for (size_t i = 0; i < Count; ++i) {
+        const auto [setting, compiledKey] = RowAt(i);
+        const StringView rowKey = FilledKey(compiledKey, i);
+        // The later rows of the same setting or with the same compiled key, each once, in their order.
+        Later.clear();
+        const auto bySetting = std::make_pair(static_cast<int>(setting), i);
+        for (auto it = std::upper_bound(BySetting.begin(), BySetting.end(), bySetting);
+             it != BySetting.end() && it->first == bySetting.first; ++it)
+            Later.push_back(it->second);
+        const auto byKey = std::make_pair(trimmed(rowKey), i);
+        if (KeyMarks.test(mark(byKey.first)))
+            for (auto it = std::upper_bound(ByKey.begin(), ByKey.end(), byKey, keyOrder);
+                 it != ByKey.end() && SameText(it->first, byKey.first); ++it)
+                Later.push_back(it->second);
+        if (Later.empty()) continue;
+        std::sort(Later.begin(), Later.end());
+        Later.erase(std::unique(Later.begin(), Later.end()), Later.end());
+        for (size_t j : Later)
+            ShowMessageBox(u"HotelSetupKL.initialization: A setting is present twice!\r\r" + String(rowKey) + u" = " +
+                               String(RowAt(j).second),
+                           u"Error", mbfOK | mbfIconError);
+    }
+}
+
+// The rest of the start-up's work on the rows: every empty key filled and nothing cached.
+void FillKeys(TSettingRecords& Rows) {
+    for (size_t i = 0; i < Rows.size(); ++i) {
+        TSettingRecord& R = Rows[i];
+        if (R.SearchKey.empty()) R.SearchKey.assign(FilledKey(R.SearchKey, i));
+        R.Loaded = -1;
+    }
+}
+
+// The texts and the folder, and the check of the compiled rows: what the start-up does at load.
+void StartUp() {
+    auto S = std::make_unique<TStartUp>();
+    for (size_t i = 0; i < HeaderCaptionCount; ++i)
+        S->HeaderCaptions[i] = LoadResString(HeaderCaptions[i].Key, HeaderCaptions[i].English);
+    S->HouseOwnerCaptions = LoadResStrings<4>(u"HotelSetupKL.HouseOwnerCaptions",
+                                              {u"Unknown", u"Only house owner", u"Not house owner", u"All"});
+    CheckRows(CompiledSettings.size(), [](size_t i) {
+        return std::pair<TSetting, StringView>(CompiledSettings[i].SettingType, CompiledSettings[i].SearchKey);
+    });
+    S->ProgramFiles = TFileCL::SHSpecialFolder(CSIDL_PROGRAM_FILES_ID);
+    GStartUp.Set(std::move(S));
+}
+
+// Read before start-up (a tool, a test), the catalogue starts up first.
+const TStartUp& StartedUp() { return GStartUp.Get(&StartUp); }
+
+// The catalogue as the start-up leaves it: the compiled rows, keys filled, nothing cached, and the
+// defaults that come from the language, the credit-card columns and the program-files folder.
+std::unique_ptr<TSettingRecords> BuildCatalogue() {
+    const TStartUp& S = StartedUp();
+    auto Rows = std::make_unique<TSettingRecords>(CompiledSettingRecords());
+    FillKeys(*Rows);
+    for (size_t i = 0; i < HeaderCaptionCount; ++i) (*Rows)[HeaderCaptions[i].Setting].Default = S.HeaderCaptions[i];
     TStringArray Columns(CreditCardColumnNames.begin(), CreditCardColumnNames.end());
-    Rows[hsCCITransactionTextSetup].Default = TString::ArrayToCSV(u" ", u"[", u"]", Columns);
-    const String ProgramFiles = TFileCL::SHSpecialFolder(CSIDL_PROGRAM_FILES_ID);
-    Rows[hsInterface_ISP_DB_LocalFolder].Default = ProgramFiles + u"\\Wavestall\\DataSource";
-    Rows[hsInterface_ISP_DB_PWD_EncryptorPath].Default = ProgramFiles + u"\\Wavestall\\Dispatcher";
+    (*Rows)[hsCCITransactionTextSetup].Default = TString::ArrayToCSV(u" ", u"[", u"]", Columns);
+    (*Rows)[hsInterface_ISP_DB_LocalFolder].Default = S.ProgramFiles + u"\\Wavestall\\DataSource";
+    (*Rows)[hsInterface_ISP_DB_PWD_EncryptorPath].Default = S.ProgramFiles + u"\\Wavestall\\Dispatcher";
+    return Rows;
 }
-
-const TCatalogue& Catalogue() { return GCatalogue.Get(&HotelSetupKL::Initialization); }
 
 }  // namespace
 
@@ -82,71 +194,13 @@ TSettingRecords CompiledSettingRecords() {
 }
 
 void CheckSettingRecords(TSettingRecords& ARecords) {
-    // Whether every row stands at its own setting, as the compiled table has it: then no setting is
-    // present twice and only the keys need the search below.
-    bool ownPlaces = true;
-    for (size_t i = 0; i < ARecords.size(); ++i) {
-        if (static_cast<size_t>(ARecords[i].SettingType) == i) continue;
-        ownPlaces = false;
-        ShowMessage(u"HotelSetupKL (" + EnumName(ARecords[i].SettingType) + u") <> HotelSetupTL (" +
-                    EnumName(static_cast<TSetting>(i)) + u")");
-    }
-    // The keys as compiled, trimmed, compared without regard to the case of a to z: a later row still
-    // holds its compiled key when an earlier one is compared with it. Rows are found again through two
-    // sorted lists (by key and by setting), so the check takes n log n; the messages come in the order
-    // of a comparison of every row with every later one. The keys are views of the rows' own texts
-    // (a compiled key is never changed here), so the check copies none of them.
-    auto trimmed = [](StringView S) {
-        size_t from = 0, to = S.size();
-        while (from < to && S[from] <= u' ') ++from;
-        while (to > from && S[to - 1] <= u' ') --to;
-        return S.substr(from, to - from);
-    };
-    // By key without regard to case, then by row.
-    auto keyOrder = [](const std::pair<StringView, size_t>& A, const std::pair<StringView, size_t>& B) {
-        const int c = CompareText(A.first, B.first);
-        return c != 0 ? c < 0 : A.second < B.second;
-    };
-    std::vector<std::pair<StringView, size_t>> ByKey;
-    std::vector<std::pair<int, size_t>> BySetting;
-    ByKey.reserve(ARecords.size());
-    BySetting.reserve(ARecords.size());
-    for (size_t i = 0; i < ARecords.size(); ++i) {
-        if (!ARecords[i].SearchKey.empty()) ByKey.emplace_back(trimmed(ARecords[i].SearchKey), i);
-        if (!ownPlaces) BySetting.emplace_back(static_cast<int>(ARecords[i].SettingType), i);
-    }
-    std::sort(ByKey.begin(), ByKey.end(), keyOrder);
-    std::sort(BySetting.begin(), BySetting.end());
-    std::vector<size_t> Later;
-    for (size_t i = 0; i < ARecords.size(); ++i) {
-        TSettingRecord& R = ARecords[i];
-        if (R.SearchKey.empty() && i < SettingNames.size()) {
-            // The enumeration's name without its two-letter prefix, as EnumName spells it.
-            const StringView Name = SettingNames[i];
-            R.SearchKey.assign(Name.substr(Name.size() < 2 ? Name.size() : 2));
-        }
-        R.Loaded = -1;
-        // The later rows of the same setting or with the same compiled key, each once, in their order.
-        Later.clear();
-        const auto setting = std::make_pair(static_cast<int>(R.SettingType), i);
-        for (auto it = std::upper_bound(BySetting.begin(), BySetting.end(), setting);
-             it != BySetting.end() && it->first == setting.first; ++it)
-            Later.push_back(it->second);
-        const auto key = std::make_pair(trimmed(R.SearchKey), i);
-        for (auto it = std::upper_bound(ByKey.begin(), ByKey.end(), key, keyOrder);
-             it != ByKey.end() && SameText(it->first, key.first); ++it)
-            Later.push_back(it->second);
-        if (Later.empty()) continue;
-        std::sort(Later.begin(), Later.end());
-        Later.erase(std::unique(Later.begin(), Later.end()), Later.end());
-        for (size_t j : Later)
-            ShowMessageBox(u"HotelSetupKL.initialization: A setting is present twice!\r\r" + R.SearchKey + u" = " +
-                               ARecords[j].SearchKey,
-                           u"Error", mbfOK | mbfIconError);
-    }
+    CheckRows(ARecords.size(), [&ARecords](size_t i) {
+        return std::pair<TSetting, StringView>(ARecords[i].SettingType, ARecords[i].SearchKey);
+    });
+    FillKeys(ARecords);
 }
 
-TSettingRecords& SettingRecords() { return GCatalogue.GetMutable(&HotelSetupKL::Initialization).Rows; }
+TSettingRecords& SettingRecords() { return GCatalogue.Get(&BuildCatalogue); }
 
 TSettingRecord& SettingRecord(TSetting ASetting) {
     TSettingRecords& Rows = SettingRecords();
@@ -166,18 +220,14 @@ bool IsCredentialSearchKey(const String& ASearchKey) {
     return false;
 }
 
-const std::array<String, 4>& HouseOwnerCaptions() { return Catalogue().HouseOwnerCaptions; }
+const std::array<String, 4>& HouseOwnerCaptions() { return StartedUp().HouseOwnerCaptions; }
 
 void HotelSetupKL::Initialization() {
-    auto C = std::make_unique<TCatalogue>();
-    C->Rows = CompiledSettingRecords();
-    LoadHeaderCaption(C->Rows, OwnHeaderCaption);
-    C->HouseOwnerCaptions = LoadResStrings<4>(u"HotelSetupKL.HouseOwnerCaptions",
-                                              {u"Unknown", u"Only house owner", u"Not house owner", u"All"});
-    for (const THeaderCaption& H : SharedHeaderCaptions) LoadHeaderCaption(C->Rows, H);
-    CheckSettingRecords(C->Rows);
-    BuildMachineDefaults(C->Rows);
-    GCatalogue.Set(std::move(C));
+    GCatalogue.Reset();
+    StartUp();
 }
 
-void HotelSetupKL::Finalization() { GCatalogue.Reset(); }
+void HotelSetupKL::Finalization() {
+    GCatalogue.Reset();
+    GStartUp.Reset();
+}

@@ -1,8 +1,10 @@
 // The hotel settings catalogue: one row per setting with its editor tab, the key of its row in table
 // HotelSetup, its default, its kind, whether it may hold a value per hotel, and a one-entry cache of the
-// value last read. Start-up copies the compiled rows, fills the empty keys, checks order and keys
-// (a problem shows a message box; loading goes on) and builds the defaults that depend on the machine
-// or the language. The store and the settings master read it; the master writes Cached and Loaded.
+// value last read. Start-up checks the compiled rows' order and keys (a problem shows a message box;
+// loading goes on) and takes the texts of the language loaded and the machine's program-files folder;
+// the first use makes the rows from the compiled ones, with the empty keys filled and the defaults that
+// depend on the machine or the language. The store and the settings master read it; the master writes
+// Cached and Loaded.
 #pragma once
 
 #include "domain/settings/HotelSetupTL.h"
@@ -19,7 +21,8 @@ extern const std::array<const char16_t*, TabPageNameCount> TabPageCaptions;
 
 using TSettingRecords = std::vector<TSettingRecord>;
 
-// The catalogue, indexed by TSetting; built by the start-up, or on first use before it.
+// The catalogue, indexed by TSetting; made on first use (from any thread), after the start-up, which
+// runs first when it has not yet.
 TSettingRecords& SettingRecords();
 // The row of ASetting; raises ERangeError for an ordinal outside TSetting.
 TSettingRecord& SettingRecord(TSetting ASetting);

@@ -1,6 +1,6 @@
 // The compiled data of the settings catalogue, as HotelSetupSettings.cpp (generated) holds it: one
-// constant row per setting and the texts of the enumerations. Start-up copies the rows into the
-// catalogue that the program reads and changes.
+// constant row per setting and the texts of the enumerations. The catalogue that the program reads
+// and changes is made from the rows on first use.
 #pragma once
 
 #include "domain/settings/HotelSetupTL.h"

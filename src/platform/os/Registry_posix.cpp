@@ -2,6 +2,8 @@
 // ~/.config/velmora/registry, read on first use and written after every change.
 #include "platform/os/Registry.h"
 
+#include "platform/rtl/UnitState.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -52,19 +54,16 @@ private:
     bool FLoading = false;
 };
 
-TFileRegistry* GSystem = nullptr;   // made on first use, lives with the process (or the module)
+// Made on first use, from whichever thread comes first; lives with the process (or the module).
+TLazyUnitState<TFileRegistry> GSystem;
+
+std::unique_ptr<TFileRegistry> MakeSystem() { return std::make_unique<TFileRegistry>(); }
 
 // Frees the store when the module that made it is unloaded; a later use makes a new one.
 struct TSystemRegistryRelease {
-    ~TSystemRegistryRelease() {
-        delete GSystem;
-        GSystem = nullptr;
-    }
+    ~TSystemRegistryRelease() { GSystem.Reset(); }
 } GSystemRelease;
 
 }  // namespace
 
-TRegistryStore& SystemRegistry() {
-    if (GSystem == nullptr) GSystem = new TFileRegistry();
-    return *GSystem;
-}
+TRegistryStore& SystemRegistry() { return GSystem.Get(&MakeSystem); }

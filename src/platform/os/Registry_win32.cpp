@@ -1,6 +1,8 @@
 // The registry on Windows: the system's registry through the wide-character API.
 #include "platform/os/Registry.h"
 
+#include "platform/rtl/UnitState.h"
+
 #include <windows.h>
 
 namespace {
@@ -102,11 +104,11 @@ public:
     }
 };
 
-TWin32Registry* GSystem = nullptr;
+// Made on first use, from whichever thread comes first; lives with the process.
+TLazyUnitState<TWin32Registry> GSystem;
+
+std::unique_ptr<TWin32Registry> MakeSystem() { return std::make_unique<TWin32Registry>(); }
 
 }  // namespace
 
-TRegistryStore& SystemRegistry() {
-    if (GSystem == nullptr) GSystem = new TWin32Registry();
-    return *GSystem;
-}
+TRegistryStore& SystemRegistry() { return GSystem.Get(&MakeSystem); }

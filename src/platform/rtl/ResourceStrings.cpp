@@ -18,6 +18,11 @@ String LoadResString(StringView Key, StringView English) {
     return String(English);
 }
 
+String LoadResString(StringView Prefix, int64_t Index, StringView English) {
+    if (GTranslation == nullptr) return String(English);
+    return LoadResString(String(Prefix) + u"." + IntToStr(Index), English);
+}
+
 void SetResourceTranslation(std::map<String, String> Texts) {
     ClearResourceTranslation();
     if (!Texts.empty()) GTranslation = new std::map<String, String>(std::move(Texts));

@@ -9,6 +9,9 @@
 
 // The text of Key: its translation when one is set, else English.
 String LoadResString(StringView Key, StringView English);
+// The text of entry Index of a resource table, keyed Prefix + "." + Index. The key is only made when a
+// translation is set: the module's start-up loads hundreds of these.
+String LoadResString(StringView Prefix, int64_t Index, StringView English);
 
 // Sets (or, with an empty map, removes) the translation; keys absent from it keep their English
 // text.
@@ -22,6 +25,6 @@ void ClearResourceTranslation();
 template <size_t N>
 std::array<String, N> LoadResStrings(StringView Prefix, const std::array<const char16_t*, N>& English) {
     std::array<String, N> r;
-    for (size_t i = 0; i < N; ++i) r[i] = LoadResString(String(Prefix) + u"." + IntToStr(static_cast<int64_t>(i)), English[i]);
+    for (size_t i = 0; i < N; ++i) r[i] = LoadResString(Prefix, static_cast<int64_t>(i), English[i]);
     return r;
 }

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -26,6 +28,16 @@ protected:
         PersonelKL::Initialization();
     }
 };
+
+TEST(PersonelKL, ThreadsThatFirstAskForTheColumnsAtOnceShareOneNamedSet) {
+    PersonelKL::Initialization();
+    std::vector<const TColumnProperty*> seen(8, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); ++i) threads.emplace_back([&seen, i] { seen[i] = PersonelColumns().data(); });
+    for (std::thread& t : threads) t.join();
+    for (const TColumnProperty* s : seen) EXPECT_EQ(s, seen[0]);
+    EXPECT_EQ(seen[0][2].FieldName, VelmoraDef->Personel()->LastName());
+}
 
 TEST(PersonelKL, TheColumnsAreNamedFromTheCatalogAtStartUp) {
     PersonelKL::Finalization();

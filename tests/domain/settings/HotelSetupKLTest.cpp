@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -260,13 +262,45 @@ TEST(HotelSetupKL, TranslatedCaptionsComeWithTheLanguageLoadedAtStartUp) {
                             {u"SharedTexts.Guest", u"Gäst"},
                             {u"HotelSetupKL.HouseOwnerCaptions.3", u"Alla"}});
     HotelSetupKL::Initialization();
+    // The rows are made on first use, after the language has changed: they keep the start-up's texts.
+    ClearResourceTranslation();
     EXPECT_EQ(SettingRecord(hsHeaderNotesHeadline).Default, u"Notisrubrik");
     EXPECT_EQ(SettingRecord(hsHeaderGuest).Default, u"Gäst");
     EXPECT_EQ(SettingRecord(hsHeaderAgent).Default, u"Agent");
     EXPECT_EQ(HouseOwnerCaptions()[3], u"Alla");
-    ClearResourceTranslation();
     HotelSetupKL::Initialization();
     EXPECT_EQ(SettingRecord(hsHeaderGuest).Default, u"Guest");
+    EXPECT_EQ(HouseOwnerCaptions()[3], u"All");
+}
+
+// The start-up checks the compiled rows; the rows it leaves for the first use are those that the check
+// over a copy of the compiled rows leaves, with the defaults built at start-up.
+TEST(HotelSetupKL, RowsMadeOnFirstUseAreThoseTheCheckLeaves) {
+    TBoxRecorder recorder;
+    HotelSetupKL::Finalization();
+    HotelSetupKL::Initialization();
+    EXPECT_TRUE(recorder.Boxes.empty());
+    TSettingRecords checked = CompiledSettingRecords();
+    CheckSettingRecords(checked);
+    const TSettingRecords& rows = SettingRecords();
+    ASSERT_EQ(rows.size(), checked.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].SearchKey, checked[i].SearchKey) << i;
+        EXPECT_EQ(rows[i].Loaded, -1) << i;
+        if (rows[i].Default != checked[i].Default) {
+            EXPECT_TRUE(i == hsCCITransactionTextSetup || i == hsInterface_ISP_DB_LocalFolder ||
+                        i == hsInterface_ISP_DB_PWD_EncryptorPath || rows[i].Tab == tpnHeaderNames)
+                << U8(EnumName(static_cast<TSetting>(i)));
+        }
+    }
+    // Threads that reach the catalogue at once share the one made.
+    HotelSetupKL::Initialization();
+    std::vector<const TSettingRecords*> seen(8, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); ++i) threads.emplace_back([&seen, i] { seen[i] = &SettingRecords(); });
+    for (std::thread& t : threads) t.join();
+    for (const TSettingRecords* s : seen) EXPECT_EQ(s, seen[0]);
+    EXPECT_EQ(seen[0]->at(hsArrDisabling).SearchKey, u"ArrDisabling");
 }
 
 // The start-up check over altered rows: each problem shows one box, the check goes on and nothing is
