@@ -66,14 +66,18 @@ struct TRecords {
     }
 };
 
-// A clock that moves on by a second whenever it is read and never sleeps.
+// A clock that moves on by a second whenever it is read and never sleeps. Its time of day, which only
+// the wait reads, is a count of its own (as the system clock's is its own reading): the hook that ends
+// the wait costs next to nothing, so that what is measured is the line.
 class TJumpingClock final : public TClock {
 public:
     TDateTime Now() override { return FNow += 1.0 / 86400.0; }
+    uint32_t TimeOfDayMs() override { return FMs = (FMs + 1000) % 86400000; }
     void Sleep(uint32_t) override {}
 
 private:
     TDateTime FNow = 42004.5;
+    uint32_t FMs = 43200000;
 };
 
 std::map<std::string, std::string>* SampleLines = nullptr;

@@ -25,7 +25,7 @@ constexpr int UnloadDelayMs = 125;
 // The export files are handed to the system in blocks of this size, the block the combined file is
 // copied in: a night audit writes thousands of lines, and handing a block to the system costs more
 // than building the lines that fill a small one.
-constexpr size_t ExportFileBlockSize = 65536;
+constexpr size_t ExportFileBlockSize = MergeBlockSize;
 
 }  // namespace
 
@@ -96,7 +96,7 @@ String ReplaceDecimalSeparator(const String& Text, Char From, Char To) {
     return out;
 }
 
-int64_t RoundVoucherAmount(int64_t Amount) {
+int64_t RoundVoucherAmountExtended(int64_t Amount) {
     // Every step is an extended operation rounded to nearest, ties to even. The decimal tie of an
     // amount ending in 50 is decided by the binary value of x * 100, as the books have always had it.
     // The steps stay in the unit's registers, which hold the extended format itself, so each result is
@@ -108,6 +108,20 @@ int64_t RoundVoucherAmount(int64_t Amount) {
     const long double y = std::rintl(x * 100.0L);
     const long double z = y * 0.01L;
     return ExtendedToInt64(z * 10000.0L);
+}
+
+int64_t RoundVoucherAmount(int64_t Amount) {
+    // Away from a decimal tie the extended steps err by far less than the hundredth that separates the
+    // amount / 100 from the nearest half, so they round it to the nearest whole hundred as integers do;
+    // the last steps give back y * 100 exactly while it stays below 2^61. Ties (and the amounts beyond
+    // that bound) take the extended steps themselves.
+    constexpr int64_t Bound = 1000000000000000000;  // 1e18
+    const int64_t rest = Amount % 100;
+    if (rest == 50 || rest == -50 || Amount <= -Bound || Amount >= Bound) return RoundVoucherAmountExtended(Amount);
+    const int64_t whole = Amount - rest;
+    if (rest > 50) return whole + 100;
+    if (rest < -50) return whole - 100;
+    return whole;
 }
 
 Char GetDecSep(Char C) { return C == u',' ? u'.' : u','; }
@@ -139,38 +153,38 @@ bool WriteBookKeepingLine(void* Record) {
     return Guarded(Texts::WriteBookKeepingLine, [&] {
         TBookKeepingRecord rec(Record);
         Delay(VoucherLineDelayMs);
-        TFileWriter& file = OpenFiles::Get(rec.BookKeepingFile());
-        TExportLine line(rec);
+        TExportLine line(rec, OpenFiles::Get(rec.BookKeepingFile()));
         // Rounded before the fields ahead of it, so that the unit's long computation runs while they are
         // put together; the amount counts only once they are written.
         int64_t amount = rec.GetAmount();
         if (rec.GetAddSecondAmount()) amount = static_cast<int64_t>(static_cast<uint64_t>(amount) +
                                                                     static_cast<uint64_t>(rec.GetSecondAmount()));
         const int64_t rounded = RoundVoucherAmount(amount);
+        char* p = line.Begin();
         try {
-            line.Stamp(Now());
-            line.Ascii("1");
-            line.Date(rec.GetVoucherDate());
-            line.Date(Now());
-            line.Ascii("#000");
-            line.Ascii("#000");
-            line.Short(KVO_BK_ACCOUNT_TEXT, 30);
+            p = line.Stamp(p, Now());
+            p = line.Ascii(p, "1");
+            p = line.Date(p, rec.GetVoucherDate());
+            p = line.Date(p, Now());
+            p = line.Ascii(p, "#000");
+            p = line.Ascii(p, "#000");
+            p = line.Short(p, KVO_BK_ACCOUNT_TEXT, 30);
             RunningTotal = static_cast<int64_t>(static_cast<uint64_t>(RunningTotal) + static_cast<uint64_t>(rounded));
 
-            line.Amount(rounded);
-            line.Ascii("0.00");
-            line.Short(KVO_BK_EXPORT_ACCOUNT_NUMBER, 6);
-            line.Short(KVO_BK_EXPORT_DEPARTMENT, 10);
-            line.Short(KVO_BK_CODE, 10);
-            line.Float(GetRate(rec, rec.GetRateIndex()));
-            line.Ascii("VelmoraAut");
-            line.EndLine();
+            p = line.Amount(p, rounded);
+            p = line.Ascii(p, "0.00");
+            p = line.Short(p, KVO_BK_EXPORT_ACCOUNT_NUMBER, 6);
+            p = line.Short(p, KVO_BK_EXPORT_DEPARTMENT, 10);
+            p = line.Short(p, KVO_BK_CODE, 10);
+            p = line.Float(p, GetRate(rec, rec.GetRateIndex()));
+            p = line.Ascii(p, "VelmoraAut");
+            p = line.EndLine(p);
         } catch (...) {
             // The fields before the failure stay in the file, without a line end.
-            file.Write(line.Bytes());
+            line.Finish(p);
             throw;
         }
-        file.Write(line.Bytes());
+        line.Finish(p);
     });
 }
 

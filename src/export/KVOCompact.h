@@ -61,7 +61,7 @@ String CombinedFileName(const TKVORecord& Record);
 // The voucher file's name for a record.
 String BookKeepingFileName(const TKVORecord& Record);
 // Creates the export folder when one is named, then the file, replacing one of that name, and keeps it
-// open in the FileState area; its bytes reach the file in blocks of 64 KiB and at the close.
+// open in the FileState area; its bytes reach the file in blocks of 256 KiB and at the close.
 void CreateExportFile(const TKVORecord& Record, const String& FileName, uint8_t* FileState);
 // Writes out what is buffered and closes the area's file.
 void CloseExportFile(uint8_t* FileState);
@@ -72,6 +72,9 @@ double GetRate(const TBookKeepingRecord& Record, int Index);
 String ReplaceDecimalSeparator(const String& Text, Char From, Char To);
 // A voucher amount rounded to whole hundredths in extended arithmetic (scaled by 10,000).
 int64_t RoundVoucherAmount(int64_t Amount);
+// The same by the extended steps alone, every amount; RoundVoucherAmount takes integer steps where they
+// give its result.
+int64_t RoundVoucherAmountExtended(int64_t Amount);
 
 // Start-up and shut-down of the export unit.
 void Initialization();

@@ -7,6 +7,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/text/AnsiCodePage.h"
 
+#include <bit>
 #include <cmath>
 
 namespace KVOCompact {
@@ -39,11 +40,45 @@ void DigitsBefore(TUnsigned V, char* End) {
     else End[-1] = static_cast<char>('0' + V);
 }
 
+// The number of decimal digits of V: from its binary length (log10(2) is about 1233 / 4096), one
+// more when it reaches the next power of ten.
+size_t DigitCount(uint64_t V) {
+    static constexpr uint64_t Powers[20] = {1,
+                                            10,
+                                            100,
+                                            1000,
+                                            10000,
+                                            100000,
+                                            1000000,
+                                            10000000,
+                                            100000000,
+                                            1000000000,
+                                            10000000000,
+                                            100000000000,
+                                            1000000000000,
+                                            10000000000000,
+                                            100000000000000,
+                                            1000000000000000,
+                                            10000000000000000,
+                                            100000000000000000,
+                                            1000000000000000000,
+                                            10000000000000000000u};
+    const auto t = static_cast<size_t>((std::bit_width(V | 1) * 1233) >> 12);
+    return t + (V >= Powers[t]);
+}
+
 // The decimal digits of V at Out (20 at most); their number. Values that fit 32 bits, the usual ones,
 // take the cheaper 32-bit divisions.
 size_t Digits(uint64_t V, char* Out) {
-    size_t n = 1;
-    for (uint64_t power = 10; n < 20 && V >= power; power *= 10) ++n;
+    if (V < 100) {
+        if (V < 10) {
+            Out[0] = static_cast<char>('0' + V);
+            return 1;
+        }
+        Two(Out, static_cast<int>(V));
+        return 2;
+    }
+    const size_t n = DigitCount(V);
     if (V <= UINT32_MAX) DigitsBefore(static_cast<uint32_t>(V), Out + n);
     else DigitsBefore(V, Out + n);
     return n;
@@ -122,20 +157,31 @@ bool FormatAmountFast(int64_t Amount, char Separator, char* Out, size_t& Length)
 }
 
 TExportLine::TExportLine(const TKVORecord& Record)
-    : FRecord(Record), FShort{}, FShortLength(0), FBegin(FInline), FPos(FInline),
-      FEnd(FInline + sizeof FInline - Slack), FShortLimit(nullptr) {
-    const uint8_t* term = Record.At(KVO_FIELD_TERMINATOR);
+    : FRecord(Record), FShortLength(0), FBegin(FInline), FEnd(FInline + FirstRoom - Slack), FShortLimit(nullptr) {
+    ReadTerminator();
+}
+
+TExportLine::TExportLine(const TKVORecord& Record, TFileWriter& File)
+    : FRecord(Record), FFile(&File), FShortLength(0), FBegin(File.Reserve(FirstRoom)),
+      FEnd(FBegin + FirstRoom - Slack), FShortLimit(nullptr) {
+    ReadTerminator();
+}
+
+void TExportLine::ReadTerminator() {
+    const uint8_t* term = FRecord.At(KVO_FIELD_TERMINATOR);
     const size_t len = term[0];
     const bool ascii = IsAsciiShortString(term);
     if (ascii && len <= Slack) {
-        // The usual terminator ("; ").
-        std::memcpy(FShort, term + 1, len);
+        // The usual terminator ("; "): its area holds the 16 bytes, whatever stands behind the text.
+        static_assert(KVO_SHORTSTRING_SIZE > Slack);
+        std::memcpy(FShort, term + 1, Slack);
         FShortLength = len;
         FShortLimit = FEnd;
         return;
     }
+    std::memset(FShort, 0, Slack);
     const std::string bytes = ascii ? std::string(reinterpret_cast<const char*>(term + 1), len)
-                                    : StringToAnsi(Record.GetFieldTerminator());
+                                    : StringToAnsi(FRecord.GetFieldTerminator());
     if (bytes.size() <= Slack) {
         std::memcpy(FShort, bytes.data(), bytes.size());
         FShortLength = bytes.size();
@@ -145,8 +191,14 @@ TExportLine::TExportLine(const TKVORecord& Record)
     }
 }
 
-void TExportLine::Grow(size_t Size) {
-    const size_t used = static_cast<size_t>(FPos - FBegin);
+void TExportLine::Finish(const char* P) {
+    if (!FHeap) return FFile->Commit(P);
+    // The line outgrew the room in the file's buffer and left it uncommitted.
+    FFile->Write(Bytes(P));
+}
+
+char* TExportLine::Grow(char* P, size_t Size) {
+    const size_t used = static_cast<size_t>(P - FBegin);
     const size_t capacity = static_cast<size_t>(FEnd - FBegin) + Slack;
     const size_t needed = used + Size + Slack;
     const size_t grown = needed > 2 * capacity ? needed : 2 * capacity;
@@ -154,128 +206,121 @@ void TExportLine::Grow(size_t Size) {
     std::memcpy(heap.get(), FBegin, used);
     FHeap = std::move(heap);
     FBegin = FHeap.get();
-    FPos = FBegin + used;
     FEnd = FBegin + grown - Slack;
     if (FShortLimit) FShortLimit = FEnd;
+    return FBegin + used;
 }
 
-void TExportLine::AppendText(const String& Text) { Append(StringToAnsi(Text)); }
+char* TExportLine::AppendText(char* P, const String& Text) { return Append(P, StringToAnsi(Text)); }
 
-void TExportLine::Text(const String& Text) {
-    AppendText(Text);
-    Terminator();
-}
+char* TExportLine::Text(char* P, const String& Text) { return Terminator(AppendText(P, Text)); }
 
-void TExportLine::Text(StringView Text, size_t MaxChars) {
+char* TExportLine::Text(char* P, StringView Text, size_t MaxChars) {
     if (Text.size() > MaxChars) Text = Text.substr(0, MaxChars);
     char buf[256];
     Char any = 0;
     for (Char c : Text) any |= c;
     if (any < 0x80 && Text.size() <= sizeof buf) {
         for (size_t i = 0; i < Text.size(); ++i) buf[i] = static_cast<char>(Text[i]);
-        Append(buf, Text.size());
+        P = Append(P, buf, Text.size());
     } else {
-        Append(StringToAnsi(Text));
+        P = Append(P, StringToAnsi(Text));
     }
-    Terminator();
+    return Terminator(P);
 }
 
-void TExportLine::ShortText(size_t Offset, size_t MaxChars) {
+char* TExportLine::ShortText(char* P, size_t Offset, size_t MaxChars) {
     const String text = FRecord.ReadShortString(Offset);
-    AppendText(MaxChars ? Copy(text, 1, static_cast<int>(MaxChars)) : text);
-    Terminator();
+    return Terminator(AppendText(P, MaxChars ? Copy(text, 1, static_cast<int>(MaxChars)) : text));
 }
 
-void TExportLine::ShortPair(size_t First, size_t Second, size_t MaxChars) {
+char* TExportLine::ShortPair(char* P, size_t First, size_t Second, size_t MaxChars) {
     const uint8_t* a = FRecord.At(First);
     const uint8_t* b = FRecord.At(Second);
     if (IsAsciiShortString(a) && IsAsciiShortString(b)) {
         size_t left = MaxChars;
         auto take = [&](const uint8_t* p, size_t n) {
             n = n < left ? n : left;
-            Append(reinterpret_cast<const char*>(p), n);
+            P = Append(P, reinterpret_cast<const char*>(p), n);
             left -= n;
         };
         take(a + 1, a[0]);
         take(reinterpret_cast<const uint8_t*>(" "), 1);
         take(b + 1, b[0]);
     } else {
-        AppendText(Copy(FRecord.ReadShortString(First) + u" " + FRecord.ReadShortString(Second), 1,
-                        static_cast<int>(MaxChars)));
+        P = AppendText(P, Copy(FRecord.ReadShortString(First) + u" " + FRecord.ReadShortString(Second), 1,
+                               static_cast<int>(MaxChars)));
     }
-    Terminator();
+    return Terminator(P);
 }
 
-void TExportLine::TrimmedJoin(size_t Left, std::string_view Separator, size_t Right, size_t MaxChars) {
+char* TExportLine::TrimmedJoin(char* P, size_t Left, std::string_view Separator, size_t Right, size_t MaxChars) {
     // Put together in place, then trimmed and cut there.
     const uint8_t* l = FRecord.At(Left);
     const uint8_t* r = FRecord.At(Right);
-    const size_t at = static_cast<size_t>(FPos - FBegin);
-    Append(reinterpret_cast<const char*>(l + 1), l[0]);
+    const size_t at = static_cast<size_t>(P - FBegin);
+    P = Append(P, reinterpret_cast<const char*>(l + 1), l[0]);
     if (r[0] > 0) {
-        Append(Separator);
-        Append(reinterpret_cast<const char*>(r + 1), r[0]);
+        P = Append(P, Separator);
+        P = Append(P, reinterpret_cast<const char*>(r + 1), r[0]);
     }
     char* field = FBegin + at;
-    size_t from = 0, to = static_cast<size_t>(FPos - field);
+    size_t from = 0, to = static_cast<size_t>(P - field);
     while (from < to && static_cast<unsigned char>(field[from]) <= ' ') ++from;
     while (to > from && static_cast<unsigned char>(field[to - 1]) <= ' ') --to;
     const size_t n = to - from < MaxChars ? to - from : MaxChars;
     std::memmove(field, field + from, n);
-    FPos = field + n;
-    Terminator();
+    return Terminator(field + n);
 }
 
-void TExportLine::Integer(int64_t Value) {
-    FPos += SignedDigits(Value, Room(24));
-    Terminator();
+char* TExportLine::Integer(char* P, int64_t Value) {
+    P = Room(P, 24);
+    return Terminator(P + SignedDigits(Value, P));
 }
 
-void TExportLine::Date(TDateTime Value) {
-    if (!InDateRange(Value)) return Text(FormatDateTime(u"yyyymmdd", Value));
-    DayDigits(Value, Room(8));
-    FPos += 8;
-    Terminator();
+char* TExportLine::Date(char* P, TDateTime Value) {
+    if (!InDateRange(Value)) return Text(P, FormatDateTime(u"yyyymmdd", Value));
+    P = Room(P, 8);
+    DayDigits(Value, P);
+    return Terminator(P + 8);
 }
 
-void TExportLine::Stamp(TDateTime Value) {
-    if (!InDateRange(Value)) return Text(FormatDateTime(u"yyyymmddhhnnsszzz", Value));
+char* TExportLine::Stamp(char* P, TDateTime Value) {
+    if (!InDateRange(Value)) return Text(P, FormatDateTime(u"yyyymmddhhnnsszzz", Value));
     // The time of day as DecodeTime splits it, from the same rounded milliseconds.
     const auto ms = static_cast<uint32_t>(MillisecondOfDay(Value));
     const uint32_t secs = ms / 1000;
-    char* out = Room(17);
-    DayDigits(Value, out);
-    Two(out + 8, static_cast<int>(secs / 3600));
-    Two(out + 10, static_cast<int>(secs / 60 % 60));
-    Two(out + 12, static_cast<int>(secs % 60));
-    out[14] = static_cast<char>('0' + ms % 1000 / 100);
-    Two(out + 15, static_cast<int>(ms % 100));
-    FPos += 17;
-    Terminator();
+    P = Room(P, 17);
+    DayDigits(Value, P);
+    Two(P + 8, static_cast<int>(secs / 3600));
+    Two(P + 10, static_cast<int>(secs / 60 % 60));
+    Two(P + 12, static_cast<int>(secs % 60));
+    P[14] = static_cast<char>('0' + ms % 1000 / 100);
+    Two(P + 15, static_cast<int>(ms % 100));
+    return Terminator(P + 17);
 }
 
-void TExportLine::Amount(int64_t Amount) {
+char* TExportLine::Amount(char* P, int64_t Amount) {
     // The system's separator is replaced by the record's in the general text; a separator that could be
     // mistaken for a digit or the sign leaves the work to it.
     const Char system = FormatSettings.DecimalSeparator;
     const Char own = FRecord.GetDecimalSeparator();
     size_t n = 0;
-    if (own < 0x80 && system != u'-' && (system < u'0' || system > u'9') &&
-        FormatAmountFast(Amount, static_cast<char>(own), Room(32), n)) {
-        FPos += n;
-        Terminator();
-        return;
+    if (own < 0x80 && system != u'-' && (system < u'0' || system > u'9')) {
+        char* at = Room(P, 32);
+        if (FormatAmountFast(Amount, static_cast<char>(own), at, n)) return Terminator(at + n);
+        P = at;
     }
-    Text(FormatAmount(FRecord, Amount));
+    return Text(P, FormatAmount(FRecord, Amount));
 }
 
-void TExportLine::Float(double Value) {
+char* TExportLine::Float(char* P, double Value) {
     // A whole number below 1e15 is its digits, as FloatToStr writes it (NaN fails the first test).
     if (std::fabs(Value) < 1e15) {
         const auto whole = static_cast<int64_t>(Value);
-        if (static_cast<double>(whole) == Value) return Integer(whole);
+        if (static_cast<double>(whole) == Value) return Integer(P, whole);
     }
-    Text(FloatToStr(Value));
+    return Text(P, FloatToStr(Value));
 }
 
 }  // namespace KVOCompact

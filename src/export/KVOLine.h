@@ -13,6 +13,7 @@
 #pragma once
 
 #include "export/KVORecords.h"
+#include "platform/os/FileSystem.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/String.h"
 
@@ -53,80 +54,87 @@ inline bool IsAsciiShortString(const uint8_t* S) {
 
 class TExportLine {
 public:
-    // Reads the record's field terminator once.
+    // Reads the record's field terminator once. The line is put together in a buffer of its own.
     explicit TExportLine(const TKVORecord& Record);
+    // The line is put together in File's buffer, where Finish leaves it.
+    TExportLine(const TKVORecord& Record, TFileWriter& File);
     TExportLine(const TExportLine&) = delete;
     TExportLine& operator=(const TExportLine&) = delete;
 
+    // Where the line's first byte goes. Each writer below takes the position of the next byte and gives
+    // back the position past what it wrote: the line's function keeps the position in a local of its
+    // own, which the bytes stored cannot overwrite, so it stays in a register from field to field (a
+    // member would be read back from memory after every byte moved into the line).
+    char* Begin() const { return FBegin; }
+
     // Each of these writes one field and its terminator.
-    void Empty() { Terminator(); }
+    char* Empty(char* P) { return Terminator(P); }
     // Count empty fields in a row.
-    void Empties(size_t Count) {
-        if (FShortLimit && static_cast<ptrdiff_t>(Count * FShortLength) <= FEnd - FPos) {
-            // The terminator stays in a register and the position in another.
+    char* Empties(char* P, size_t Count) {
+        if (FShortLimit && static_cast<ptrdiff_t>(Count * FShortLength) <= FEnd - P) {
+            // The terminator stays in a register.
             char term[Slack];
             std::memcpy(term, FShort, Slack);
             const size_t length = FShortLength;
-            char* p = FPos;
-            for (size_t i = 0; i < Count; ++i, p += length) std::memcpy(p, term, Slack);
-            FPos = p;
-            return;
+            for (size_t i = 0; i < Count; ++i, P += length) std::memcpy(P, term, Slack);
+            return P;
         }
-        for (size_t i = 0; i < Count; ++i) Terminator();
+        for (size_t i = 0; i < Count; ++i) P = Terminator(P);
+        return P;
     }
     // Bytes already in the code page (constants of the file format).
-    void Ascii(std::string_view Text) {
-        Append(Text.data(), Text.size());
-        Terminator();
-    }
-    void Text(const String& Text);
+    char* Ascii(char* P, std::string_view Text) { return Terminator(Append(P, Text.data(), Text.size())); }
+    char* Text(char* P, const String& Text);
     // Text cut to its first MaxChars characters.
-    void Text(StringView Text, size_t MaxChars);
+    char* Text(char* P, StringView Text, size_t MaxChars);
     // The ShortString at Offset, cut to its first MaxChars characters (0: whole).
-    void Short(size_t Offset, size_t MaxChars = 0) {
+    char* Short(char* P, size_t Offset, size_t MaxChars = 0) {
         const uint8_t* s = FRecord.At(Offset);
         size_t len = s[0];
-        if (!IsAsciiShortString(s)) return ShortText(Offset, MaxChars);
+        if (!IsAsciiShortString(s)) return ShortText(P, Offset, MaxChars);
         if (MaxChars && len > MaxChars) len = MaxChars;
-        Append(reinterpret_cast<const char*>(s + 1), len);
-        Terminator();
+        return Terminator(Append(P, reinterpret_cast<const char*>(s + 1), len));
     }
     // Two ShortStrings with one blank between them, cut to MaxChars characters.
-    void ShortPair(size_t First, size_t Second, size_t MaxChars);
+    char* ShortPair(char* P, size_t First, size_t Second, size_t MaxChars);
     // Whether the ShortString at Offset is plain ASCII.
     bool IsAsciiShort(size_t Offset) const { return IsAsciiShortString(FRecord.At(Offset)); }
     // The plain ASCII ShortString at Left, then Separator and the one at Right when that one is not
     // empty; blanks and control characters cut from both ends, then cut to MaxChars characters.
-    void TrimmedJoin(size_t Left, std::string_view Separator, size_t Right, size_t MaxChars);
-    void Integer(int64_t Value);
+    char* TrimmedJoin(char* P, size_t Left, std::string_view Separator, size_t Right, size_t MaxChars);
+    char* Integer(char* P, int64_t Value);
     // "yyyymmdd" and "yyyymmddhhnnsszzz".
-    void Date(TDateTime Value);
-    void Stamp(TDateTime Value);
+    char* Date(char* P, TDateTime Value);
+    char* Stamp(char* P, TDateTime Value);
     // Amount / 10000 as "0.00" with the record's decimal separator (FormatAmount's text).
-    void Amount(int64_t Amount);
+    char* Amount(char* P, int64_t Amount);
     // FloatToStr's text.
-    void Float(double Value);
+    char* Float(char* P, double Value);
 
-    void EndLine() { Append("\r\n", 2); }
-    // The bytes built so far.
-    std::string_view Bytes() const { return std::string_view(FBegin, static_cast<size_t>(FPos - FBegin)); }
+    char* EndLine(char* P) { return Append(P, "\r\n", 2); }
+    // The bytes of the line that ends at P.
+    std::string_view Bytes(const char* P) const { return std::string_view(FBegin, static_cast<size_t>(P - FBegin)); }
+    // Hands the line that ends at P to the file (the second constructor's).
+    void Finish(const char* P);
 
 private:
     // Bytes past FEnd that a move may touch; a short terminator is moved as this many bytes.
     static constexpr size_t Slack = 16;
 
-    void Append(const char* Data, size_t Size) {
-        CopySmall(Room(Size), Data, Size);
-        FPos += Size;
+    char* Append(char* P, const char* Data, size_t Size) {
+        P = Room(P, Size);
+        CopySmall(P, Data, Size);
+        return P + Size;
     }
-    void Append(std::string_view Bytes) { Append(Bytes.data(), Bytes.size()); }
-    // Where the next Size bytes go; the caller moves FPos past what it writes there.
-    char* Room(size_t Size) {
-        if (static_cast<ptrdiff_t>(Size) > FEnd - FPos) Grow(Size);
-        return FPos;
+    char* Append(char* P, std::string_view Bytes) { return Append(P, Bytes.data(), Bytes.size()); }
+    // Where the next Size bytes go: P, or its place in a larger buffer.
+    char* Room(char* P, size_t Size) {
+        if (static_cast<ptrdiff_t>(Size) > FEnd - P) P = Grow(P, Size);
+        return P;
     }
-    // Makes room for Size more bytes (and the slack) on the heap.
-    void Grow(size_t Size);
+    // Moves the line ending at P to a heap buffer with room for Size more bytes (and the slack); the
+    // position of P there.
+    char* Grow(char* P, size_t Size);
     // The few bytes of a field with fixed-size moves (two overlapping ones), not a library call each.
     static void CopySmall(char* To, const char* From, size_t Size) {
         if (Size > 16) {
@@ -143,30 +151,34 @@ private:
             To[Size - 1] = From[Size - 1];
         }
     }
-    void Terminator() {
-        // While FPos is not past FEnd the slack holds a 16-byte move; FShortLimit is FEnd for a short
+    char* Terminator(char* P) {
+        // While P is not past FEnd the slack holds a 16-byte move; FShortLimit is FEnd for a short
         // terminator and null for a long one (std::less_equal orders any two addresses).
-        if (std::less_equal<const char*>()(FPos, FShortLimit)) {
-            std::memcpy(FPos, FShort, Slack);
-            FPos += FShortLength;
-        } else {
-            Append(FShortLimit ? std::string_view(FShort, FShortLength) : std::string_view(FTerminator));
+        if (std::less_equal<const char*>()(P, FShortLimit)) {
+            std::memcpy(P, FShort, Slack);
+            return P + FShortLength;
         }
+        return Append(P, FShortLimit ? std::string_view(FShort, FShortLength) : std::string_view(FTerminator));
     }
     // The ShortString through String: not plain ASCII.
-    void ShortText(size_t Offset, size_t MaxChars);
-    void AppendText(const String& Text);
+    char* ShortText(char* P, size_t Offset, size_t MaxChars);
+    char* AppendText(char* P, const String& Text);
+
+    // The first Room a line takes in its file's buffer: the longest usual line and then some.
+    static constexpr size_t FirstRoom = 1024;
+
+    void ReadTerminator();
 
     const TKVORecord& FRecord;
+    TFileWriter* FFile = nullptr;  // the file whose buffer holds the line, until it outgrows it
     std::string FTerminator;  // a terminator longer than FShort holds
-    char FShort[Slack];       // a terminator that fits, zero-filled behind it
+    char FShort[Slack];       // a terminator that fits; the bytes behind it never end up in the line
     size_t FShortLength;
     char* FBegin;
-    char* FPos;
     char* FEnd;         // Slack bytes before the end of the buffer
     char* FShortLimit;  // FEnd when the terminator is in FShort, else null
-    std::unique_ptr<char[]> FHeap;  // once the line outgrows FInline
-    char FInline[1024];
+    std::unique_ptr<char[]> FHeap;  // once the line outgrows its first room
+    char FInline[FirstRoom];
 };
 
 // Digits of an amount / 10000 rounded to two decimals, halves away from zero, with Separator between

@@ -12,11 +12,11 @@ namespace {
 // the first name when there is one, trimmed. Names in plain ASCII are put together as bytes.
 static_assert(StringView(DefaultNameFormat) == u"L, F", "the byte path below follows the layout \"L, F\"");
 
-void FullName(TExportLine& Line, const TInvoiceRecord& Record, size_t MaxChars) {
+char* FullName(TExportLine& Line, char* P, const TInvoiceRecord& Record, size_t MaxChars) {
     if (Line.IsAsciiShort(KVO_INV_FIRST_NAME) && Line.IsAsciiShort(KVO_INV_LAST_NAME))
-        return Line.TrimmedJoin(KVO_INV_LAST_NAME, ", ", KVO_INV_FIRST_NAME, MaxChars);
-    Line.Text(TString::FormatFullName(DefaultNameFormat, Record.GetFirstName(), Record.GetLastName(), String()),
-              MaxChars);
+        return Line.TrimmedJoin(P, KVO_INV_LAST_NAME, ", ", KVO_INV_FIRST_NAME, MaxChars);
+    return Line.Text(
+        P, TString::FormatFullName(DefaultNameFormat, Record.GetFirstName(), Record.GetLastName(), String()), MaxChars);
 }
 
 }  // namespace
@@ -24,25 +24,26 @@ void FullName(TExportLine& Line, const TInvoiceRecord& Record, size_t MaxChars) 
 bool WriteCustomerLine(void* Record) {
     return Guarded(Texts::WriteCustomerLine, [&] {
         TInvoiceRecord rec(Record);
-        TExportLine line(rec);
-        line.Short(KVO_INV_CUSTOMER_NUMBER, 10);
-        line.Empty();
-        line.Ascii("1");
-        line.Empty();
-        FullName(line, rec, 30);
-        line.Short(KVO_INV_PERSON_TEXT6, 30);
-        line.Short(KVO_INV_PERSON_TEXT7, 30);
-        line.Short(KVO_INV_PERSON_TEXT8, 30);
-        line.ShortPair(KVO_INV_PERSON_TEXT9A, KVO_INV_PERSON_TEXT9B, 30);
-        line.Short(KVO_INV_PERSON_TEXT10, 20);
-        line.Empty();
-        line.Short(KVO_INV_PERSON_TEXT12, 20);
-        line.Short(KVO_INV_PERSON_TEXT13, 20);
-        line.Empties(32 - 14 + 1);  // fields 14 to 32
-        line.Short(KVO_INV_PERSON_TEXT33);
-        line.Empties(41 - 34 + 1);  // fields 34 to 41
-        line.EndLine();
-        OpenFiles::Get(rec.CustomerFile()).Write(line.Bytes());
+        TExportLine line(rec, OpenFiles::Get(rec.CustomerFile()));
+        char* p = line.Begin();
+        p = line.Short(p, KVO_INV_CUSTOMER_NUMBER, 10);
+        p = line.Empty(p);
+        p = line.Ascii(p, "1");
+        p = line.Empty(p);
+        p = FullName(line, p, rec, 30);
+        p = line.Short(p, KVO_INV_PERSON_TEXT6, 30);
+        p = line.Short(p, KVO_INV_PERSON_TEXT7, 30);
+        p = line.Short(p, KVO_INV_PERSON_TEXT8, 30);
+        p = line.ShortPair(p, KVO_INV_PERSON_TEXT9A, KVO_INV_PERSON_TEXT9B, 30);
+        p = line.Short(p, KVO_INV_PERSON_TEXT10, 20);
+        p = line.Empty(p);
+        p = line.Short(p, KVO_INV_PERSON_TEXT12, 20);
+        p = line.Short(p, KVO_INV_PERSON_TEXT13, 20);
+        p = line.Empties(p, 32 - 14 + 1);  // fields 14 to 32
+        p = line.Short(p, KVO_INV_PERSON_TEXT33);
+        p = line.Empties(p, 41 - 34 + 1);  // fields 34 to 41
+        p = line.EndLine(p);
+        line.Finish(p);
     });
 }
 

@@ -52,9 +52,8 @@ TEST(ExportLine, DatesAndStampsAreTheGeneralFormattersTextOnEveryDay) {
             const double value = day < 0 ? day - time : day + time;
             if (!(value > -693594.0 && value < 2958466.0)) continue;
             TExportLine line(*rec);
-            line.Date(value);
-            line.Stamp(value);
-            EXPECT_EQ(line.Bytes(), Ansi(FormatDateTime(u"yyyymmdd", value) + u"|" +
+            char* p = line.Stamp(line.Date(line.Begin(), value), value);
+            EXPECT_EQ(line.Bytes(p), Ansi(FormatDateTime(u"yyyymmdd", value) + u"|" +
                                          FormatDateTime(u"yyyymmddhhnnsszzz", value) + u"|"))
                 << value;
         }
@@ -67,14 +66,12 @@ TEST(ExportLine, NumbersAreIntToStrsAndFloatToStrsText) {
                                 std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()};
     for (int64_t v : integers) {
         TExportLine line(*rec);
-        line.Integer(v);
-        EXPECT_EQ(line.Bytes(), Ansi(IntToStr(v)) + "; ") << v;
+        EXPECT_EQ(line.Bytes(line.Integer(line.Begin(), v)), Ansi(IntToStr(v)) + "; ") << v;
     }
     const double floats[] = {0.0, 12.0, -3.0, 0.25, 1e14, 999999999999999.0, 1e15, -1e15, 1e300, 123.456};
     for (double v : floats) {
         TExportLine line(*rec);
-        line.Float(v);
-        EXPECT_EQ(line.Bytes(), Ansi(FloatToStr(v)) + "; ") << v;
+        EXPECT_EQ(line.Bytes(line.Float(line.Begin(), v)), Ansi(FloatToStr(v)) + "; ") << v;
     }
 }
 
@@ -90,8 +87,7 @@ TEST(ExportLine, RecordTextsOfEveryLengthEndAtTheirLength) {
             rec->WriteShortString(KVO_INV_LEDGER_TEXT14, text);
             for (size_t cut : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{16}, size_t{30}}) {
                 TExportLine line(*rec);
-                line.Short(KVO_INV_LEDGER_TEXT14, cut);
-                EXPECT_EQ(line.Bytes(), Ansi(cut ? Copy(text, 1, static_cast<int>(cut)) : text) + "|")
+                EXPECT_EQ(line.Bytes(line.Short(line.Begin(), KVO_INV_LEDGER_TEXT14, cut)), Ansi(cut ? Copy(text, 1, static_cast<int>(cut)) : text) + "|")
                     << len << " " << accent << " " << cut;
             }
             EXPECT_EQ(TExportLine(*rec).IsAsciiShort(KVO_INV_LEDGER_TEXT14), !accent || len == 0) << len;
@@ -107,17 +103,17 @@ TEST(ExportLine, AnyTerminatorFollowsEveryFieldAlsoPastTheBuildersOwnBuffer) {
         const std::string t = Ansi(term);
         // Enough fields for a 255-character terminator to take the line past 1,024 bytes several times.
         TExportLine line(*rec);
+        char* p = line.Begin();
         std::string expected;
         for (int i = 0; i < 12; ++i) {
-            line.Ascii("1");
-            line.Empty();
-            line.Empties(3);
-            line.Short(KVO_INV_LEDGER_TEXT14);
-            line.Integer(-i);
+            p = line.Ascii(p, "1");
+            p = line.Empty(p);
+            p = line.Empties(p, 3);
+            p = line.Short(p, KVO_INV_LEDGER_TEXT14);
+            p = line.Integer(p, -i);
             expected += "1" + t + t + t + t + t + std::string(200, 't') + t + std::to_string(-i) + t;
         }
-        line.EndLine();
-        EXPECT_EQ(line.Bytes(), expected + "\r\n") << term.size();
+        EXPECT_EQ(line.Bytes(line.EndLine(p)), expected + "\r\n") << term.size();
     }
 }
 

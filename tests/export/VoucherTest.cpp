@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 using namespace KVOCompact;
 
@@ -49,6 +50,37 @@ TEST(VoucherRoundingTest, HundredthsInExtendedArithmetic) {
         {0, 0},         {49, 0},        {51, 100},     {-51, -100},      {9999999999999950, 10000000000000000},
     };
     for (const auto& c : cases) EXPECT_EQ(RoundVoucherAmount(c.amount), c.rounded) << c.amount;
+}
+
+// The integer steps must give what the extended steps give, for every amount they take: all small
+// amounts, the neighbourhoods of powers of two and ten where the binary values are tightest, and a
+// spread of large ones up to the bound past which the extended steps take over.
+TEST(VoucherRoundingTest, IntegerStepsAgreeWithTheExtendedSteps) {
+    std::vector<int64_t> amounts;
+    for (int64_t a = -300000; a <= 300000; ++a) amounts.push_back(a);
+    auto around = [&](int64_t centre) {
+        for (int64_t d = -260; d <= 260; ++d) {
+            amounts.push_back(centre + d);
+            amounts.push_back(-centre - d);
+        }
+    };
+    for (int bit = 20; bit <= 62; ++bit) around(int64_t{1} << bit);
+    for (int64_t p = 1000000; p <= 1000000000000000000 / 10; p *= 10) around(p * 10);
+    uint64_t x = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 200000; ++i) {  // xorshift: amounts of every size
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        amounts.push_back(static_cast<int64_t>(x >> (x % 50)));
+        amounts.push_back(-static_cast<int64_t>(x >> (x % 50)));
+    }
+    amounts.push_back(std::numeric_limits<int64_t>::max());
+    amounts.push_back(std::numeric_limits<int64_t>::min() + 1);
+    size_t differ = 0;
+    for (int64_t a : amounts)
+        if (RoundVoucherAmount(a) != RoundVoucherAmountExtended(a) && ++differ <= 5)
+            ADD_FAILURE() << a << ": " << RoundVoucherAmount(a) << " against " << RoundVoucherAmountExtended(a);
+    EXPECT_EQ(differ, 0u);
 }
 
 TEST_F(VoucherTest, WritesHeaderAndFourteenFieldsPerLine) {

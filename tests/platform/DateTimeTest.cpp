@@ -42,6 +42,14 @@ TEST(DateTimeTest, MillisecondOfDayRoundsTheFractionToTheNearest) {
                              0.25 + 0.5000001 / 86400000, 42004.9999999999, -42004.9999999999, 0.999999994,
                              1.0 / 86400000, 2958465.99999999, -693593.00000001, 1e15 + 0.5, 123456.789};
     for (double v : values) EXPECT_EQ(MillisecondOfDay(v), reference(v)) << v;
+    // Just under a half millisecond, and halves and near-halves where the rounded value reaches a power
+    // of two (the unit of a double doubles there).
+    for (double ms : {0.49999999999999994, 0.4999999999, 0.5, 1.4999999999, 1.5, 2047.4999999, 2047.5,
+                      33554431.49999999, 33554431.5, 67108863.4999999, 67108863.5, 67108864.5}) {
+        const double v = ms / 86400000.0;
+        EXPECT_EQ(MillisecondOfDay(v), reference(v)) << ms;
+        EXPECT_EQ(MillisecondOfDay(-v), reference(-v)) << ms;
+    }
     // Every millisecond of one day, each as a whole, a half and just under a half.
     for (int ms = 0; ms < 86400000; ms += 997)
         for (double part : {0.0, 0.5, 0.4999}) {

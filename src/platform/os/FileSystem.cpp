@@ -38,8 +38,11 @@ void TFileWriter::Open(const String& FileName, TMode Mode, size_t BufferSize) {
     FName = FileName;
     FError = 0;
     FCapacity = BufferSize == 0 ? 1 : BufferSize;
-    FBuffer.clear();
-    FBuffer.reserve(FCapacity);
+    FSize = 0;
+    if (FRoom < FCapacity) {
+        FData.reset(new char[FCapacity]);
+        FRoom = FCapacity;
+    }
 }
 
 void TFileWriter::WriteThrough(const char* Data, size_t Size) {
@@ -53,33 +56,46 @@ void TFileWriter::Write(std::string_view Bytes) {
     if (!FHandle) RaiseInOut(103);
     if (FError) RaiseInOut(FError);
     // A block as large as the buffer, with nothing buffered ahead of it, goes out from where it stands.
-    if (FBuffer.empty() && Bytes.size() >= FCapacity) {
+    if (FSize == 0 && Bytes.size() >= FCapacity) {
         WriteThrough(Bytes.data(), Bytes.size());
         return;
     }
-    if (FBuffer.size() + Bytes.size() <= FCapacity) {
-        FBuffer.append(Bytes);
-        return;
+    if (FSize + Bytes.size() > FCapacity) {
+        Flush();
+        if (Bytes.size() >= FCapacity) {
+            WriteThrough(Bytes.data(), Bytes.size());
+            return;
+        }
     }
-    Flush();
-    if (Bytes.size() >= FCapacity) {
-        WriteThrough(Bytes.data(), Bytes.size());
-    } else {
-        FBuffer.append(Bytes);
+    std::memcpy(FData.get() + FSize, Bytes.data(), Bytes.size());
+    FSize += Bytes.size();
+}
+
+char* TFileWriter::Reserve(size_t Size) {
+    if (!FHandle) RaiseInOut(103);
+    if (FError) RaiseInOut(FError);
+    if (FSize + Size > FCapacity) Flush();
+    if (Size > FRoom) {
+        // More than a block at once: the buffer grows to take it (nothing is buffered now).
+        FData.reset(new char[Size]);
+        FRoom = Size;
     }
+    return FData.get() + FSize;
+}
+
+void TFileWriter::Commit(const char* End) {
+    FSize = static_cast<size_t>(End - FData.get());
+    if (FSize >= FCapacity) Flush();
 }
 
 void TFileWriter::Flush() {
     if (!FHandle) RaiseInOut(103);
     if (FError) RaiseInOut(FError);
-    if (FBuffer.empty()) return;
-    // The buffer is emptied also when the write is refused: a later flush does not write it twice. It
-    // keeps its memory for the next bytes.
-    struct TEmptied {
-        std::string& Buffer;
-        ~TEmptied() { Buffer.clear(); }
-    } emptied{FBuffer};
-    WriteThrough(FBuffer.data(), FBuffer.size());
+    if (FSize == 0) return;
+    // The buffer is emptied also when the write is refused: a later flush does not write it twice.
+    const size_t size = FSize;
+    FSize = 0;
+    WriteThrough(FData.get(), size);
 }
 
 void TFileWriter::Close() {
@@ -88,9 +104,8 @@ void TFileWriter::Close() {
     FHandle = nullptr;
     int writeErr = FError, closeErr = 0;
     FError = 0;
-    const bool written =
-        !writeErr && (FBuffer.empty() || FileSystemImpl::Write(h, FBuffer.data(), FBuffer.size(), writeErr));
-    FBuffer.clear();
+    const bool written = !writeErr && (FSize == 0 || FileSystemImpl::Write(h, FData.get(), FSize, writeErr));
+    FSize = 0;
     const bool closed = FileSystemImpl::Close(h, closeErr);
     if (!written) RaiseInOut(writeErr ? writeErr : 101);
     if (!closed) RaiseInOut(closeErr);

@@ -43,6 +43,11 @@ public:
     void Open(const String& FileName, TMode Mode, size_t BufferSize = DefaultBufferSize);
     bool IsOpen() const { return FHandle != nullptr; }
     void Write(std::string_view Bytes);
+    // Room for Size bytes behind what is buffered, for a caller that puts its bytes together in place:
+    // what is buffered is written out first when they would not fit. The bytes count from Commit, which
+    // takes those up to End; a later Reserve or Write forgets any not committed. Raises as Write.
+    char* Reserve(size_t Size);
+    void Commit(const char* End);
     void Flush();
     // Writes out what is buffered and closes; raises when the system refuses, the file is closed anyway.
     void Close();
@@ -56,8 +61,10 @@ private:
     THandle* FHandle = nullptr;
     int FError = 0;  // the I/O error of the refused write; 0 while every write went through
     String FName;
-    std::string FBuffer;
-    size_t FCapacity = DefaultBufferSize;
+    std::unique_ptr<char[]> FData;  // FRoom bytes: the buffered ones, then room
+    size_t FSize = 0;
+    size_t FRoom = 0;
+    size_t FCapacity = DefaultBufferSize;  // the bytes that go out as one write
 };
 
 // Reads a file's bytes through a buffer, whole or line by line (lines end with LF or CR LF).

@@ -179,22 +179,6 @@ private:
 
 }  // namespace
 
-int64_t MillisecondOfDay(TDateTime t) {
-    // The product is below 2^27, so its fraction is exact and the rounding is llround's (halves up)
-    // without the library call. Where doubles are computed wider (the x87 unit of the 32-bit build), the
-    // product is first rounded to a double, as llround's argument would be.
-    double x = std::fabs(t - std::trunc(t)) * MsPerDay;
-    if constexpr (FLT_EVAL_METHOD != 0) {
-        volatile double narrowed = x;
-        x = narrowed;
-    }
-    // A NaN or infinite t has no time of day: it counts as midnight, as no calendar value does.
-    if (std::isnan(x)) return 0;
-    auto ms = static_cast<int64_t>(x);
-    if (x - static_cast<double>(ms) >= 0.5) ++ms;
-    return ms >= 86400000 ? 86399999 : ms;
-}
-
 double DateSerial(int Year, int Month, int Day) {
     int64_t y = Year;
     const unsigned m = static_cast<unsigned>(Month), d = static_cast<unsigned>(Day);

@@ -5,6 +5,8 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/String.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 
 using TDateTime = double;
@@ -29,8 +31,26 @@ TDateTime EncodeTime(int Hour, int Min, int Sec, int MSec);       // raises ECon
 void DecodeDate(TDateTime Date, int& Year, int& Month, int& Day);
 void DecodeTime(TDateTime Time, int& Hour, int& Min, int& Sec, int& MSec);
 // Milliseconds into the day (the absolute fraction), rounded to the nearest: 0 to 86,399,999; 0 for a
-// NaN or infinite Time.
-int64_t MillisecondOfDay(TDateTime Time);
+// NaN or infinite Time. Inline: the export reads it for every line it stamps.
+inline int64_t MillisecondOfDay(TDateTime Time) {
+    // The product is below 2^27, so its fraction is exact and the rounding is llround's (halves up)
+    // without the library call. Where doubles are computed wider (the x87 unit of the 32-bit build), the
+    // product is first rounded to a double, as llround's argument would be.
+    double x = std::fabs(Time - std::trunc(Time)) * 86400000.0;
+    if constexpr (FLT_EVAL_METHOD != 0) {
+        volatile double narrowed = x;
+        x = narrowed;
+    }
+    // A NaN or infinite Time has no time of day: it counts as midnight, as no calendar value does.
+    if (std::isnan(x)) return 0;
+    // From 1 to 2^27 the half is a whole number of x's units, so x + 0.5 is exact unless it reaches the
+    // next power of two (where the unit doubles), which only a fraction of one half or more does, and
+    // that rounds up either way: the sum's whole part is x rounded half up. Below 1 the sum could round
+    // up to 1 from just under a half.
+    if (x < 0.5) return 0;
+    const auto ms = static_cast<int64_t>(x + 0.5);
+    return ms >= 86400000 ? 86399999 : ms;
+}
 // 1 for Sunday .. 7 for Saturday.
 int DayOfWeek(TDateTime Date);
 // A date and a time of day as one value. Before 1899-12-30 the value is negative and its time counts
