@@ -20,7 +20,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -108,12 +110,57 @@ void MakeSamples() {
     (*SampleLines)["person"] = LineOf(KVOCompact::PersonFileName(KVOCompact::TKVORecord(i)));
 }
 
+std::string Native(const String& Name) {
+    std::string s = StringToUtf8(Name);
+    for (char& c : s)
+        if (c == '\\') c = '/';
+    return s;
+}
+
+// A side that writes Count lines into a file begun afresh: before each sample, untimed, the file of
+// the sample before is closed, deleted and opened anew. Every sample so writes into a new file and the
+// page cache holds one sample's bytes: a file that grows by hundreds of megabytes in a run has the
+// system writing it back meanwhile, which blurred the figures from run to run.
+template <class TWork>
+bench::TSide FreshFile(std::function<void()> Restart, TWork Work) {
+    return [Restart, Work](int64_t Count) mutable {
+        Restart();
+        const double t0 = bench::ThreadCpuSeconds();
+        for (int64_t i = 0; i < Count; ++i)
+            if constexpr (std::is_same_v<decltype(Work()), bool>) {
+                if (!Work()) return -1.0;
+            } else {
+                Work();
+            }
+        return bench::ThreadCpuSeconds() - t0;
+    };
+}
+
 // The export's lines of one kind against its baseline: the same bytes per line through the plain
-// buffered writer, on the export's file open on Record.
-void LinesAgainstPlain(benchmark::State& state, void* Record, bool (*Write)(void*), const std::string& Line) {
+// buffered writer. Open and Close are the export's calls for the file of Record, named FileName.
+void LinesAgainstPlain(benchmark::State& state, void* Record, bool (*Open)(void*), bool (*Write)(void*),
+                       bool (*Close)(void*), const String& FileName, const std::string& Line) {
+    const std::string exported = Native(FileName);
+    const String plain = Utf8ToString((Dir / "plain.txt").string());
     TFileWriter w;
-    w.Open(Utf8ToString((Dir / "plain.txt").string()), TFileWriter::TMode::Create);
-    bench::Compare(state, bench::CpuTimed([&] { return Write(Record); }), bench::CpuTimed([&] { w.Write(Line); }));
+    w.Open(plain, TFileWriter::TMode::Create);
+    Open(Record);
+    bench::Compare(state,
+                   FreshFile(
+                       [&] {
+                           Close(Record);
+                           std::filesystem::remove(exported);
+                           Open(Record);
+                       },
+                       [&] { return Write(Record); }),
+                   FreshFile(
+                       [&] {
+                           w.Close();
+                           std::filesystem::remove(Native(plain));
+                           w.Open(plain, TFileWriter::TMode::Create);
+                       },
+                       [&] { w.Write(Line); }));
+    Close(Record);
     w.Close();
 }
 
@@ -123,9 +170,9 @@ void BM_VoucherLinesVsPlain(benchmark::State& state) {
     TRecords r;
     void* p = r.Voucher.data();
     KVOCompact::SetBookKeepingVars(&p);
-    KVOCompact::OpenBookKeepingFile(p);
-    LinesAgainstPlain(state, p, KVOCompact::WriteBookKeepingLine, (*SampleLines)["voucher"]);
-    KVOCompact::CloseBookKeepingFile(p);
+    LinesAgainstPlain(state, p, KVOCompact::OpenBookKeepingFile, KVOCompact::WriteBookKeepingLine,
+                      KVOCompact::CloseBookKeepingFile, KVOCompact::BookKeepingFileName(KVOCompact::TKVORecord(p)),
+                      (*SampleLines)["voucher"]);
 }
 BENCHMARK(BM_VoucherLinesVsPlain)->Apply(bench::AsComparison);
 
@@ -133,20 +180,23 @@ void BM_LedgerLinesVsPlain(benchmark::State& state) {
     TRecords r;
     void* p = r.Invoice.data();
     KVOCompact::SetInvoiceVars(&p);
-    KVOCompact::OpenInvoiceFile(p);
-    LinesAgainstPlain(state, p, KVOCompact::WriteInvoiceLine, (*SampleLines)["ledger"]);
-    KVOCompact::CloseInvoiceFile(p);
+    LinesAgainstPlain(state, p, KVOCompact::OpenInvoiceFile, KVOCompact::WriteInvoiceLine, KVOCompact::CloseInvoiceFile,
+                      KVOCompact::LedgerFileName(KVOCompact::TKVORecord(p)), (*SampleLines)["ledger"]);
 }
 BENCHMARK(BM_LedgerLinesVsPlain)->Apply(bench::AsComparison);
+
+// Closing the person file merges; only the file is wanted here.
+bool ClosePersonFileAlone(void* Record) {
+    KVOCompact::OpenFiles::Detach(KVOCompact::TInvoiceRecord(Record).CustomerFile())->Close();
+    return true;
+}
 
 void BM_PersonLinesVsPlain(benchmark::State& state) {
     TRecords r;
     void* p = r.Invoice.data();
     KVOCompact::SetInvoiceVars(&p);
-    KVOCompact::OpenCustomerFile(p);
-    LinesAgainstPlain(state, p, KVOCompact::WriteCustomerLine, (*SampleLines)["person"]);
-    // Closing the person file merges; only the file is wanted here.
-    KVOCompact::OpenFiles::Detach(KVOCompact::TInvoiceRecord(p).CustomerFile())->Close();
+    LinesAgainstPlain(state, p, KVOCompact::OpenCustomerFile, KVOCompact::WriteCustomerLine, ClosePersonFileAlone,
+                      KVOCompact::PersonFileName(KVOCompact::TKVORecord(p)), (*SampleLines)["person"]);
 }
 BENCHMARK(BM_PersonLinesVsPlain)->Apply(bench::AsComparison);
 
@@ -166,13 +216,6 @@ void MakeSources(TRecords& r) {
         for (int i = 0; i < kMergeLines; ++i) w.Write(line);
         w.Close();
     }
-}
-
-std::string Native(const String& Name) {
-    std::string s = StringToUtf8(Name);
-    for (char& c : s)
-        if (c == '\\') c = '/';
-    return s;
 }
 
 bool PlainCopy64K(const std::string (&Names)[3], const std::string& Target, std::vector<char>& Buffer) {
