@@ -23,20 +23,18 @@ constexpr char TwoDigitTable[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-void Two(char* Out, int Value) {
-    Out[0] = TwoDigitTable[2 * Value];
-    Out[1] = TwoDigitTable[2 * Value + 1];
-}
+// The two digits of 0 <= Value < 100, moved as one pair.
+void Two(char* Out, uint32_t Value) { std::memcpy(Out, TwoDigitTable + 2 * Value, 2); }
 
 // The digits of V, two at a time from the last, ending just before End.
 template <class TUnsigned>
 void DigitsBefore(TUnsigned V, char* End) {
     while (V >= 100) {
         End -= 2;
-        Two(End, static_cast<int>(V % 100));
+        Two(End, static_cast<uint32_t>(V % 100));
         V /= 100;
     }
-    if (V >= 10) Two(End - 2, static_cast<int>(V));
+    if (V >= 10) Two(End - 2, static_cast<uint32_t>(V));
     else End[-1] = static_cast<char>('0' + V);
 }
 
@@ -69,19 +67,23 @@ size_t DigitCount(uint64_t V) {
 
 // The decimal digits of V at Out (20 at most); their number. Values that fit 32 bits, the usual ones,
 // take the cheaper 32-bit divisions.
-size_t Digits(uint64_t V, char* Out) {
+template <class TUnsigned>
+inline size_t DigitsOf(TUnsigned V, char* Out) {
     if (V < 100) {
         if (V < 10) {
             Out[0] = static_cast<char>('0' + V);
             return 1;
         }
-        Two(Out, static_cast<int>(V));
+        Two(Out, static_cast<uint32_t>(V));
         return 2;
     }
     const size_t n = DigitCount(V);
-    if (V <= UINT32_MAX) DigitsBefore(static_cast<uint32_t>(V), Out + n);
-    else DigitsBefore(V, Out + n);
+    DigitsBefore(V, Out + n);
     return n;
+}
+
+size_t Digits(uint64_t V, char* Out) {
+    return V <= UINT32_MAX ? DigitsOf(static_cast<uint32_t>(V), Out) : DigitsOf(V, Out);
 }
 
 // A signed number as IntToStr writes it; its length (21 at most).
@@ -93,10 +95,10 @@ size_t SignedDigits(int64_t V, char* Out) {
 
 // Year, month and day as "yyyymmdd"; the year is 1 to 9999.
 void DateDigits(char* Out, int Year, int Month, int Day) {
-    Two(Out, Year / 100);
-    Two(Out + 2, Year % 100);
-    Two(Out + 4, Month);
-    Two(Out + 6, Day);
+    Two(Out, static_cast<uint32_t>(Year / 100));
+    Two(Out + 2, static_cast<uint32_t>(Year % 100));
+    Two(Out + 4, static_cast<uint32_t>(Month));
+    Two(Out + 6, static_cast<uint32_t>(Day));
 }
 
 // The digits of the last two days written on this thread: the lines of one export carry the same few
@@ -108,23 +110,30 @@ struct TRecentDays {
 };
 thread_local TRecentDays RecentDays = {{INT64_MIN, INT64_MIN}, {}, 0};
 
-// The "yyyymmdd" of a date in range.
-void DayDigits(TDateTime Value, char* Out) {
-    // The whole day, as DecodeDate takes it.
-    const int64_t day = static_cast<int64_t>(std::trunc(Value));
+// The "yyyymmdd" of a day not among the recent ones, which it then joins.
+[[gnu::noinline]] void NewDayDigits(TDateTime Value, int64_t Day, char* Out) {
     TRecentDays& recent = RecentDays;
-    for (int i = 0; i < 2; ++i)
-        if (recent.Day[i] == day) {
-            std::memcpy(Out, recent.Digits[i], 8);
-            return;
-        }
     int y, m, d;
     DecodeDate(Value, y, m, d);
     DateDigits(Out, y, m, d);
     const unsigned slot = recent.Next;
-    recent.Day[slot] = day;
+    recent.Day[slot] = Day;
     std::memcpy(recent.Digits[slot], Out, 8);
     recent.Next = slot ^ 1u;
+}
+
+// The "yyyymmdd" of a date in range.
+inline void DayDigits(TDateTime Value, char* Out) {
+    // The whole day, as DecodeDate takes it (a date in range converts exactly, truncated toward zero).
+    const auto day = static_cast<int64_t>(Value);
+    const TRecentDays& recent = RecentDays;
+    if (recent.Day[0] == day) {
+        std::memcpy(Out, recent.Digits[0], 8);
+    } else if (recent.Day[1] == day) {
+        std::memcpy(Out, recent.Digits[1], 8);
+    } else {
+        NewDayDigits(Value, day, Out);
+    }
 }
 
 }  // namespace
@@ -136,52 +145,29 @@ bool FormatAmountFast(int64_t Amount, char Separator, char* Out, size_t& Length)
     if (Amount <= -Limit || Amount >= Limit) return false;
     const bool negative = Amount < 0;
     const uint64_t rounded = static_cast<uint64_t>(negative ? -Amount : Amount) + 50;
-    uint64_t whole;
-    int cents;
-    if (rounded <= UINT32_MAX) {
-        const auto hundredths = static_cast<uint32_t>(rounded) / 100;
-        whole = hundredths / 100;
-        cents = static_cast<int>(hundredths % 100);
-    } else {
-        const uint64_t hundredths = rounded / 100;
-        whole = hundredths / 100;
-        cents = static_cast<int>(hundredths % 100);
-    }
+    uint32_t cents;
     size_t n = 0;
     if (negative) Out[n++] = '-';
-    n += Digits(whole, Out + n);
+    if (rounded <= UINT32_MAX) {
+        const auto hundredths = static_cast<uint32_t>(rounded) / 100;
+        cents = hundredths % 100;
+        n += DigitsOf(hundredths / 100, Out + n);
+    } else {
+        const uint64_t hundredths = rounded / 100;
+        cents = static_cast<uint32_t>(hundredths % 100);
+        n += Digits(hundredths / 100, Out + n);
+    }
     Out[n++] = Separator;
     Two(Out + n, cents);
     Length = n + 2;
     return true;
 }
 
-TExportLine::TExportLine(const TKVORecord& Record)
-    : FRecord(Record), FShortLength(0), FBegin(FInline), FEnd(FInline + FirstRoom - Slack), FShortLimit(nullptr) {
-    ReadTerminator();
-}
-
-TExportLine::TExportLine(const TKVORecord& Record, TFileWriter& File)
-    : FRecord(Record), FFile(&File), FShortLength(0), FBegin(File.Reserve(FirstRoom)),
-      FEnd(FBegin + FirstRoom - Slack), FShortLimit(nullptr) {
-    ReadTerminator();
-}
-
-void TExportLine::ReadTerminator() {
+void TExportLine::ReadOtherTerminator() {
     const uint8_t* term = FRecord.At(KVO_FIELD_TERMINATOR);
-    const size_t len = term[0];
-    const bool ascii = IsAsciiShortString(term);
-    if (ascii && len <= Slack) {
-        // The usual terminator ("; "): its area holds the 16 bytes, whatever stands behind the text.
-        static_assert(KVO_SHORTSTRING_SIZE > Slack);
-        std::memcpy(FShort, term + 1, Slack);
-        FShortLength = len;
-        FShortLimit = FEnd;
-        return;
-    }
     std::memset(FShort, 0, Slack);
-    const std::string bytes = ascii ? std::string(reinterpret_cast<const char*>(term + 1), len)
-                                    : StringToAnsi(FRecord.GetFieldTerminator());
+    const std::string bytes = IsAsciiShortString(term) ? std::string(reinterpret_cast<const char*>(term + 1), term[0])
+                                                       : StringToAnsi(FRecord.GetFieldTerminator());
     if (bytes.size() <= Slack) {
         std::memcpy(FShort, bytes.data(), bytes.size());
         FShortLength = bytes.size();
@@ -290,13 +276,18 @@ char* TExportLine::Stamp(char* P, TDateTime Value) {
     // The time of day as DecodeTime splits it, from the same rounded milliseconds.
     const auto ms = static_cast<uint32_t>(MillisecondOfDay(Value));
     const uint32_t secs = ms / 1000;
+    const uint32_t hours = secs / 3600;
+    const uint32_t rest = secs - hours * 3600;
+    const uint32_t minutes = rest / 60;
+    const uint32_t thousandths = ms - secs * 1000;
+    const uint32_t tenths = thousandths / 100;
     P = Room(P, 17);
     DayDigits(Value, P);
-    Two(P + 8, static_cast<int>(secs / 3600));
-    Two(P + 10, static_cast<int>(secs / 60 % 60));
-    Two(P + 12, static_cast<int>(secs % 60));
-    P[14] = static_cast<char>('0' + ms % 1000 / 100);
-    Two(P + 15, static_cast<int>(ms % 100));
+    Two(P + 8, hours);
+    Two(P + 10, minutes);
+    Two(P + 12, rest - minutes * 60);
+    P[14] = static_cast<char>('0' + tenths);
+    Two(P + 15, thousandths - tenths * 100);
     return Terminator(P + 17);
 }
 

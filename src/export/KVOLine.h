@@ -55,9 +55,15 @@ inline bool IsAsciiShortString(const uint8_t* S) {
 class TExportLine {
 public:
     // Reads the record's field terminator once. The line is put together in a buffer of its own.
-    explicit TExportLine(const TKVORecord& Record);
+    explicit TExportLine(const TKVORecord& Record)
+        : FRecord(Record), FBegin(FInline), FEnd(FInline + FirstRoom - Slack) {
+        ReadTerminator();
+    }
     // The line is put together in File's buffer, where Finish leaves it.
-    TExportLine(const TKVORecord& Record, TFileWriter& File);
+    TExportLine(const TKVORecord& Record, TFileWriter& File)
+        : FRecord(Record), FFile(&File), FBegin(File.Reserve(FirstRoom)), FEnd(FBegin + FirstRoom - Slack) {
+        ReadTerminator();
+    }
     TExportLine(const TExportLine&) = delete;
     TExportLine& operator=(const TExportLine&) = delete;
 
@@ -129,7 +135,8 @@ private:
     char* Append(char* P, std::string_view Bytes) { return Append(P, Bytes.data(), Bytes.size()); }
     // Where the next Size bytes go: P, or its place in a larger buffer.
     char* Room(char* P, size_t Size) {
-        if (static_cast<ptrdiff_t>(Size) > FEnd - P) P = Grow(P, Size);
+        if (static_cast<ptrdiff_t>(Size) > FEnd - P) [[unlikely]]
+            P = Grow(P, Size);
         return P;
     }
     // Moves the line ending at P to a heap buffer with room for Size more bytes (and the slack); the
@@ -154,7 +161,7 @@ private:
     char* Terminator(char* P) {
         // While P is not past FEnd the slack holds a 16-byte move; FShortLimit is FEnd for a short
         // terminator and null for a long one (std::less_equal orders any two addresses).
-        if (std::less_equal<const char*>()(P, FShortLimit)) {
+        if (std::less_equal<const char*>()(P, FShortLimit)) [[likely]] {
             std::memcpy(P, FShort, Slack);
             return P + FShortLength;
         }
@@ -167,16 +174,29 @@ private:
     // The first Room a line takes in its file's buffer: the longest usual line and then some.
     static constexpr size_t FirstRoom = 1024;
 
-    void ReadTerminator();
+    void ReadTerminator() {
+        const uint8_t* term = FRecord.At(KVO_FIELD_TERMINATOR);
+        if (term[0] <= Slack && IsAsciiShortString(term)) [[likely]] {
+            // The usual terminator ("; "): its area holds the 16 bytes, whatever stands behind the text.
+            static_assert(KVO_SHORTSTRING_SIZE > Slack);
+            std::memcpy(FShort, term + 1, Slack);
+            FShortLength = term[0];
+            FShortLimit = FEnd;
+            return;
+        }
+        ReadOtherTerminator();
+    }
+    // A terminator longer than FShort holds, or outside ASCII.
+    void ReadOtherTerminator();
 
     const TKVORecord& FRecord;
     TFileWriter* FFile = nullptr;  // the file whose buffer holds the line, until it outgrows it
     std::string FTerminator;  // a terminator longer than FShort holds
     char FShort[Slack];       // a terminator that fits; the bytes behind it never end up in the line
-    size_t FShortLength;
+    size_t FShortLength = 0;
     char* FBegin;
     char* FEnd;         // Slack bytes before the end of the buffer
-    char* FShortLimit;  // FEnd when the terminator is in FShort, else null
+    char* FShortLimit = nullptr;  // FEnd when the terminator is in FShort, else null
     std::unique_ptr<char[]> FHeap;  // once the line outgrows its first room
     char FInline[FirstRoom];
 };

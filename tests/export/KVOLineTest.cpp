@@ -6,6 +6,7 @@
 #include "export/KVOLine.h"
 #include "foundation/CustomerKL.h"
 #include "foundation/StringCL.h"
+#include "platform/os/FileSystem.h"
 #include "platform/rtl/FloatFormat.h"
 #include "platform/text/AnsiCodePage.h"
 
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -115,6 +117,40 @@ TEST(ExportLine, AnyTerminatorFollowsEveryFieldAlsoPastTheBuildersOwnBuffer) {
         }
         EXPECT_EQ(line.Bytes(line.EndLine(p)), expected + "\r\n") << term.size();
     }
+}
+
+// A line put together in its file's buffer leaves there the bytes a line of its own holds, also when it
+// outgrows the room it took there (a long terminator) and when it is finished half way.
+TEST(ExportLine, ALineInTheFilesBufferIsTheLineOfItsOwn) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("velmora-line-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(dir);
+    const String name = Utf8ToString((dir / "line.txt").string());
+    std::string expected;
+    TFileWriter file;
+    file.Open(name, TFileWriter::TMode::Create, 2048);
+    for (const String& term : {String(u"; "), String(255, u'=')}) {
+        LineRecord rec(term);
+        rec->WriteShortString(KVO_INV_LEDGER_TEXT14, u"Invoice 4711");
+        auto build = [&](TExportLine& line, int fields) {
+            char* p = line.Begin();
+            for (int i = 0; i < fields; ++i) p = line.Integer(line.Short(p, KVO_INV_LEDGER_TEXT14), i);
+            return p;
+        };
+        for (int fields : {1, 10}) {
+            TExportLine own(*rec);
+            expected += std::string(own.Bytes(own.EndLine(build(own, fields))));
+            TExportLine inFile(*rec, file);
+            inFile.Finish(inFile.EndLine(build(inFile, fields)));
+        }
+        TExportLine own(*rec);  // a line given up after its fields, without the line end
+        expected += std::string(own.Bytes(build(own, 3)));
+        TExportLine inFile(*rec, file);
+        inFile.Finish(build(inFile, 3));
+    }
+    file.Close();
+    EXPECT_EQ(ReadFileBytes(name), expected);
+    std::filesystem::remove_all(dir);
 }
 
 class PersonName : public ExportTest {};

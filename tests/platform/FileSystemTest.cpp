@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -60,6 +61,38 @@ TEST_F(FileSystemTest, WriterBuffersUntilFlushAndCloseAndAppends) {
     w.Close();
     EXPECT_EQ(ReadFileBytes(name), "");
     EXPECT_THROW(w.Write("x"), EInOutError);
+}
+
+// Bytes put together in the writer's own buffer: they count from the commit, room that would not fit
+// sends the buffer out first, room larger than a block grows the buffer, and what was reserved but not
+// committed is forgotten by the next reserve or write.
+TEST_F(FileSystemTest, ReservedRoomCountsFromTheCommit) {
+    const String name = Root + u"\\inplace.txt";
+    TFileWriter w;
+    w.Open(name, TFileWriter::TMode::Create, 16);
+    char* p = w.Reserve(10);
+    std::memcpy(p, "abcdefghij", 10);
+    w.Commit(p + 4);  // "abcd"; the rest is forgotten
+    p = w.Reserve(6);
+    std::memcpy(p, "EFGHIJ", 6);
+    w.Write("xy");  // the uncommitted room is forgotten here too
+    EXPECT_EQ(ReadFileBytes(name), "");
+    p = w.Reserve(12);  // 6 buffered + 12 > 16: the buffer goes out first
+    EXPECT_EQ(ReadFileBytes(name), "abcdxy");
+    std::memcpy(p, "0123456789AB", 12);
+    w.Commit(p + 12);
+    p = w.Reserve(40);  // more than a block: the buffer goes out and grows
+    EXPECT_EQ(ReadFileBytes(name), "abcdxy0123456789AB");
+    const std::string big(40, 'z');
+    std::memcpy(p, big.data(), big.size());
+    w.Commit(p + big.size());  // a full buffer goes out at the commit
+    EXPECT_EQ(ReadFileBytes(name), "abcdxy0123456789AB" + big);
+    p = w.Reserve(3);
+    std::memcpy(p, "end", 3);
+    w.Commit(p + 3);
+    w.Close();
+    EXPECT_EQ(ReadFileBytes(name), "abcdxy0123456789AB" + big + "end");
+    EXPECT_THROW(w.Reserve(1), EInOutError);  // closed: "File not open"
 }
 
 TEST_F(FileSystemTest, ANewFileIsPrivateAndNeverMadeThroughAnEntryThatStandsThere) {

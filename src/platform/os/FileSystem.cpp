@@ -71,7 +71,7 @@ void TFileWriter::Write(std::string_view Bytes) {
     FSize += Bytes.size();
 }
 
-char* TFileWriter::Reserve(size_t Size) {
+char* TFileWriter::ReserveAfterFlush(size_t Size) {
     if (!FHandle) RaiseInOut(103);
     if (FError) RaiseInOut(FError);
     if (FSize + Size > FCapacity) Flush();
@@ -81,11 +81,6 @@ char* TFileWriter::Reserve(size_t Size) {
         FRoom = Size;
     }
     return FData.get() + FSize;
-}
-
-void TFileWriter::Commit(const char* End) {
-    FSize = static_cast<size_t>(End - FData.get());
-    if (FSize >= FCapacity) Flush();
 }
 
 void TFileWriter::Flush() {

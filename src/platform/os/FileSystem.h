@@ -46,8 +46,16 @@ public:
     // Room for Size bytes behind what is buffered, for a caller that puts its bytes together in place:
     // what is buffered is written out first when they would not fit. The bytes count from Commit, which
     // takes those up to End; a later Reserve or Write forgets any not committed. Raises as Write.
-    char* Reserve(size_t Size);
-    void Commit(const char* End);
+    char* Reserve(size_t Size) {
+        if (FHandle && !FError && FSize + Size <= FCapacity) [[likely]]
+            return FData.get() + FSize;
+        return ReserveAfterFlush(Size);
+    }
+    void Commit(const char* End) {
+        FSize = static_cast<size_t>(End - FData.get());
+        if (FSize >= FCapacity) [[unlikely]]
+            Flush();
+    }
     void Flush();
     // Writes out what is buffered and closes; raises when the system refuses, the file is closed anyway.
     void Close();
@@ -57,6 +65,7 @@ public:
 
 private:
     void WriteThrough(const char* Data, size_t Size);
+    char* ReserveAfterFlush(size_t Size);
 
     THandle* FHandle = nullptr;
     int FError = 0;  // the I/O error of the refused write; 0 while every write went through
