@@ -144,8 +144,11 @@ private:
     char* Grow(char* P, size_t Size);
     // The few bytes of a field with fixed-size moves (two overlapping ones), not a library call each.
     static void CopySmall(char* To, const char* From, size_t Size) {
-        if (Size > 16) {
+        if (Size > 32) {
             std::memcpy(To, From, Size);
+        } else if (Size > 16) {
+            std::memcpy(To, From, 16);
+            std::memcpy(To + Size - 16, From + Size - 16, 16);
         } else if (Size >= 8) {
             std::memcpy(To, From, 8);
             std::memcpy(To + Size - 8, From + Size - 8, 8);
