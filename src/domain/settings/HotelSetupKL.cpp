@@ -152,7 +152,7 @@ void StartUp() {
     S->HouseOwnerCaptions = LoadResStrings<4>(u"HotelSetupKL.HouseOwnerCaptions",
                                               {u"Unknown", u"Only house owner", u"Not house owner", u"All"});
     CheckRows(CompiledSettings.size(), [](size_t i) {
-        return std::pair<TSetting, StringView>(CompiledSettings[i].SettingType, CompiledSettings[i].SearchKey);
+        return std::pair<TSetting, StringView>(CompiledSettings[i].SettingType, CompiledSettings[i].SearchKey.View());
     });
     S->ProgramFiles = TFileCL::SHSpecialFolder(CSIDL_PROGRAM_FILES_ID);
     GStartUp.Set(std::move(S));
@@ -183,8 +183,8 @@ TSettingRecords CompiledSettingRecords() {
         const TCompiledSetting& C = CompiledSettings[i];
         TSettingRecord& R = Rows[i];
         R.Tab = C.Tab;
-        R.SearchKey = C.SearchKey;
-        R.Default = C.Default;
+        R.SearchKey = C.SearchKey.View();
+        R.Default = C.Default.View();
         R.SettingType = C.SettingType;
         R.Kind = C.Kind;
         R.PH = C.PH;
