@@ -2,6 +2,7 @@
 // when first used, so that loading the module does not pay for the tables nobody asks for.
 #include "catalog/VelmoraFX.h"
 
+#include "platform/rtl/StartupCode.h"
 #include "platform/rtl/UnitState.h"
 
 #include <atomic>
@@ -27,7 +28,7 @@ TVelmoraDef* TVelmoraCatalog::Get() const {
 
 namespace VelmoraFX {
 
-void Initialization() {
+VELMORA_STARTUP_CODE void Initialization() {
     SetCatalogDatabaseSource(&CatalogSource);
     if (GCatalog.load(std::memory_order_acquire) == nullptr) GBuild.Arm();
 }

@@ -8,6 +8,7 @@
 #include "platform/os/System.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ResourceStrings.h"
+#include "platform/rtl/StartupCode.h"
 #include "platform/rtl/UnitState.h"
 #include "platform/ui/MessageBox.h"
 
@@ -145,7 +146,7 @@ void FillKeys(TSettingRecords& Rows) {
 }
 
 // The texts and the folder, and the check of the compiled rows: what the start-up does at load.
-void StartUp() {
+VELMORA_STARTUP_CODE void StartUp() {
     auto S = std::make_unique<TStartUp>();
     for (size_t i = 0; i < HeaderCaptionCount; ++i)
         S->HeaderCaptions[i] = LoadResString(HeaderCaptions[i].Key, HeaderCaptions[i].English);
@@ -222,7 +223,7 @@ bool IsCredentialSearchKey(const String& ASearchKey) {
 
 const std::array<String, 4>& HouseOwnerCaptions() { return StartedUp().HouseOwnerCaptions; }
 
-void HotelSetupKL::Initialization() {
+VELMORA_STARTUP_CODE void HotelSetupKL::Initialization() {
     GCatalogue.Reset();
     StartUp();
 }
