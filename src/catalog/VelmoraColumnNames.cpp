@@ -4,6 +4,7 @@
 #include "catalog/VelmoraFX.h"
 #include "foundation/CatalogColumns.h"
 #include "foundation/SystemTL.h"
+#include "platform/rtl/StartupCode.h"
 
 namespace VelmoraColumnNames {
 
@@ -22,7 +23,7 @@ String ColumnName(const String& Table, const String& Column) {
                                                                         Column);
 }
 
-void Initialization() { SetCatalogColumnResolver(&ColumnName); }
+VELMORA_STARTUP_CODE void Initialization() { SetCatalogColumnResolver(&ColumnName); }
 
 void Finalization() { SetCatalogColumnResolver(nullptr); }
 

@@ -6,15 +6,32 @@
 
 #include "catalog/VelmoraDefs.h"
 
-// Made by the unit's start-up and freed by its shut-down; none outside that span. The unit owns it.
-extern TVelmoraDef* VelmoraDef;
+// The handle of the one catalog object. The unit's start-up leaves the object to its first use, which
+// builds it on whichever thread comes first while any other waits; the shut-down frees it. Outside
+// that span it is null. It reads as the pointer it stands for (VelmoraDef->Customer(), *VelmoraDef,
+// VelmoraDef == nullptr).
+class TVelmoraCatalog {
+public:
+    constexpr TVelmoraCatalog() = default;
+
+    // The catalog, built on first use after the start-up; null before the start-up or after the shut-down.
+    TVelmoraDef* Get() const;
+    TVelmoraDef* operator->() const { return Get(); }
+    TVelmoraDef& operator*() const { return *Get(); }
+    operator TVelmoraDef*() const { return Get(); }
+};
+
+// The unit owns the object.
+extern const TVelmoraCatalog VelmoraDef;
 
 namespace VelmoraFX {
 
-// Makes VelmoraDef and registers it with the database layer as the catalog that relations are
-// resolved through.
+// Registers the catalog with the database layer as the one that relations are resolved through, and
+// leaves the object to be built when first used. A second start-up keeps the one object.
 void Initialization();
-// Unregisters and frees VelmoraDef with every definition and attribute it holds.
+// Unregisters and frees the object with every definition and attribute it holds.
 void Finalization();
+// Whether the object has been built since the start-up.
+bool Built();
 
 }   // namespace VelmoraFX

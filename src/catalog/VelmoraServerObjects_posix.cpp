@@ -7,6 +7,7 @@
 #include "platform/os/Clock.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/StartupCode.h"
 
 #include <cmath>
 
@@ -249,7 +250,7 @@ TDbResult HelpJob(TDbBackend& ASession, std::vector<TSqliteProcArg>& AArgs) {
 
 }  // namespace
 
-void Initialization() {
+VELMORA_STARTUP_CODE void Initialization() {
     RegisterSqliteProcedure(u"GetNextNumber", GetNextNumber,
                             {{u"TableName", ftString},
                              {u"Increase", ftInteger},

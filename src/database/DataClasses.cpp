@@ -13,7 +13,7 @@
 
 namespace {
 
-TDatabaseDef* GCatalogDatabaseDef = nullptr;
+TCatalogDatabaseSource GCatalogDatabaseSource = nullptr;
 
 // The per-query settings that a fresh or copied attribute starts from.
 void ResetQuerySettings(TAttribute& A) {
@@ -380,12 +380,14 @@ TTableDef* RelationTableDef(const TDatabaseDef* ADatabaseDef, const TTableDef& A
 }
 
 TTableDef* CatalogRelationTableDef(const TTableDef& AOwner, const TAttribute& ARelation) {
-    return RelationTableDef(GCatalogDatabaseDef, AOwner, ARelation);
+    return RelationTableDef(GetCatalogDatabaseDef(), AOwner, ARelation);
 }
 
-TDatabaseDef* GetCatalogDatabaseDef() { return GCatalogDatabaseDef; }
+TDatabaseDef* GetCatalogDatabaseDef() { return GCatalogDatabaseSource ? GCatalogDatabaseSource() : nullptr; }
 
-void SetCatalogDatabaseDef(TDatabaseDef* ADatabaseDef) { GCatalogDatabaseDef = ADatabaseDef; }
+TCatalogDatabaseSource GetCatalogDatabaseSource() { return GCatalogDatabaseSource; }
+
+void SetCatalogDatabaseSource(TCatalogDatabaseSource ASource) { GCatalogDatabaseSource = ASource; }
 
 // ---- TEditStringField ---------------------------------------------------------------------------
 

@@ -259,10 +259,13 @@ inline constexpr const char16_t* PasswordMask = u"*****";
 // so that one inside another is not masked half.
 String MaskSecrets(String Text, std::vector<String> Secrets);
 
-// The catalog through which queries resolve look-ups and relations by table name. The catalog sets
-// it at start-up and clears it at shut-down; none while no catalog is loaded. Not owned.
+// The catalog through which queries resolve look-ups and relations by table name, asked of the source
+// that the catalog's unit sets at start-up and clears at shut-down (the source may build the catalog
+// when first asked); none while no source is set or the source has none. Not owned.
+using TCatalogDatabaseSource = TDatabaseDef* (*)();
 TDatabaseDef* GetCatalogDatabaseDef();
-void SetCatalogDatabaseDef(TDatabaseDef* ADatabaseDef);
+TCatalogDatabaseSource GetCatalogDatabaseSource();
+void SetCatalogDatabaseSource(TCatalogDatabaseSource ASource);
 
 // A string field calculated inside its data set that stays writable while CanEdit holds. Like every
 // field it belongs to the data set it is added to.

@@ -7,6 +7,7 @@
 #include "platform/os/Com.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Guid.h"
+#include "platform/rtl/StartupCode.h"
 
 namespace {
 
@@ -324,7 +325,7 @@ String LastSQLOfState(TXState* State) {
 
 namespace DataComponents {
 
-void Initialization() { ComStarted = ComInitialize(); }
+VELMORA_STARTUP_CODE void Initialization() { ComStarted = ComInitialize(); }
 
 void Finalization() {
     if (ComStarted) ComUninitialize();

@@ -8,6 +8,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/ResourceStrings.h"
+#include "platform/rtl/StartupCode.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/UnitState.h"
 #include "platform/text/AnsiCodePage.h"
@@ -74,7 +75,7 @@ void LoadDescriptions() {
 
 // ---- module state ----------------------------------------------------------------------------
 
-void DataSetCL::TUnitController::Initialization() {
+VELMORA_STARTUP_CODE void DataSetCL::TUnitController::Initialization() {
     LoadDescriptions();
     GCache.Set(std::make_unique<TTDataSet::TFieldExistsSQLCache>());
 }

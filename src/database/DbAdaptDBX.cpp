@@ -8,6 +8,7 @@
 #include "platform/db/SqlConnection.h"
 #include "platform/os/Registry.h"
 #include "platform/os/System.h"
+#include "platform/rtl/StartupCode.h"
 #include "platform/rtl/UnitState.h"
 
 #include <atomic>
@@ -64,7 +65,7 @@ String ClientDriverName() {
 }
 
 namespace DbAdaptDBX {
-void TUnitController::Initialization() {
+VELMORA_STARTUP_CODE void TUnitController::Initialization() {
     GClient.Reset();
     GStarted.store(true, std::memory_order_release);
 }

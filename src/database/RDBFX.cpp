@@ -6,6 +6,7 @@
 #include "foundation/FileLogEntries.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Provider.h"
+#include "platform/rtl/StartupCode.h"
 #include "platform/rtl/UnitState.h"
 
 namespace {
@@ -77,7 +78,7 @@ void SetTransactionCheckEnabled(bool Value) { GTransactionCheckEnabled = Value; 
 bool GetIgnoreAllErrors() { return GIgnoreAllErrors; }
 void SetIgnoreAllErrors(bool Value) { GIgnoreAllErrors = Value; }
 
-void RDBFX::Initialization() {
+VELMORA_STARTUP_CODE void RDBFX::Initialization() {
     GTransactionCheckEnabled = true;
     GIgnoreAllErrors = false;
 }

@@ -42,6 +42,7 @@
 #include "foundation/VelmoraBroadcaster.h"
 #include "platform/crash/CrashPack.h"
 #include "platform/db/DbBackend.h"
+#include "platform/rtl/StartupCode.h"
 #include "platform/text/AnsiCodePage.h"
 #include "platform/text/AnsiText.h"
 
@@ -124,7 +125,7 @@ const TUnitStep* Steps(size_t& Count) {
     return UnitSteps;
 }
 
-void Initialize() noexcept {
+VELMORA_STARTUP_CODE void Initialize() noexcept {
     if (Initialized) return;
     Initialized = true;
     size_t n = 0;

@@ -1,13 +1,14 @@
 // The shared empty ware group.
 #include "foundation/CardKL.h"
 
+#include "platform/rtl/StartupCode.h"
 #include "platform/rtl/UnitState.h"
 
 namespace {
 TUnitState<TSubWareGroup> GSubWareGroup;
 }  // namespace
 
-void CardKL::Initialization() {
+VELMORA_STARTUP_CODE void CardKL::Initialization() {
     auto g = std::make_unique<TSubWareGroup>();
     g->WareNumber = 0;
     GSubWareGroup.Set(std::move(g));

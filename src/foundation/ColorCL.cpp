@@ -2,6 +2,7 @@
 #include "foundation/ColorCL.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StartupCode.h"
 
 #include <algorithm>
 
@@ -26,7 +27,7 @@ int PercentOf(int Component, int Percent) { return (Component * Percent * 2 + 10
 
 }  // namespace
 
-void ColorCL::Initialization() {
+VELMORA_STARTUP_CODE void ColorCL::Initialization() {
     GMetrics.FrameWidth = SystemMetric(smFrameWidth);
     GMetrics.FrameHeight = SystemMetric(smFrameHeight);
     GMetrics.CaptionHeight = SystemMetric(smCaptionHeight);

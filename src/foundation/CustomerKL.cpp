@@ -2,6 +2,7 @@
 #include "foundation/CustomerKL.h"
 
 #include "platform/rtl/ResourceStrings.h"
+#include "platform/rtl/StartupCode.h"
 #include "platform/rtl/UnitState.h"
 
 namespace {
@@ -65,7 +66,7 @@ TLazyStep GNaming;
 
 }  // namespace
 
-void CustomerKL::Initialization() {
+VELMORA_STARTUP_CODE void CustomerKL::Initialization() {
     auto t = std::make_unique<TTables>();
     t->CustomerStatusNames = LoadResStrings<6>(
         u"CustomerKL.CustomerStatusNames", {u"None", u"Potential", u"Pending", u"Previous", u"Current", u"Future"});

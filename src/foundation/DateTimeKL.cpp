@@ -3,6 +3,7 @@
 
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ResourceStrings.h"
+#include "platform/rtl/StartupCode.h"
 #include "platform/rtl/UnitState.h"
 
 #include <memory>
@@ -22,7 +23,7 @@ const TTables& Tables() { return GTables.Get(&DateTimeKL::Initialization); }
 
 }  // namespace
 
-void DateTimeKL::Initialization() {
+VELMORA_STARTUP_CODE void DateTimeKL::Initialization() {
     auto t = std::make_unique<TTables>();
     t->MonthNames = LoadResStrings<12>(u"DateTimeKL.MonthNames",
                                        {u"January", u"February", u"March", u"April", u"May", u"June", u"July",

@@ -6,6 +6,7 @@
 #include "platform/os/MessagePump.h"
 #include "platform/os/Paths.h"
 #include "platform/os/System.h"
+#include "platform/rtl/StartupCode.h"
 #include "platform/text/AnsiCodePage.h"
 
 namespace {
@@ -305,6 +306,6 @@ String TFileCL::SHSpecialFolder(int CSIDL) { return OsSystem::SpecialFolder(CSID
 void TFileCL::PumpMessages() { ProcessMessages(); }
 
 namespace FileCL {
-void TUnitController::Initialization() { ClearCaches(); }
+VELMORA_STARTUP_CODE void TUnitController::Initialization() { ClearCaches(); }
 void TUnitController::Finalization() { ClearCaches(); }
 }  // namespace FileCL

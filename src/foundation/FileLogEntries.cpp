@@ -2,6 +2,7 @@
 #include "foundation/FileLogEntries.h"
 
 #include "platform/rtl/Format.h"
+#include "platform/rtl/StartupCode.h"
 
 const char16_t* const LogBoolNames[2] = {u"False", u"True"};
 const char16_t* const LogVarRecKindNames[18] = {
@@ -154,5 +155,5 @@ void SetLogUserNumber(TLogger* Logger, int32_t UserNumber) {
 }
 
 namespace FileLog {
-void TUnitController::Initialization() { GFileLogger = nullptr; }
+VELMORA_STARTUP_CODE void TUnitController::Initialization() { GFileLogger = nullptr; }
 }  // namespace FileLog

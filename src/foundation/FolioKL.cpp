@@ -3,6 +3,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ResourceStrings.h"
+#include "platform/rtl/StartupCode.h"
 #include "platform/rtl/UnitState.h"
 
 #include <iterator>
@@ -169,7 +170,7 @@ void TFolioRAH::ReloadRessources() {
     ReloadCatalogColumnCaptions(Rows, CaptionKey, t.Columns);
 }
 
-void FolioKL::Initialization() {
+VELMORA_STARTUP_CODE void FolioKL::Initialization() {
     TRessourceHandlerList::Unregister(GHandler);   // a second start keeps one handler
     GNaming.Disarm();
     auto t = std::make_unique<TTables>();

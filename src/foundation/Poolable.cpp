@@ -4,6 +4,7 @@
 #include "foundation/SystemTL.h"
 #include "platform/os/Clock.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/StartupCode.h"
 
 namespace {
 
@@ -308,7 +309,7 @@ void TRecyclableThread::Execute() {
 // --- module state ---
 
 namespace Poolable {
-void TUnitController::Initialization() { GFinalized = false; }
+VELMORA_STARTUP_CODE void TUnitController::Initialization() { GFinalized = false; }
 
 void TUnitController::Finalization() {
     TPool* P = GPool;

@@ -2,6 +2,7 @@
 #include "foundation/ReportKL.h"
 
 #include "platform/rtl/ResourceStrings.h"
+#include "platform/rtl/StartupCode.h"
 #include "platform/rtl/UnitState.h"
 
 namespace {
@@ -20,7 +21,7 @@ const TTables& Tables() { return GTables.Get(&ReportKL::Initialization); }
 
 }  // namespace
 
-void ReportKL::Initialization() {
+VELMORA_STARTUP_CODE void ReportKL::Initialization() {
     auto t = std::make_unique<TTables>();
     t->ReportNames = LoadResStrings<19>(
         u"ReportKL.ReportNames",

@@ -3,6 +3,7 @@
 
 #include "platform/os/Display.h"
 #include "platform/rtl/ResourceStrings.h"
+#include "platform/rtl/StartupCode.h"
 #include "platform/rtl/UnitState.h"
 
 #include <memory>
@@ -24,7 +25,7 @@ const TTables& Tables() { return GTables.Get(&SystemKL::Initialization); }
 
 }  // namespace
 
-void SystemKL::Initialization() {
+VELMORA_STARTUP_CODE void SystemKL::Initialization() {
     auto t = std::make_unique<TTables>();
     t->SearchKindNames = LoadResStrings<5>(u"SystemKL.SearchKindNames",
                                            {u"Invoice", u"Reservation", u"Arrival", u"Departure", u"Transaction"});

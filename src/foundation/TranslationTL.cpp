@@ -1,6 +1,8 @@
 // The program-wide list of translation handlers.
 #include "foundation/TranslationTL.h"
 
+#include "platform/rtl/StartupCode.h"
+
 namespace {
 
 TRessourceHandlerList* GList = nullptr;   // owned
@@ -31,7 +33,7 @@ void TRessourceHandlerList::Unregister(const TRessourceArrayHandler* AHandler) {
     if (!GRunning && GList->Count() == 0) FreeList();
 }
 
-void TranslationTL::Initialization() {
+VELMORA_STARTUP_CODE void TranslationTL::Initialization() {
     FreeList();   // one made before the start (by a tool or an earlier run) is no longer anyone's
     GRunning = true;
 }

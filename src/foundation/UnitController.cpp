@@ -1,6 +1,8 @@
 // The unit controller's own state: the unit-wide lock.
 #include "foundation/UnitController.h"
 
+#include "platform/rtl/StartupCode.h"
+
 namespace UnitController {
 namespace {
 std::mutex* GLock = nullptr;
@@ -8,7 +10,7 @@ std::mutex* GLock = nullptr;
 
 std::mutex* CriticalSection() { return GLock; }
 
-void TUnitController::Initialization() {
+VELMORA_STARTUP_CODE void TUnitController::Initialization() {
     if (GLock == nullptr) GLock = new std::mutex();
 }
 

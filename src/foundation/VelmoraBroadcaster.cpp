@@ -1,6 +1,8 @@
 // The program-wide broadcaster and its module state.
 #include "foundation/VelmoraBroadcaster.h"
 
+#include "platform/rtl/StartupCode.h"
+
 namespace {
 TVelmoraBroadcaster* GBroadcaster = nullptr;   // owned; freed by the module's shut-down
 bool GFinalized = false;
@@ -24,7 +26,7 @@ void BroadcastNotify(int32_t Msg, TObject* Data) {
 }
 
 namespace VelmoraBroadcaster {
-void TUnitController::Initialization() { GFinalized = false; }
+VELMORA_STARTUP_CODE void TUnitController::Initialization() { GFinalized = false; }
 
 void TUnitController::Finalization() {
     TVelmoraBroadcaster* B = GBroadcaster;

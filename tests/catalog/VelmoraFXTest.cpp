@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -550,6 +551,43 @@ TEST(VelmoraFXUnit, StartUpMakesAndRegistersTheCatalogAndShutDownFreesIt) {
     ASSERT_NE(VelmoraDef, nullptr);
     EXPECT_EQ(GetCatalogDatabaseDef(), VelmoraDef);
     EXPECT_EQ(VelmoraDef->Customer()->ADDRESS1(), u"ADDRESS1");
+}
+
+TEST(VelmoraFXUnit, TheStartUpLeavesTheCatalogToItsFirstUseWhichBuildsItOnceFromAnyThread) {
+    VelmoraFX::Finalization();
+    VelmoraFX::Initialization();
+    EXPECT_FALSE(VelmoraFX::Built());
+    VelmoraFX::Initialization();   // a second start-up before the first use builds nothing either
+    EXPECT_FALSE(VelmoraFX::Built());
+
+    // The threads that come together see the one object, whole.
+    constexpr int Threads = 8;
+    std::vector<TVelmoraDef*> seen(Threads, nullptr);
+    std::vector<int> counts(Threads, 0);
+    {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < Threads; ++i)
+            threads.emplace_back([&, i] {
+                seen[i] = VelmoraDef;
+                counts[i] = seen[i]->Count();
+            });
+        for (std::thread& t : threads) t.join();
+    }
+    EXPECT_TRUE(VelmoraFX::Built());
+    for (int i = 0; i < Threads; ++i) {
+        EXPECT_EQ(seen[i], seen[0]);
+        EXPECT_EQ(counts[i], TVelmoraDef::TableCount);
+    }
+    EXPECT_EQ(GetCatalogDatabaseDef(), seen[0]);
+    // A relation resolved through the database layer builds it as well, and finds the same definitions.
+    VelmoraFX::Finalization();
+    VelmoraFX::Initialization();
+    const TDatabaseDef* catalog = GetCatalogDatabaseDef();
+    ASSERT_NE(catalog, nullptr);
+    EXPECT_TRUE(VelmoraFX::Built());
+    const TCurrencyDef* currency = VelmoraDef->Currency();
+    EXPECT_EQ(catalog->GetTableByName(u"Currency"), currency);
+    EXPECT_EQ(CatalogRelationTableDef(*currency, *currency->GetItem(currency->LOGVELMORA()))->GetTableName(), u"LogVelmora");
 }
 
 }   // namespace

@@ -4,6 +4,7 @@
 #include "domain/settings/HotelSetupTX.h"
 #include "foundation/IntegerListCL.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/StartupCode.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/UnitState.h"
 
@@ -85,7 +86,7 @@ String TCashBoxFX::GetCashBoxEventAbb(const String& AValue) {
 
 namespace CashBoxFX {
 
-void Initialization() { StartShared(); }
+VELMORA_STARTUP_CODE void Initialization() { StartShared(); }
 
 void Finalization() { GShared.Reset(); }
 

@@ -5,6 +5,7 @@
 #include "catalog/VelmoraFX.h"
 #include "database/IntegerCL.h"
 #include "domain/customers/SharedQuery.h"
+#include "platform/rtl/StartupCode.h"
 
 #include <initializer_list>
 
@@ -290,7 +291,7 @@ int TCountryFX::GetCountryIDFromCurrencyCode(const String& ACurrencyCode) {
 
 namespace CountryFX {
 
-void Initialization() {
+VELMORA_STARTUP_CODE void Initialization() {
     GShared.Reset();
     GSharedActive.Reset();
     GSharedByCode.Reset();

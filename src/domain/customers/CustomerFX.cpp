@@ -6,6 +6,7 @@
 #include "database/DataSetCL.h"
 #include "database/IntegerCL.h"
 #include "domain/customers/SharedQuery.h"
+#include "platform/rtl/StartupCode.h"
 
 namespace {
 
@@ -343,7 +344,7 @@ int TCustomerFX::GetBonusPaymentNumber(int aCustomerNumber, int /*aHotelNumber*/
 
 namespace CustomerFX {
 
-void Initialization() {
+VELMORA_STARTUP_CODE void Initialization() {
     GSharedHotels.Reset();
     GBonusPaymentQuery.Reset();
 }

@@ -21,6 +21,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/StartupCode.h"
 #include "platform/rtl/ValueText.h"
 #include "platform/text/AnsiCodePage.h"
 #include "platform/ui/Application.h"
@@ -425,7 +426,7 @@ void SetOnExceptionShowing(TNotifyEvent Value) {
     GOnExceptionShowing = Value ? new TNotifyEvent(std::move(Value)) : nullptr;
 }
 
-void Initialization() {
+VELMORA_STARTUP_CODE void Initialization() {
     GShutDown = false;
     EnsureHook();
     HotelSetupHooks::SetSilentReport(&SilentReportOfSettings);

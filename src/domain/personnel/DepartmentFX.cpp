@@ -6,6 +6,7 @@
 #include "foundation/Poolable.h"
 #include "foundation/StringCL.h"
 #include "foundation/SystemTL.h"
+#include "platform/rtl/StartupCode.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/UnitState.h"
 
@@ -557,7 +558,7 @@ int TDepartmentFX::TransferWareID(int aDepartmentNumber) {
 
 namespace DepartmentFX {
 
-void Initialization() { GShared.Set(std::make_unique<TSharedLists>()); }
+VELMORA_STARTUP_CODE void Initialization() { GShared.Set(std::make_unique<TSharedLists>()); }
 
 void Finalization() { GShared.Reset(); }
 

@@ -34,6 +34,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/StartupCode.h"
 #include "platform/text/AnsiText.h"
 
 #include <cmath>
@@ -955,7 +956,7 @@ void TStateObserver::Update(int32_t Msg, TObject* Data) {
     }
 }
 
-void Initialization() {
+VELMORA_STARTUP_CODE void Initialization() {
     GShutDown = false;
     GLogin = nullptr;
     GTerminalCashBox = nullptr;

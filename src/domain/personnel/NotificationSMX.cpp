@@ -2,6 +2,7 @@
 #include "domain/personnel/NotificationSMX.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StartupCode.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TNotificationSMX* GetNotificationSMX() { return TNotificationSMX::NewInstance();
 
 namespace NotificationSMX {
 
-void Initialization() {
+VELMORA_STARTUP_CODE void Initialization() {
     GShutDown = false;
     GHub = nullptr;
 }

@@ -3,6 +3,7 @@
 
 #include "catalog/VelmoraFX.h"
 #include "domain/personnel/PersonelAccessKL.h"
+#include "platform/rtl/StartupCode.h"
 
 #include <span>
 
@@ -121,7 +122,7 @@ TAccessLevel TPersonelAccessFX::CheckAccessCustomerForm(TChosenType aGuestType) 
 
 namespace PersonelAccessFX {
 
-void Initialization() { GShared = nullptr; }
+VELMORA_STARTUP_CODE void Initialization() { GShared = nullptr; }
 
 void Finalization() {
     TPersonelAccessFX* shared = GShared;

@@ -5,6 +5,7 @@
 #include "platform/crypto/PasswordHash.h"
 #include "platform/os/System.h"
 #include "platform/rtl/ResourceStrings.h"
+#include "platform/rtl/StartupCode.h"
 #include "platform/rtl/UnitState.h"
 #include "platform/text/AnsiText.h"
 
@@ -140,7 +141,7 @@ String MakeMasterPasswordHash(const String& APassword) { return PasswordHash::Ma
 
 namespace PersonelKL {
 
-void Initialization() {
+VELMORA_STARTUP_CODE void Initialization() {
     GNamedColumns.Reset();
     auto t = BuildTables();
     t->MasterUserName = Trim(OsSystem::GetEnv(MasterUserVariable).value_or(String()));

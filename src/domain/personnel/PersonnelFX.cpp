@@ -7,6 +7,7 @@
 #include "domain/personnel/PersonelKL.h"
 #include "domain/settings/HotelSetupTX.h"
 #include "foundation/IntegerListCL.h"
+#include "platform/rtl/StartupCode.h"
 #include "platform/text/AnsiText.h"
 
 namespace {
@@ -382,7 +383,7 @@ bool TPersonnelFX::IsMasterLogin(const String& AUserName, const String& APasswor
 
 namespace PersonnelFX {
 
-void Initialization() { GShared.Reset(); }
+VELMORA_STARTUP_CODE void Initialization() { GShared.Reset(); }
 
 void Finalization() { GShared.Reset(); }
 

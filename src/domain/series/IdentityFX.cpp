@@ -7,6 +7,7 @@
 #include "foundation/SystemKL.h"
 #include "platform/os/Clock.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/StartupCode.h"
 #include "platform/rtl/UnitState.h"
 
 namespace {
@@ -221,7 +222,7 @@ void TIdentityFX::SelectIdentity(TIdentityTypeSet /*AIdentityTypeSet*/) {
 
 namespace IdentityFX {
 
-void Initialization() { StartShared(); }
+VELMORA_STARTUP_CODE void Initialization() { StartShared(); }
 
 void Finalization() { GShared.Reset(); }
 

@@ -7,6 +7,7 @@
 #include "foundation/ColorCL.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/ResourceStrings.h"
+#include "platform/rtl/StartupCode.h"
 #include "platform/rtl/UnitState.h"
 
 namespace {
@@ -97,7 +98,7 @@ TProjectCodesFX* TProjectCodesFX::Shared() {
 
 namespace ProjectCodesFX {
 
-void Initialization() { StartShared(); }
+VELMORA_STARTUP_CODE void Initialization() { StartShared(); }
 
 void Finalization() { GShared.Reset(); }
 

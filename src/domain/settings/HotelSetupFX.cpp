@@ -7,6 +7,7 @@
 #include "domain/settings/HotelSetupRows.h"
 #include "foundation/FileLog.h"
 #include "foundation/StringCL.h"
+#include "platform/rtl/StartupCode.h"
 #include "platform/rtl/UnitState.h"
 
 #include <cmath>
@@ -352,7 +353,7 @@ TDateTime THotelSetupFX::GetSystemDateTime() {
     return (Server - std::trunc(Server)) + GetSystemDate();
 }
 
-void HotelSetupFX::Initialization() {
+VELMORA_STARTUP_CODE void HotelSetupFX::Initialization() {
     GSystemDate = 0;
     StartStore();
 }

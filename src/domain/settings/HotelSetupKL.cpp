@@ -8,6 +8,7 @@
 #include "platform/os/System.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ResourceStrings.h"
+#include "platform/rtl/StartupCode.h"
 #include "platform/rtl/UnitState.h"
 #include "platform/ui/MessageBox.h"
 
@@ -145,14 +146,14 @@ void FillKeys(TSettingRecords& Rows) {
 }
 
 // The texts and the folder, and the check of the compiled rows: what the start-up does at load.
-void StartUp() {
+VELMORA_STARTUP_CODE void StartUp() {
     auto S = std::make_unique<TStartUp>();
     for (size_t i = 0; i < HeaderCaptionCount; ++i)
         S->HeaderCaptions[i] = LoadResString(HeaderCaptions[i].Key, HeaderCaptions[i].English);
     S->HouseOwnerCaptions = LoadResStrings<4>(u"HotelSetupKL.HouseOwnerCaptions",
                                               {u"Unknown", u"Only house owner", u"Not house owner", u"All"});
     CheckRows(CompiledSettings.size(), [](size_t i) {
-        return std::pair<TSetting, StringView>(CompiledSettings[i].SettingType, CompiledSettings[i].SearchKey);
+        return std::pair<TSetting, StringView>(CompiledSettings[i].SettingType, CompiledSettings[i].SearchKey.View());
     });
     S->ProgramFiles = TFileCL::SHSpecialFolder(CSIDL_PROGRAM_FILES_ID);
     GStartUp.Set(std::move(S));
@@ -183,8 +184,8 @@ TSettingRecords CompiledSettingRecords() {
         const TCompiledSetting& C = CompiledSettings[i];
         TSettingRecord& R = Rows[i];
         R.Tab = C.Tab;
-        R.SearchKey = C.SearchKey;
-        R.Default = C.Default;
+        R.SearchKey = C.SearchKey.View();
+        R.Default = C.Default.View();
         R.SettingType = C.SettingType;
         R.Kind = C.Kind;
         R.PH = C.PH;
@@ -222,7 +223,7 @@ bool IsCredentialSearchKey(const String& ASearchKey) {
 
 const std::array<String, 4>& HouseOwnerCaptions() { return StartedUp().HouseOwnerCaptions; }
 
-void HotelSetupKL::Initialization() {
+VELMORA_STARTUP_CODE void HotelSetupKL::Initialization() {
     GCatalogue.Reset();
     StartUp();
 }

@@ -7,6 +7,7 @@
 #include "domain/customers/SharedQuery.h"
 #include "domain/settings/HotelSetupHooks.h"
 #include "domain/settings/HotelSetup_DefaultValuesFX.h"
+#include "platform/rtl/StartupCode.h"
 #include "platform/rtl/ValueText.h"
 #include "platform/text/AnsiText.h"
 
@@ -269,6 +270,6 @@ void THotelSetupMX::Search(const String& AString, bool ASearchKey, bool ALabelNa
     }
 }
 
-void HotelSetupMX::Initialization() { GShared.Reset(); }
+VELMORA_STARTUP_CODE void HotelSetupMX::Initialization() { GShared.Reset(); }
 
 void HotelSetupMX::Finalization() { GShared.Reset(); }

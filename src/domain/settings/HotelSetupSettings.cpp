@@ -4,2861 +4,4348 @@
 #include "domain/settings/HotelSetupKL.h"
 #include "domain/settings/HotelSetupRows.h"
 
+const char16_t SettingTexts[] =
+    u"DUMMY! USED FOR SETTINGS WHICH ARE NOT ADDED HERE YET!"
+    u"0"
+    u"07:00"
+    u"-1"
+    u"00:00"
+    u"CashierDisabling"
+    u"EnableBigWareList"
+    u"AllowedCustomerInactivityMonths"
+    u"CustomerDefaultAmountOfCharsToSearchFor"
+    u"CustomerDefaultAmountOfNumbersToSearchFor"
+    u"InterfaceCreditCardTransactionTextSetup"
+    u"Interface.CreditCard.LocalSiteNo"
+    u"Interface.CreditCard.SeqNo"
+    u"Interface.FinancialExport.InvoiceCounterPostAccNo"
+    u"Interface.KeyCard.PaxSetting"
+    u"Interface.CounsumptionImport.Name"
+    u"Interface.CreditCard.DibsTicket.enabled"
+    u"Interface.FlexControl.HeatControl.IncludeHalls"
+    u"InterFace.HeatControl.IncludeHalls"
+    u"InterFace.HeatControl.OutputFileLocation"
+    u"InterFace.HeatControl.CreateFileInterval"
+    u"InterFace.HeatControl.TurnOnHoursBeforeArrival"
+    u"ProcentOfOccupiedBedsDependsOnUOO"
+    u"1"
+    u"18:00"
+    u"08:00"
+    u"12:00"
+    u"17:00"
+    u"AllowCommaInDebtorExportTextfields"
+    u"25,00"
+    u"Hotel Name"
+    u"100"
+    u"EMail_Host"
+    u"EMail_Port"
+    u"EMail_UserId"
+    u"EMail_Password"
+    u"EMail_Authentication"
+    u"Email_Recipient"
+    u"EMail_From"
+    u"EMail_Check_Interval"
+    u"EMail_SendMessage"
+    u"EMail_TryToSend"
+    u"EMail_TimeOut"
+    u"EMail_LogOffTimeOut"
+    u"EMail_LogDaysBack"
+    u"EMail_LogInterval"
+    u"EMail_DeleteMessage"
+    u"EMail_Disabled"
+    u"EMail_RunOnStartUp"
+    u"EMail_CheckTable"
+    u"EMail_HideProgram"
+    u"EMail_CheckOnLine"
+    u"EMail_UseDefaultTime"
+    u"MrMrsOnReservationDisabling"
+    u"CopySaveAllotmentDisabling"
+    u"CopySaveButtonDisabling"
+    u"BookingLookupProductsWithColors"
+    u"Report automation 1"
+    u"Report automation 2"
+    u"hsDUMMYdoNOTuse"
+    u"hsChargePacketDepartmentEnabled"
+    u"hsPostProductUsePacketDepartment"
+    u"hsArrDisabling"
+    u"hsArr24HoursStarts"
+    u"hsExtrasEnabled"
+    u"hsUseDepTimeInArrangement"
+    u"hsArrangementPriorityEnabled"
+    u"hsUsePluNumberInArrangement"
+    u"hsShowRoomsInArrangementReports"
+    u"hsShowHallsInArrangementReports"
+    u"hsIncludeTentativeInArrReports"
+    u"hsUseDecimalsInArrangement"
+    u"hsIncludeReservationsWithoutHalls"
+    u"hsIncludeDayroomReservations"
+    u"hsNameAtHallPlan"
+    u"hsDefaultWareGroupsOnWarePlan"
+    u"hsHallWareText1"
+    u"hsHallWareText2"
+    u"hsHallWareText3"
+    u"hsHallWareText4"
+    u"hsHallWareText5"
+    u"hsHallWareText6"
+    u"hsHallWareText7"
+    u"hsHallWareText8"
+    u"hsHallWareText9"
+    u"hsHallWareText10"
+    u"hsIncludeArrWithoutRoomNumber"
+    u"hsShowHallNumberOnExtras"
+    u"hsSuggestHallNumberOnPacketLine"
+    u"hsSyncronizeHallandArrangementTimes"
+    u"hsUseWareDefaultTimeOnNewWellnessReservation"
+    u"hsShowOnlyHallsLinkedToWares"
+    u"hsShowPacketArrangementOnSubres"
+    u"hsCopyRoomNumberToArrangementPlaceCol"
+    u"hsUseCheckTolerance"
+    u"hsExtrasUseTimeOnLocate"
+    u"hsUseStartAndEndTimeInWarePlan"
+    u"hsShowBookedWaresOnWarePlan"
+    u"hsDefaultWareTypeOnWarePlan"
+    u"hsShowNotesInWarePlan"
+    u"hsAskForStartTimeOnWarePlan"
+    u"hsStartWareNumber"
+    u"hsEndWareNumber"
+    u"hsShowBookedWaresOnArrWareBox"
+    u"hsForceDepartmentOnArrangement"
+    u"hsForceExtraDepartmentOnArrangement"
+    u"hsDefaultHalltypeOnWaresBooking"
+    u"hsCheckForWaregroupsOverbooking"
+    u"hsDefaultNumberOfDaysToShowOnExtras"
+    u"hsShowPlaceOnExtras"
+    u"hsShowNoteOnExtras"
+    u"hsArrangementGridAlwaysEnabled"
+    u"hsSplitArrLinesDifferentDebType"
+    u"hsArrTimeTolerance"
+    u"hsCheckForWareOverbooking"
+    u"hsForceClientNoOnSent"
+    u"hsSendEInvoiceAsTest"
+    u"hsDaysToPayAfterCheckout"
+    u"hsEInvoiceNonVatPartText"
+    u"hsUseInvoiceNumber"
+    u"hsBillType"
+    u"hsBillTypeRoom"
+    u"hsBillTypeSales"
+    u"hsBillTypeTable"
+    u"hsBillAproval"
+    u"hsVelmoraDeviceType"
+    u"hsUseInvoiceSeries"
+    u"hsUseExtendedEInvoiceInfo"
+    u"hsShowTipsAsWare"
+    u"hsShowDepositAsWare"
+    u"hsShowExpensesAsWare"
+    u"hsRecreateReport"
+    u"hsShowCustomerNumberInPayment"
+    u"hsVoucherInPaymentTransaction"
+    u"hsShowMovedFromOnBill"
+    u"hsDefaultSplitBill"
+    u"hsSplitBillCreateFirm"
+    u"hsDefaultPaymentType"
+    u"hsInvoicePaymentIdentification"
+    u"hsUsePhoneNumberInPaymentIdentification"
+    u"haRealDeleteTransactionUserID"
+    u"hsAllowBillEdit"
+    u"hsNamelistBillRoomEnabled"
+    u"hsNamelistBillHallEnabled"
+    u"hsPaymentsPutTogether"
+    u"hsForcePrintoutOfNullBill"
+    u"hsForceDepositOnReceipt"
+    u"hsDefaultSplitBillAgent"
+    u"hsDefaultSplitBillDayMeeting"
+    u"hsPrintGiroVoucher"
+    u"hsShowOriginalDateOnBill"
+    u"hsKitchenPrintMovedTransAction"
+    u"hsCancelBillByCreditNote"
+    u"hsCancelBillToday"
+    u"hsReceiptMailFromAddressOverrideByHotel"
+    u"hsUseBonusCardSystem"
+    u"hsUseBonusPointsExpired"
+    u"hsBonusPointsExpiredDate"
+    u"hsUseBonusPointsExpiredAutoIncrement"
+    u"hsBonusPointsExpiredDateOlder"
+    u"hsBonusPointsExpiredDateIncrease"
+    u"hsUseCurrencyFromPaymentWareGroup"
+    u"hsLockCurrencyAfterCheckInOrTransactions"
+    u"hsCreditCardRequired"
+    u"hsCopyReservationToDatabase"
+    u"hsEmailReservationRequired"
+    u"hsSetOwnedRoomsOutOfOrder"
+    u"hsDiscountAsNettoPrice"
+    u"hsShowAllProductsInProductSearch"
+    u"hsProductConditionCheckNameList"
+    u"hsProductConditionDefaultToMinimumDays"
+    u"hsShowRoomNamesBeforeSubtypes"
+    u"hsIgnoreProductConditionsWhenChanging"
+    u"hsAllowModificationOfNotes"
+    u"hsBookingDisableOwnerSettlementPopup"
+    u"hsDisableNewButton"
+    u"hsUseSystemDateAsDefault"
+    u"hsFillInCancellationPercent"
+    u"hsSaveReservationOnLetterPrint"
+    u"hsCheckIfConfirmationExist"
+    u"hsAskAboutSavingPreviewedConfirmation"
+    u"hsClearRecepNoteAtCustomerChange"
+    u"hsStartWithNoteBooking"
+    u"hsValidateCreditCardNumber"
+    u"hsFindReservationAllHotelsChecked"
+    u"hsDefaultBookingDays"
+    u"hsMoveHotelPossibleWhileTransactionsExists"
+    u"hsSearchResultTopRowLimit"
+    u"hsRoomsDefaultAmountOfCharsToSearchFor"
+    u"hsRoomsDefaultAmountOfNumbersToSearchFor"
+    u"hsShowContactPersonAddress"
+    u"hsShowContactPersonAddress1"
+    u"hsSearchForResCursorStart"
+    u"hsSearchForCustCursorStart"
+    u"hsDefaultResType"
+    u"hsCursorStart"
+    u"hsDisableHintInContactView"
+    u"hsRoomNumberPlanColumns"
+    u"hsOpenCustomerAsMDIChild"
+    u"hsCellPhoneAsMain"
+    u"hsForceOnCashierID"
+    u"hsCashierDisabled"
+    u"hsKitchenPrintTables"
+    u"hsCheckoutKitchenSendNote"
+    u"hsCheckoutIgnore0PriceUnprintedTrans"
+    u"hsKitchenForcePrintOut"
+    u"hsUsePLUnumbers"
+    u"hsShowOneWindowInFolio"
+    u"hsNotChargedEnabled"
+    u"hsCurrencyDisabled"
+    u"hsDisableOutRoom"
+    u"hsLoginCardEnabled"
+    u"hsLoginFormShowCancelButton"
+    u"hsAutoLoginOnClose"
+    u"hsUseQuickLogin"
+    u"hsQuickUserChange"
+    u"hsStartWithNote"
+    u"hsSelectFirstWareGroupInCashier"
+    u"hsKitchenMoveMarkChanged"
+    u"hsKitchenNoteReplace"
+    u"hsAutomaticLogout"
+    u"hsBigWareList"
+    u"hsIgnoreProductConditionsAtEarlyCheckout"
+    u"hsDefaultIncludeFutureTransactions"
+    u"hsOneClickPosting"
+    u"hsEnableTopList"
+    u"hsOnScreenKeyboard"
+    u"hsOnScreenKeyboardParams"
+    u"hsAutoOpenSalesFolioOnWareClick"
+    u"hsShowDeleteTransaction"
+    u"hsCheckCreditAtTransfer"
+    u"hsCreditMaxType"
+    u"hsShowTipsPayment"
+    u"hsCashierPaymentOrCountries"
+    u"hsToCurrency"
+    u"hsExChangeSearchCodeOrName"
+    u"hsDefaultCreditMax"
+    u"hsBillExportFormat"
+    u"hsPhoneAndPayTvDiscount"
+    u"hsPaymentForAutoDeposit"
+    u"hsAuthorizeCreditCardPercent"
+    u"hsDontAllowPaymentWhenStatusIn"
+    u"hsCreateFolioCustomerType"
+    u"hsDefaultReservationFolios"
+    u"hsAutomaticLogoutDepartmentStr"
+    u"hsRealDeleteTransactionUserID"
+    u"hsInvoiceFee"
+    u"hsSaveUnpayedSales"
+    u"hsEnableDeleteTransactionNote"
+    u"hsMinimumDeleteTransactionNote"
+    u"hsDeleteNoteOnAllNegative"
+    u"hsAddImage"
+    u"hsChargeCardFolioTypes"
+    u"hsMainResAddressTypesOnTransfer"
+    u"hsFolioLinesInDescendingOrder"
+    u"hsUpdateTotalChargeConsumption"
+    u"hsPackageSplitAfterDiscount"
+    u"hsPackageSplitAfterReduction"
+    u"hsChargeDiscountAsProduct"
+    u"hsChargeCustomDiscountAsWare"
+    u"hsUseVATFromDiscountWare"
+    u"hsSVCommission"
+    u"hsEmailCustomerRequired"
+    u"hsForceOnZipCode"
+    u"hsSearchOrderOnCustomer"
+    u"hsMapMemberCardToAltResNo"
+    u"hsLookUpCustomerType"
+    u"hsVerifyEANNumber"
+    u"hsGuestType"
+    u"hsKeepCustomerMonths"
+    u"hsAllowedInactivityPeriodMonths"
+    u"hsForceOnSegment"
+    u"hsForceOnPos"
+    u"hsCountryRequired"
+    u"hsPurposeCode"
+    u"hsRememberTypeAndStatus"
+    u"hsCustomerSearchChars"
+    u"hsCustomerSearchNumbers"
+    u"hsBlankCountry"
+    u"hsCompanyFormRequired"
+    u"hsForceOnDebitorNumber"
+    u"hsDefaultShowAllCategories"
+    u"hsTelephoneNoCheckUponNewClient"
+    u"hsPhoneCheck"
+    u"hsForceReservationOrderID"
+    u"hsForceReservationOrderIDLength"
+    u"hsOrderIDInNameList"
+    u"hsAutomaticCustomerLinking"
+    u"hsMarketingSearchForCustCursorStart"
+    u"hsOrderBookFilterCorrections"
+    u"hsOrderBookFilterDisabledSegments"
+    u"hsMergeOrderBookEssentials"
+    u"hsBonusWihtDiscount"
+    u"hsCreateDiscountOnSwipe"
+    u"hsBonusPaymentOnSwipe"
+    u"hsSEAlwaysVisible"
+    u"hsInvertNoNews"
+    u"hsNoNewsQuestion"
+    u"hsArchiveTime"
+    u"hsCheckDuplicates"
+    u"hsAllowMultipleLinks"
+    u"hsSwitchFirstLastAttentionName"
+    u"hsAllowEditContactPerson"
+    u"hsBlankSegment"
+    u"hsBlankPOS"
+    u"hsCreditCardInterFace"
+    u"hsCCITransactionTextSetup"
+    u"hsCCILocalSiteNo"
+    u"hsCCISeqNo"
+    u"hsInterface_CreditCard_Receipt_Font_Name"
+    u"hsInterface_CreditCard_Receipt_Font_Size"
+    u"hsFEIInvoiceCounterPostAccNo"
+    u"hsAdvancedInterfaceDialog"
+    u"hsPayTVAdvancedEnabled"
+    u"hsInterFaceKeyCardDefaultRoomNumber"
+    u"hsMakeKeyPax"
+    u"hsDebitCreditCard"
+    u"hsAddFeeFromPaymentCC2"
+    u"hsInterfaceDefaultDepartureTime"
+    u"hsFlexControlInterface"
+    u"hsFlexControlAutoGenerateCodes"
+    u"hsMervantisSystemEnabled"
+    u"hsMervantisSystemInputfile"
+    u"hsMervantisSystemElectricityWare"
+    u"hsMervantisSystemColdWaterWare"
+    u"hsMervantisSystemWarmWaterWare"
+    u"hsMervantisSystemHeatWare"
+    u"hsMervantisSystemDefaultHotel"
+    u"hsAskAboutAuthorizeCreditCard"
+    u"hsHeatSystemEnabled"
+    u"hsHeatSystemFilePath"
+    u"hsHeatSystemWare"
+    u"hsHeatSystemInputfile"
+    u"hsNalkSystemEnabled"
+    u"hsNalkSystemInputfile"
+    u"hsNalkSystemElectricityWare"
+    u"hsNalkSystemWaterWare"
+    u"hsNalkSystemHeatWare"
+    u"hsMAPIType"
+    u"hsMAPIProfile"
+    u"hsMAPIPassword"
+    u"hsMapiUseDefaultProfile"
+    u"hsLogSuccessfulCallsToSetInterface"
+    u"hsInterFaceVingCardPrefix"
+    u"hsInterface_ISP_RemoteHost"
+    u"hsInterface_ISP_RemotePort"
+    u"hsInterface_ISP_DB_UserName"
+    u"hsInterface_ISP_DB_Password"
+    u"hsInterface_ISP_DB_LocalFolder"
+    u"hsInterface_ISP_DB_PWD_EncryptorPath"
+    u"hsInterface_ISP_SystemName"
+    u"hsInterface_ISP_AllowUserPasswordModification"
+    u"hsInterface_ISP_DontCloseConnectionOncheckOut"
+    u"hsInterface_CounsumptionImport_Name"
+    u"hsCampingCardEnabled"
+    u"hsCarResEnabled"
+    u"hsCarResHTTPAddress"
+    u"hsCarResSOAPUsername"
+    u"hsCarResSOAPPassword"
+    u"hsCarResWare"
+    u"hsCarResServiceCheckInterval"
+    u"hsCarResServiceCheckNumberOfDays"
+    u"hsNTreeSystemId"
+    u"hsNTreeHTTPAddress"
+    u"hsDIBSTicketURL"
+    u"hsInterface_CC_DibsTicket_Enabled"
+    u"hsTarveltCprInterface_Host"
+    u"hsTarveltCprInterface_Port"
+    u"hsHemluraCPRNrUserId"
+    u"hsHemluraCPRNrPassword"
+    u"hsVannerkildeCprInterface_Host"
+    u"hsVannerkildeCprInterface_Port"
+    u"hsVannerkildeCprInterface_Path"
+    u"hsKorrastCprNrInterface_Host"
+    u"hsKorrastCprNrInterface_Port"
+    u"hsKorrastCprNrInterface_AccessCode"
+    u"hsCprNrInterfaceType"
+    u"hsEniroSearch_BaseURL"
+    u"hsEniroSearch_PinCode"
+    u"hsFlexIncludeHalls"
+    u"hsInterFaceControllerIP"
+    u"hsInterFaceVingCardVisionUserGroup"
+    u"hsInterFaceVingCardVisionUserType"
+    u"hsInterFaceControllerPort"
+    u"hsInterFaceControllerAutoMode"
+    u"hsInterFaceControlCheckEnabled"
+    u"hsHeatIncludeHalls"
+    u"hsHeatOutputFileLocation"
+    u"hsHeatCreateFileInterval"
+    u"hsHeatTurnOnHoursBefore"
+    u"hsNalkSystemFilePath"
+    u"hsBookkeepingPerHotel"
+    u"hsCentralBookingRefreshPlansOnActivate"
+    u"hsCentralBookingType"
+    u"hsCentralOfficeSeperateResSeries"
+    u"hsExportOnVarnex"
+    u"hsVarnexEconomyExportFileSplitter"
+    u"hsBookkeepingPerDepartment"
+    u"hsHotelID"
+    u"hsBookMixedResourcesEnabled"
+    u"hsShowCommonWares"
+    u"hsCancellationNumberSeriesPerHotel"
+    u"hsMPMSProductPerHotel"
+    u"hsGiftCertificateNumberPerHotel"
+    u"hsInternetHomePage"
+    u"hsInternetPassword"
+    u"hsAddOnIfPriceOverwritten"
+    u"hsLockAltResNoWhenFilled"
+    u"hsOnePersonPaysForAll"
+    u"hsNameListReservationPerPerson"
+    u"hsNameListMeetingEnabled"
+    u"hsNameListAlwaysAskBeforeCreating"
+    u"hsNULLProductNameListReservationPerPerson"
+    u"hsNamelistCopyGuestAddressInfo"
+    u"hsNameListAskForSubResStatus"
+    u"hsMinPersonsInRoom"
+    u"hsShowNameListNoteSetup"
+    u"hsShowInterfaceCallOnNameGridExtra"
+    u"hsAutoDayProfileColorsNONE"
+    u"hsAutoDayProfileColorsRED"
+    u"hsAutoDayProfileColorsGREEN"
+    u"hsAutoDayProfileColorsBLUE"
+    u"hsAutoDayProfileColorsYELLOW"
+    u"hsGenerateAvailInNightAudit"
+    u"hsBookingStatusOnSoldRooms"
+    u"hsPercentOfOccupiedBedsDependsOnOOO"
+    u"hsOOSDecreaseVacantRooms"
+    u"hsPercentOfOccupiedBedsDependsOnOOS"
+    u"hsIncludeDayroomsInSoldRooms"
+    u"hsStartWeekDay"
+    u"hsDaysInWeekend"
+    u"hsCreditAffectsBookingStatusAvailability"
+    u"hsShowDepositOnArrivalPlan"
+    u"hsJournalNo"
+    u"hsIdentNo"
+    u"hsNoOfBeds"
+    u"hsNoOfConferenceRooms"
+    u"hsNoOfConferenceSquareMeters"
+    u"hsNoOfConferenceParticipants"
+    u"hsNoOfStars"
+    u"hsDateOpening"
+    u"hsDateClosing"
+    u"hsDayroomsLaterThanTime"
+    u"hsIncludeTentative"
+    u"hsPurposeGroups"
+    u"hsIncludeAllotmentInInsale"
+    u"hsOccupancyOnSoldRooms"
+    u"hsHallPeriod1Start"
+    u"hsHallPeriod2Start"
+    u"hsHallPeriod3Start"
+    u"hsCampaignCodeEnabled"
+    u"hsCreditDays1"
+    u"hsCreditDays2"
+    u"hsCreditDays3"
+    u"hsCreditDays4"
+    u"hsAllowCommaInDebtorExport"
+    u"hsEconomySystem"
+    u"hsAccountExportFileIncludeVAT"
+    u"hsNoCancellationFeeOnExtras"
+    u"hsChargeAddonAsProduct"
+    u"hsExportDecimalSeparator"
+    u"hsHogiaVertificationsSerie"
+    u"hsNavisionForceExportVATAccount"
+    u"hsUseDepartmentNumberInNavisionBookkeepingExport"
+    u"hsUseBookkeepingPerDepartment"
+    u"hsAllowCommaInDebtorExportTextfields"
+    u"hsSorvantaCityLedger"
+    u"hsVatValue0"
+    u"hsVATValue1"
+    u"hsVATValue2"
+    u"hsVATValue3"
+    u"hsVATValue4"
+    u"hsVATValue5"
+    u"hsVATValueText0"
+    u"hsVATValueText1"
+    u"hsVATValueText2"
+    u"hsVATValueText3"
+    u"hsVATValueText4"
+    u"hsVATValueText5"
+    u"hsVATValueCode0"
+    u"hsVATValueCode1"
+    u"hsVATValueCode2"
+    u"hsVATValueCode3"
+    u"hsVATValueCode4"
+    u"hsVATValueCode5"
+    u"hsUseCustomerPhoneOnLedger"
+    u"hsSeparateEconomyByStaffDep"
+    u"hsForceLodgingChargeOfZeroPrice"
+    u"hsShowForcedLodgingChargeOfZeroPrice"
+    u"hsGroupExportByExportAccount"
+    u"hsEconomyExportVitalInNightAudit"
+    u"hsExportVoucher"
+    u"hsYieldInclVAT"
+    u"hsBookkeepingReport"
+    u"hsLastMISUpdate"
+    u"hsAccountAndFinancialIncludeVAT"
+    u"hsExportCPRNumber"
+    u"hsExportFlags"
+    u"hsExportUseRegionalSettings"
+    u"hsExportCompanyForm"
+    u"hsSoftOneExportHotelNumber"
+    u"hsUseEnvironmentFee"
+    u"hsEnvironmentFeePerRoom"
+    u"hsOnlyEnvironmentfeeOnProducts"
+    u"hsEnableCurrencyRateSync"
+    u"hsCurrencySyncURL"
+    u"hsCurrencySyncCodeField"
+    u"hsCurrencySyncRateField"
+    u"hsCurrencySyncInterval"
+    u"hsProcentExchange"
+    u"hsProcentSettlement"
+    u"hsProcentProduct"
+    u"hsExportC5InvCellPhone"
+    u"hsExportC5InvWWWAddress"
+    u"hsExportC5InvCompanyNumber"
+    u"hsExportC5InvCreditMax"
+    u"hsExportC5InvEmail"
+    u"hsSaveCreditCardRecordsDays"
+    u"hsUsePaymentTermsInConcordeExport"
+    u"hsUseCustomerNumberInNavisionExport"
+    u"hsDebitorExportHotelNumber"
+    u"hsDebitorExportAttentionName"
+    u"hsHogiaCustomerVertificationsSerie"
+    u"hsGiftCertificateEnable"
+    u"hsGiftCertificateMonth"
+    u"hsGiftCertificateAllowRedeemOfExpired"
+    u"hsGiftCertificateAllowRedeemOfWrongType"
+    u"hsGiftCertificateAllowReuseMagneticCard"
+    u"hsGiftCertificateProlongMonth"
+    u"hsGiftCertificateIdentityDigits"
+    u"hsGiftCertificateGlobalEnable"
+    u"hsGiftCertificateAllowPartlyRedeem"
+    u"hsHotelName"
+    u"hsSENumber"
+    u"hsManager"
+    u"hsAddress"
+    u"hsZipCode"
+    u"hsCityName"
+    u"hsCountryCode"
+    u"hsHotelCurrency"
+    u"hsTelephone"
+    u"hsTelefax"
+    u"hsEMail"
+    u"hsWWWAddress"
+    u"hsPatientHotel"
+    u"hsPatientHotelOpenAgency"
+    u"hsSENo"
+    u"hsHotelLopeNumber"
+    u"hsHotelKommuneNumber"
+    u"hsPrefixInTaskBar"
+    u"hsHotelCreditorNumber"
+    u"hsHotelBankID"
+    u"hsBankAccountNo"
+    u"hsBank"
+    u"hsHotelIdentificationNumber"
+    u"hsTelex"
+    u"hsHotelName2"
+    u"hsHotelInfo1"
+    u"hsHotelInfo2"
+    u"hsHotelInfo3"
+    u"hsHotelInfo4"
+    u"hsHotelInfo5"
+    u"hsServiceCenterUrl"
+    u"hsHeaderHotelInfo1"
+    u"hsHeaderHotelInfo2"
+    u"hsHeaderHotelInfo3"
+    u"hsHeaderHotelInfo4"
+    u"hsHeaderHotelInfo5"
+    u"hsFiscalPrinterSweden"
+    u"hsWordFileLocation"
+    u"hsExcelFileLocation"
+    u"hsExportFileLocation"
+    u"hsConfirmationFileLocation"
+    u"hsDepositFileLocation"
+    u"hsSalesFileLocation"
+    u"hsReportFileLocation"
+    u"hsFileBackUpPath"
+    u"hsEInvoiceFilePath"
+    u"hsExportPathStockControl"
+    u"hsExportPathBookkeepingDay"
+    u"hsExportPathBookkeepingPeriod"
+    u"hsExportPathDebitorDay"
+    u"hsExportPathDebitorPeriod"
+    u"hsExportPathProjectDay"
+    u"hsExportPathProjectPeriod"
+    u"hsSMSImportFilePath"
+    u"hsOldSMSImportFilePath"
+    u"hsOnlineImagesPath"
+    u"hsNoshowStatusConfirmed"
+    u"hsNoshowStatusProvisional"
+    u"hsNoshowStatusGuaranteed"
+    u"hsNoshowStatusWaitinglist"
+    u"hsNoshowStatusTentative"
+    u"hsHoursUntilNextAllowedNightAuditRunActivated"
+    u"hsHoursUntilNextAllowedNightAuditRunTime"
+    u"hsHoursUntilNextAllowedNightAuditLastFinish"
+    u"hsNightAuditRunScheduledTime"
+    u"hsNightAuditCalculateInsaleMonths"
+    u"hsNightAuditCalculateInsaleCompletePeriod"
+    u"hsMSSQLBackupJobID"
+    u"hsMSSQLBackupAfterJobID"
+    u"hsNightAuditOnScreen"
+    u"hsDepartingReservations"
+    u"hsDepartingReservationsHalls"
+    u"hsNightAuditCalculateInsaleMonth"
+    u"hsHallsArrivalStatusConfirmed"
+    u"hsHallsArrivalStatusProvisional"
+    u"hsHallsArrivalStatusGuaranteed"
+    u"hsHallsArrivalStatusWaitinglist"
+    u"hsHallsArrivalStatusTentative"
+    u"hsAutoLogoutPersonel"
+    u"hsImportSMSFilesInNightAudit"
+    u"hsSMSImportFileName"
+    u"hsNoShowListStatus"
+    u"hsDepositOverdueDays"
+    u"hsPaymentTerm"
+    u"hsPaymentTermWareNumber"
+    u"hsUseNightAuditLog"
+    u"hsTableBookingEnabled"
+    u"hsEnableServiceCharge"
+    u"hsServiceChargePercent"
+    u"hsServiceChargePax"
+    u"hsDefaultResStatusTables"
+    u"hsForcePhoneInTableBooking"
+    u"hsUseDefaultCustomerTypesInTables"
+    u"hsDefaultSegmentInTables"
+    u"hsDefaultPOSInTables"
+    u"hsDefaultGuestTypeInTables"
+    u"hsDefaultPurposeCodeInTables"
+    u"hsDefaultPaymentTypeInTables"
+    u"hsDefaultResTypeTables"
+    u"hsCheckMaxPaxOnTableType"
+    u"hsTimeOfArrivalForTables"
+    u"hsTimeOfDepartureForTables"
+    u"hsShareTableAndGuestFolio"
+    u"hsEditArrInCashierEnabled"
+    u"hsUseTableDepartmentsInTableBooking"
+    u"hsKeepExistingTablesOnTargetDay"
+    u"hsShowRoomNumberInTableBooking"
+    u"hsShowRoomNameInTableBooking"
+    u"hsShowSearchAvailableTables"
+    u"hsTableBookingNewUseLargeGridSize"
+    u"hsTableBookingUsePaxField"
+    u"hsDefaultTypeTable"
+    u"hsShowTableNameInTableBooking"
+    u"hsDefaultTablebookingMinutes"
+    u"hsCheckInOutTables"
+    u"hsOnlineMaxReservationArrivals"
+    u"hsOnlineIntervalBetweenArrivals"
+    u"hsOnlineUpgradeDaysBefore"
+    u"hsOnlineUpgrade1Pax"
+    u"hsOnlineUpgrade2Pax"
+    u"hsOnlineUpgrade3Pax"
+    u"hsOnlineUpgrade4Pax"
+    u"hsOnlineUpgrade5Pax"
+    u"hsOnlineUpgrade6Pax"
+    u"hsOnlineUpgrade7Pax"
+    u"hsOnlineUpgrade8Pax"
+    u"hsOnlineUpgrade9Pax"
+    u"hsAutoRefreshPlans"
+    u"hsReportHouseOwnerIncludeSunday"
+    u"hsReportHouseOwnerIncludeHelligDayAsWeekend"
+    u"hsHouseownerByProduct"
+    u"hsTimeShareProduct"
+    u"hsTimeShareProduct2"
+    u"hsTimeShareDays"
+    u"hsLoginSplit"
+    u"hsFree1Day"
+    u"hsFree3Days"
+    u"hsElectricityAccountRate"
+    u"hsElectricityWareName"
+    u"hsMixedRate"
+    u"hsTimeShare"
+    u"hsAdditionalAccountRate"
+    u"hsAdditionalWareName"
+    u"hsReductionAccountRate"
+    u"hsReductionWareName"
+    u"hsOwnerPartAsProduct"
+    u"hsCleaningAccountRate"
+    u"hsCleaningWareName"
+    u"hsOwnerCreditorPayment"
+    u"hsOwnerConsumptionElAndWater"
+    u"hsOwnerInvoicePerRoom"
+    u"hsOwnerCalculationUseAllocatedType"
+    u"hsOwnerNewFolioDate"
+    u"hsOwnerPartAddAdditionalText"
+    u"hsOwnerAddPeriodText"
+    u"hsOwnerElectricityWareText"
+    u"hsOwnerCleaningWareText"
+    u"hsOwnerAdditionalWareText"
+    u"hsOwnerTicketFeeWareNumber"
+    u"hsOwnerElectricityReplaceWareText"
+    u"hsOwnerCleaningReplaceWareText"
+    u"hsOwnerAdditionalReplaceWareText"
+    u"hsOwnerBatchInvoiceMail2Draft"
+    u"hsOwnerTicketFeePaxCalculationType"
+    u"hsOwnerElectricityUseFromWare"
+    u"hsOwnerAdditionalUseFromWare"
+    u"hsDefaultPasswordExpireAfter"
+    u"hsMinimumPasswordLength"
+    u"hsHolidayCalendarLanguage"
+    u"hsHolidayCalendarCountryLocale"
+    u"hsHolidayCalendarMarkSundays"
+    u"hsHolidayCalendarMarkHolidays"
+    u"hsNumberOfDecimalsInPrices"
+    u"hsLogNightAuditRunningReaction"
+    u"hsCloseSearchResultOnDoubleClick"
+    u"hsFreeDiscSpaceDrive"
+    u"hsFreeDiscSpaceDriveMB"
+    u"hsCheckDatabaseProblems"
+    u"hsNoBackupCheck"
+    u"hsSynchronizeTime"
+    u"hsTimeServerAddress"
+    u"hsTimeServerPort"
+    u"hsSupportEmail"
+    u"hsUseAutoComplete"
+    u"hsUseCustomerDebitorAsBuyersAccount"
+    u"hsNumberOfDaysToKeepErrorLog"
+    u"hsFormatPhoneNumbers"
+    u"hsPackageSameDayAsLogi"
+    u"hsMisAutoUpdateToday"
+    u"hsDefaultOrderBookSegment"
+    u"hsDefaultMISSegment"
+    u"hsDefaultMISPos"
+    u"hsSmallerIcons"
+    u"hsCategoryGroupsCustomer"
+    u"hsAllCategoriesCustomer"
+    u"hsCardManageNote"
+    u"hsSwipeCardAllowCardReuse"
+    u"hsSwipeCardReservationEnabled"
+    u"hsSwipeCardFolioEnabled"
+    u"hsEnableHotelColor"
+    u"hsDatabaseVersionNumber"
+    u"hsPowerExport"
+    u"hsChargeHallNightBefore"
+    u"hsHost"
+    u"hsSMTPPort"
+    u"hsUserId"
+    u"hsPassword"
+    u"hsAuthentication"
+    u"hsEmailRecipient"
+    u"hsEmailFrom"
+    u"hsEmailCheckInterval"
+    u"hsEmailSendMessage"
+    u"hsEmailConfirmationSubject"
+    u"hsEmailConfirmationDetails"
+    u"hsEmailConfirmationAssignBodyText"
+    u"hsEmailConfirmationBody"
+    u"hsValidateSyntax"
+    u"hsValidateDomain"
+    u"hsDefaultDNSServer"
+    u"hsPDFConversion"
+    u"hsCopyConfirmations"
+    u"hsCopyConfirmationsAddress"
+    u"hsCopyInvoices"
+    u"hsCopyInvoicesAddress"
+    u"hsCopyOwnerSettlements"
+    u"hsCopyOwnerSettlementsAddress"
+    u"hsCopyNewsLetters"
+    u"hsCopyNewsLettersAddress"
+    u"hsSessionName"
+    u"hsEMailTryToSend"
+    u"hsEMailTimeOut"
+    u"hsEMailLogOffTimeOut"
+    u"hsEmailLogDaysBack"
+    u"hsEMailLogInterval"
+    u"hsEMailDeleteMessage"
+    u"hsEMailDisabled"
+    u"hsEMailRunOnStartUp"
+    u"hsEMailCheckTable"
+    u"hsEMailHideProgram"
+    u"hsEMailCheckOnLine"
+    u"hsEMailUseDefaultTime"
+    u"hsEmailCertificateSubject"
+    u"hsEmailCertificateDetails"
+    u"hsEmailCertificateBodyText"
+    u"hsEnablePrivateMail"
+    u"hsEnableInvoiceMail"
+    u"hsEnableVoucherMail"
+    u"hsEnableDirectMail"
+    u"hsEnableConfirmationMail"
+    u"hsEnableAutoMail1"
+    u"hsEnableAutoMail2"
+    u"hsMrMrsOnReservationDisabling"
+    u"hsRoomDisabling"
+    u"hsTurnawayCaption"
+    u"hsTurnawayEditNotePossible"
+    u"hsTurnawayOnlyWhenCancel"
+    u"hsCopySaveAllotmentDisabling"
+    u"hsCopySaveButtonDisabling"
+    u"hsCopySaveCalendarDisabled"
+    u"hsBookingLookupProductsWithColors"
+    u"hsHallDisabling"
+    u"hsConfirmOnChangeHallType"
+    u"hsSchemeBookingEnabled"
+    u"hsUseChild2InHalls"
+    u"hsShowWaresAtHallPlan"
+    u"hsUseHallTypesInHallPlan"
+    u"hsShowNoteColOnHallDayPlan"
+    u"hsShowNoteColOnHallTimePlan"
+    u"hsShowsubtypesOnHallPlans"
+    u"hsShowTableSetupOnHallPlans"
+    u"hsDefaultDaysOnHallDayPlan"
+    u"hsShowSpecifiedAvailabilityOnHallDayPlan"
+    u"hsShowRoomBookingStatusOnHallPlans"
+    u"hsUseLinkDepartmentHallType"
+    u"hsShowTablesInHallPlans"
+    u"hsChangeArrHallNumberOnHallChange"
+    u"hsExtraHallPlan1Name"
+    u"hsExtraHallPlan2Name"
+    u"hsExtraHallPlan3Name"
+    u"hsExtraHallPlan4Name"
+    u"hsExtraHallPlan5Name"
+    u"hsExtraHallPlan1Interval"
+    u"hsExtraHallPlan2Interval"
+    u"hsExtraHallPlan3Interval"
+    u"hsExtraHallPlan4Interval"
+    u"hsExtraHallPlan5Interval"
+    u"hsExtraHallPlan1Types"
+    u"hsExtraHallPlan2Types"
+    u"hsExtraHallPlan3Types"
+    u"hsExtraHallPlan4Types"
+    u"hsExtraHallPlan5Types"
+    u"hsExtraHallPlan1ShowTables"
+    u"hsExtraHallPlan2ShowTables"
+    u"hsExtraHallPlan3ShowTables"
+    u"hsExtraHallPlan4ShowTables"
+    u"hsExtraHallPlan5ShowTables"
+    u"hsExtraHallPlan1ShowWares"
+    u"hsExtraHallPlan2ShowWares"
+    u"hsExtraHallPlan3ShowWares"
+    u"hsExtraHallPlan4ShowWares"
+    u"hsExtraHallPlan5ShowWares"
+    u"hsInUseStatusHall"
+    u"hsOrderHallsByTimeInBooking"
+    u"hsDefaultHallTypesScheduler"
+    u"hsShowHallsOnSubreservations"
+    u"hsShowTableSetupOnHalls"
+    u"hsTimeOfArrivalForConference"
+    u"hsTimeOfDepartureForConference"
+    u"hsMinReservationTime"
+    u"hsHallClimbingBookingIntervalInMinutes"
+    u"hsHallClimbingAvailabilityCheckInMinutes"
+    u"hsHallClimbingUseClimbingAvailability"
+    u"hsTextForSecretMeetings"
+    u"hsMDIChildsOpen"
+    u"hsExtraSpaceBetweenReportLines"
+    u"hsShowExtraLineOnReports"
+    u"hsShowPricesInArrivalsReports"
+    u"hsReportFileExt"
+    u"hsShowArrLinesFirst"
+    u"hsArrReportShowEmail"
+    u"hsShowHeaderFooterInExcelExport"
+    u"hsVATFactor"
+    u"hsReportAutomationAddToFileLog"
+    u"hsReportAutomationDebugMode"
+    u"hsReportAutomationEmailError"
+    u"hsReportAutomationEmailAddress"
+    u"hsReportAutomationCheckInterval"
+    u"hsReportAutomationCheckIntervalError"
+    u"hsReportAutomationUserName1"
+    u"hsReportAutomationUserName2"
+    u"hsHeaderSegments"
+    u"hsHeaderPOS"
+    u"hsHeaderGuestType"
+    u"hsHeaderPurposeCodes"
+    u"hsHeaderNotesHeadline"
+    u"hsHeaderGuest"
+    u"hsHeaderContactPerson"
+    u"hsHeaderCompany"
+    u"hsHeaderAgency"
+    u"hsHeaderAgent"
+    u"hsHeaderCompanyConcern"
+    u"hsHeaderAgencyConcern"
+    u"hsHeaderSalesChannel"
+    u"hsCPRText"
+    u"hsFollowUpMessageTentative"
+    u"hsFollowUpMessageTentative1"
+    u"hsFollowUpMessageTentative2"
+    u"hsFollowUpMessageGroups"
+    u"hsFollowUpMessageGroups1"
+    u"hsFollowUpMessageGroups2"
+    u"hsFollowUpMessageDefault"
+    u"hsFollowUpNameListText"
+    u"hsUpdateFollowUpPageInterval"
+    u"hsIncludeFollowUp"
+    u"hsFollowUpPopupOnReservations"
+    u"hsFollowUpPopup"
+    u"hsFollowUpShowConfirmBoxAtDateChange"
+    u"hsFollowUpShowBoxAtDateChange"
+    u"hsFollowUpShowConfirmBoxAtComplete"
+    u"hsFollowUpShowBoxAtComplete"
+    u"hsEnableNamelistTODO"
+    u"hsEnableCategoryOnFollowupInBooking"
+    u"hsEnableCategoryOnFollowupInMarketing"
+    u"hsEnableCategoryOnFollowupInCashier"
+    u"hsDefaultFollowUpPriorityTentative"
+    u"hsDefaultFollowUpPriorityGroups"
+    u"hsDefaultFollowUpPriorityProvisional"
+    u"hsFollowUpDefaultDepartmentsTentative"
+    u"hsFollowUpDefaultDepartmentsGroups"
+    u"hsFollowUpDefaultDepartmentsProvisional"
+    u"hsFollowUpDefaultDepartmentsDeposits"
+    u"hsFollowUpDefaultDepartmentsCustomer"
+    u"hsFollowUpDefaultDepartmentsReservation"
+    u"hsMarkTentativeReservationsAsCreated"
+    u"hsMarkWaitingListReservationsAsCreated"
+    u"hsCancelToDoOnCheckout"
+    u"hsFlashNumberOfTodos"
+    u"hsChangeStatusOnAllSubReservations"
+    u"hsDepositAskForCancel"
+    u"hsAlwaysPostCancellationFee"
+    u"hsPostReturnDeposit"
+    u"hsReturnDepositPayment"
+    u"hsTodoShowNumberOfTodos"
+    u"hsDaysAfterCreateTentativBooking1"
+    u"hsMinRoomsTentativBooking1"
+    u"hsDaysAfterCreateTentativBooking2"
+    u"hsMinRoomsTentativBooking2"
+    u"hsDaysAfterCreateTentativBooking3"
+    u"hsMinRoomsTentativBooking3"
+    u"hsMiscFollowupDays"
+    u"hsDaysBeforeArrivalGroupBooking1"
+    u"hsMinRoomsGroupBooking1"
+    u"hsDaysBeforeArrivalGroupBooking2"
+    u"hsMinRoomsGroupBooking2"
+    u"hsDaysBeforeArrivalGroupBooking3"
+    u"hsMinRoomsGroupBooking3"
+    u"hsNameListBeforeArrival"
+    u"hsNumberOfDecimalsInDeposit"
+    u"hsDeposit1Active"
+    u"hsDeposit1DepositType"
+    u"hsDeposit1Recalc"
+    u"hsDeposit1Status"
+    u"hsDeposit1StatusNew"
+    u"hsDeposit1Day"
+    u"hsDeposit1Amount"
+    u"hsDeposit1Procent"
+    u"hsDeposit1Text"
+    u"hsDeposit1ComparedTo"
+    u"hsDeposit1Type"
+    u"hsDeposit1DeleteOldTodo"
+    u"hsDeposit1MakeNewFollowup"
+    u"hsDeposit2Active"
+    u"hsDeposit2DepositType"
+    u"hsDeposit2Recalc"
+    u"hsDeposit2Status"
+    u"hsDeposit2StatusNew"
+    u"hsDeposit2Day"
+    u"hsDeposit2Amount"
+    u"hsDeposit2Procent"
+    u"hsDeposit2Text"
+    u"hsDeposit2ComparedTo"
+    u"hsDeposit2Type"
+    u"hsDeposit2DeleteOldTodo"
+    u"hsDeposit2MakeNewFollowup"
+    u"hsDeposit3Active"
+    u"hsDeposit3DepositType"
+    u"hsDeposit3Recalc"
+    u"hsDeposit3Status"
+    u"hsDeposit3StatusNew"
+    u"hsDeposit3Day"
+    u"hsDeposit3Amount"
+    u"hsDeposit3Procent"
+    u"hsDeposit3Text"
+    u"hsDeposit3ComparedTo"
+    u"hsDeposit3Type"
+    u"hsDeposit3DeleteOldTodo"
+    u"hsDeposit3MakeNewFollowup"
+    u"hsDeposit4Active"
+    u"hsDeposit4DepositType"
+    u"hsDeposit4Recalc"
+    u"hsDeposit4Status"
+    u"hsDeposit4StatusNew"
+    u"hsDeposit4Day"
+    u"hsDeposit4Amount"
+    u"hsDeposit4Procent"
+    u"hsDeposit4Text"
+    u"hsDeposit4ComparedTo"
+    u"hsDeposit4Type"
+    u"hsDeposit4DeleteOldTodo"
+    u"hsDeposit4MakeNewFollowup"
+    u"hsDeposit5Active"
+    u"hsDeposit5DepositType"
+    u"hsDeposit5Recalc"
+    u"hsDeposit5Status"
+    u"hsDeposit5StatusNew"
+    u"hsDeposit5Day"
+    u"hsDeposit5Amount"
+    u"hsDeposit5Procent"
+    u"hsDeposit5Text"
+    u"hsDeposit5ComparedTo"
+    u"hsDeposit5Type"
+    u"hsDeposit5DeleteOldTodo"
+    u"hsDeposit5MakeNewFollowup"
+    u"hsDeposit6Active"
+    u"hsDeposit6DepositType"
+    u"hsDeposit6Recalc"
+    u"hsDeposit6Status"
+    u"hsDeposit6StatusNew"
+    u"hsDeposit6Day"
+    u"hsDeposit6Amount"
+    u"hsDeposit6Procent"
+    u"hsDeposit6Text"
+    u"hsDeposit6ComparedTo"
+    u"hsDeposit6Type"
+    u"hsDeposit6DeleteOldTodo"
+    u"hsDeposit6MakeNewFollowup"
+    u"hsDeposit7Active"
+    u"hsDeposit7DepositType"
+    u"hsDeposit7Recalc"
+    u"hsDeposit7Status"
+    u"hsDeposit7StatusNew"
+    u"hsDeposit7Day"
+    u"hsDeposit7Amount"
+    u"hsDeposit7Procent"
+    u"hsDeposit7Text"
+    u"hsDeposit7ComparedTo"
+    u"hsDeposit7Type"
+    u"hsDeposit7DeleteOldTodo"
+    u"hsDeposit7MakeNewFollowup"
+    u"hsDeposit8Active"
+    u"hsDeposit8DepositType"
+    u"hsDeposit8Recalc"
+    u"hsDeposit8Status"
+    u"hsDeposit8StatusNew"
+    u"hsDeposit8Day"
+    u"hsDeposit8Amount"
+    u"hsDeposit8Procent"
+    u"hsDeposit8Text"
+    u"hsDeposit8ComparedTo"
+    u"hsDeposit8Type"
+    u"hsDeposit8DeleteOldTodo"
+    u"hsDeposit8MakeNewFollowup"
+    u"hsDeposit9Active"
+    u"hsDeposit9DepositType"
+    u"hsDeposit9Recalc"
+    u"hsDeposit9Status"
+    u"hsDeposit9StatusNew"
+    u"hsDeposit9Day"
+    u"hsDeposit9Amount"
+    u"hsDeposit9Procent"
+    u"hsDeposit9Text"
+    u"hsDeposit9ComparedTo"
+    u"hsDeposit9Type"
+    u"hsDeposit9DeleteOldTodo"
+    u"hsDeposit9MakeNewFollowup"
+    u"hsDeposit10Active"
+    u"hsDeposit10DepositType"
+    u"hsDeposit10Recalc"
+    u"hsDeposit10Status"
+    u"hsDeposit10StatusNew"
+    u"hsDeposit10Day"
+    u"hsDeposit10Amount"
+    u"hsDeposit10Procent"
+    u"hsDeposit10Text"
+    u"hsDeposit10ComparedTo"
+    u"hsDeposit10Type"
+    u"hsDeposit10DeleteOldTodo"
+    u"hsDeposit10MakeNewFollowup"
+    u"hsRatesOnConferenceRes"
+    u"hsRatesOnConferenceResDay"
+    u"hsRatesOnDayMeetingRes"
+    u"hsRatesOnDayMeetingResDay"
+    u"hsRatesOnDayRoomRes"
+    u"hsRatesOnDayRoomResDay"
+    u"hsRatesOnGroupRes"
+    u"hsRatesOnGroupResDay"
+    u"hsRatesOnSingleRes"
+    u"hsRatesOnSingleResDay"
+    u"hsRatesOnWalkInRes"
+    u"hsRatesOnWalkInResDay"
+    u"hsOtherProduct1Name"
+    u"hsOtherProduct1NameDay"
+    u"hsOtherProduct2Name"
+    u"hsOtherProduct2NameDay"
+    u"hsHeaderRatesOnSingleRes"
+    u"hsHeaderRatesOnWalkInRes"
+    u"hsHeaderRatesOnGroupRes"
+    u"hsHeaderRatesOnConferenceRes"
+    u"hsHeaderRatesOnDayMeetingRes"
+    u"hsHeaderRatesOnDayRoomRes"
+    u"hsChoseNameOfOtherProduct1"
+    u"hsChoseNameOfOtherProduct2"
+    u"hsUsealphaNumericInPluNumber"
+    u"hsCheckInAlwaysSetPriceOverwrite"
+    u"hsDefaultCurrency"
+    u"hsCurrencyRateChangesAppliesToProducts"
+    u"hsAllowNegativeProductPrice"
+    u"hsCreatePlusProductOnPeriodChange"
+    u"hsOverNight4"
+    u"hsOverNight5"
+    u"hsOverNight6"
+    u"hsOverNight7"
+    u"hsOverNight8"
+    u"hsOverNight9"
+    u"hsOverNight10"
+    u"hsOverNight11"
+    u"hsOverNight12"
+    u"hsOverNight13"
+    u"hsOverNight14"
+    u"hsDayProduct4"
+    u"hsDayProduct5"
+    u"hsDayProduct6"
+    u"hsDayProduct7"
+    u"hsDayProduct8"
+    u"hsDayProduct9"
+    u"hsDayProduct10"
+    u"hsDayProduct11"
+    u"hsDayProduct12"
+    u"hsDayProduct13"
+    u"hsDayProduct14"
+    u"hsNoDiscountOnAddon"
+    u"hsNoProvisionOnAddon"
+    u"hsProvisionOnEnviromentFee"
+    u"hsNoDaysWithZeroPrice"
+    u"hsHandleZeroPrice"
+    u"hsAskForPriceChangePriceOverwrite"
+    u"hsForceRatesOnProductWhenBooking"
+    u"hsLinenChange"
+    u"hsRoomUsedOnCheckOut"
+    u"hsRoomUsedInNightAudit"
+    u"hsSetDayroomUsedAtCheckOut"
+    u"hsInUseStatusRoom"
+    u"hsInserviceStatusRoom"
+    u"hsShowOutOfOrderOnHouseKeepingPlan"
+    u"hsShowNote1OnCleaningLists"
+    u"hsShowNote2OnCleaningLists"
+    u"hsShowNote3OnCleaningLists"
+    u"hsShowNote4OnCleaningLists"
+    u"hsShowNote5OnCleaningLists"
+    u"hsShowNote6OnCleaningLists"
+    u"hsCleaningShowDepartingProduct"
+    u"hsMaintenanceCenterExtrasWareGroup"
+    u"hsEnableInetLogin"
+    u"hsOnlineShowCalender"
+    u"hsOnlineUseMultiAvailGrid"
+    u"hsOnlineAddCustomerMarketing"
+    u"hsOnlineUseCustomerLogin"
+    u"hsOnlineCancellFeeMandatory"
+    u"hsOnlineUseAgentcyFirmLogin"
+    u"hsOnlineAvailabilityWeekDays"
+    u"hsOnlineAvailabilityDayColors"
+    u"hsOnlineAvailabilityWeekDaysText"
+    u"hsOnlineAvailabilityGreenText"
+    u"hsOnlineAvailabilityYellowText"
+    u"hsOnlineAvailabilityRedText"
+    u"hsOnlineAvailabilityBlueText"
+    u"hsOnlineHallEnableCustomerLogin"
+    u"hsOnlineHallEnableCalendarView"
+    u"hsVelmoraOnlinePosteringUserIdNumber"
+    u"hsVelmoraOnlineShowChildren2"
+    u"hsOnlineuseCreditCard"
+    u"hsOnlineAvailCalendarArrKlik"
+    u"hsOnlineAvailCalendarButKlik"
+    u"hsonlineAvailCalendarDepKlik"
+    u"hsOnlineShowChooseNewDate"
+    u"hsOnlineShowPlusMinusDays"
+    u"hsOnlineShowPaxAtCalander"
+    u"hsOnlineShowRoomsAtCalendar"
+    u"hsOnlineShowProDescOnLastPage"
+    u"hsOnlineShowPacketContents"
+    u"hsOnlineShowMinPrice"
+    u"hsOnlineShowGNSPrice"
+    u"hsOnlineTranslationShowAll"
+    u"hsOnlineAddDemandedArrangement"
+    u"hsOnlineUseDynamicDemandedWares"
+    u"hsOnlineDaysBeforeDinnerAndBowling"
+    u"hsOnlineDefaultTimeForDinnerAndBowling"
+    u"hsOnlineMaxPaxTotalTables"
+    u"hsOnlineCustomerRateMode"
+    u"hsOnlineUsepatienthotelmode"
+    u"hsOnlineShowDatePopup"
+    u"hsOnlinepaintarrivaldayscalendar"
+    u"hsOnlineAlwaysAllowBookingWithoutCreditcard"
+    u"hsOnlinePricesInclVat"
+    u"hsOnlineRoomnumberBookResource"
+    u"hsOnlineRoomtypeBookResource"
+    u"hsOnlineShowDemandedWaresInCart"
+    u"hsOnlineOptionalWareOndefault"
+    u"hsOnlineFindHouseAddressFromRoomtype"
+    u"hsOnlineShowCurrencyTextWithAvailability"
+    u"hsOnlineForceOnGuestMailAtFirmBooking"
+    u"hsUseDynamicPaymentControl"
+    u"hsOnlineUselocalValidateCreditcard"
+    u"hsOnlineBookOwnHouse"
+    u"hsOnlineUseNewsOnCustomer"
+    u"hsOnlineGuestSplitbill"
+    u"hsOnlineCompanySplitbill"
+    u"hsOnlineAgencySplitbill"
+    u"hsOnlineShowPacketContentText"
+    u"hsOnlineShowOnlyArrDatesCalendar"
+    u"hsVelmoraOnlinePosteringDepartment"
+    u"hsOnlineServiceCancelType"
+    u"hsOnlineUseProductWareRelation"
+    u"hsDisableParticipantsPax"
+    u"hsVelmoraOnlinePosteringWarenumber"
+    u"hsOnlineInhousePaymentWareNumber"
+    u"hsVelmoraOnlineIncludeDynamicTopTextInConfirmationMail"
+    u"hsOnlineGoogleAnalytId2"
+    u"hsOnlineUseGoogleAnalyticInHeader"
+    u"hsOnlineUseGoogleTagManager"
+    u"hsOnlineBookingTimeInterval"
+    u"hsOnlineUrlLinkToNewsletter"
+    u"hsOnlineBookWithZeroPricePerDay"
+    u"hsOnlineBookWithZeroPricePerDayFromProduct"
+    u"hsOnlineHallShowTypeColumn"
+    u"hsOnlineHallShowTableSetup"
+    u"hsOnlineCheckoutChangeStatus"
+    u"hsOnlineShowRoomtypeDescPopup"
+    u"hsOnlineShowProductDescPopup"
+    u"hsOnlineShowHotelDescPopup"
+    u"hsMaxImagesRoomType"
+    u"hsMaxImagesProduct"
+    u"hsMaxImagesResort"
+    u"hsOnlineSplitPaymentOnCreditCard"
+    u"hsOnlineOnlyValidateCreditCard"
+    u"hsOnlineUseCreditCardFee"
+    u"hsOnlineShowLargePicturePopup"
+    u"hsOnlineShowRelatedWareOnExtra"
+    u"hsVelmoraOnlineHotelMail"
+    u"hsVelmoraOnlineDefaultProduct"
+    u"hsVelmoraOnlineUseCheapProduct"
+    u"hsVelmoraOnlineMaxAgeChildren1"
+    u"hsVelmoraOnlineMaxAgeChildren2"
+    u"hsVelmoraOnlineDefaultArrangementTime"
+    u"hsVelmoraOnlineSegmentNumber"
+    u"hsVelmoraOnlinePointOfSaleNumber"
+    u"hsVelmoraOnlineGuestTypeNumber"
+    u"hsVelmoraOnlinePurposeCodeNumber"
+    u"hsOnlineReservationType"
+    u"hsOnlineConfirmmailTemplate"
+    u"hsOnlineCustomerLoginMode"
+    u"hsOnlineUrlLinkToFront"
+    u"hsVelmoraOnlineSendMailToHotel"
+    u"hsVelmoraOnlineShowCartOnPayment"
+    u"hsVelmoraOnlineCheckAvailAllTypes"
+    u"hsVelmoraOnlineAddressMandatory"
+    u"hsVelmoraOnlineUseCancellationFee"
+    u"hsVelmoraOnlineShowBookMoreRoomFrame"
+    u"hsVelmoraOnlineBookMoreRooms"
+    u"hsVelmoraOnlineUseProductTypes"
+    u"hsVelmoraOnlineShowFirstBeforeLastname"
+    u"hsVelmoraOnlineSkipPricePage"
+    u"hsOnlineWareDelArrDepPayArr"
+    u"hsOnlineRightJustifiedShopcart"
+    u"hsOnlineShowOneColumnDateWare"
+    u"hsOnlineShowAdultAndChildGrid"
+    u"hsOnlineUseHouseNotRoom"
+    u"hsOnlineHeaderAdultChildPrRoom"
+    u"hsOnlineShowHeaderForBoughtWare"
+    u"hsOnlineShowProductCellInGrid"
+    u"hsOnlineUseEniroSearch"
+    u"hsOnlineShowNoteTextReminder"
+    u"hsOnlineRoomAllowConfirmNoCard"
+    u"hsOnlineUseTranslation"
+    u"hsOnlineShowCustomerAtLogin"
+    u"hsOnlineUseSegmentFromProducttype"
+    u"hsOnlineHourRoomBooking"
+    u"hsVelmoraOnlineTempState"
+    u"hsVelmoraOnlineConfirmedState"
+    u"hsOnlineTimeBookingGap"
+    u"hsVelmoraOnlineServiceInterval"
+    u"hsVelmoraOnlineReservationCompleteTimeOut"
+    u"hsVelmoraOnlineMeansOfPayment"
+    u"hsVelmoraOnlineCreditcardPaymentGuest"
+    u"hsVelmoraOnlineCreditcardPaymentFirm"
+    u"hsVelmoraOnlineGiroPayment"
+    u"hsOnlineHallOpenTime"
+    u"hsOnlineHallCloseTime"
+    u"hsOnlineHallAllowConfirmNoCard"
+    u"hsOnlineHallActivate"
+    u"hsOnlineShowAvailableHalls"
+    u"hsVelmoraOnlineSegmentNumberHalls"
+    u"hsOnlineCourtOpenTime"
+    u"hsOnlineCourtCloseTime"
+    u"hsOnlineCourtReservationBuffer"
+    u"hsOnlineShowAvailableCourts"
+    u"hsOnlineCourtUseEniroSearch"
+    u"hsOnlineCourtAddToReservation"
+    u"hsOnlineCourtPaymentForAddToReservation"
+    u"hsOnlineCourtEnableBookingOnMainReservation"
+    u"hsOnlineCourtNumberOfAllowedReservationsPerDay"
+    u"hsOnlineUseOnlineGold"
+    u"hsOnlineUseCustomerMenu"
+    u"hsOnlineCourtOnlyShowStartTime"
+    u"hsOnlineUseArrivalTime"
+    u"hsOnlineArrivalTimeMaxValue"
+    u"hsOnlineShowCampaignCode"
+    u"hsOnlineUseCampaignCodeRoom"
+    u"hsOnlineUsePDFMail"
+    u"hsOnlineEnableSelectTableType"
+    u"hsOnlineShowCancelTableBooking"
+    u"hsOnlineShowMealType"
+    u"hsOnlineMaxMinutesAfterScheduleClose"
+    u"hsProductMatchDayColor"
+    u"hsAddOnFieldsPerPerson"
+    u"hsCalcEnvironmentFeeViaArrangementLine"
+    u"hsAllowRemovalHotelOnProducts"
+    u"hsUseMaxPaxRooms"
+    u"hsProductPlacesAutoRefresh"
+    u"hsFirstDayOfWeek"
+    u"hsProductPlacesDefaultStartWeek"
+    u"hsShowProductUsePopupOnSingleline"
+    u"hsShowProductUsePopupOnSave"
+    u"hsNullBillText"
+    u"hsNullArrPacket"
+    u"hsNullStayPacket"
+    u"hsNullDepPacket"
+    u"hsNullProductType"
+    u"hsNullEnvFee"
+    u"hsNullEnvType"
+    u"hsEmptyBillText"
+    u"hsEmptyArrPacket"
+    u"hsEmptyStayPacket"
+    u"hsEmptyDepPacket"
+    u"hsEmptyProductType"
+    u"hsEmptyEnvFee"
+    u"hsEmptyEnvType"
+    u"hsAddonAsWare"
+    u"hsNameOnLodgingTransaction"
+    u"hsNameLodgingColumns"
+    u"hsArrExtrasOnPage2"
+    u"hsSubResExtraOnMainRes"
+    u"hsShowPriceInArrangement"
+    u"hsLetterVatSpecified"
+    u"hsMergeWellnessInArrangement"
+    u"hsLetterPrintDialog"
+    u"hsLetterPaymentIdentification"
+    u"hsFirstRoomOnAssignment"
+    u"hsBestFitOnAutoAssigment"
+    u"hsBestFitOnReservation"
+    u"hsNamelistWarningWhenAllocating"
+    u"hsEnableAutoProfile"
+    u"hsAllocationStyle"
+    u"hsAutoProfileEqualStayDate"
+    u"hsAutoProfileEqualDayDate"
+    u"hsAutoProfileRoomNoSortDate"
+    u"hsAutoProfileTurnoverDate"
+    u"hsDistributorName"
+    u"hsDistributorAddress"
+    u"hsDistributorZIP"
+    u"hsDistributorPhone"
+    u"hsDistributorFax"
+    u"hsSupportPhone"
+    u"hsDistributorCountry"
+    u"hsDistributorWWW"
+    u"hsShortMessageServicesEnabled"
+    u"hsInterface_ShortMessageServices_Password"
+    u"hsInterface_ShortMessageServices_RemoteHost"
+    u"hsInterface_ShortMessageServices_RemotePort"
+    u"hsInterface_ShortMessageServices_SSL"
+    u"hsInterface_ShortMessageServices_UserName"
+    u"hsInterface_ShortMessageServices_ProviderName"
+    u"hsInterface_ShortMessageServices_ID"
+    u"hsInterface_ShortMessageServices_Identification"
+    u"hsInterface_ShortMessageServices_CountryCode"
+    u"hsPacketCalculationEnabled"
+    u"hsPacketWriteLogEnabled"
+    u"hsShowMethodOfPaymentAtCheckin"
+    u"hsOpenCashierFromBooking"
+    u"hsPrintIDCardOnCheckIn"
+    u"hsShowNoteAtCheckOut"
+    u"hsPostStayAtCheckin"
+    u"hsAskForKeyGeneration"
+    u"hsMSSQLBackupDeleteJobID"
+    u"hsDeleteOldDataInNightAudit"
+    u"hsFoliosDeletedBefore"
+    u"hsReservationsDeletedBefore"
+    u"hsFollowUpsDeletedBefore"
+    u"hsProductsDeletedBefore"
+    u"hsAllotmentsDeletedBefore"
+    u"hsCustomersDeletedBefore"
+    u"hsAuditLogCleanupEnableInNightAudit"
+    u"hsAuditLogSwedenMonth"
+    u"hsAuditLogSwedenRunPeriod"
+    u"hsAuditLogOtherMonth"
+    u"hsAuditLogOtherRunPeriod"
+    u"hsKeepMonthFollowUps"
+    u"hsMaximumDeletesFollowUps"
+    u"hsKeepAttachmentsMonths"
+    u"hsKeepMonthFolios"
+    u"hsMaximumDeletes"
+    u"hsKeepMonthReservations"
+    u"hsMaximumDeletesReservations"
+    u"hsMaximumDeletesCustomers"
+    u"hsKeepMonthAllotments"
+    u"hsMaximumDeletesAllotments"
+    u"hsKeepMonthProducts"
+    u"hsMaximumDeletesProducts"
+    u"hsCleaningTodoCleanupEnable"
+    u"hsCleaningTodoCleanupMonth"
+    u"hsCustomerImportProfileID"
+    u"hsExportTemplateName1"
+    u"hsExportTemplateName2"
+    u"hsExecuteExportAfterNightAudit1"
+    u"hsExecuteExportAfterNightAudit2"
+    u"hsYieldEnabled"
+    u"hsProductColor1Text"
+    u"hsProductColor2Text"
+    u"hsProductColor3Text"
+    u"hsProductColor4Text"
+    u"hsProductColor5Text"
+    u"hsProductColor6Text"
+    u"hsProductColor7Text"
+    u"hsProductColor8Text"
+    u"hsProductColor9Text"
+    u"hsBudgetLastUpdateDate"
+    u"hsPrinterStatusReader"
+    u"hsHistoryManagerActive"
+    u"hsWakeUpTreatAllHotelsAsMinusOne"
+    u"hsTableAutoRefreshInterval"
+    u"hsMiceDataRecipientEmailAddress"
+    u"hsMiceDataEmailSubjectTest"
+    u"hsMiceDataEmailSubject"
+    u"hsMiceDataLastReportDate"
+    u"hsNightScheduler"
+    u"hsNightAuditLastCompleted"
+    u"hsForecastLastUpdateDate"
+    u"hsLastExportDateOfTemplate1"
+    u"hsLastExportDateOfTemplate2"
+    u"hsFiscalPrinterInstallDate"
+    u"hsEconomyExportDllVersion"
+    u"hsVelmoraOnlineHotelID"
+    u"hsVelmoraOnlineFTPIPAddress"
+    u"hsVelmoraOnlineFTPPort"
+    u"hsVelmoraOnlineFTPUserName"
+    u"hsVelmoraOnlineFTPPassword"
+    u"hsVelmoraOnlineFTPPassiveMode"
+    u"hsGetFullCallstack"
+    u"hsAppFreezeTimeout"
+    u"hsShowCompanyFormEdits"
+    u"hsValidateHallNumberColInArrangement"
+    u"hsDKStatPurposeGroup"
+    u"hsUseSameUsersForAllTodo"
+    u"hsMaintenanceTodoUseColor"
+    u"hsMaintenanceCenterAutoRefresh"
+    u"hsEventsShowProductsCategoriesOnCustomer"
+    u"hsEventsShowOnlyUseMaxPaxProductsOnCustomer"
+    u"hsEventsEnableAddReservation"
+    u"hsEventsForceHallnamelist"
+    u"hsEventsForceCheckinCustomerNumber"
+    u"hsEventsForceCustomerNumberOnHallNamelist"
+    u"hsEventsEnableCommonNamelist"
+    u"hsEventsDefaultProduct"
+    u"hsBudgetPercentCalcByForecast"
+    u"hsFinancialYearStart"
+    u"hsFinancialYearEnd"
+    u"hsBudgetExtra"
+    u"hsMISUpdateRunDay"
+    u"hsIncludeTentativeInMISAndOrderBook"
+    u"hsIncludeProvisionBackwardInMIS"
+    u"hsIncludeProvisionBackwardInOrderBook"
+    u"hsEnableOrderbookUpdateBackInTime"
+    u"hsOrderBookBudgetCalcDiscount"
+    u"hsIncludeSalesAndInvoiceFoliosInMIS"
+    u"hsOverbookingPassword"
+    u"hsOverbookingAllPassword"
+    u"hsTimeOfArrivalForRes"
+    u"hsTimeOfDepartureForRes"
+    u"hsTimeOfArrivalForDayRoom"
+    u"hsTimeOfDepartureForDayRoom"
+    u"hsOverbookingAllotPassword"
+    u"hsDefaultResStatus"
+    u"hsDefineGroupsInt"
+    u"hsVacantRoomsInclAllotment"
+    u"hsShowAllotmentDividedOnRoomTypes"
+    u"hsAskAboutPhoneOpening"
+    u"hsSubTypesBooking"
+    u"hsForceOnOperatorIDUponBooking"
+    u"hsForceOnContactPerson"
+    u"hsUpdateArrDepTime"
+    u"hsAskForPriceChange"
+    u"hsSideHouseEnabled"
+    u"hsOutForServiceEnabled"
+    u"hsPhoneNumberRequired"
+    u"hsUsePhoneMasks"
+    u"hsFillFirstNameListNameFromMainRes"
+    u"hsShowDepartures"
+    u"hsPlusProductLateValidation"
+    u"hsSupressRoomOwnerSettlementPercent"
+    u"hsRoomBookingDisableChildren1And2"
+    u"hsExternStockControlSystem"
+    u"hsQuornaDefaultResStatus"
+    ;
+
 const std::array<TCompiledSetting, SettingCount> CompiledSettings{{
-    {hsDUMMYdoNOTuse, tpnArrangement, skUnknown, false, u"DUMMY! USED FOR SETTINGS WHICH ARE NOT ADDED HERE YET!", u"", false},
-    {hsChargePacketDepartmentEnabled, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsPostProductUsePacketDepartment, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsArrDisabling, tpnArrangement, skBoolean, false, u"", u"", false},
-    {hsArr24HoursStarts, tpnArrangement, skTime, false, u"", u"07:00", false},
-    {hsExtrasEnabled, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsUseDepTimeInArrangement, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsArrangementPriorityEnabled, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsUsePluNumberInArrangement, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsShowRoomsInArrangementReports, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsShowHallsInArrangementReports, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsIncludeTentativeInArrReports, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsUseDecimalsInArrangement, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsIncludeReservationsWithoutHalls, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsIncludeDayroomReservations, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsNameAtHallPlan, tpnArrangement, skInteger, false, u"", u"0", false},
-    {hsDefaultWareGroupsOnWarePlan, tpnArrangement, skInteger, false, u"", u"0", false},
-    {hsHallWareText1, tpnArrangement, skString, false, u"", u"", false},
-    {hsHallWareText2, tpnArrangement, skString, false, u"", u"", false},
-    {hsHallWareText3, tpnArrangement, skString, false, u"", u"", false},
-    {hsHallWareText4, tpnArrangement, skString, false, u"", u"", false},
-    {hsHallWareText5, tpnArrangement, skString, false, u"", u"", false},
-    {hsHallWareText6, tpnArrangement, skString, false, u"", u"", false},
-    {hsHallWareText7, tpnArrangement, skString, false, u"", u"", false},
-    {hsHallWareText8, tpnArrangement, skString, false, u"", u"", false},
-    {hsHallWareText9, tpnArrangement, skString, false, u"", u"", false},
-    {hsHallWareText10, tpnArrangement, skString, false, u"", u"", false},
-    {hsIncludeArrWithoutRoomNumber, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsShowHallNumberOnExtras, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsSuggestHallNumberOnPacketLine, tpnArrangement, skBoolean, true, u"", u"0", false},
-    {hsSyncronizeHallandArrangementTimes, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsUseWareDefaultTimeOnNewWellnessReservation, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsShowOnlyHallsLinkedToWares, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsShowPacketArrangementOnSubres, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsCopyRoomNumberToArrangementPlaceCol, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsUseCheckTolerance, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsExtrasUseTimeOnLocate, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsUseStartAndEndTimeInWarePlan, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsShowBookedWaresOnWarePlan, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsDefaultWareTypeOnWarePlan, tpnArrangement, skInteger, false, u"", u"0", false},
-    {hsShowNotesInWarePlan, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsAskForStartTimeOnWarePlan, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsStartWareNumber, tpnArrangement, skInteger, false, u"", u"0", false},
-    {hsEndWareNumber, tpnArrangement, skInteger, false, u"", u"0", false},
-    {hsShowBookedWaresOnArrWareBox, tpnArrangement, skBoolean, false, u"", u"-1", false},
-    {hsForceDepartmentOnArrangement, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsForceExtraDepartmentOnArrangement, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsDefaultHalltypeOnWaresBooking, tpnArrangement, skInteger, false, u"", u"0", false},
-    {hsCheckForWaregroupsOverbooking, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsDefaultNumberOfDaysToShowOnExtras, tpnArrangement, skInteger, false, u"", u"0", false},
-    {hsShowPlaceOnExtras, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsShowNoteOnExtras, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsArrangementGridAlwaysEnabled, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsSplitArrLinesDifferentDebType, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsArrTimeTolerance, tpnArrangement, skTime, false, u"", u"00:00", false},
-    {hsCheckForWareOverbooking, tpnArrangement, skBoolean, false, u"", u"0", false},
-    {hsForceClientNoOnSent, tpnBill, skBoolean, false, u"", u"0", false},
-    {hsSendEInvoiceAsTest, tpnBill, skBoolean, false, u"", u"0", false},
-    {hsDaysToPayAfterCheckout, tpnBill, skString, false, u"", u"", false},
-    {hsEInvoiceNonVatPartText, tpnBill, skString, false, u"", u"", false},
-    {hsUseInvoiceNumber, tpnBill, skBoolean, false, u"", u"0", false},
-    {hsBillType, tpnBill, skInteger, false, u"", u"0", false},
-    {hsBillTypeRoom, tpnBill, skInteger, false, u"", u"0", false},
-    {hsBillTypeSales, tpnBill, skInteger, false, u"", u"0", false},
-    {hsBillTypeTable, tpnBill, skInteger, false, u"", u"0", false},
-    {hsBillAproval, tpnBill, skString, false, u"", u"", false},
-    {hsVelmoraDeviceType, tpnBill, skInteger, false, u"", u"0", false},
-    {hsUseInvoiceSeries, tpnBill, skBoolean, false, u"", u"0", false},
-    {hsUseExtendedEInvoiceInfo, tpnBill, skBoolean, false, u"", u"0", false},
-    {hsShowTipsAsWare, tpnBill, skBoolean, false, u"", u"0", false},
-    {hsShowDepositAsWare, tpnBill, skBoolean, false, u"", u"0", false},
-    {hsShowExpensesAsWare, tpnBill, skBoolean, false, u"", u"0", false},
-    {hsRecreateReport, tpnBill, skBoolean, false, u"", u"0", false},
-    {hsShowCustomerNumberInPayment, tpnBill, skInteger, false, u"", u"0", false},
-    {hsVoucherInPaymentTransaction, tpnBill, skInteger, false, u"", u"0", false},
-    {hsShowMovedFromOnBill, tpnBill, skBoolean, false, u"", u"0", false},
-    {hsDefaultSplitBill, tpnBill, skInteger, false, u"", u"0", false},
-    {hsSplitBillCreateFirm, tpnBill, skInteger, false, u"", u"0", false},
-    {hsDefaultPaymentType, tpnBill, skInteger, false, u"", u"0", false},
-    {hsInvoicePaymentIdentification, tpnBill, skInteger, false, u"", u"0", false},
-    {hsUsePhoneNumberInPaymentIdentification, tpnBill, skBoolean, false, u"", u"0", false},
-    {haRealDeleteTransactionUserID, tpnBill, skInteger, false, u"", u"0", false},
-    {hsAllowBillEdit, tpnBill, skBoolean, true, u"", u"0", false},
-    {hsNamelistBillRoomEnabled, tpnBill, skBoolean, false, u"", u"0", false},
-    {hsNamelistBillHallEnabled, tpnBill, skBoolean, false, u"", u"0", false},
-    {hsPaymentsPutTogether, tpnBill, skBoolean, false, u"", u"0", false},
-    {hsForcePrintoutOfNullBill, tpnBill, skBoolean, false, u"", u"0", false},
-    {hsForceDepositOnReceipt, tpnBill, skBoolean, false, u"", u"0", false},
-    {hsDefaultSplitBillAgent, tpnBill, skInteger, false, u"", u"0", false},
-    {hsDefaultSplitBillDayMeeting, tpnBill, skInteger, false, u"", u"0", false},
-    {hsPrintGiroVoucher, tpnBill, skBoolean, false, u"", u"0", false},
-    {hsShowOriginalDateOnBill, tpnBill, skBoolean, false, u"", u"0", false},
-    {hsKitchenPrintMovedTransAction, tpnBill, skBoolean, false, u"", u"0", false},
-    {hsCancelBillByCreditNote, tpnBill, skBoolean, true, u"", u"0", false},
-    {hsCancelBillToday, tpnBill, skBoolean, true, u"", u"0", false},
-    {hsReceiptMailFromAddressOverrideByHotel, tpnBill, skBoolean, true, u"", u"0", false},
-    {hsUseBonusCardSystem, tpnBonusPoints, skBoolean, false, u"", u"0", false},
-    {hsUseBonusPointsExpired, tpnBonusPoints, skBoolean, false, u"", u"0", false},
-    {hsBonusPointsExpiredDate, tpnBonusPoints, skDateTimeYYYYMMDD, false, u"", u"0", false},
-    {hsUseBonusPointsExpiredAutoIncrement, tpnBonusPoints, skBoolean, false, u"", u"0", false},
-    {hsBonusPointsExpiredDateOlder, tpnBonusPoints, skInteger, false, u"", u"0", false},
-    {hsBonusPointsExpiredDateIncrease, tpnBonusPoints, skInteger, false, u"", u"0", false},
-    {hsUseCurrencyFromPaymentWareGroup, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsLockCurrencyAfterCheckInOrTransactions, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsCreditCardRequired, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsCopyReservationToDatabase, tpnBooking, skString, false, u"", u"", false},
-    {hsEmailReservationRequired, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsSetOwnedRoomsOutOfOrder, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsDiscountAsNettoPrice, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsShowAllProductsInProductSearch, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsProductConditionCheckNameList, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsProductConditionDefaultToMinimumDays, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsShowRoomNamesBeforeSubtypes, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsIgnoreProductConditionsWhenChanging, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsAllowModificationOfNotes, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsBookingDisableOwnerSettlementPopup, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsDisableNewButton, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsUseSystemDateAsDefault, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsFillInCancellationPercent, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsSaveReservationOnLetterPrint, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsCheckIfConfirmationExist, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsAskAboutSavingPreviewedConfirmation, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsClearRecepNoteAtCustomerChange, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsStartWithNoteBooking, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsValidateCreditCardNumber, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsFindReservationAllHotelsChecked, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsDefaultBookingDays, tpnBooking, skInteger, false, u"", u"0", false},
-    {hsMoveHotelPossibleWhileTransactionsExists, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsSearchResultTopRowLimit, tpnBooking, skInteger, false, u"", u"0", false},
-    {hsRoomsDefaultAmountOfCharsToSearchFor, tpnBooking, skInteger, false, u"", u"0", false},
-    {hsRoomsDefaultAmountOfNumbersToSearchFor, tpnBooking, skInteger, false, u"", u"0", false},
-    {hsShowContactPersonAddress, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsShowContactPersonAddress1, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsSearchForResCursorStart, tpnBooking, skInteger, false, u"", u"0", false},
-    {hsSearchForCustCursorStart, tpnBooking, skInteger, false, u"", u"0", false},
-    {hsDefaultResType, tpnBooking, skInteger, false, u"", u"0", false},
-    {hsCursorStart, tpnBooking, skInteger, false, u"", u"0", false},
-    {hsDisableHintInContactView, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsRoomNumberPlanColumns, tpnBooking, skString, false, u"", u"", false},
-    {hsOpenCustomerAsMDIChild, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsCellPhoneAsMain, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsForceOnCashierID, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsCashierDisabled, tpnCashier, skBoolean, false, u"CashierDisabling", u"", false},
-    {hsKitchenPrintTables, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsCheckoutKitchenSendNote, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsCheckoutIgnore0PriceUnprintedTrans, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsKitchenForcePrintOut, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsUsePLUnumbers, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsShowOneWindowInFolio, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsNotChargedEnabled, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsCurrencyDisabled, tpnCashier, skBoolean, false, u"", u"", false},
-    {hsDisableOutRoom, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsLoginCardEnabled, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsLoginFormShowCancelButton, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsAutoLoginOnClose, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsUseQuickLogin, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsQuickUserChange, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsStartWithNote, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsSelectFirstWareGroupInCashier, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsKitchenMoveMarkChanged, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsKitchenNoteReplace, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsAutomaticLogout, tpnCashier, skInteger, false, u"", u"0", false},
-    {hsBigWareList, tpnCashier, skBoolean, false, u"EnableBigWareList", u"0", false},
-    {hsIgnoreProductConditionsAtEarlyCheckout, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsDefaultIncludeFutureTransactions, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsOneClickPosting, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsEnableTopList, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsOnScreenKeyboard, tpnCashier, skString, false, u"", u"", false},
-    {hsOnScreenKeyboardParams, tpnCashier, skString, false, u"", u"", false},
-    {hsAutoOpenSalesFolioOnWareClick, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsShowDeleteTransaction, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsCheckCreditAtTransfer, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsCreditMaxType, tpnCashier, skInteger, false, u"", u"0", false},
-    {hsShowTipsPayment, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsCashierPaymentOrCountries, tpnCashier, skInteger, false, u"", u"0", false},
-    {hsToCurrency, tpnCashier, skInteger, false, u"", u"0", false},
-    {hsExChangeSearchCodeOrName, tpnCashier, skInteger, false, u"", u"0", false},
-    {hsDefaultCreditMax, tpnCashier, skFloat, false, u"", u"0", false},
-    {hsBillExportFormat, tpnCashier, skInteger, false, u"", u"0", false},
-    {hsPhoneAndPayTvDiscount, tpnCashier, skInteger, false, u"", u"0", false},
-    {hsPaymentForAutoDeposit, tpnCashier, skInteger, false, u"", u"0", false},
-    {hsAuthorizeCreditCardPercent, tpnCashier, skInteger, false, u"", u"0", false},
-    {hsDontAllowPaymentWhenStatusIn, tpnCashier, skString, false, u"", u"", false},
-    {hsCreateFolioCustomerType, tpnCashier, skString, false, u"", u"", false},
-    {hsDefaultReservationFolios, tpnCashier, skString, true, u"", u"", false},
-    {hsAutomaticLogoutDepartmentStr, tpnCashier, skString, false, u"", u"", false},
-    {hsRealDeleteTransactionUserID, tpnCashier, skString, false, u"", u"", false},
-    {hsInvoiceFee, tpnCashier, skInteger, false, u"", u"0", false},
-    {hsSaveUnpayedSales, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsEnableDeleteTransactionNote, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsMinimumDeleteTransactionNote, tpnCashier, skFloat, false, u"", u"0", false},
-    {hsDeleteNoteOnAllNegative, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsAddImage, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsChargeCardFolioTypes, tpnCashier, skInteger, false, u"", u"0", false},
-    {hsMainResAddressTypesOnTransfer, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsFolioLinesInDescendingOrder, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsUpdateTotalChargeConsumption, tpnCashier, skBoolean, false, u"", u"0", false},
-    {hsPackageSplitAfterDiscount, tpnCommissions, skBoolean, false, u"", u"0", false},
-    {hsPackageSplitAfterReduction, tpnCommissions, skBoolean, false, u"", u"0", false},
-    {hsChargeDiscountAsProduct, tpnCommissions, skBoolean, false, u"", u"0", false},
-    {hsChargeCustomDiscountAsWare, tpnCommissions, skBoolean, false, u"", u"0", false},
-    {hsUseVATFromDiscountWare, tpnCommissions, skBoolean, false, u"", u"0", false},
-    {hsSVCommission, tpnCommissions, skInteger, false, u"", u"0", false},
-    {hsEmailCustomerRequired, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsForceOnZipCode, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsSearchOrderOnCustomer, tpnCustomerFile, skInteger, false, u"", u"0", false},
-    {hsMapMemberCardToAltResNo, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsLookUpCustomerType, tpnCustomerFile, skInteger, false, u"", u"0", false},
-    {hsVerifyEANNumber, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsGuestType, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsKeepCustomerMonths, tpnCustomerFile, skInteger, false, u"", u"0", false},
-    {hsAllowedInactivityPeriodMonths, tpnCustomerFile, skInteger, false, u"AllowedCustomerInactivityMonths", u"0", false},
-    {hsForceOnSegment, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsForceOnPos, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsCountryRequired, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsPurposeCode, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsRememberTypeAndStatus, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsCustomerSearchChars, tpnCustomerFile, skInteger, false, u"CustomerDefaultAmountOfCharsToSearchFor", u"0", false},
-    {hsCustomerSearchNumbers, tpnCustomerFile, skInteger, false, u"CustomerDefaultAmountOfNumbersToSearchFor", u"0", false},
-    {hsBlankCountry, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsCompanyFormRequired, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsForceOnDebitorNumber, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsDefaultShowAllCategories, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsTelephoneNoCheckUponNewClient, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsPhoneCheck, tpnCustomerFile, skInteger, false, u"", u"0", false},
-    {hsForceReservationOrderID, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsForceReservationOrderIDLength, tpnCustomerFile, skInteger, false, u"", u"0", false},
-    {hsOrderIDInNameList, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsAutomaticCustomerLinking, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsMarketingSearchForCustCursorStart, tpnCustomerFile, skInteger, false, u"", u"0", false},
-    {hsOrderBookFilterCorrections, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsOrderBookFilterDisabledSegments, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsMergeOrderBookEssentials, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsBonusWihtDiscount, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsCreateDiscountOnSwipe, tpnCustomerFile, skBoolean, true, u"", u"0", false},
-    {hsBonusPaymentOnSwipe, tpnCustomerFile, skBoolean, true, u"", u"0", false},
-    {hsSEAlwaysVisible, tpnCustomerFile, skBoolean, true, u"", u"0", false},
-    {hsInvertNoNews, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsNoNewsQuestion, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsArchiveTime, tpnCustomerFile, skInteger, false, u"", u"0", false},
-    {hsCheckDuplicates, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsAllowMultipleLinks, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsSwitchFirstLastAttentionName, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsAllowEditContactPerson, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsBlankSegment, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsBlankPOS, tpnCustomerFile, skBoolean, false, u"", u"0", false},
-    {hsCreditCardInterFace, tpnInterface, skInteger, true, u"", u"0", false},
-    {hsCCITransactionTextSetup, tpnInterface, skString, true, u"InterfaceCreditCardTransactionTextSetup", u"", false},
-    {hsCCILocalSiteNo, tpnInterface, skInteger, true, u"Interface.CreditCard.LocalSiteNo", u"0", false},
-    {hsCCISeqNo, tpnInterface, skInteger, false, u"Interface.CreditCard.SeqNo", u"0", false},
-    {hsInterface_CreditCard_Receipt_Font_Name, tpnInterface, skString, true, u"", u"", false},
-    {hsInterface_CreditCard_Receipt_Font_Size, tpnInterface, skInteger, true, u"", u"0", false},
-    {hsFEIInvoiceCounterPostAccNo, tpnInterface, skInteger, false, u"Interface.FinancialExport.InvoiceCounterPostAccNo", u"0", false},
-    {hsAdvancedInterfaceDialog, tpnInterface, skBoolean, false, u"", u"0", false},
-    {hsPayTVAdvancedEnabled, tpnInterface, skBoolean, false, u"", u"0", false},
-    {hsInterFaceKeyCardDefaultRoomNumber, tpnInterface, skInteger, false, u"", u"0", false},
-    {hsMakeKeyPax, tpnInterface, skInteger, false, u"Interface.KeyCard.PaxSetting", u"0", false},
-    {hsDebitCreditCard, tpnInterface, skBoolean, true, u"", u"0", false},
-    {hsAddFeeFromPaymentCC2, tpnInterface, skBoolean, true, u"", u"0", false},
-    {hsInterfaceDefaultDepartureTime, tpnInterface, skString, false, u"", u"", false},
-    {hsFlexControlInterface, tpnInterface, skBoolean, false, u"", u"0", false},
-    {hsFlexControlAutoGenerateCodes, tpnInterface, skBoolean, false, u"", u"0", false},
-    {hsMervantisSystemEnabled, tpnInterface, skBoolean, false, u"", u"0", false},
-    {hsMervantisSystemInputfile, tpnInterface, skString, false, u"", u"", false},
-    {hsMervantisSystemElectricityWare, tpnInterface, skInteger, false, u"", u"0", false},
-    {hsMervantisSystemColdWaterWare, tpnInterface, skInteger, false, u"", u"0", false},
-    {hsMervantisSystemWarmWaterWare, tpnInterface, skInteger, false, u"", u"0", false},
-    {hsMervantisSystemHeatWare, tpnInterface, skInteger, false, u"", u"0", false},
-    {hsMervantisSystemDefaultHotel, tpnInterface, skInteger, false, u"", u"0", false},
-    {hsAskAboutAuthorizeCreditCard, tpnInterface, skBoolean, false, u"", u"0", false},
-    {hsHeatSystemEnabled, tpnInterface, skBoolean, false, u"", u"0", false},
-    {hsHeatSystemFilePath, tpnInterface, skString, false, u"", u"", false},
-    {hsHeatSystemWare, tpnInterface, skInteger, false, u"", u"0", false},
-    {hsHeatSystemInputfile, tpnInterface, skString, false, u"", u"", false},
-    {hsNalkSystemEnabled, tpnInterface, skBoolean, false, u"", u"0", false},
-    {hsNalkSystemInputfile, tpnInterface, skString, false, u"", u"", false},
-    {hsNalkSystemElectricityWare, tpnInterface, skInteger, false, u"", u"0", false},
-    {hsNalkSystemWaterWare, tpnInterface, skInteger, false, u"", u"0", false},
-    {hsNalkSystemHeatWare, tpnInterface, skInteger, false, u"", u"0", false},
-    {hsMAPIType, tpnInterface, skInteger, false, u"", u"0", false},
-    {hsMAPIProfile, tpnInterface, skString, false, u"", u"", false},
-    {hsMAPIPassword, tpnInterface, skString, false, u"", u"", true},
-    {hsMapiUseDefaultProfile, tpnInterface, skBoolean, false, u"", u"0", false},
-    {hsLogSuccessfulCallsToSetInterface, tpnInterface, skBoolean, false, u"", u"0", false},
-    {hsInterFaceVingCardPrefix, tpnInterface, skString, false, u"", u"", false},
-    {hsInterface_ISP_RemoteHost, tpnInterface, skString, true, u"", u"", false},
-    {hsInterface_ISP_RemotePort, tpnInterface, skInteger, true, u"", u"0", false},
-    {hsInterface_ISP_DB_UserName, tpnInterface, skString, true, u"", u"", true},
-    {hsInterface_ISP_DB_Password, tpnInterface, skString, true, u"", u"", true},
-    {hsInterface_ISP_DB_LocalFolder, tpnInterface, skString, true, u"", u"", false},
-    {hsInterface_ISP_DB_PWD_EncryptorPath, tpnInterface, skString, true, u"", u"", false},
-    {hsInterface_ISP_SystemName, tpnInterface, skString, true, u"", u"", false},
-    {hsInterface_ISP_AllowUserPasswordModification, tpnInterface, skBoolean, true, u"", u"0", false},
-    {hsInterface_ISP_DontCloseConnectionOncheckOut, tpnInterface, skBoolean, false, u"", u"0", false},
-    {hsInterface_CounsumptionImport_Name, tpnInterface, skString, true, u"Interface.CounsumptionImport.Name", u"", false},
-    {hsCampingCardEnabled, tpnInterface, skBoolean, true, u"", u"0", false},
-    {hsCarResEnabled, tpnInterface, skBoolean, false, u"", u"0", false},
-    {hsCarResHTTPAddress, tpnInterface, skString, false, u"", u"", false},
-    {hsCarResSOAPUsername, tpnInterface, skString, false, u"", u"", true},
-    {hsCarResSOAPPassword, tpnInterface, skString, false, u"", u"", true},
-    {hsCarResWare, tpnInterface, skInteger, false, u"", u"0", false},
-    {hsCarResServiceCheckInterval, tpnInterface, skInteger, false, u"", u"0", false},
-    {hsCarResServiceCheckNumberOfDays, tpnInterface, skInteger, false, u"", u"0", false},
-    {hsNTreeSystemId, tpnInterface, skInteger, false, u"", u"0", false},
-    {hsNTreeHTTPAddress, tpnInterface, skString, false, u"", u"", false},
-    {hsDIBSTicketURL, tpnInterface, skString, false, u"", u"", false},
-    {hsInterface_CC_DibsTicket_Enabled, tpnInterface, skBoolean, true, u"Interface.CreditCard.DibsTicket.enabled", u"0", false},
-    {hsTarveltCprInterface_Host, tpnInterface, skString, false, u"", u"", false},
-    {hsTarveltCprInterface_Port, tpnInterface, skInteger, false, u"", u"0", false},
-    {hsHemluraCPRNrUserId, tpnInterface, skString, false, u"", u"", true},
-    {hsHemluraCPRNrPassword, tpnInterface, skString, false, u"", u"", true},
-    {hsVannerkildeCprInterface_Host, tpnInterface, skString, false, u"", u"", false},
-    {hsVannerkildeCprInterface_Port, tpnInterface, skInteger, false, u"", u"0", false},
-    {hsVannerkildeCprInterface_Path, tpnInterface, skString, false, u"", u"", false},
-    {hsKorrastCprNrInterface_Host, tpnInterface, skString, false, u"", u"", false},
-    {hsKorrastCprNrInterface_Port, tpnInterface, skInteger, false, u"", u"0", false},
-    {hsKorrastCprNrInterface_AccessCode, tpnInterface, skString, false, u"", u"", true},
-    {hsCprNrInterfaceType, tpnInterface, skInteger, false, u"", u"0", false},
-    {hsEniroSearch_BaseURL, tpnInterface, skString, false, u"", u"", false},
-    {hsEniroSearch_PinCode, tpnInterface, skInteger, false, u"", u"", true},
-    {hsFlexIncludeHalls, tpnInterface, skBoolean, false, u"Interface.FlexControl.HeatControl.IncludeHalls", u"0", false},
-    {hsInterFaceControllerIP, tpnInterface, skString, false, u"", u"", false},
-    {hsInterFaceVingCardVisionUserGroup, tpnInterface, skString, false, u"", u"", false},
-    {hsInterFaceVingCardVisionUserType, tpnInterface, skString, false, u"", u"", false},
-    {hsInterFaceControllerPort, tpnInterface, skInteger, false, u"", u"0", false},
-    {hsInterFaceControllerAutoMode, tpnInterface, skInteger, false, u"", u"0", false},
-    {hsInterFaceControlCheckEnabled, tpnInterface, skBoolean, false, u"", u"0", false},
-    {hsHeatIncludeHalls, tpnInterface, skBoolean, false, u"InterFace.HeatControl.IncludeHalls", u"0", false},
-    {hsHeatOutputFileLocation, tpnInterface, skString, false, u"InterFace.HeatControl.OutputFileLocation", u"", false},
-    {hsHeatCreateFileInterval, tpnInterface, skInteger, false, u"InterFace.HeatControl.CreateFileInterval", u"0", false},
-    {hsHeatTurnOnHoursBefore, tpnInterface, skInteger, false, u"InterFace.HeatControl.TurnOnHoursBeforeArrival", u"0", false},
-    {hsNalkSystemFilePath, tpnInterface, skString, false, u"", u"", false},
-    {hsBookkeepingPerHotel, tpnCentralOffice, skBoolean, false, u"", u"0", false},
-    {hsCentralBookingRefreshPlansOnActivate, tpnCentralOffice, skBoolean, false, u"", u"0", false},
-    {hsCentralBookingType, tpnCentralOffice, skInteger, false, u"", u"0", false},
-    {hsCentralOfficeSeperateResSeries, tpnCentralOffice, skBoolean, false, u"", u"0", false},
-    {hsExportOnVarnex, tpnCentralOffice, skBoolean, false, u"", u"0", false},
-    {hsVarnexEconomyExportFileSplitter, tpnCentralOffice, skBoolean, false, u"", u"0", false},
-    {hsBookkeepingPerDepartment, tpnCentralOffice, skBoolean, false, u"", u"0", false},
-    {hsHotelID, tpnCentralOffice, skInteger, false, u"", u"0", false},
-    {hsBookMixedResourcesEnabled, tpnCentralOffice, skBoolean, false, u"", u"0", false},
-    {hsShowCommonWares, tpnCentralOffice, skBoolean, false, u"", u"0", false},
-    {hsCancellationNumberSeriesPerHotel, tpnCentralOffice, skBoolean, false, u"", u"0", false},
-    {hsMPMSProductPerHotel, tpnCentralOffice, skBoolean, false, u"", u"0", false},
-    {hsGiftCertificateNumberPerHotel, tpnCentralOffice, skBoolean, false, u"", u"0", false},
-    {hsInternetHomePage, tpnCentralOffice, skString, false, u"", u"", false},
-    {hsInternetPassword, tpnCentralOffice, skString, false, u"", u"", true},
-    {hsAddOnIfPriceOverwritten, tpnProducts, skBoolean, false, u"", u"0", false},
-    {hsLockAltResNoWhenFilled, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsOnePersonPaysForAll, tpnNameList, skBoolean, false, u"", u"0", false},
-    {hsNameListReservationPerPerson, tpnNameList, skBoolean, false, u"", u"0", false},
-    {hsNameListMeetingEnabled, tpnNameList, skBoolean, false, u"", u"0", false},
-    {hsNameListAlwaysAskBeforeCreating, tpnNameList, skBoolean, false, u"", u"0", false},
-    {hsNULLProductNameListReservationPerPerson, tpnNameList, skBoolean, false, u"", u"0", false},
-    {hsNamelistCopyGuestAddressInfo, tpnNameList, skBoolean, false, u"", u"0", false},
-    {hsNameListAskForSubResStatus, tpnNameList, skBoolean, false, u"", u"0", false},
-    {hsMinPersonsInRoom, tpnNameList, skInteger, false, u"", u"0", false},
-    {hsShowNameListNoteSetup, tpnNameList, skInteger, false, u"", u"0", false},
-    {hsShowInterfaceCallOnNameGridExtra, tpnNameList, skBoolean, false, u"", u"0", false},
-    {hsAutoDayProfileColorsNONE, tpnStatistic, skInteger, false, u"", u"0", false},
-    {hsAutoDayProfileColorsRED, tpnStatistic, skInteger, false, u"", u"0", false},
-    {hsAutoDayProfileColorsGREEN, tpnStatistic, skInteger, false, u"", u"0", false},
-    {hsAutoDayProfileColorsBLUE, tpnStatistic, skInteger, false, u"", u"0", false},
-    {hsAutoDayProfileColorsYELLOW, tpnStatistic, skInteger, false, u"", u"0", false},
-    {hsGenerateAvailInNightAudit, tpnStatistic, skBoolean, false, u"", u"0", false},
-    {hsBookingStatusOnSoldRooms, tpnStatistic, skBoolean, false, u"", u"0", false},
-    {hsPercentOfOccupiedBedsDependsOnOOO, tpnStatistic, skBoolean, false, u"ProcentOfOccupiedBedsDependsOnUOO", u"0", false},
-    {hsOOSDecreaseVacantRooms, tpnStatistic, skBoolean, false, u"", u"0", false},
-    {hsPercentOfOccupiedBedsDependsOnOOS, tpnStatistic, skBoolean, false, u"", u"0", false},
-    {hsIncludeDayroomsInSoldRooms, tpnStatistic, skBoolean, false, u"", u"0", false},
-    {hsStartWeekDay, tpnStatistic, skInteger, false, u"", u"0", false},
-    {hsDaysInWeekend, tpnStatistic, skString, false, u"", u"", false},
-    {hsCreditAffectsBookingStatusAvailability, tpnStatistic, skBoolean, false, u"", u"0", false},
-    {hsShowDepositOnArrivalPlan, tpnStatistic, skBoolean, false, u"", u"0", false},
-    {hsJournalNo, tpnStatistic, skString, true, u"", u"", false},
-    {hsIdentNo, tpnStatistic, skString, true, u"", u"", false},
-    {hsNoOfBeds, tpnStatistic, skInteger, true, u"", u"0", false},
-    {hsNoOfConferenceRooms, tpnStatistic, skInteger, true, u"", u"0", false},
-    {hsNoOfConferenceSquareMeters, tpnStatistic, skInteger, true, u"", u"0", false},
-    {hsNoOfConferenceParticipants, tpnStatistic, skInteger, true, u"", u"0", false},
-    {hsNoOfStars, tpnStatistic, skInteger, true, u"", u"1", false},
-    {hsDateOpening, tpnStatistic, skDateTime, true, u"", u"0", false},
-    {hsDateClosing, tpnStatistic, skDateTime, true, u"", u"0", false},
-    {hsDayroomsLaterThanTime, tpnStatistic, skTime, false, u"", u"18:00", false},
-    {hsIncludeTentative, tpnStatistic, skBoolean, false, u"", u"0", false},
-    {hsPurposeGroups, tpnStatistic, skInteger, false, u"", u"0", false},
-    {hsIncludeAllotmentInInsale, tpnStatistic, skBoolean, false, u"", u"0", false},
-    {hsOccupancyOnSoldRooms, tpnStatistic, skInteger, false, u"", u"0", false},
-    {hsHallPeriod1Start, tpnStatistic, skTime, false, u"", u"08:00", false},
-    {hsHallPeriod2Start, tpnStatistic, skTime, false, u"", u"12:00", false},
-    {hsHallPeriod3Start, tpnStatistic, skTime, false, u"", u"17:00", false},
-    {hsCampaignCodeEnabled, tpnStatistic, skBoolean, false, u"", u"0", false},
-    {hsCreditDays1, tpnEconomy, skInteger, false, u"", u"0", false},
-    {hsCreditDays2, tpnEconomy, skInteger, false, u"", u"0", false},
-    {hsCreditDays3, tpnEconomy, skInteger, false, u"", u"0", false},
-    {hsCreditDays4, tpnEconomy, skInteger, false, u"", u"0", false},
-    {hsAllowCommaInDebtorExport, tpnEconomy, skBoolean, false, u"AllowCommaInDebtorExportTextfields", u"0", false},
-    {hsEconomySystem, tpnEconomy, skInteger, false, u"", u"0", false},
-    {hsAccountExportFileIncludeVAT, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsNoCancellationFeeOnExtras, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsChargeAddonAsProduct, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsExportDecimalSeparator, tpnEconomy, skInteger, false, u"", u"0", false},
-    {hsHogiaVertificationsSerie, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsNavisionForceExportVATAccount, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsUseDepartmentNumberInNavisionBookkeepingExport, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsUseBookkeepingPerDepartment, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsAllowCommaInDebtorExportTextfields, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsSorvantaCityLedger, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsVatValue0, tpnEconomy, skFloat, false, u"", u"0", false},
-    {hsVATValue1, tpnEconomy, skFloat, false, u"", u"25,00", false},
-    {hsVATValue2, tpnEconomy, skFloat, false, u"", u"0", false},
-    {hsVATValue3, tpnEconomy, skFloat, false, u"", u"0", false},
-    {hsVATValue4, tpnEconomy, skFloat, false, u"", u"0", false},
-    {hsVATValue5, tpnEconomy, skFloat, false, u"", u"0", false},
-    {hsVATValueText0, tpnEconomy, skString, false, u"", u"", false},
-    {hsVATValueText1, tpnEconomy, skString, false, u"", u"", false},
-    {hsVATValueText2, tpnEconomy, skString, false, u"", u"", false},
-    {hsVATValueText3, tpnEconomy, skString, false, u"", u"", false},
-    {hsVATValueText4, tpnEconomy, skString, false, u"", u"", false},
-    {hsVATValueText5, tpnEconomy, skString, false, u"", u"", false},
-    {hsVATValueCode0, tpnEconomy, skString, false, u"", u"", false},
-    {hsVATValueCode1, tpnEconomy, skString, false, u"", u"", false},
-    {hsVATValueCode2, tpnEconomy, skString, false, u"", u"", false},
-    {hsVATValueCode3, tpnEconomy, skString, false, u"", u"", false},
-    {hsVATValueCode4, tpnEconomy, skString, false, u"", u"", false},
-    {hsVATValueCode5, tpnEconomy, skString, false, u"", u"", false},
-    {hsUseCustomerPhoneOnLedger, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsSeparateEconomyByStaffDep, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsForceLodgingChargeOfZeroPrice, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsShowForcedLodgingChargeOfZeroPrice, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsGroupExportByExportAccount, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsEconomyExportVitalInNightAudit, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsExportVoucher, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsYieldInclVAT, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsBookkeepingReport, tpnEconomy, skInteger, false, u"", u"0", false},
-    {hsLastMISUpdate, tpnEconomy, skDateTimeYYYYMMDD, false, u"", u"0", false},
-    {hsAccountAndFinancialIncludeVAT, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsExportCPRNumber, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsExportFlags, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsExportUseRegionalSettings, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsExportCompanyForm, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsSoftOneExportHotelNumber, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsUseEnvironmentFee, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsEnvironmentFeePerRoom, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsOnlyEnvironmentfeeOnProducts, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsEnableCurrencyRateSync, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsCurrencySyncURL, tpnEconomy, skString, false, u"", u"", false},
-    {hsCurrencySyncCodeField, tpnEconomy, skString, false, u"", u"", false},
-    {hsCurrencySyncRateField, tpnEconomy, skString, false, u"", u"", false},
-    {hsCurrencySyncInterval, tpnEconomy, skInteger, false, u"", u"0", false},
-    {hsProcentExchange, tpnEconomy, skFloat, false, u"", u"0", false},
-    {hsProcentSettlement, tpnEconomy, skFloat, false, u"", u"0", false},
-    {hsProcentProduct, tpnEconomy, skFloat, false, u"", u"0", false},
-    {hsExportC5InvCellPhone, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsExportC5InvWWWAddress, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsExportC5InvCompanyNumber, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsExportC5InvCreditMax, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsExportC5InvEmail, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsSaveCreditCardRecordsDays, tpnEconomy, skInteger, false, u"", u"0", false},
-    {hsUsePaymentTermsInConcordeExport, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsUseCustomerNumberInNavisionExport, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsDebitorExportHotelNumber, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsDebitorExportAttentionName, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsHogiaCustomerVertificationsSerie, tpnEconomy, skString, false, u"", u"", false},
-    {hsGiftCertificateEnable, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsGiftCertificateMonth, tpnEconomy, skInteger, false, u"", u"0", false},
-    {hsGiftCertificateAllowRedeemOfExpired, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsGiftCertificateAllowRedeemOfWrongType, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsGiftCertificateAllowReuseMagneticCard, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsGiftCertificateProlongMonth, tpnEconomy, skInteger, false, u"", u"0", false},
-    {hsGiftCertificateIdentityDigits, tpnEconomy, skInteger, false, u"", u"0", false},
-    {hsGiftCertificateGlobalEnable, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsGiftCertificateAllowPartlyRedeem, tpnEconomy, skBoolean, false, u"", u"0", false},
-    {hsHotelName, tpnNameAddress, skString, false, u"", u"Hotel Name", false},
-    {hsSENumber, tpnNameAddress, skInteger, false, u"", u"0", false},
-    {hsManager, tpnNameAddress, skString, false, u"", u"", false},
-    {hsAddress, tpnNameAddress, skString, false, u"", u"", false},
-    {hsZipCode, tpnNameAddress, skString, false, u"", u"", false},
-    {hsCityName, tpnNameAddress, skString, false, u"", u"", false},
-    {hsCountryCode, tpnNameAddress, skInteger, false, u"", u"0", false},
-    {hsHotelCurrency, tpnNameAddress, skInteger, false, u"", u"-1", false},
-    {hsTelephone, tpnNameAddress, skString, false, u"", u"", false},
-    {hsTelefax, tpnNameAddress, skString, false, u"", u"", false},
-    {hsEMail, tpnNameAddress, skString, false, u"", u"", false},
-    {hsWWWAddress, tpnNameAddress, skString, false, u"", u"", false},
-    {hsPatientHotel, tpnNameAddress, skBoolean, false, u"", u"0", false},
-    {hsPatientHotelOpenAgency, tpnNameAddress, skBoolean, false, u"", u"0", false},
-    {hsSENo, tpnNameAddress, skString, false, u"", u"", false},
-    {hsHotelLopeNumber, tpnNameAddress, skString, true, u"", u"", false},
-    {hsHotelKommuneNumber, tpnNameAddress, skString, true, u"", u"", false},
-    {hsPrefixInTaskBar, tpnNameAddress, skInteger, false, u"", u"0", false},
-    {hsHotelCreditorNumber, tpnNameAddress, skString, false, u"", u"", false},
-    {hsHotelBankID, tpnNameAddress, skString, false, u"", u"", false},
-    {hsBankAccountNo, tpnNameAddress, skString, false, u"", u"", false},
-    {hsBank, tpnNameAddress, skString, false, u"", u"", false},
-    {hsHotelIdentificationNumber, tpnNameAddress, skString, true, u"", u"", false},
-    {hsTelex, tpnNameAddress, skString, false, u"", u"", false},
-    {hsHotelName2, tpnNameAddress, skString, false, u"", u"", false},
-    {hsHotelInfo1, tpnNameAddress, skString, true, u"", u"", false},
-    {hsHotelInfo2, tpnNameAddress, skString, true, u"", u"", false},
-    {hsHotelInfo3, tpnNameAddress, skString, true, u"", u"", false},
-    {hsHotelInfo4, tpnNameAddress, skString, true, u"", u"", false},
-    {hsHotelInfo5, tpnNameAddress, skString, true, u"", u"", false},
-    {hsServiceCenterUrl, tpnNameAddress, skString, false, u"", u"", false},
-    {hsHeaderHotelInfo1, tpnNameAddress, skString, true, u"", u"", false},
-    {hsHeaderHotelInfo2, tpnNameAddress, skString, true, u"", u"", false},
-    {hsHeaderHotelInfo3, tpnNameAddress, skString, true, u"", u"", false},
-    {hsHeaderHotelInfo4, tpnNameAddress, skString, true, u"", u"", false},
-    {hsHeaderHotelInfo5, tpnNameAddress, skString, true, u"", u"", false},
-    {hsFiscalPrinterSweden, tpnCashier, skBoolean, true, u"", u"0", false},
-    {hsWordFileLocation, tpnFileLocation, skString, false, u"", u"", false},
-    {hsExcelFileLocation, tpnFileLocation, skString, false, u"", u"", false},
-    {hsExportFileLocation, tpnFileLocation, skString, false, u"", u"", false},
-    {hsConfirmationFileLocation, tpnFileLocation, skString, false, u"", u"", false},
-    {hsDepositFileLocation, tpnFileLocation, skString, false, u"", u"", false},
-    {hsSalesFileLocation, tpnFileLocation, skString, false, u"", u"", false},
-    {hsReportFileLocation, tpnFileLocation, skString, false, u"", u"", false},
-    {hsFileBackUpPath, tpnFileLocation, skString, false, u"", u"", false},
-    {hsEInvoiceFilePath, tpnFileLocation, skString, true, u"", u"", false},
-    {hsExportPathStockControl, tpnFileLocation, skString, false, u"", u"", false},
-    {hsExportPathBookkeepingDay, tpnFileLocation, skString, false, u"", u"", false},
-    {hsExportPathBookkeepingPeriod, tpnFileLocation, skString, false, u"", u"", false},
-    {hsExportPathDebitorDay, tpnFileLocation, skString, false, u"", u"", false},
-    {hsExportPathDebitorPeriod, tpnFileLocation, skString, false, u"", u"", false},
-    {hsExportPathProjectDay, tpnFileLocation, skString, false, u"", u"", false},
-    {hsExportPathProjectPeriod, tpnFileLocation, skString, false, u"", u"", false},
-    {hsSMSImportFilePath, tpnFileLocation, skString, false, u"", u"", false},
-    {hsOldSMSImportFilePath, tpnFileLocation, skString, false, u"", u"", false},
-    {hsOnlineImagesPath, tpnFileLocation, skString, false, u"", u"", false},
-    {hsNoshowStatusConfirmed, tpnNightAudit, skInteger, false, u"", u"0", false},
-    {hsNoshowStatusProvisional, tpnNightAudit, skInteger, false, u"", u"0", false},
-    {hsNoshowStatusGuaranteed, tpnNightAudit, skInteger, false, u"", u"0", false},
-    {hsNoshowStatusWaitinglist, tpnNightAudit, skInteger, false, u"", u"0", false},
-    {hsNoshowStatusTentative, tpnNightAudit, skInteger, false, u"", u"0", false},
-    {hsHoursUntilNextAllowedNightAuditRunActivated, tpnNightAudit, skBoolean, false, u"", u"0", false},
-    {hsHoursUntilNextAllowedNightAuditRunTime, tpnNightAudit, skTime, false, u"", u"00:00", false},
-    {hsHoursUntilNextAllowedNightAuditLastFinish, tpnNightAudit, skDateTime, false, u"", u"0", false},
-    {hsNightAuditRunScheduledTime, tpnNightAudit, skTime, false, u"", u"00:00", false},
-    {hsNightAuditCalculateInsaleMonths, tpnNightAudit, skInteger, false, u"", u"0", false},
-    {hsNightAuditCalculateInsaleCompletePeriod, tpnNightAudit, skBoolean, false, u"", u"0", false},
-    {hsMSSQLBackupJobID, tpnNightAudit, skString, false, u"", u"", false},
-    {hsMSSQLBackupAfterJobID, tpnNightAudit, skString, false, u"", u"", false},
-    {hsNightAuditOnScreen, tpnNightAudit, skString, false, u"", u"", false},
-    {hsDepartingReservations, tpnNightAudit, skInteger, false, u"", u"0", false},
-    {hsDepartingReservationsHalls, tpnNightAudit, skInteger, false, u"", u"0", false},
-    {hsNightAuditCalculateInsaleMonth, tpnNightAudit, skInteger, false, u"", u"0", false},
-    {hsHallsArrivalStatusConfirmed, tpnNightAudit, skInteger, false, u"", u"0", false},
-    {hsHallsArrivalStatusProvisional, tpnNightAudit, skInteger, false, u"", u"0", false},
-    {hsHallsArrivalStatusGuaranteed, tpnNightAudit, skInteger, false, u"", u"0", false},
-    {hsHallsArrivalStatusWaitinglist, tpnNightAudit, skInteger, false, u"", u"0", false},
-    {hsHallsArrivalStatusTentative, tpnNightAudit, skInteger, false, u"", u"0", false},
-    {hsAutoLogoutPersonel, tpnNightAudit, skBoolean, false, u"", u"0", false},
-    {hsImportSMSFilesInNightAudit, tpnNightAudit, skBoolean, false, u"", u"0", false},
-    {hsSMSImportFileName, tpnNightAudit, skString, false, u"", u"", false},
-    {hsNoShowListStatus, tpnNightAudit, skString, false, u"", u"", false},
-    {hsDepositOverdueDays, tpnNightAudit, skInteger, false, u"", u"0", false},
-    {hsPaymentTerm, tpnNightAudit, skInteger, false, u"", u"0", false},
-    {hsPaymentTermWareNumber, tpnNightAudit, skInteger, false, u"", u"0", false},
-    {hsUseNightAuditLog, tpnNightAudit, skBoolean, false, u"", u"0", false},
-    {hsTableBookingEnabled, tpnTableBooking, skBoolean, false, u"", u"0", false},
-    {hsEnableServiceCharge, tpnTableBooking, skBoolean, false, u"", u"0", false},
-    {hsServiceChargePercent, tpnTableBooking, skInteger, false, u"", u"0", false},
-    {hsServiceChargePax, tpnTableBooking, skInteger, false, u"", u"0", false},
-    {hsDefaultResStatusTables, tpnTableBooking, skInteger, false, u"", u"0", false},
-    {hsForcePhoneInTableBooking, tpnTableBooking, skBoolean, false, u"", u"0", false},
-    {hsUseDefaultCustomerTypesInTables, tpnTableBooking, skBoolean, false, u"", u"0", false},
-    {hsDefaultSegmentInTables, tpnTableBooking, skInteger, false, u"", u"0", false},
-    {hsDefaultPOSInTables, tpnTableBooking, skInteger, false, u"", u"0", false},
-    {hsDefaultGuestTypeInTables, tpnTableBooking, skInteger, false, u"", u"0", false},
-    {hsDefaultPurposeCodeInTables, tpnTableBooking, skInteger, false, u"", u"0", false},
-    {hsDefaultPaymentTypeInTables, tpnTableBooking, skInteger, false, u"", u"0", false},
-    {hsDefaultResTypeTables, tpnTableBooking, skInteger, false, u"", u"0", false},
-    {hsCheckMaxPaxOnTableType, tpnTableBooking, skBoolean, false, u"", u"0", false},
-    {hsTimeOfArrivalForTables, tpnTableBooking, skString, false, u"", u"", false},
-    {hsTimeOfDepartureForTables, tpnTableBooking, skString, false, u"", u"", false},
-    {hsShareTableAndGuestFolio, tpnTableBooking, skBoolean, false, u"", u"0", false},
-    {hsEditArrInCashierEnabled, tpnTableBooking, skBoolean, false, u"", u"0", false},
-    {hsUseTableDepartmentsInTableBooking, tpnTableBooking, skBoolean, false, u"", u"0", false},
-    {hsKeepExistingTablesOnTargetDay, tpnTableBooking, skBoolean, false, u"", u"0", false},
-    {hsShowRoomNumberInTableBooking, tpnTableBooking, skBoolean, false, u"", u"0", false},
-    {hsShowRoomNameInTableBooking, tpnTableBooking, skBoolean, false, u"", u"0", false},
-    {hsShowSearchAvailableTables, tpnTableBooking, skBoolean, false, u"", u"0", false},
-    {hsTableBookingNewUseLargeGridSize, tpnTableBooking, skBoolean, false, u"", u"0", false},
-    {hsTableBookingUsePaxField, tpnTableBooking, skBoolean, false, u"", u"0", false},
-    {hsDefaultTypeTable, tpnTableBooking, skInteger, false, u"", u"0", false},
-    {hsShowTableNameInTableBooking, tpnTableBooking, skBoolean, false, u"", u"0", false},
-    {hsDefaultTablebookingMinutes, tpnTableBooking, skInteger, false, u"", u"0", false},
-    {hsCheckInOutTables, tpnTableBooking, skBoolean, false, u"", u"0", false},
-    {hsOnlineMaxReservationArrivals, tpnTableBooking, skInteger, false, u"", u"0", false},
-    {hsOnlineIntervalBetweenArrivals, tpnTableBooking, skInteger, false, u"", u"0", false},
-    {hsOnlineUpgradeDaysBefore, tpnTableBooking, skInteger, false, u"", u"0", false},
-    {hsOnlineUpgrade1Pax, tpnTableBooking, skInteger, false, u"", u"0", false},
-    {hsOnlineUpgrade2Pax, tpnTableBooking, skInteger, false, u"", u"0", false},
-    {hsOnlineUpgrade3Pax, tpnTableBooking, skInteger, false, u"", u"0", false},
-    {hsOnlineUpgrade4Pax, tpnTableBooking, skInteger, false, u"", u"0", false},
-    {hsOnlineUpgrade5Pax, tpnTableBooking, skInteger, false, u"", u"0", false},
-    {hsOnlineUpgrade6Pax, tpnTableBooking, skInteger, false, u"", u"0", false},
-    {hsOnlineUpgrade7Pax, tpnTableBooking, skInteger, false, u"", u"0", false},
-    {hsOnlineUpgrade8Pax, tpnTableBooking, skInteger, false, u"", u"0", false},
-    {hsOnlineUpgrade9Pax, tpnTableBooking, skInteger, false, u"", u"0", false},
-    {hsAutoRefreshPlans, tpnTerminal, skInteger, false, u"", u"0", false},
-    {hsReportHouseOwnerIncludeSunday, tpnOwner, skBoolean, false, u"", u"0", false},
-    {hsReportHouseOwnerIncludeHelligDayAsWeekend, tpnOwner, skBoolean, false, u"", u"0", false},
-    {hsHouseownerByProduct, tpnOwner, skBoolean, false, u"", u"0", false},
-    {hsTimeShareProduct, tpnOwner, skInteger, false, u"", u"0", false},
-    {hsTimeShareProduct2, tpnOwner, skInteger, false, u"", u"0", false},
-    {hsTimeShareDays, tpnOwner, skInteger, false, u"", u"0", false},
-    {hsLoginSplit, tpnOwner, skFloat, false, u"", u"0", false},
-    {hsFree1Day, tpnOwner, skInteger, false, u"", u"0", false},
-    {hsFree3Days, tpnOwner, skInteger, false, u"", u"0", false},
-    {hsElectricityAccountRate, tpnOwner, skFloat, true, u"", u"100", false},
-    {hsElectricityWareName, tpnOwner, skInteger, true, u"", u"0", false},
-    {hsMixedRate, tpnOwner, skBoolean, false, u"", u"0", false},
-    {hsTimeShare, tpnOwner, skBoolean, false, u"", u"0", false},
-    {hsAdditionalAccountRate, tpnOwner, skFloat, true, u"", u"0", false},
-    {hsAdditionalWareName, tpnOwner, skInteger, true, u"", u"0", false},
-    {hsReductionAccountRate, tpnOwner, skFloat, false, u"", u"0", false},
-    {hsReductionWareName, tpnOwner, skInteger, false, u"", u"0", false},
-    {hsOwnerPartAsProduct, tpnOwner, skBoolean, false, u"", u"0", false},
-    {hsCleaningAccountRate, tpnOwner, skFloat, true, u"", u"0", false},
-    {hsCleaningWareName, tpnOwner, skInteger, true, u"", u"0", false},
-    {hsOwnerCreditorPayment, tpnOwner, skInteger, true, u"", u"0", false},
-    {hsOwnerConsumptionElAndWater, tpnOwner, skBoolean, false, u"", u"0", false},
-    {hsOwnerInvoicePerRoom, tpnOwner, skBoolean, false, u"", u"0", false},
-    {hsOwnerCalculationUseAllocatedType, tpnOwner, skBoolean, false, u"", u"0", false},
-    {hsOwnerNewFolioDate, tpnOwner, skInteger, true, u"", u"0", false},
-    {hsOwnerPartAddAdditionalText, tpnOwner, skInteger, true, u"", u"0", false},
-    {hsOwnerAddPeriodText, tpnOwner, skBoolean, false, u"", u"0", false},
-    {hsOwnerElectricityWareText, tpnOwner, skString, true, u"", u"", false},
-    {hsOwnerCleaningWareText, tpnOwner, skString, true, u"", u"", false},
-    {hsOwnerAdditionalWareText, tpnOwner, skString, true, u"", u"", false},
-    {hsOwnerTicketFeeWareNumber, tpnOwner, skInteger, false, u"", u"0", false},
-    {hsOwnerElectricityReplaceWareText, tpnOwner, skBoolean, true, u"", u"0", false},
-    {hsOwnerCleaningReplaceWareText, tpnOwner, skBoolean, true, u"", u"0", false},
-    {hsOwnerAdditionalReplaceWareText, tpnOwner, skBoolean, true, u"", u"0", false},
-    {hsOwnerBatchInvoiceMail2Draft, tpnOwner, skBoolean, false, u"", u"0", false},
-    {hsOwnerTicketFeePaxCalculationType, tpnOwner, skInteger, true, u"", u"0", false},
-    {hsOwnerElectricityUseFromWare, tpnOwner, skBoolean, true, u"", u"0", false},
-    {hsOwnerAdditionalUseFromWare, tpnOwner, skBoolean, true, u"", u"0", false},
-    {hsDefaultPasswordExpireAfter, tpnMisc, skInteger, false, u"", u"0", false},
-    {hsMinimumPasswordLength, tpnMisc, skInteger, false, u"", u"0", false},
-    {hsHolidayCalendarLanguage, tpnMisc, skInteger, false, u"", u"0", false},
-    {hsHolidayCalendarCountryLocale, tpnMisc, skInteger, false, u"", u"0", false},
-    {hsHolidayCalendarMarkSundays, tpnMisc, skBoolean, false, u"", u"0", false},
-    {hsHolidayCalendarMarkHolidays, tpnMisc, skBoolean, false, u"", u"0", false},
-    {hsNumberOfDecimalsInPrices, tpnMisc, skInteger, false, u"", u"0", false},
-    {hsLogNightAuditRunningReaction, tpnMisc, skBoolean, false, u"", u"0", false},
-    {hsCloseSearchResultOnDoubleClick, tpnMisc, skBoolean, false, u"", u"0", false},
-    {hsFreeDiscSpaceDrive, tpnMisc, skString, false, u"", u"", false},
-    {hsFreeDiscSpaceDriveMB, tpnMisc, skInteger, false, u"", u"0", false},
-    {hsCheckDatabaseProblems, tpnMisc, skBoolean, false, u"", u"0", false},
-    {hsNoBackupCheck, tpnMisc, skBoolean, false, u"", u"0", false},
-    {hsSynchronizeTime, tpnMisc, skBoolean, false, u"", u"0", false},
-    {hsTimeServerAddress, tpnMisc, skString, false, u"", u"", false},
-    {hsTimeServerPort, tpnMisc, skInteger, false, u"", u"0", false},
-    {hsSupportEmail, tpnMisc, skString, false, u"", u"", false},
-    {hsUseAutoComplete, tpnMisc, skBoolean, false, u"", u"0", false},
-    {hsUseCustomerDebitorAsBuyersAccount, tpnMisc, skBoolean, false, u"", u"0", false},
-    {hsNumberOfDaysToKeepErrorLog, tpnMisc, skInteger, false, u"", u"0", false},
-    {hsFormatPhoneNumbers, tpnMisc, skBoolean, false, u"", u"0", false},
-    {hsPackageSameDayAsLogi, tpnMisc, skBoolean, false, u"", u"0", false},
-    {hsMisAutoUpdateToday, tpnMisc, skBoolean, false, u"", u"0", false},
-    {hsDefaultOrderBookSegment, tpnMisc, skInteger, false, u"", u"0", false},
-    {hsDefaultMISSegment, tpnMisc, skInteger, false, u"", u"0", false},
-    {hsDefaultMISPos, tpnMisc, skInteger, false, u"", u"0", false},
-    {hsSmallerIcons, tpnMisc, skBoolean, false, u"", u"0", false},
-    {hsCategoryGroupsCustomer, tpnMisc, skBoolean, false, u"", u"0", false},
-    {hsAllCategoriesCustomer, tpnMisc, skBoolean, false, u"", u"0", false},
-    {hsCardManageNote, tpnMisc, skString, false, u"", u"", false},
-    {hsSwipeCardAllowCardReuse, tpnMisc, skBoolean, false, u"", u"0", false},
-    {hsSwipeCardReservationEnabled, tpnMisc, skBoolean, false, u"", u"0", false},
-    {hsSwipeCardFolioEnabled, tpnMisc, skBoolean, false, u"", u"0", false},
-    {hsEnableHotelColor, tpnMisc, skBoolean, false, u"", u"0", false},
-    {hsDatabaseVersionNumber, tpnMisc, skString, false, u"", u"0", false},
-    {hsPowerExport, tpnNightAudit, skBoolean, false, u"", u"0", false},
-    {hsChargeHallNightBefore, tpnNightAudit, skBoolean, false, u"", u"0", false},
-    {hsHost, tpnEmail, skString, false, u"EMail_Host", u"", false},
-    {hsSMTPPort, tpnEmail, skInteger, false, u"EMail_Port", u"0", false},
-    {hsUserId, tpnEmail, skString, false, u"EMail_UserId", u"", true},
-    {hsPassword, tpnEmail, skString, false, u"EMail_Password", u"", true},
-    {hsAuthentication, tpnEmail, skBoolean, false, u"EMail_Authentication", u"0", false},
-    {hsEmailRecipient, tpnEmail, skString, false, u"Email_Recipient", u"", false},
-    {hsEmailFrom, tpnEmail, skString, false, u"EMail_From", u"", false},
-    {hsEmailCheckInterval, tpnEmail, skInteger, false, u"EMail_Check_Interval", u"0", false},
-    {hsEmailSendMessage, tpnEmail, skBoolean, false, u"EMail_SendMessage", u"0", false},
-    {hsEmailConfirmationSubject, tpnEmail, skString, false, u"", u"", false},
-    {hsEmailConfirmationDetails, tpnEmail, skBoolean, false, u"", u"0", false},
-    {hsEmailConfirmationAssignBodyText, tpnEmail, skBoolean, false, u"", u"0", false},
-    {hsEmailConfirmationBody, tpnEmail, skString, false, u"", u"", false},
-    {hsValidateSyntax, tpnEmail, skBoolean, false, u"", u"0", false},
-    {hsValidateDomain, tpnEmail, skBoolean, false, u"", u"0", false},
-    {hsDefaultDNSServer, tpnEmail, skString, false, u"", u"", false},
-    {hsPDFConversion, tpnEmail, skBoolean, false, u"", u"0", false},
-    {hsCopyConfirmations, tpnEmail, skBoolean, false, u"", u"0", false},
-    {hsCopyConfirmationsAddress, tpnEmail, skString, false, u"", u"", false},
-    {hsCopyInvoices, tpnEmail, skBoolean, false, u"", u"0", false},
-    {hsCopyInvoicesAddress, tpnEmail, skString, false, u"", u"", false},
-    {hsCopyOwnerSettlements, tpnEmail, skBoolean, false, u"", u"0", false},
-    {hsCopyOwnerSettlementsAddress, tpnEmail, skString, false, u"", u"", false},
-    {hsCopyNewsLetters, tpnEmail, skBoolean, false, u"", u"0", false},
-    {hsCopyNewsLettersAddress, tpnEmail, skString, false, u"", u"", false},
-    {hsSessionName, tpnEmail, skString, false, u"", u"", false},
-    {hsEMailTryToSend, tpnEmail, skInteger, false, u"EMail_TryToSend", u"0", false},
-    {hsEMailTimeOut, tpnEmail, skInteger, false, u"EMail_TimeOut", u"0", false},
-    {hsEMailLogOffTimeOut, tpnEmail, skInteger, false, u"EMail_LogOffTimeOut", u"0", false},
-    {hsEmailLogDaysBack, tpnEmail, skInteger, false, u"EMail_LogDaysBack", u"0", false},
-    {hsEMailLogInterval, tpnEmail, skInteger, false, u"EMail_LogInterval", u"0", false},
-    {hsEMailDeleteMessage, tpnEmail, skString, false, u"EMail_DeleteMessage", u"", false},
-    {hsEMailDisabled, tpnEmail, skBoolean, false, u"EMail_Disabled", u"0", false},
-    {hsEMailRunOnStartUp, tpnEmail, skBoolean, false, u"EMail_RunOnStartUp", u"0", false},
-    {hsEMailCheckTable, tpnEmail, skBoolean, false, u"EMail_CheckTable", u"0", false},
-    {hsEMailHideProgram, tpnEmail, skBoolean, false, u"EMail_HideProgram", u"0", false},
-    {hsEMailCheckOnLine, tpnEmail, skBoolean, false, u"EMail_CheckOnLine", u"0", false},
-    {hsEMailUseDefaultTime, tpnEmail, skBoolean, false, u"EMail_UseDefaultTime", u"0", false},
-    {hsEmailCertificateSubject, tpnEmail, skString, false, u"", u"", false},
-    {hsEmailCertificateDetails, tpnEmail, skBoolean, false, u"", u"0", false},
-    {hsEmailCertificateBodyText, tpnEmail, skString, false, u"", u"", false},
-    {hsEnablePrivateMail, tpnEmail, skBoolean, false, u"", u"0", false},
-    {hsEnableInvoiceMail, tpnEmail, skBoolean, false, u"", u"0", false},
-    {hsEnableVoucherMail, tpnEmail, skBoolean, false, u"", u"0", false},
-    {hsEnableDirectMail, tpnEmail, skBoolean, false, u"", u"0", false},
-    {hsEnableConfirmationMail, tpnEmail, skBoolean, false, u"", u"0", false},
-    {hsEnableAutoMail1, tpnEmail, skBoolean, false, u"", u"0", false},
-    {hsEnableAutoMail2, tpnEmail, skBoolean, false, u"", u"0", false},
-    {hsMrMrsOnReservationDisabling, tpnBooking, skBoolean, false, u"MrMrsOnReservationDisabling", u"", false},
-    {hsRoomDisabling, tpnBooking, skBoolean, false, u"", u"", false},
-    {hsTurnawayCaption, tpnBooking, skString, false, u"", u"", false},
-    {hsTurnawayEditNotePossible, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsTurnawayOnlyWhenCancel, tpnBooking, skBoolean, false, u"", u"0", false},
-    {hsCopySaveAllotmentDisabling, tpnBooking, skBoolean, false, u"CopySaveAllotmentDisabling", u"", false},
-    {hsCopySaveButtonDisabling, tpnBooking, skBoolean, false, u"CopySaveButtonDisabling", u"", false},
-    {hsCopySaveCalendarDisabled, tpnBooking, skBoolean, false, u"", u"", false},
-    {hsBookingLookupProductsWithColors, tpnBooking, skBoolean, false, u"BookingLookupProductsWithColors", u"0", false},
-    {hsHallDisabling, tpnHalls, skBoolean, false, u"", u"", false},
-    {hsConfirmOnChangeHallType, tpnHalls, skBoolean, false, u"", u"0", false},
-    {hsSchemeBookingEnabled, tpnHalls, skBoolean, false, u"", u"0", false},
-    {hsUseChild2InHalls, tpnHalls, skBoolean, false, u"", u"0", false},
-    {hsShowWaresAtHallPlan, tpnHalls, skBoolean, false, u"", u"0", false},
-    {hsUseHallTypesInHallPlan, tpnHalls, skBoolean, false, u"", u"0", false},
-    {hsShowNoteColOnHallDayPlan, tpnHalls, skBoolean, false, u"", u"0", false},
-    {hsShowNoteColOnHallTimePlan, tpnHalls, skBoolean, false, u"", u"0", false},
-    {hsShowsubtypesOnHallPlans, tpnHalls, skBoolean, false, u"", u"0", false},
-    {hsShowTableSetupOnHallPlans, tpnHalls, skBoolean, false, u"", u"0", false},
-    {hsDefaultDaysOnHallDayPlan, tpnHalls, skInteger, false, u"", u"0", false},
-    {hsShowSpecifiedAvailabilityOnHallDayPlan, tpnHalls, skBoolean, false, u"", u"0", false},
-    {hsShowRoomBookingStatusOnHallPlans, tpnHalls, skBoolean, false, u"", u"0", false},
-    {hsUseLinkDepartmentHallType, tpnHalls, skBoolean, false, u"", u"0", false},
-    {hsShowTablesInHallPlans, tpnHalls, skBoolean, false, u"", u"0", false},
-    {hsChangeArrHallNumberOnHallChange, tpnHalls, skBoolean, false, u"", u"0", false},
-    {hsExtraHallPlan1Name, tpnHalls, skString, false, u"", u"", false},
-    {hsExtraHallPlan2Name, tpnHalls, skString, false, u"", u"", false},
-    {hsExtraHallPlan3Name, tpnHalls, skString, false, u"", u"", false},
-    {hsExtraHallPlan4Name, tpnHalls, skString, false, u"", u"", false},
-    {hsExtraHallPlan5Name, tpnHalls, skString, false, u"", u"", false},
-    {hsExtraHallPlan1Interval, tpnHalls, skInteger, false, u"", u"0", false},
-    {hsExtraHallPlan2Interval, tpnHalls, skInteger, false, u"", u"0", false},
-    {hsExtraHallPlan3Interval, tpnHalls, skInteger, false, u"", u"0", false},
-    {hsExtraHallPlan4Interval, tpnHalls, skInteger, false, u"", u"0", false},
-    {hsExtraHallPlan5Interval, tpnHalls, skInteger, false, u"", u"0", false},
-    {hsExtraHallPlan1Types, tpnHalls, skString, false, u"", u"", false},
-    {hsExtraHallPlan2Types, tpnHalls, skString, false, u"", u"", false},
-    {hsExtraHallPlan3Types, tpnHalls, skString, false, u"", u"", false},
-    {hsExtraHallPlan4Types, tpnHalls, skString, false, u"", u"", false},
-    {hsExtraHallPlan5Types, tpnHalls, skString, false, u"", u"", false},
-    {hsExtraHallPlan1ShowTables, tpnHalls, skBoolean, false, u"", u"0", false},
-    {hsExtraHallPlan2ShowTables, tpnHalls, skBoolean, false, u"", u"0", false},
-    {hsExtraHallPlan3ShowTables, tpnHalls, skBoolean, false, u"", u"0", false},
-    {hsExtraHallPlan4ShowTables, tpnHalls, skBoolean, false, u"", u"0", false},
-    {hsExtraHallPlan5ShowTables, tpnHalls, skBoolean, false, u"", u"0", false},
-    {hsExtraHallPlan1ShowWares, tpnHalls, skBoolean, false, u"", u"0", false},
-    {hsExtraHallPlan2ShowWares, tpnHalls, skBoolean, false, u"", u"0", false},
-    {hsExtraHallPlan3ShowWares, tpnHalls, skBoolean, false, u"", u"0", false},
-    {hsExtraHallPlan4ShowWares, tpnHalls, skBoolean, false, u"", u"0", false},
-    {hsExtraHallPlan5ShowWares, tpnHalls, skBoolean, false, u"", u"0", false},
-    {hsInUseStatusHall, tpnHalls, skInteger, false, u"", u"0", false},
-    {hsOrderHallsByTimeInBooking, tpnHalls, skBoolean, false, u"", u"0", false},
-    {hsDefaultHallTypesScheduler, tpnHalls, skString, false, u"", u"", false},
-    {hsShowHallsOnSubreservations, tpnHalls, skBoolean, false, u"", u"0", false},
-    {hsShowTableSetupOnHalls, tpnHalls, skBoolean, false, u"", u"0", false},
-    {hsTimeOfArrivalForConference, tpnHalls, skString, false, u"", u"", false},
-    {hsTimeOfDepartureForConference, tpnHalls, skString, false, u"", u"", false},
-    {hsMinReservationTime, tpnHalls, skInteger, false, u"", u"0", false},
-    {hsHallClimbingBookingIntervalInMinutes, tpnHalls, skInteger, false, u"", u"0", false},
-    {hsHallClimbingAvailabilityCheckInMinutes, tpnHalls, skInteger, false, u"", u"0", false},
-    {hsHallClimbingUseClimbingAvailability, tpnHalls, skBoolean, false, u"", u"0", false},
-    {hsTextForSecretMeetings, tpnHallScheduler, skString, false, u"", u"", false},
-    {hsMDIChildsOpen, tpnReport, skInteger, false, u"", u"0", false},
-    {hsExtraSpaceBetweenReportLines, tpnReport, skInteger, false, u"", u"0", false},
-    {hsShowExtraLineOnReports, tpnReport, skBoolean, false, u"", u"0", false},
-    {hsShowPricesInArrivalsReports, tpnReport, skBoolean, false, u"", u"0", false},
-    {hsReportFileExt, tpnReport, skInteger, false, u"", u"0", false},
-    {hsShowArrLinesFirst, tpnReport, skBoolean, false, u"", u"0", false},
-    {hsArrReportShowEmail, tpnReport, skBoolean, false, u"", u"0", false},
-    {hsShowHeaderFooterInExcelExport, tpnReport, skBoolean, false, u"", u"0", false},
-    {hsVATFactor, tpnReport, skFloat, false, u"", u"0", false},
-    {hsReportAutomationAddToFileLog, tpnReport, skBoolean, false, u"", u"0", false},
-    {hsReportAutomationDebugMode, tpnReport, skBoolean, false, u"", u"0", false},
-    {hsReportAutomationEmailError, tpnReport, skBoolean, false, u"", u"0", false},
-    {hsReportAutomationEmailAddress, tpnReport, skString, false, u"", u"", false},
-    {hsReportAutomationCheckInterval, tpnReport, skInteger, false, u"", u"0", false},
-    {hsReportAutomationCheckIntervalError, tpnReport, skInteger, false, u"", u"0", false},
-    {hsReportAutomationUserName1, tpnReport, skString, false, u"", u"Report automation 1", false},
-    {hsReportAutomationUserName2, tpnReport, skString, false, u"", u"Report automation 2", false},
-    {hsHeaderSegments, tpnHeaderNames, skString, false, u"", u"", false},
-    {hsHeaderPOS, tpnHeaderNames, skString, false, u"", u"", false},
-    {hsHeaderGuestType, tpnHeaderNames, skString, false, u"", u"", false},
-    {hsHeaderPurposeCodes, tpnHeaderNames, skString, false, u"", u"", false},
-    {hsHeaderNotesHeadline, tpnHeaderNames, skString, false, u"", u"", false},
-    {hsHeaderGuest, tpnHeaderNames, skString, false, u"", u"", false},
-    {hsHeaderContactPerson, tpnHeaderNames, skString, false, u"", u"", false},
-    {hsHeaderCompany, tpnHeaderNames, skString, false, u"", u"", false},
-    {hsHeaderAgency, tpnHeaderNames, skString, false, u"", u"", false},
-    {hsHeaderAgent, tpnHeaderNames, skString, false, u"", u"", false},
-    {hsHeaderCompanyConcern, tpnHeaderNames, skString, false, u"", u"", false},
-    {hsHeaderAgencyConcern, tpnHeaderNames, skString, false, u"", u"", false},
-    {hsHeaderSalesChannel, tpnHeaderNames, skString, false, u"", u"", false},
-    {hsCPRText, tpnHeaderNames, skString, false, u"", u"", false},
-    {hsFollowUpMessageTentative, tpnTodoSetup, skString, false, u"", u"", false},
-    {hsFollowUpMessageTentative1, tpnTodoSetup, skString, false, u"", u"", false},
-    {hsFollowUpMessageTentative2, tpnTodoSetup, skString, false, u"", u"", false},
-    {hsFollowUpMessageGroups, tpnTodoSetup, skString, false, u"", u"", false},
-    {hsFollowUpMessageGroups1, tpnTodoSetup, skString, false, u"", u"", false},
-    {hsFollowUpMessageGroups2, tpnTodoSetup, skString, false, u"", u"", false},
-    {hsFollowUpMessageDefault, tpnTodoSetup, skString, false, u"", u"", false},
-    {hsFollowUpNameListText, tpnTodoSetup, skString, false, u"", u"", false},
-    {hsUpdateFollowUpPageInterval, tpnTodoSetup, skInteger, false, u"", u"0", false},
-    {hsIncludeFollowUp, tpnTodoSetup, skBoolean, false, u"", u"0", false},
-    {hsFollowUpPopupOnReservations, tpnTodoSetup, skBoolean, false, u"", u"0", false},
-    {hsFollowUpPopup, tpnTodoSetup, skBoolean, false, u"", u"0", false},
-    {hsFollowUpShowConfirmBoxAtDateChange, tpnTodoSetup, skBoolean, false, u"", u"0", false},
-    {hsFollowUpShowBoxAtDateChange, tpnTodoSetup, skBoolean, false, u"", u"0", false},
-    {hsFollowUpShowConfirmBoxAtComplete, tpnTodoSetup, skBoolean, false, u"", u"0", false},
-    {hsFollowUpShowBoxAtComplete, tpnTodoSetup, skBoolean, false, u"", u"0", false},
-    {hsEnableNamelistTODO, tpnTodoSetup, skBoolean, false, u"", u"0", false},
-    {hsEnableCategoryOnFollowupInBooking, tpnTodoSetup, skBoolean, false, u"", u"0", false},
-    {hsEnableCategoryOnFollowupInMarketing, tpnTodoSetup, skBoolean, false, u"", u"0", false},
-    {hsEnableCategoryOnFollowupInCashier, tpnTodoSetup, skBoolean, false, u"", u"0", false},
-    {hsDefaultFollowUpPriorityTentative, tpnTodoSetup, skInteger, false, u"", u"0", false},
-    {hsDefaultFollowUpPriorityGroups, tpnTodoSetup, skInteger, false, u"", u"0", false},
-    {hsDefaultFollowUpPriorityProvisional, tpnTodoSetup, skInteger, false, u"", u"0", false},
-    {hsFollowUpDefaultDepartmentsTentative, tpnTodoSetup, skString, false, u"", u"", false},
-    {hsFollowUpDefaultDepartmentsGroups, tpnTodoSetup, skString, false, u"", u"", false},
-    {hsFollowUpDefaultDepartmentsProvisional, tpnTodoSetup, skString, false, u"", u"", false},
-    {hsFollowUpDefaultDepartmentsDeposits, tpnTodoSetup, skString, false, u"", u"", false},
-    {hsFollowUpDefaultDepartmentsCustomer, tpnTodoSetup, skString, false, u"", u"", false},
-    {hsFollowUpDefaultDepartmentsReservation, tpnTodoSetup, skString, false, u"", u"", false},
-    {hsMarkTentativeReservationsAsCreated, tpnTodoSetup, skBoolean, false, u"", u"0", false},
-    {hsMarkWaitingListReservationsAsCreated, tpnTodoSetup, skBoolean, false, u"", u"0", false},
-    {hsCancelToDoOnCheckout, tpnTodoSetup, skBoolean, false, u"", u"0", false},
-    {hsFlashNumberOfTodos, tpnTodoSetup, skBoolean, false, u"", u"0", false},
-    {hsChangeStatusOnAllSubReservations, tpnTodoSetup, skBoolean, false, u"", u"0", false},
-    {hsDepositAskForCancel, tpnTodoSetup, skBoolean, false, u"", u"0", false},
-    {hsAlwaysPostCancellationFee, tpnTodoSetup, skBoolean, false, u"", u"0", false},
-    {hsPostReturnDeposit, tpnTodoSetup, skBoolean, false, u"", u"0", false},
-    {hsReturnDepositPayment, tpnTodoSetup, skInteger, false, u"", u"0", false},
-    {hsTodoShowNumberOfTodos, tpnTodoSetup, skBoolean, false, u"", u"0", false},
-    {hsDaysAfterCreateTentativBooking1, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsMinRoomsTentativBooking1, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDaysAfterCreateTentativBooking2, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsMinRoomsTentativBooking2, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDaysAfterCreateTentativBooking3, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsMinRoomsTentativBooking3, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsMiscFollowupDays, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDaysBeforeArrivalGroupBooking1, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsMinRoomsGroupBooking1, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDaysBeforeArrivalGroupBooking2, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsMinRoomsGroupBooking2, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDaysBeforeArrivalGroupBooking3, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsMinRoomsGroupBooking3, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsNameListBeforeArrival, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsNumberOfDecimalsInDeposit, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit1Active, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit1DepositType, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit1Recalc, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit1Status, tpnToDoRules, skString, false, u"", u"", false},
-    {hsDeposit1StatusNew, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit1Day, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit1Amount, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit1Procent, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit1Text, tpnToDoRules, skString, false, u"", u"", false},
-    {hsDeposit1ComparedTo, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit1Type, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit1DeleteOldTodo, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit1MakeNewFollowup, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit2Active, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit2DepositType, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit2Recalc, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit2Status, tpnToDoRules, skString, false, u"", u"", false},
-    {hsDeposit2StatusNew, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit2Day, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit2Amount, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit2Procent, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit2Text, tpnToDoRules, skString, false, u"", u"", false},
-    {hsDeposit2ComparedTo, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit2Type, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit2DeleteOldTodo, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit2MakeNewFollowup, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit3Active, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit3DepositType, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit3Recalc, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit3Status, tpnToDoRules, skString, false, u"", u"", false},
-    {hsDeposit3StatusNew, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit3Day, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit3Amount, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit3Procent, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit3Text, tpnToDoRules, skString, false, u"", u"", false},
-    {hsDeposit3ComparedTo, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit3Type, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit3DeleteOldTodo, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit3MakeNewFollowup, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit4Active, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit4DepositType, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit4Recalc, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit4Status, tpnToDoRules, skString, false, u"", u"", false},
-    {hsDeposit4StatusNew, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit4Day, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit4Amount, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit4Procent, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit4Text, tpnToDoRules, skString, false, u"", u"", false},
-    {hsDeposit4ComparedTo, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit4Type, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit4DeleteOldTodo, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit4MakeNewFollowup, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit5Active, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit5DepositType, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit5Recalc, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit5Status, tpnToDoRules, skString, false, u"", u"", false},
-    {hsDeposit5StatusNew, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit5Day, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit5Amount, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit5Procent, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit5Text, tpnToDoRules, skString, false, u"", u"", false},
-    {hsDeposit5ComparedTo, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit5Type, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit5DeleteOldTodo, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit5MakeNewFollowup, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit6Active, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit6DepositType, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit6Recalc, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit6Status, tpnToDoRules, skString, false, u"", u"", false},
-    {hsDeposit6StatusNew, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit6Day, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit6Amount, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit6Procent, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit6Text, tpnToDoRules, skString, false, u"", u"", false},
-    {hsDeposit6ComparedTo, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit6Type, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit6DeleteOldTodo, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit6MakeNewFollowup, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit7Active, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit7DepositType, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit7Recalc, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit7Status, tpnToDoRules, skString, false, u"", u"", false},
-    {hsDeposit7StatusNew, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit7Day, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit7Amount, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit7Procent, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit7Text, tpnToDoRules, skString, false, u"", u"", false},
-    {hsDeposit7ComparedTo, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit7Type, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit7DeleteOldTodo, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit7MakeNewFollowup, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit8Active, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit8DepositType, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit8Recalc, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit8Status, tpnToDoRules, skString, false, u"", u"", false},
-    {hsDeposit8StatusNew, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit8Day, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit8Amount, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit8Procent, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit8Text, tpnToDoRules, skString, false, u"", u"", false},
-    {hsDeposit8ComparedTo, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit8Type, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit8DeleteOldTodo, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit8MakeNewFollowup, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit9Active, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit9DepositType, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit9Recalc, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit9Status, tpnToDoRules, skString, false, u"", u"", false},
-    {hsDeposit9StatusNew, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit9Day, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit9Amount, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit9Procent, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit9Text, tpnToDoRules, skString, false, u"", u"", false},
-    {hsDeposit9ComparedTo, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit9Type, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit9DeleteOldTodo, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit9MakeNewFollowup, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit10Active, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit10DepositType, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit10Recalc, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit10Status, tpnToDoRules, skString, false, u"", u"", false},
-    {hsDeposit10StatusNew, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit10Day, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit10Amount, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit10Procent, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit10Text, tpnToDoRules, skString, false, u"", u"", false},
-    {hsDeposit10ComparedTo, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit10Type, tpnToDoRules, skInteger, false, u"", u"0", false},
-    {hsDeposit10DeleteOldTodo, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsDeposit10MakeNewFollowup, tpnToDoRules, skBoolean, false, u"", u"0", false},
-    {hsRatesOnConferenceRes, tpnRates, skInteger, true, u"", u"0", false},
-    {hsRatesOnConferenceResDay, tpnRates, skInteger, true, u"", u"0", false},
-    {hsRatesOnDayMeetingRes, tpnRates, skInteger, true, u"", u"0", false},
-    {hsRatesOnDayMeetingResDay, tpnRates, skInteger, true, u"", u"0", false},
-    {hsRatesOnDayRoomRes, tpnRates, skInteger, true, u"", u"0", false},
-    {hsRatesOnDayRoomResDay, tpnRates, skInteger, true, u"", u"0", false},
-    {hsRatesOnGroupRes, tpnRates, skInteger, true, u"", u"0", false},
-    {hsRatesOnGroupResDay, tpnRates, skInteger, true, u"", u"0", false},
-    {hsRatesOnSingleRes, tpnRates, skInteger, true, u"", u"0", false},
-    {hsRatesOnSingleResDay, tpnRates, skInteger, true, u"", u"0", false},
-    {hsRatesOnWalkInRes, tpnRates, skInteger, true, u"", u"0", false},
-    {hsRatesOnWalkInResDay, tpnRates, skInteger, true, u"", u"0", false},
-    {hsOtherProduct1Name, tpnRates, skInteger, true, u"", u"0", false},
-    {hsOtherProduct1NameDay, tpnRates, skInteger, true, u"", u"0", false},
-    {hsOtherProduct2Name, tpnRates, skInteger, true, u"", u"0", false},
-    {hsOtherProduct2NameDay, tpnRates, skInteger, true, u"", u"0", false},
-    {hsHeaderRatesOnSingleRes, tpnRates, skString, false, u"", u"", false},
-    {hsHeaderRatesOnWalkInRes, tpnRates, skString, false, u"", u"", false},
-    {hsHeaderRatesOnGroupRes, tpnRates, skString, false, u"", u"", false},
-    {hsHeaderRatesOnConferenceRes, tpnRates, skString, false, u"", u"", false},
-    {hsHeaderRatesOnDayMeetingRes, tpnRates, skString, false, u"", u"", false},
-    {hsHeaderRatesOnDayRoomRes, tpnRates, skString, false, u"", u"", false},
-    {hsChoseNameOfOtherProduct1, tpnRates, skString, false, u"", u"", false},
-    {hsChoseNameOfOtherProduct2, tpnRates, skString, false, u"", u"", false},
-    {hsUsealphaNumericInPluNumber, tpnRates, skBoolean, false, u"", u"0", false},
-    {hsCheckInAlwaysSetPriceOverwrite, tpnRates, skBoolean, false, u"", u"0", false},
-    {hsDefaultCurrency, tpnRates, skInteger, false, u"", u"0", false},
-    {hsCurrencyRateChangesAppliesToProducts, tpnRates, skBoolean, false, u"", u"0", false},
-    {hsAllowNegativeProductPrice, tpnRates, skBoolean, false, u"", u"0", false},
-    {hsCreatePlusProductOnPeriodChange, tpnRates, skBoolean, false, u"", u"0", false},
-    {hsOverNight4, tpnRates, skInteger, false, u"", u"0", false},
-    {hsOverNight5, tpnRates, skInteger, false, u"", u"0", false},
-    {hsOverNight6, tpnRates, skInteger, false, u"", u"0", false},
-    {hsOverNight7, tpnRates, skInteger, false, u"", u"0", false},
-    {hsOverNight8, tpnRates, skInteger, false, u"", u"0", false},
-    {hsOverNight9, tpnRates, skInteger, false, u"", u"0", false},
-    {hsOverNight10, tpnRates, skInteger, false, u"", u"0", false},
-    {hsOverNight11, tpnRates, skInteger, false, u"", u"0", false},
-    {hsOverNight12, tpnRates, skInteger, false, u"", u"0", false},
-    {hsOverNight13, tpnRates, skInteger, false, u"", u"0", false},
-    {hsOverNight14, tpnRates, skInteger, false, u"", u"0", false},
-    {hsDayProduct4, tpnRates, skInteger, false, u"", u"0", false},
-    {hsDayProduct5, tpnRates, skInteger, false, u"", u"0", false},
-    {hsDayProduct6, tpnRates, skInteger, false, u"", u"0", false},
-    {hsDayProduct7, tpnRates, skInteger, false, u"", u"0", false},
-    {hsDayProduct8, tpnRates, skInteger, false, u"", u"0", false},
-    {hsDayProduct9, tpnRates, skInteger, false, u"", u"0", false},
-    {hsDayProduct10, tpnRates, skInteger, false, u"", u"0", false},
-    {hsDayProduct11, tpnRates, skInteger, false, u"", u"0", false},
-    {hsDayProduct12, tpnRates, skInteger, false, u"", u"0", false},
-    {hsDayProduct13, tpnRates, skInteger, false, u"", u"0", false},
-    {hsDayProduct14, tpnRates, skInteger, false, u"", u"0", false},
-    {hsNoDiscountOnAddon, tpnRates, skBoolean, false, u"", u"0", false},
-    {hsNoProvisionOnAddon, tpnRates, skBoolean, false, u"", u"0", false},
-    {hsProvisionOnEnviromentFee, tpnRates, skBoolean, false, u"", u"0", false},
-    {hsNoDaysWithZeroPrice, tpnRates, skBoolean, false, u"", u"0", false},
-    {hsHandleZeroPrice, tpnRates, skInteger, false, u"", u"0", false},
-    {hsAskForPriceChangePriceOverwrite, tpnRates, skBoolean, false, u"", u"0", false},
-    {hsForceRatesOnProductWhenBooking, tpnRates, skBoolean, false, u"", u"0", false},
-    {hsLinenChange, tpnCleaning, skInteger, false, u"", u"0", false},
-    {hsRoomUsedOnCheckOut, tpnCleaning, skBoolean, false, u"", u"0", false},
-    {hsRoomUsedInNightAudit, tpnCleaning, skBoolean, false, u"", u"0", false},
-    {hsSetDayroomUsedAtCheckOut, tpnCleaning, skInteger, false, u"", u"0", false},
-    {hsInUseStatusRoom, tpnCleaning, skInteger, false, u"", u"0", false},
-    {hsInserviceStatusRoom, tpnCleaning, skInteger, false, u"", u"0", false},
-    {hsShowOutOfOrderOnHouseKeepingPlan, tpnCleaning, skBoolean, false, u"", u"0", false},
-    {hsShowNote1OnCleaningLists, tpnCleaning, skBoolean, false, u"", u"0", false},
-    {hsShowNote2OnCleaningLists, tpnCleaning, skBoolean, false, u"", u"0", false},
-    {hsShowNote3OnCleaningLists, tpnCleaning, skBoolean, false, u"", u"0", false},
-    {hsShowNote4OnCleaningLists, tpnCleaning, skBoolean, false, u"", u"0", false},
-    {hsShowNote5OnCleaningLists, tpnCleaning, skBoolean, false, u"", u"0", false},
-    {hsShowNote6OnCleaningLists, tpnCleaning, skBoolean, false, u"", u"0", false},
-    {hsCleaningShowDepartingProduct, tpnCleaning, skBoolean, false, u"", u"0", false},
-    {hsMaintenanceCenterExtrasWareGroup, tpnCleaning, skInteger, false, u"", u"0", false},
-    {hsEnableInetLogin, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineShowCalender, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineUseMultiAvailGrid, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineAddCustomerMarketing, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineUseCustomerLogin, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineCancellFeeMandatory, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineUseAgentcyFirmLogin, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineAvailabilityWeekDays, tpnOnline, skString, false, u"", u"", false},
-    {hsOnlineAvailabilityDayColors, tpnOnline, skString, false, u"", u"", false},
-    {hsOnlineAvailabilityWeekDaysText, tpnOnline, skString, false, u"", u"", false},
-    {hsOnlineAvailabilityGreenText, tpnOnline, skString, false, u"", u"", false},
-    {hsOnlineAvailabilityYellowText, tpnOnline, skString, false, u"", u"", false},
-    {hsOnlineAvailabilityRedText, tpnOnline, skString, false, u"", u"", false},
-    {hsOnlineAvailabilityBlueText, tpnOnline, skString, false, u"", u"", false},
-    {hsOnlineHallEnableCustomerLogin, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineHallEnableCalendarView, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsVelmoraOnlinePosteringUserIdNumber, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsVelmoraOnlineShowChildren2, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineuseCreditCard, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineAvailCalendarArrKlik, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineAvailCalendarButKlik, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsonlineAvailCalendarDepKlik, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineShowChooseNewDate, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineShowPlusMinusDays, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineShowPaxAtCalander, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineShowRoomsAtCalendar, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineShowProDescOnLastPage, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineShowPacketContents, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineShowMinPrice, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineShowGNSPrice, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineTranslationShowAll, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineAddDemandedArrangement, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineUseDynamicDemandedWares, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineDaysBeforeDinnerAndBowling, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsOnlineDefaultTimeForDinnerAndBowling, tpnOnline, skString, false, u"", u"", false},
-    {hsOnlineMaxPaxTotalTables, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsOnlineCustomerRateMode, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsOnlineUsepatienthotelmode, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineShowDatePopup, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlinepaintarrivaldayscalendar, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineAlwaysAllowBookingWithoutCreditcard, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlinePricesInclVat, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineRoomnumberBookResource, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsOnlineRoomtypeBookResource, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsOnlineShowDemandedWaresInCart, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineOptionalWareOndefault, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineFindHouseAddressFromRoomtype, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineShowCurrencyTextWithAvailability, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineForceOnGuestMailAtFirmBooking, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsUseDynamicPaymentControl, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineUselocalValidateCreditcard, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineBookOwnHouse, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineUseNewsOnCustomer, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineGuestSplitbill, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsOnlineCompanySplitbill, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsOnlineAgencySplitbill, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsOnlineShowPacketContentText, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineShowOnlyArrDatesCalendar, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsVelmoraOnlinePosteringDepartment, tpnOnline, skInteger, true, u"", u"0", false},
-    {hsOnlineServiceCancelType, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsOnlineUseProductWareRelation, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsDisableParticipantsPax, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsVelmoraOnlinePosteringWarenumber, tpnOnline, skInteger, true, u"", u"0", false},
-    {hsOnlineInhousePaymentWareNumber, tpnOnline, skInteger, true, u"", u"0", false},
-    {hsVelmoraOnlineIncludeDynamicTopTextInConfirmationMail, tpnOnline, skBoolean, true, u"", u"0", false},
-    {hsOnlineGoogleAnalytId2, tpnOnline, skString, true, u"", u"", false},
-    {hsOnlineUseGoogleAnalyticInHeader, tpnOnline, skBoolean, true, u"", u"0", false},
-    {hsOnlineUseGoogleTagManager, tpnOnline, skBoolean, true, u"", u"0", false},
-    {hsOnlineBookingTimeInterval, tpnOnline, skInteger, true, u"", u"0", false},
-    {hsOnlineUrlLinkToNewsletter, tpnOnline, skString, true, u"", u"", false},
-    {hsOnlineBookWithZeroPricePerDay, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineBookWithZeroPricePerDayFromProduct, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineHallShowTypeColumn, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineHallShowTableSetup, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineCheckoutChangeStatus, tpnOnline, skBoolean, true, u"", u"0", false},
-    {hsOnlineShowRoomtypeDescPopup, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineShowProductDescPopup, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineShowHotelDescPopup, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsMaxImagesRoomType, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsMaxImagesProduct, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsMaxImagesResort, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsOnlineSplitPaymentOnCreditCard, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineOnlyValidateCreditCard, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineUseCreditCardFee, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineShowLargePicturePopup, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineShowRelatedWareOnExtra, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsVelmoraOnlineHotelMail, tpnOnline, skString, true, u"", u"", false},
-    {hsVelmoraOnlineDefaultProduct, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsVelmoraOnlineUseCheapProduct, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsVelmoraOnlineMaxAgeChildren1, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsVelmoraOnlineMaxAgeChildren2, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsVelmoraOnlineDefaultArrangementTime, tpnOnline, skString, false, u"", u"", false},
-    {hsVelmoraOnlineSegmentNumber, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsVelmoraOnlinePointOfSaleNumber, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsVelmoraOnlineGuestTypeNumber, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsVelmoraOnlinePurposeCodeNumber, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsOnlineReservationType, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsOnlineConfirmmailTemplate, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsOnlineCustomerLoginMode, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsOnlineUrlLinkToFront, tpnOnline, skString, true, u"", u"", false},
-    {hsVelmoraOnlineSendMailToHotel, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsVelmoraOnlineShowCartOnPayment, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsVelmoraOnlineCheckAvailAllTypes, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsVelmoraOnlineAddressMandatory, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsVelmoraOnlineUseCancellationFee, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsVelmoraOnlineShowBookMoreRoomFrame, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsVelmoraOnlineBookMoreRooms, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsVelmoraOnlineUseProductTypes, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsVelmoraOnlineShowFirstBeforeLastname, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsVelmoraOnlineSkipPricePage, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineWareDelArrDepPayArr, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineRightJustifiedShopcart, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineShowOneColumnDateWare, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineShowAdultAndChildGrid, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineUseHouseNotRoom, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineHeaderAdultChildPrRoom, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineShowHeaderForBoughtWare, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineShowProductCellInGrid, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineUseEniroSearch, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineShowNoteTextReminder, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineRoomAllowConfirmNoCard, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineUseTranslation, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineShowCustomerAtLogin, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineUseSegmentFromProducttype, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineHourRoomBooking, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsVelmoraOnlineTempState, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsVelmoraOnlineConfirmedState, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsOnlineTimeBookingGap, tpnOnline, skString, false, u"", u"", false},
-    {hsVelmoraOnlineServiceInterval, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsVelmoraOnlineReservationCompleteTimeOut, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsVelmoraOnlineMeansOfPayment, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsVelmoraOnlineCreditcardPaymentGuest, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsVelmoraOnlineCreditcardPaymentFirm, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsVelmoraOnlineGiroPayment, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineHallOpenTime, tpnOnline, skString, false, u"", u"", false},
-    {hsOnlineHallCloseTime, tpnOnline, skString, false, u"", u"", false},
-    {hsOnlineHallAllowConfirmNoCard, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineHallActivate, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineShowAvailableHalls, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsVelmoraOnlineSegmentNumberHalls, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsOnlineCourtOpenTime, tpnOnline, skString, false, u"", u"", false},
-    {hsOnlineCourtCloseTime, tpnOnline, skString, false, u"", u"", false},
-    {hsOnlineCourtReservationBuffer, tpnOnline, skString, false, u"", u"", false},
-    {hsOnlineShowAvailableCourts, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineCourtUseEniroSearch, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineCourtAddToReservation, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineCourtPaymentForAddToReservation, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineCourtEnableBookingOnMainReservation, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineCourtNumberOfAllowedReservationsPerDay, tpnOnline, skInteger, false, u"", u"0", false},
-    {hsOnlineUseOnlineGold, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineUseCustomerMenu, tpnOnline, skBoolean, true, u"", u"0", false},
-    {hsOnlineCourtOnlyShowStartTime, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineUseArrivalTime, tpnOnline, skBoolean, true, u"", u"0", false},
-    {hsOnlineArrivalTimeMaxValue, tpnOnline, skInteger, true, u"", u"0", false},
-    {hsOnlineShowCampaignCode, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineUseCampaignCodeRoom, tpnOnline, skBoolean, false, u"", u"0", false},
-    {hsOnlineUsePDFMail, tpnOnline, skBoolean, true, u"", u"0", false},
-    {hsOnlineEnableSelectTableType, tpnOnline, skBoolean, true, u"", u"0", false},
-    {hsOnlineShowCancelTableBooking, tpnOnline, skBoolean, true, u"", u"0", false},
-    {hsOnlineShowMealType, tpnOnline, skBoolean, true, u"", u"0", false},
-    {hsOnlineMaxMinutesAfterScheduleClose, tpnOnline, skInteger, true, u"", u"0", false},
-    {hsProductMatchDayColor, tpnProducts, skBoolean, false, u"", u"0", false},
-    {hsAddOnFieldsPerPerson, tpnProducts, skBoolean, false, u"", u"0", false},
-    {hsCalcEnvironmentFeeViaArrangementLine, tpnProducts, skBoolean, false, u"", u"0", false},
-    {hsAllowRemovalHotelOnProducts, tpnProducts, skBoolean, false, u"", u"0", false},
-    {hsUseMaxPaxRooms, tpnProducts, skBoolean, false, u"", u"0", false},
-    {hsProductPlacesAutoRefresh, tpnProducts, skBoolean, false, u"", u"0", false},
-    {hsFirstDayOfWeek, tpnProducts, skInteger, false, u"", u"0", false},
-    {hsProductPlacesDefaultStartWeek, tpnProducts, skInteger, false, u"", u"0", false},
-    {hsShowProductUsePopupOnSingleline, tpnProducts, skBoolean, false, u"", u"0", false},
-    {hsShowProductUsePopupOnSave, tpnProducts, skBoolean, false, u"", u"0", false},
-    {hsNullBillText, tpnProducts, skString, false, u"", u"", false},
-    {hsNullArrPacket, tpnProducts, skInteger, false, u"", u"0", false},
-    {hsNullStayPacket, tpnProducts, skInteger, false, u"", u"0", false},
-    {hsNullDepPacket, tpnProducts, skInteger, false, u"", u"0", false},
-    {hsNullProductType, tpnProducts, skInteger, false, u"", u"0", false},
-    {hsNullEnvFee, tpnProducts, skInteger, false, u"", u"0", false},
-    {hsNullEnvType, tpnProducts, skBoolean, false, u"", u"0", false},
-    {hsEmptyBillText, tpnProducts, skString, false, u"", u"", false},
-    {hsEmptyArrPacket, tpnProducts, skInteger, false, u"", u"0", false},
-    {hsEmptyStayPacket, tpnProducts, skInteger, false, u"", u"0", false},
-    {hsEmptyDepPacket, tpnProducts, skInteger, false, u"", u"0", false},
-    {hsEmptyProductType, tpnProducts, skInteger, false, u"", u"0", false},
-    {hsEmptyEnvFee, tpnProducts, skInteger, false, u"", u"0", false},
-    {hsEmptyEnvType, tpnProducts, skBoolean, false, u"", u"0", false},
-    {hsAddonAsWare, tpnProducts, skBoolean, false, u"", u"0", false},
-    {hsNameOnLodgingTransaction, tpnProducts, skBoolean, false, u"", u"0", false},
-    {hsNameLodgingColumns, tpnProducts, skString, false, u"", u"", false},
-    {hsArrExtrasOnPage2, tpnLetters, skBoolean, false, u"", u"0", false},
-    {hsSubResExtraOnMainRes, tpnLetters, skBoolean, false, u"", u"0", false},
-    {hsShowPriceInArrangement, tpnLetters, skBoolean, false, u"", u"0", false},
-    {hsLetterVatSpecified, tpnLetters, skBoolean, false, u"", u"0", false},
-    {hsMergeWellnessInArrangement, tpnLetters, skBoolean, false, u"", u"0", false},
-    {hsLetterPrintDialog, tpnLetters, skBoolean, false, u"", u"0", false},
-    {hsLetterPaymentIdentification, tpnCleaning, skInteger, false, u"", u"0", false},
-    {hsFirstRoomOnAssignment, tpnRoomAssign, skInteger, false, u"", u"0", false},
-    {hsBestFitOnAutoAssigment, tpnRoomAssign, skBoolean, false, u"", u"0", false},
-    {hsBestFitOnReservation, tpnRoomAssign, skBoolean, false, u"", u"0", false},
-    {hsNamelistWarningWhenAllocating, tpnRoomAssign, skBoolean, false, u"", u"0", false},
-    {hsEnableAutoProfile, tpnRoomAssign, skBoolean, false, u"", u"0", false},
-    {hsAllocationStyle, tpnRoomAssign, skBoolean, false, u"", u"0", false},
-    {hsAutoProfileEqualStayDate, tpnRoomAssign, skDateTime, false, u"", u"0", false},
-    {hsAutoProfileEqualDayDate, tpnRoomAssign, skDateTime, false, u"", u"0", false},
-    {hsAutoProfileRoomNoSortDate, tpnRoomAssign, skDateTime, false, u"", u"0", false},
-    {hsAutoProfileTurnoverDate, tpnRoomAssign, skDateTime, false, u"", u"0", false},
-    {hsDistributorName, tpnDistributor, skString, false, u"", u"", false},
-    {hsDistributorAddress, tpnDistributor, skString, false, u"", u"", false},
-    {hsDistributorZIP, tpnDistributor, skString, false, u"", u"", false},
-    {hsDistributorPhone, tpnDistributor, skString, false, u"", u"", false},
-    {hsDistributorFax, tpnDistributor, skString, false, u"", u"", false},
-    {hsSupportPhone, tpnDistributor, skString, false, u"", u"", false},
-    {hsDistributorCountry, tpnDistributor, skString, false, u"", u"", false},
-    {hsDistributorWWW, tpnDistributor, skString, false, u"", u"", false},
-    {hsShortMessageServicesEnabled, tpnSMS, skBoolean, true, u"", u"0", false},
-    {hsInterface_ShortMessageServices_Password, tpnSMS, skString, true, u"", u"", true},
-    {hsInterface_ShortMessageServices_RemoteHost, tpnSMS, skString, true, u"", u"", false},
-    {hsInterface_ShortMessageServices_RemotePort, tpnSMS, skInteger, true, u"", u"0", false},
-    {hsInterface_ShortMessageServices_SSL, tpnSMS, skBoolean, true, u"", u"0", false},
-    {hsInterface_ShortMessageServices_UserName, tpnSMS, skString, true, u"", u"", true},
-    {hsInterface_ShortMessageServices_ProviderName, tpnSMS, skString, true, u"", u"", false},
-    {hsInterface_ShortMessageServices_ID, tpnSMS, skString, true, u"", u"", true},
-    {hsInterface_ShortMessageServices_Identification, tpnSMS, skString, true, u"", u"", false},
-    {hsInterface_ShortMessageServices_CountryCode, tpnSMS, skString, true, u"", u"", false},
-    {hsPacketCalculationEnabled, tpnPackets, skBoolean, false, u"", u"0", false},
-    {hsPacketWriteLogEnabled, tpnPackets, skBoolean, false, u"", u"0", false},
-    {hsShowMethodOfPaymentAtCheckin, tpnCheckIn, skBoolean, false, u"", u"0", false},
-    {hsOpenCashierFromBooking, tpnCheckIn, skBoolean, false, u"", u"0", false},
-    {hsPrintIDCardOnCheckIn, tpnCheckIn, skBoolean, false, u"", u"0", false},
-    {hsShowNoteAtCheckOut, tpnCheckIn, skBoolean, false, u"", u"0", false},
-    {hsPostStayAtCheckin, tpnCheckIn, skInteger, false, u"", u"0", false},
-    {hsAskForKeyGeneration, tpnCheckIn, skBoolean, false, u"", u"0", false},
-    {hsMSSQLBackupDeleteJobID, tpnDatabaseClean, skString, false, u"", u"", false},
-    {hsDeleteOldDataInNightAudit, tpnDatabaseClean, skBoolean, false, u"", u"0", false},
-    {hsFoliosDeletedBefore, tpnDatabaseClean, skDateTime, false, u"", u"0", false},
-    {hsReservationsDeletedBefore, tpnDatabaseClean, skDateTime, false, u"", u"0", false},
-    {hsFollowUpsDeletedBefore, tpnDatabaseClean, skDateTime, false, u"", u"0", false},
-    {hsProductsDeletedBefore, tpnDatabaseClean, skDateTime, false, u"", u"0", false},
-    {hsAllotmentsDeletedBefore, tpnDatabaseClean, skDateTime, false, u"", u"0", false},
-    {hsCustomersDeletedBefore, tpnDatabaseClean, skDateTime, false, u"", u"0", false},
-    {hsAuditLogCleanupEnableInNightAudit, tpnDatabaseClean, skBoolean, false, u"", u"0", false},
-    {hsAuditLogSwedenMonth, tpnDatabaseClean, skInteger, false, u"", u"0", false},
-    {hsAuditLogSwedenRunPeriod, tpnDatabaseClean, skInteger, false, u"", u"0", false},
-    {hsAuditLogOtherMonth, tpnDatabaseClean, skInteger, false, u"", u"0", false},
-    {hsAuditLogOtherRunPeriod, tpnDatabaseClean, skInteger, false, u"", u"0", false},
-    {hsKeepMonthFollowUps, tpnDatabaseClean, skInteger, false, u"", u"0", false},
-    {hsMaximumDeletesFollowUps, tpnDatabaseClean, skInteger, false, u"", u"0", false},
-    {hsKeepAttachmentsMonths, tpnDatabaseClean, skInteger, false, u"", u"0", false},
-    {hsKeepMonthFolios, tpnDatabaseClean, skInteger, false, u"", u"0", false},
-    {hsMaximumDeletes, tpnDatabaseClean, skInteger, false, u"", u"0", false},
-    {hsKeepMonthReservations, tpnDatabaseClean, skInteger, false, u"", u"0", false},
-    {hsMaximumDeletesReservations, tpnDatabaseClean, skInteger, false, u"", u"0", false},
-    {hsMaximumDeletesCustomers, tpnDatabaseClean, skInteger, false, u"", u"0", false},
-    {hsKeepMonthAllotments, tpnDatabaseClean, skInteger, false, u"", u"0", false},
-    {hsMaximumDeletesAllotments, tpnDatabaseClean, skInteger, false, u"", u"0", false},
-    {hsKeepMonthProducts, tpnDatabaseClean, skInteger, false, u"", u"0", false},
-    {hsMaximumDeletesProducts, tpnDatabaseClean, skInteger, false, u"", u"0", false},
-    {hsCleaningTodoCleanupEnable, tpnDatabaseClean, skBoolean, false, u"", u"0", false},
-    {hsCleaningTodoCleanupMonth, tpnDatabaseClean, skInteger, false, u"", u"0", false},
-    {hsCustomerImportProfileID, tpnAutomization, skInteger, false, u"", u"0", false},
-    {hsExportTemplateName1, tpnAutomization, skString, false, u"", u"", false},
-    {hsExportTemplateName2, tpnAutomization, skString, false, u"", u"", false},
-    {hsExecuteExportAfterNightAudit1, tpnAutomization, skBoolean, false, u"", u"0", false},
-    {hsExecuteExportAfterNightAudit2, tpnAutomization, skBoolean, false, u"", u"0", false},
-    {hsYieldEnabled, tpnYield, skBoolean, false, u"", u"0", false},
-    {hsProductColor1Text, tpnYield, skString, false, u"", u"", false},
-    {hsProductColor2Text, tpnYield, skString, false, u"", u"", false},
-    {hsProductColor3Text, tpnYield, skString, false, u"", u"", false},
-    {hsProductColor4Text, tpnYield, skString, false, u"", u"", false},
-    {hsProductColor5Text, tpnYield, skString, false, u"", u"", false},
-    {hsProductColor6Text, tpnYield, skString, false, u"", u"", false},
-    {hsProductColor7Text, tpnYield, skString, false, u"", u"", false},
-    {hsProductColor8Text, tpnYield, skString, false, u"", u"", false},
-    {hsProductColor9Text, tpnYield, skString, false, u"", u"", false},
-    {hsBudgetLastUpdateDate, tpnNotShown, skInteger, false, u"", u"0", false},
-    {hsPrinterStatusReader, tpnNotShown, skInteger, false, u"", u"0", false},
-    {hsHistoryManagerActive, tpnNotShown, skBoolean, false, u"", u"0", false},
-    {hsWakeUpTreatAllHotelsAsMinusOne, tpnNotShown, skBoolean, false, u"", u"0", false},
-    {hsTableAutoRefreshInterval, tpnNotShown, skInteger, false, u"", u"0", false},
-    {hsMiceDataRecipientEmailAddress, tpnNotShown, skString, false, u"", u"", false},
-    {hsMiceDataEmailSubjectTest, tpnNotShown, skString, false, u"", u"", false},
-    {hsMiceDataEmailSubject, tpnNotShown, skString, false, u"", u"", false},
-    {hsMiceDataLastReportDate, tpnNotShown, skDateTimeYYYYMMDD, false, u"", u"0", false},
-    {hsNightScheduler, tpnNotShown, skString, false, u"", u"", false},
-    {hsNightAuditLastCompleted, tpnNotShown, skString, false, u"", u"", false},
-    {hsForecastLastUpdateDate, tpnNotShown, skInteger, false, u"", u"0", false},
-    {hsLastExportDateOfTemplate1, tpnNotShown, skInteger, false, u"", u"0", false},
-    {hsLastExportDateOfTemplate2, tpnNotShown, skInteger, false, u"", u"0", false},
-    {hsFiscalPrinterInstallDate, tpnNotShown, skDateTime, false, u"", u"0", false},
-    {hsEconomyExportDllVersion, tpnNotShown, skString, false, u"", u"", false},
-    {hsVelmoraOnlineHotelID, tpnNotShown, skInteger, false, u"", u"0", false},
-    {hsVelmoraOnlineFTPIPAddress, tpnNotShown, skString, false, u"", u"", false},
-    {hsVelmoraOnlineFTPPort, tpnNotShown, skInteger, false, u"", u"0", false},
-    {hsVelmoraOnlineFTPUserName, tpnNotShown, skString, false, u"", u"", true},
-    {hsVelmoraOnlineFTPPassword, tpnNotShown, skString, false, u"", u"", true},
-    {hsVelmoraOnlineFTPPassiveMode, tpnNotShown, skBoolean, false, u"", u"0", false},
-    {hsGetFullCallstack, tpnNotShown, skBoolean, false, u"", u"0", false},
-    {hsAppFreezeTimeout, tpnNotShown, skInteger, false, u"", u"0", false},
-    {hsShowCompanyFormEdits, tpnNotShown, skBoolean, false, u"", u"0", false},
-    {hsValidateHallNumberColInArrangement, tpnNotShown, skBoolean, false, u"", u"0", false},
-    {hsDKStatPurposeGroup, tpnNotShown, skInteger, false, u"", u"0", false},
-    {hsUseSameUsersForAllTodo, tpnMaintenence, skBoolean, false, u"", u"0", false},
-    {hsMaintenanceTodoUseColor, tpnMaintenence, skBoolean, false, u"", u"0", false},
-    {hsMaintenanceCenterAutoRefresh, tpnMaintenence, skBoolean, false, u"", u"0", false},
-    {hsEventsShowProductsCategoriesOnCustomer, tpnEvents, skBoolean, false, u"", u"0", false},
-    {hsEventsShowOnlyUseMaxPaxProductsOnCustomer, tpnEvents, skBoolean, false, u"", u"0", false},
-    {hsEventsEnableAddReservation, tpnEvents, skBoolean, false, u"", u"0", false},
-    {hsEventsForceHallnamelist, tpnEvents, skBoolean, false, u"", u"0", false},
-    {hsEventsForceCheckinCustomerNumber, tpnEvents, skBoolean, false, u"", u"0", false},
-    {hsEventsForceCustomerNumberOnHallNamelist, tpnEvents, skBoolean, false, u"", u"0", false},
-    {hsEventsEnableCommonNamelist, tpnEvents, skBoolean, true, u"", u"0", false},
-    {hsEventsDefaultProduct, tpnEvents, skInteger, true, u"", u"0", false},
-    {hsBudgetPercentCalcByForecast, tpnOrderBookAndBudget, skBoolean, false, u"", u"0", false},
-    {hsFinancialYearStart, tpnOrderBookAndBudget, skDateTimeYYYYMMDD, false, u"", u"0", false},
-    {hsFinancialYearEnd, tpnOrderBookAndBudget, skDateTimeYYYYMMDD, false, u"", u"0", false},
-    {hsBudgetExtra, tpnOrderBookAndBudget, skInteger, false, u"", u"0", false},
-    {hsMISUpdateRunDay, tpnOrderBookAndBudget, skString, false, u"", u"", false},
-    {hsIncludeTentativeInMISAndOrderBook, tpnOrderBookAndBudget, skBoolean, false, u"", u"0", false},
-    {hsIncludeProvisionBackwardInMIS, tpnOrderBookAndBudget, skBoolean, false, u"", u"0", false},
-    {hsIncludeProvisionBackwardInOrderBook, tpnOrderBookAndBudget, skBoolean, false, u"", u"0", false},
-    {hsEnableOrderbookUpdateBackInTime, tpnOrderBookAndBudget, skBoolean, false, u"", u"0", false},
-    {hsOrderBookBudgetCalcDiscount, tpnOrderBookAndBudget, skBoolean, false, u"", u"0", false},
-    {hsIncludeSalesAndInvoiceFoliosInMIS, tpnOrderBookAndBudget, skBoolean, false, u"", u"0", false},
-    {hsOverbookingPassword, tpnRoomBooking, skString, true, u"", u"", true},
-    {hsOverbookingAllPassword, tpnRoomBooking, skString, true, u"", u"", true},
-    {hsTimeOfArrivalForRes, tpnRoomBooking, skTime, false, u"", u"18:00", false},
-    {hsTimeOfDepartureForRes, tpnRoomBooking, skTime, false, u"", u"12:00", false},
-    {hsTimeOfArrivalForDayRoom, tpnRoomBooking, skTime, false, u"", u"08:00", false},
-    {hsTimeOfDepartureForDayRoom, tpnRoomBooking, skTime, false, u"", u"17:00", false},
-    {hsOverbookingAllotPassword, tpnRoomBooking, skString, true, u"", u"", true},
-    {hsDefaultResStatus, tpnRoomBooking, skInteger, false, u"", u"0", false},
-    {hsDefineGroupsInt, tpnRoomBooking, skInteger, false, u"", u"0", false},
-    {hsVacantRoomsInclAllotment, tpnRoomBooking, skBoolean, false, u"", u"0", false},
-    {hsShowAllotmentDividedOnRoomTypes, tpnRoomBooking, skBoolean, false, u"", u"0", false},
-    {hsAskAboutPhoneOpening, tpnRoomBooking, skBoolean, false, u"", u"0", false},
-    {hsSubTypesBooking, tpnRoomBooking, skBoolean, false, u"", u"0", false},
-    {hsForceOnOperatorIDUponBooking, tpnRoomBooking, skBoolean, false, u"", u"0", false},
-    {hsForceOnContactPerson, tpnRoomBooking, skBoolean, false, u"", u"0", false},
-    {hsUpdateArrDepTime, tpnRoomBooking, skBoolean, false, u"", u"0", false},
-    {hsAskForPriceChange, tpnRoomBooking, skBoolean, false, u"", u"0", false},
-    {hsSideHouseEnabled, tpnRoomBooking, skBoolean, false, u"", u"0", false},
-    {hsOutForServiceEnabled, tpnRoomBooking, skBoolean, false, u"", u"0", false},
-    {hsPhoneNumberRequired, tpnRoomBooking, skBoolean, false, u"", u"0", false},
-    {hsUsePhoneMasks, tpnRoomBooking, skBoolean, false, u"", u"0", false},
-    {hsFillFirstNameListNameFromMainRes, tpnRoomBooking, skBoolean, false, u"", u"0", false},
-    {hsShowDepartures, tpnRoomBooking, skBoolean, false, u"", u"0", false},
-    {hsPlusProductLateValidation, tpnRoomBooking, skBoolean, false, u"", u"0", false},
-    {hsSupressRoomOwnerSettlementPercent, tpnRoomBooking, skBoolean, false, u"", u"0", false},
-    {hsRoomBookingDisableChildren1And2, tpnRoomBooking, skBoolean, false, u"", u"0", false},
-    {hsExternStockControlSystem, tpnStock, skBoolean, false, u"", u"0", false},
-    {hsQuornaDefaultResStatus, tpnResStatus, skInteger, false, u"", u"0", false},
+    {hsDUMMYdoNOTuse, tpnArrangement, skUnknown, false, {0, 54}, {54, 0}, false},
+    {hsChargePacketDepartmentEnabled, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsPostProductUsePacketDepartment, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsArrDisabling, tpnArrangement, skBoolean, false, {54, 0}, {54, 0}, false},
+    {hsArr24HoursStarts, tpnArrangement, skTime, false, {54, 0}, {55, 5}, false},
+    {hsExtrasEnabled, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsUseDepTimeInArrangement, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsArrangementPriorityEnabled, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsUsePluNumberInArrangement, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowRoomsInArrangementReports, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowHallsInArrangementReports, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsIncludeTentativeInArrReports, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsUseDecimalsInArrangement, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsIncludeReservationsWithoutHalls, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsIncludeDayroomReservations, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsNameAtHallPlan, tpnArrangement, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDefaultWareGroupsOnWarePlan, tpnArrangement, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsHallWareText1, tpnArrangement, skString, false, {54, 0}, {54, 0}, false},
+    {hsHallWareText2, tpnArrangement, skString, false, {54, 0}, {54, 0}, false},
+    {hsHallWareText3, tpnArrangement, skString, false, {54, 0}, {54, 0}, false},
+    {hsHallWareText4, tpnArrangement, skString, false, {54, 0}, {54, 0}, false},
+    {hsHallWareText5, tpnArrangement, skString, false, {54, 0}, {54, 0}, false},
+    {hsHallWareText6, tpnArrangement, skString, false, {54, 0}, {54, 0}, false},
+    {hsHallWareText7, tpnArrangement, skString, false, {54, 0}, {54, 0}, false},
+    {hsHallWareText8, tpnArrangement, skString, false, {54, 0}, {54, 0}, false},
+    {hsHallWareText9, tpnArrangement, skString, false, {54, 0}, {54, 0}, false},
+    {hsHallWareText10, tpnArrangement, skString, false, {54, 0}, {54, 0}, false},
+    {hsIncludeArrWithoutRoomNumber, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowHallNumberOnExtras, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsSuggestHallNumberOnPacketLine, tpnArrangement, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsSyncronizeHallandArrangementTimes, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsUseWareDefaultTimeOnNewWellnessReservation, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowOnlyHallsLinkedToWares, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowPacketArrangementOnSubres, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCopyRoomNumberToArrangementPlaceCol, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsUseCheckTolerance, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsExtrasUseTimeOnLocate, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsUseStartAndEndTimeInWarePlan, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowBookedWaresOnWarePlan, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDefaultWareTypeOnWarePlan, tpnArrangement, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsShowNotesInWarePlan, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsAskForStartTimeOnWarePlan, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsStartWareNumber, tpnArrangement, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsEndWareNumber, tpnArrangement, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsShowBookedWaresOnArrWareBox, tpnArrangement, skBoolean, false, {54, 0}, {60, 2}, false},
+    {hsForceDepartmentOnArrangement, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsForceExtraDepartmentOnArrangement, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDefaultHalltypeOnWaresBooking, tpnArrangement, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsCheckForWaregroupsOverbooking, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDefaultNumberOfDaysToShowOnExtras, tpnArrangement, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsShowPlaceOnExtras, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowNoteOnExtras, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsArrangementGridAlwaysEnabled, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsSplitArrLinesDifferentDebType, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsArrTimeTolerance, tpnArrangement, skTime, false, {54, 0}, {62, 5}, false},
+    {hsCheckForWareOverbooking, tpnArrangement, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsForceClientNoOnSent, tpnBill, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsSendEInvoiceAsTest, tpnBill, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDaysToPayAfterCheckout, tpnBill, skString, false, {54, 0}, {54, 0}, false},
+    {hsEInvoiceNonVatPartText, tpnBill, skString, false, {54, 0}, {54, 0}, false},
+    {hsUseInvoiceNumber, tpnBill, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsBillType, tpnBill, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsBillTypeRoom, tpnBill, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsBillTypeSales, tpnBill, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsBillTypeTable, tpnBill, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsBillAproval, tpnBill, skString, false, {54, 0}, {54, 0}, false},
+    {hsVelmoraDeviceType, tpnBill, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsUseInvoiceSeries, tpnBill, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsUseExtendedEInvoiceInfo, tpnBill, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowTipsAsWare, tpnBill, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowDepositAsWare, tpnBill, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowExpensesAsWare, tpnBill, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsRecreateReport, tpnBill, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowCustomerNumberInPayment, tpnBill, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsVoucherInPaymentTransaction, tpnBill, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsShowMovedFromOnBill, tpnBill, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDefaultSplitBill, tpnBill, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsSplitBillCreateFirm, tpnBill, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDefaultPaymentType, tpnBill, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsInvoicePaymentIdentification, tpnBill, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsUsePhoneNumberInPaymentIdentification, tpnBill, skBoolean, false, {54, 0}, {54, 1}, false},
+    {haRealDeleteTransactionUserID, tpnBill, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsAllowBillEdit, tpnBill, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsNamelistBillRoomEnabled, tpnBill, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsNamelistBillHallEnabled, tpnBill, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsPaymentsPutTogether, tpnBill, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsForcePrintoutOfNullBill, tpnBill, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsForceDepositOnReceipt, tpnBill, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDefaultSplitBillAgent, tpnBill, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDefaultSplitBillDayMeeting, tpnBill, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsPrintGiroVoucher, tpnBill, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowOriginalDateOnBill, tpnBill, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsKitchenPrintMovedTransAction, tpnBill, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCancelBillByCreditNote, tpnBill, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsCancelBillToday, tpnBill, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsReceiptMailFromAddressOverrideByHotel, tpnBill, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsUseBonusCardSystem, tpnBonusPoints, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsUseBonusPointsExpired, tpnBonusPoints, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsBonusPointsExpiredDate, tpnBonusPoints, skDateTimeYYYYMMDD, false, {54, 0}, {54, 1}, false},
+    {hsUseBonusPointsExpiredAutoIncrement, tpnBonusPoints, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsBonusPointsExpiredDateOlder, tpnBonusPoints, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsBonusPointsExpiredDateIncrease, tpnBonusPoints, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsUseCurrencyFromPaymentWareGroup, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsLockCurrencyAfterCheckInOrTransactions, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCreditCardRequired, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCopyReservationToDatabase, tpnBooking, skString, false, {54, 0}, {54, 0}, false},
+    {hsEmailReservationRequired, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsSetOwnedRoomsOutOfOrder, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDiscountAsNettoPrice, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowAllProductsInProductSearch, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsProductConditionCheckNameList, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsProductConditionDefaultToMinimumDays, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowRoomNamesBeforeSubtypes, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsIgnoreProductConditionsWhenChanging, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsAllowModificationOfNotes, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsBookingDisableOwnerSettlementPopup, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDisableNewButton, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsUseSystemDateAsDefault, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsFillInCancellationPercent, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsSaveReservationOnLetterPrint, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCheckIfConfirmationExist, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsAskAboutSavingPreviewedConfirmation, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsClearRecepNoteAtCustomerChange, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsStartWithNoteBooking, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsValidateCreditCardNumber, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsFindReservationAllHotelsChecked, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDefaultBookingDays, tpnBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsMoveHotelPossibleWhileTransactionsExists, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsSearchResultTopRowLimit, tpnBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsRoomsDefaultAmountOfCharsToSearchFor, tpnBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsRoomsDefaultAmountOfNumbersToSearchFor, tpnBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsShowContactPersonAddress, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowContactPersonAddress1, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsSearchForResCursorStart, tpnBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsSearchForCustCursorStart, tpnBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDefaultResType, tpnBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsCursorStart, tpnBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDisableHintInContactView, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsRoomNumberPlanColumns, tpnBooking, skString, false, {54, 0}, {54, 0}, false},
+    {hsOpenCustomerAsMDIChild, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCellPhoneAsMain, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsForceOnCashierID, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCashierDisabled, tpnCashier, skBoolean, false, {67, 16}, {54, 0}, false},
+    {hsKitchenPrintTables, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCheckoutKitchenSendNote, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCheckoutIgnore0PriceUnprintedTrans, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsKitchenForcePrintOut, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsUsePLUnumbers, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowOneWindowInFolio, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsNotChargedEnabled, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCurrencyDisabled, tpnCashier, skBoolean, false, {54, 0}, {54, 0}, false},
+    {hsDisableOutRoom, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsLoginCardEnabled, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsLoginFormShowCancelButton, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsAutoLoginOnClose, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsUseQuickLogin, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsQuickUserChange, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsStartWithNote, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsSelectFirstWareGroupInCashier, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsKitchenMoveMarkChanged, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsKitchenNoteReplace, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsAutomaticLogout, tpnCashier, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsBigWareList, tpnCashier, skBoolean, false, {83, 17}, {54, 1}, false},
+    {hsIgnoreProductConditionsAtEarlyCheckout, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDefaultIncludeFutureTransactions, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOneClickPosting, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEnableTopList, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnScreenKeyboard, tpnCashier, skString, false, {54, 0}, {54, 0}, false},
+    {hsOnScreenKeyboardParams, tpnCashier, skString, false, {54, 0}, {54, 0}, false},
+    {hsAutoOpenSalesFolioOnWareClick, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowDeleteTransaction, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCheckCreditAtTransfer, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCreditMaxType, tpnCashier, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsShowTipsPayment, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCashierPaymentOrCountries, tpnCashier, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsToCurrency, tpnCashier, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsExChangeSearchCodeOrName, tpnCashier, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDefaultCreditMax, tpnCashier, skFloat, false, {54, 0}, {54, 1}, false},
+    {hsBillExportFormat, tpnCashier, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsPhoneAndPayTvDiscount, tpnCashier, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsPaymentForAutoDeposit, tpnCashier, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsAuthorizeCreditCardPercent, tpnCashier, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDontAllowPaymentWhenStatusIn, tpnCashier, skString, false, {54, 0}, {54, 0}, false},
+    {hsCreateFolioCustomerType, tpnCashier, skString, false, {54, 0}, {54, 0}, false},
+    {hsDefaultReservationFolios, tpnCashier, skString, true, {54, 0}, {54, 0}, false},
+    {hsAutomaticLogoutDepartmentStr, tpnCashier, skString, false, {54, 0}, {54, 0}, false},
+    {hsRealDeleteTransactionUserID, tpnCashier, skString, false, {54, 0}, {54, 0}, false},
+    {hsInvoiceFee, tpnCashier, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsSaveUnpayedSales, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEnableDeleteTransactionNote, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsMinimumDeleteTransactionNote, tpnCashier, skFloat, false, {54, 0}, {54, 1}, false},
+    {hsDeleteNoteOnAllNegative, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsAddImage, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsChargeCardFolioTypes, tpnCashier, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsMainResAddressTypesOnTransfer, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsFolioLinesInDescendingOrder, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsUpdateTotalChargeConsumption, tpnCashier, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsPackageSplitAfterDiscount, tpnCommissions, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsPackageSplitAfterReduction, tpnCommissions, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsChargeDiscountAsProduct, tpnCommissions, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsChargeCustomDiscountAsWare, tpnCommissions, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsUseVATFromDiscountWare, tpnCommissions, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsSVCommission, tpnCommissions, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsEmailCustomerRequired, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsForceOnZipCode, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsSearchOrderOnCustomer, tpnCustomerFile, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsMapMemberCardToAltResNo, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsLookUpCustomerType, tpnCustomerFile, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsVerifyEANNumber, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsGuestType, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsKeepCustomerMonths, tpnCustomerFile, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsAllowedInactivityPeriodMonths, tpnCustomerFile, skInteger, false, {100, 31}, {54, 1}, false},
+    {hsForceOnSegment, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsForceOnPos, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCountryRequired, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsPurposeCode, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsRememberTypeAndStatus, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCustomerSearchChars, tpnCustomerFile, skInteger, false, {131, 39}, {54, 1}, false},
+    {hsCustomerSearchNumbers, tpnCustomerFile, skInteger, false, {170, 41}, {54, 1}, false},
+    {hsBlankCountry, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCompanyFormRequired, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsForceOnDebitorNumber, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDefaultShowAllCategories, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsTelephoneNoCheckUponNewClient, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsPhoneCheck, tpnCustomerFile, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsForceReservationOrderID, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsForceReservationOrderIDLength, tpnCustomerFile, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOrderIDInNameList, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsAutomaticCustomerLinking, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsMarketingSearchForCustCursorStart, tpnCustomerFile, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOrderBookFilterCorrections, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOrderBookFilterDisabledSegments, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsMergeOrderBookEssentials, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsBonusWihtDiscount, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCreateDiscountOnSwipe, tpnCustomerFile, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsBonusPaymentOnSwipe, tpnCustomerFile, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsSEAlwaysVisible, tpnCustomerFile, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsInvertNoNews, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsNoNewsQuestion, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsArchiveTime, tpnCustomerFile, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsCheckDuplicates, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsAllowMultipleLinks, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsSwitchFirstLastAttentionName, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsAllowEditContactPerson, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsBlankSegment, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsBlankPOS, tpnCustomerFile, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCreditCardInterFace, tpnInterface, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsCCITransactionTextSetup, tpnInterface, skString, true, {211, 39}, {54, 0}, false},
+    {hsCCILocalSiteNo, tpnInterface, skInteger, true, {250, 32}, {54, 1}, false},
+    {hsCCISeqNo, tpnInterface, skInteger, false, {282, 26}, {54, 1}, false},
+    {hsInterface_CreditCard_Receipt_Font_Name, tpnInterface, skString, true, {54, 0}, {54, 0}, false},
+    {hsInterface_CreditCard_Receipt_Font_Size, tpnInterface, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsFEIInvoiceCounterPostAccNo, tpnInterface, skInteger, false, {308, 49}, {54, 1}, false},
+    {hsAdvancedInterfaceDialog, tpnInterface, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsPayTVAdvancedEnabled, tpnInterface, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsInterFaceKeyCardDefaultRoomNumber, tpnInterface, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsMakeKeyPax, tpnInterface, skInteger, false, {357, 28}, {54, 1}, false},
+    {hsDebitCreditCard, tpnInterface, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsAddFeeFromPaymentCC2, tpnInterface, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsInterfaceDefaultDepartureTime, tpnInterface, skString, false, {54, 0}, {54, 0}, false},
+    {hsFlexControlInterface, tpnInterface, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsFlexControlAutoGenerateCodes, tpnInterface, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsMervantisSystemEnabled, tpnInterface, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsMervantisSystemInputfile, tpnInterface, skString, false, {54, 0}, {54, 0}, false},
+    {hsMervantisSystemElectricityWare, tpnInterface, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsMervantisSystemColdWaterWare, tpnInterface, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsMervantisSystemWarmWaterWare, tpnInterface, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsMervantisSystemHeatWare, tpnInterface, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsMervantisSystemDefaultHotel, tpnInterface, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsAskAboutAuthorizeCreditCard, tpnInterface, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsHeatSystemEnabled, tpnInterface, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsHeatSystemFilePath, tpnInterface, skString, false, {54, 0}, {54, 0}, false},
+    {hsHeatSystemWare, tpnInterface, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsHeatSystemInputfile, tpnInterface, skString, false, {54, 0}, {54, 0}, false},
+    {hsNalkSystemEnabled, tpnInterface, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsNalkSystemInputfile, tpnInterface, skString, false, {54, 0}, {54, 0}, false},
+    {hsNalkSystemElectricityWare, tpnInterface, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsNalkSystemWaterWare, tpnInterface, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsNalkSystemHeatWare, tpnInterface, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsMAPIType, tpnInterface, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsMAPIProfile, tpnInterface, skString, false, {54, 0}, {54, 0}, false},
+    {hsMAPIPassword, tpnInterface, skString, false, {54, 0}, {54, 0}, true},
+    {hsMapiUseDefaultProfile, tpnInterface, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsLogSuccessfulCallsToSetInterface, tpnInterface, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsInterFaceVingCardPrefix, tpnInterface, skString, false, {54, 0}, {54, 0}, false},
+    {hsInterface_ISP_RemoteHost, tpnInterface, skString, true, {54, 0}, {54, 0}, false},
+    {hsInterface_ISP_RemotePort, tpnInterface, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsInterface_ISP_DB_UserName, tpnInterface, skString, true, {54, 0}, {54, 0}, true},
+    {hsInterface_ISP_DB_Password, tpnInterface, skString, true, {54, 0}, {54, 0}, true},
+    {hsInterface_ISP_DB_LocalFolder, tpnInterface, skString, true, {54, 0}, {54, 0}, false},
+    {hsInterface_ISP_DB_PWD_EncryptorPath, tpnInterface, skString, true, {54, 0}, {54, 0}, false},
+    {hsInterface_ISP_SystemName, tpnInterface, skString, true, {54, 0}, {54, 0}, false},
+    {hsInterface_ISP_AllowUserPasswordModification, tpnInterface, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsInterface_ISP_DontCloseConnectionOncheckOut, tpnInterface, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsInterface_CounsumptionImport_Name, tpnInterface, skString, true, {385, 33}, {54, 0}, false},
+    {hsCampingCardEnabled, tpnInterface, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsCarResEnabled, tpnInterface, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCarResHTTPAddress, tpnInterface, skString, false, {54, 0}, {54, 0}, false},
+    {hsCarResSOAPUsername, tpnInterface, skString, false, {54, 0}, {54, 0}, true},
+    {hsCarResSOAPPassword, tpnInterface, skString, false, {54, 0}, {54, 0}, true},
+    {hsCarResWare, tpnInterface, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsCarResServiceCheckInterval, tpnInterface, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsCarResServiceCheckNumberOfDays, tpnInterface, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsNTreeSystemId, tpnInterface, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsNTreeHTTPAddress, tpnInterface, skString, false, {54, 0}, {54, 0}, false},
+    {hsDIBSTicketURL, tpnInterface, skString, false, {54, 0}, {54, 0}, false},
+    {hsInterface_CC_DibsTicket_Enabled, tpnInterface, skBoolean, true, {418, 39}, {54, 1}, false},
+    {hsTarveltCprInterface_Host, tpnInterface, skString, false, {54, 0}, {54, 0}, false},
+    {hsTarveltCprInterface_Port, tpnInterface, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsHemluraCPRNrUserId, tpnInterface, skString, false, {54, 0}, {54, 0}, true},
+    {hsHemluraCPRNrPassword, tpnInterface, skString, false, {54, 0}, {54, 0}, true},
+    {hsVannerkildeCprInterface_Host, tpnInterface, skString, false, {54, 0}, {54, 0}, false},
+    {hsVannerkildeCprInterface_Port, tpnInterface, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsVannerkildeCprInterface_Path, tpnInterface, skString, false, {54, 0}, {54, 0}, false},
+    {hsKorrastCprNrInterface_Host, tpnInterface, skString, false, {54, 0}, {54, 0}, false},
+    {hsKorrastCprNrInterface_Port, tpnInterface, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsKorrastCprNrInterface_AccessCode, tpnInterface, skString, false, {54, 0}, {54, 0}, true},
+    {hsCprNrInterfaceType, tpnInterface, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsEniroSearch_BaseURL, tpnInterface, skString, false, {54, 0}, {54, 0}, false},
+    {hsEniroSearch_PinCode, tpnInterface, skInteger, false, {54, 0}, {54, 0}, true},
+    {hsFlexIncludeHalls, tpnInterface, skBoolean, false, {457, 46}, {54, 1}, false},
+    {hsInterFaceControllerIP, tpnInterface, skString, false, {54, 0}, {54, 0}, false},
+    {hsInterFaceVingCardVisionUserGroup, tpnInterface, skString, false, {54, 0}, {54, 0}, false},
+    {hsInterFaceVingCardVisionUserType, tpnInterface, skString, false, {54, 0}, {54, 0}, false},
+    {hsInterFaceControllerPort, tpnInterface, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsInterFaceControllerAutoMode, tpnInterface, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsInterFaceControlCheckEnabled, tpnInterface, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsHeatIncludeHalls, tpnInterface, skBoolean, false, {503, 34}, {54, 1}, false},
+    {hsHeatOutputFileLocation, tpnInterface, skString, false, {537, 40}, {54, 0}, false},
+    {hsHeatCreateFileInterval, tpnInterface, skInteger, false, {577, 40}, {54, 1}, false},
+    {hsHeatTurnOnHoursBefore, tpnInterface, skInteger, false, {617, 46}, {54, 1}, false},
+    {hsNalkSystemFilePath, tpnInterface, skString, false, {54, 0}, {54, 0}, false},
+    {hsBookkeepingPerHotel, tpnCentralOffice, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCentralBookingRefreshPlansOnActivate, tpnCentralOffice, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCentralBookingType, tpnCentralOffice, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsCentralOfficeSeperateResSeries, tpnCentralOffice, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsExportOnVarnex, tpnCentralOffice, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsVarnexEconomyExportFileSplitter, tpnCentralOffice, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsBookkeepingPerDepartment, tpnCentralOffice, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsHotelID, tpnCentralOffice, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsBookMixedResourcesEnabled, tpnCentralOffice, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowCommonWares, tpnCentralOffice, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCancellationNumberSeriesPerHotel, tpnCentralOffice, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsMPMSProductPerHotel, tpnCentralOffice, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsGiftCertificateNumberPerHotel, tpnCentralOffice, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsInternetHomePage, tpnCentralOffice, skString, false, {54, 0}, {54, 0}, false},
+    {hsInternetPassword, tpnCentralOffice, skString, false, {54, 0}, {54, 0}, true},
+    {hsAddOnIfPriceOverwritten, tpnProducts, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsLockAltResNoWhenFilled, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnePersonPaysForAll, tpnNameList, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsNameListReservationPerPerson, tpnNameList, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsNameListMeetingEnabled, tpnNameList, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsNameListAlwaysAskBeforeCreating, tpnNameList, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsNULLProductNameListReservationPerPerson, tpnNameList, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsNamelistCopyGuestAddressInfo, tpnNameList, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsNameListAskForSubResStatus, tpnNameList, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsMinPersonsInRoom, tpnNameList, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsShowNameListNoteSetup, tpnNameList, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsShowInterfaceCallOnNameGridExtra, tpnNameList, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsAutoDayProfileColorsNONE, tpnStatistic, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsAutoDayProfileColorsRED, tpnStatistic, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsAutoDayProfileColorsGREEN, tpnStatistic, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsAutoDayProfileColorsBLUE, tpnStatistic, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsAutoDayProfileColorsYELLOW, tpnStatistic, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsGenerateAvailInNightAudit, tpnStatistic, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsBookingStatusOnSoldRooms, tpnStatistic, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsPercentOfOccupiedBedsDependsOnOOO, tpnStatistic, skBoolean, false, {663, 33}, {54, 1}, false},
+    {hsOOSDecreaseVacantRooms, tpnStatistic, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsPercentOfOccupiedBedsDependsOnOOS, tpnStatistic, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsIncludeDayroomsInSoldRooms, tpnStatistic, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsStartWeekDay, tpnStatistic, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDaysInWeekend, tpnStatistic, skString, false, {54, 0}, {54, 0}, false},
+    {hsCreditAffectsBookingStatusAvailability, tpnStatistic, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowDepositOnArrivalPlan, tpnStatistic, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsJournalNo, tpnStatistic, skString, true, {54, 0}, {54, 0}, false},
+    {hsIdentNo, tpnStatistic, skString, true, {54, 0}, {54, 0}, false},
+    {hsNoOfBeds, tpnStatistic, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsNoOfConferenceRooms, tpnStatistic, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsNoOfConferenceSquareMeters, tpnStatistic, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsNoOfConferenceParticipants, tpnStatistic, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsNoOfStars, tpnStatistic, skInteger, true, {54, 0}, {696, 1}, false},
+    {hsDateOpening, tpnStatistic, skDateTime, true, {54, 0}, {54, 1}, false},
+    {hsDateClosing, tpnStatistic, skDateTime, true, {54, 0}, {54, 1}, false},
+    {hsDayroomsLaterThanTime, tpnStatistic, skTime, false, {54, 0}, {697, 5}, false},
+    {hsIncludeTentative, tpnStatistic, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsPurposeGroups, tpnStatistic, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsIncludeAllotmentInInsale, tpnStatistic, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOccupancyOnSoldRooms, tpnStatistic, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsHallPeriod1Start, tpnStatistic, skTime, false, {54, 0}, {702, 5}, false},
+    {hsHallPeriod2Start, tpnStatistic, skTime, false, {54, 0}, {707, 5}, false},
+    {hsHallPeriod3Start, tpnStatistic, skTime, false, {54, 0}, {712, 5}, false},
+    {hsCampaignCodeEnabled, tpnStatistic, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCreditDays1, tpnEconomy, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsCreditDays2, tpnEconomy, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsCreditDays3, tpnEconomy, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsCreditDays4, tpnEconomy, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsAllowCommaInDebtorExport, tpnEconomy, skBoolean, false, {717, 34}, {54, 1}, false},
+    {hsEconomySystem, tpnEconomy, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsAccountExportFileIncludeVAT, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsNoCancellationFeeOnExtras, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsChargeAddonAsProduct, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsExportDecimalSeparator, tpnEconomy, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsHogiaVertificationsSerie, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsNavisionForceExportVATAccount, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsUseDepartmentNumberInNavisionBookkeepingExport, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsUseBookkeepingPerDepartment, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsAllowCommaInDebtorExportTextfields, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsSorvantaCityLedger, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsVatValue0, tpnEconomy, skFloat, false, {54, 0}, {54, 1}, false},
+    {hsVATValue1, tpnEconomy, skFloat, false, {54, 0}, {751, 5}, false},
+    {hsVATValue2, tpnEconomy, skFloat, false, {54, 0}, {54, 1}, false},
+    {hsVATValue3, tpnEconomy, skFloat, false, {54, 0}, {54, 1}, false},
+    {hsVATValue4, tpnEconomy, skFloat, false, {54, 0}, {54, 1}, false},
+    {hsVATValue5, tpnEconomy, skFloat, false, {54, 0}, {54, 1}, false},
+    {hsVATValueText0, tpnEconomy, skString, false, {54, 0}, {54, 0}, false},
+    {hsVATValueText1, tpnEconomy, skString, false, {54, 0}, {54, 0}, false},
+    {hsVATValueText2, tpnEconomy, skString, false, {54, 0}, {54, 0}, false},
+    {hsVATValueText3, tpnEconomy, skString, false, {54, 0}, {54, 0}, false},
+    {hsVATValueText4, tpnEconomy, skString, false, {54, 0}, {54, 0}, false},
+    {hsVATValueText5, tpnEconomy, skString, false, {54, 0}, {54, 0}, false},
+    {hsVATValueCode0, tpnEconomy, skString, false, {54, 0}, {54, 0}, false},
+    {hsVATValueCode1, tpnEconomy, skString, false, {54, 0}, {54, 0}, false},
+    {hsVATValueCode2, tpnEconomy, skString, false, {54, 0}, {54, 0}, false},
+    {hsVATValueCode3, tpnEconomy, skString, false, {54, 0}, {54, 0}, false},
+    {hsVATValueCode4, tpnEconomy, skString, false, {54, 0}, {54, 0}, false},
+    {hsVATValueCode5, tpnEconomy, skString, false, {54, 0}, {54, 0}, false},
+    {hsUseCustomerPhoneOnLedger, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsSeparateEconomyByStaffDep, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsForceLodgingChargeOfZeroPrice, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowForcedLodgingChargeOfZeroPrice, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsGroupExportByExportAccount, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEconomyExportVitalInNightAudit, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsExportVoucher, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsYieldInclVAT, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsBookkeepingReport, tpnEconomy, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsLastMISUpdate, tpnEconomy, skDateTimeYYYYMMDD, false, {54, 0}, {54, 1}, false},
+    {hsAccountAndFinancialIncludeVAT, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsExportCPRNumber, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsExportFlags, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsExportUseRegionalSettings, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsExportCompanyForm, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsSoftOneExportHotelNumber, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsUseEnvironmentFee, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEnvironmentFeePerRoom, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlyEnvironmentfeeOnProducts, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEnableCurrencyRateSync, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCurrencySyncURL, tpnEconomy, skString, false, {54, 0}, {54, 0}, false},
+    {hsCurrencySyncCodeField, tpnEconomy, skString, false, {54, 0}, {54, 0}, false},
+    {hsCurrencySyncRateField, tpnEconomy, skString, false, {54, 0}, {54, 0}, false},
+    {hsCurrencySyncInterval, tpnEconomy, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsProcentExchange, tpnEconomy, skFloat, false, {54, 0}, {54, 1}, false},
+    {hsProcentSettlement, tpnEconomy, skFloat, false, {54, 0}, {54, 1}, false},
+    {hsProcentProduct, tpnEconomy, skFloat, false, {54, 0}, {54, 1}, false},
+    {hsExportC5InvCellPhone, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsExportC5InvWWWAddress, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsExportC5InvCompanyNumber, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsExportC5InvCreditMax, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsExportC5InvEmail, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsSaveCreditCardRecordsDays, tpnEconomy, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsUsePaymentTermsInConcordeExport, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsUseCustomerNumberInNavisionExport, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDebitorExportHotelNumber, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDebitorExportAttentionName, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsHogiaCustomerVertificationsSerie, tpnEconomy, skString, false, {54, 0}, {54, 0}, false},
+    {hsGiftCertificateEnable, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsGiftCertificateMonth, tpnEconomy, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsGiftCertificateAllowRedeemOfExpired, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsGiftCertificateAllowRedeemOfWrongType, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsGiftCertificateAllowReuseMagneticCard, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsGiftCertificateProlongMonth, tpnEconomy, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsGiftCertificateIdentityDigits, tpnEconomy, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsGiftCertificateGlobalEnable, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsGiftCertificateAllowPartlyRedeem, tpnEconomy, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsHotelName, tpnNameAddress, skString, false, {54, 0}, {756, 10}, false},
+    {hsSENumber, tpnNameAddress, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsManager, tpnNameAddress, skString, false, {54, 0}, {54, 0}, false},
+    {hsAddress, tpnNameAddress, skString, false, {54, 0}, {54, 0}, false},
+    {hsZipCode, tpnNameAddress, skString, false, {54, 0}, {54, 0}, false},
+    {hsCityName, tpnNameAddress, skString, false, {54, 0}, {54, 0}, false},
+    {hsCountryCode, tpnNameAddress, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsHotelCurrency, tpnNameAddress, skInteger, false, {54, 0}, {60, 2}, false},
+    {hsTelephone, tpnNameAddress, skString, false, {54, 0}, {54, 0}, false},
+    {hsTelefax, tpnNameAddress, skString, false, {54, 0}, {54, 0}, false},
+    {hsEMail, tpnNameAddress, skString, false, {54, 0}, {54, 0}, false},
+    {hsWWWAddress, tpnNameAddress, skString, false, {54, 0}, {54, 0}, false},
+    {hsPatientHotel, tpnNameAddress, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsPatientHotelOpenAgency, tpnNameAddress, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsSENo, tpnNameAddress, skString, false, {54, 0}, {54, 0}, false},
+    {hsHotelLopeNumber, tpnNameAddress, skString, true, {54, 0}, {54, 0}, false},
+    {hsHotelKommuneNumber, tpnNameAddress, skString, true, {54, 0}, {54, 0}, false},
+    {hsPrefixInTaskBar, tpnNameAddress, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsHotelCreditorNumber, tpnNameAddress, skString, false, {54, 0}, {54, 0}, false},
+    {hsHotelBankID, tpnNameAddress, skString, false, {54, 0}, {54, 0}, false},
+    {hsBankAccountNo, tpnNameAddress, skString, false, {54, 0}, {54, 0}, false},
+    {hsBank, tpnNameAddress, skString, false, {54, 0}, {54, 0}, false},
+    {hsHotelIdentificationNumber, tpnNameAddress, skString, true, {54, 0}, {54, 0}, false},
+    {hsTelex, tpnNameAddress, skString, false, {54, 0}, {54, 0}, false},
+    {hsHotelName2, tpnNameAddress, skString, false, {54, 0}, {54, 0}, false},
+    {hsHotelInfo1, tpnNameAddress, skString, true, {54, 0}, {54, 0}, false},
+    {hsHotelInfo2, tpnNameAddress, skString, true, {54, 0}, {54, 0}, false},
+    {hsHotelInfo3, tpnNameAddress, skString, true, {54, 0}, {54, 0}, false},
+    {hsHotelInfo4, tpnNameAddress, skString, true, {54, 0}, {54, 0}, false},
+    {hsHotelInfo5, tpnNameAddress, skString, true, {54, 0}, {54, 0}, false},
+    {hsServiceCenterUrl, tpnNameAddress, skString, false, {54, 0}, {54, 0}, false},
+    {hsHeaderHotelInfo1, tpnNameAddress, skString, true, {54, 0}, {54, 0}, false},
+    {hsHeaderHotelInfo2, tpnNameAddress, skString, true, {54, 0}, {54, 0}, false},
+    {hsHeaderHotelInfo3, tpnNameAddress, skString, true, {54, 0}, {54, 0}, false},
+    {hsHeaderHotelInfo4, tpnNameAddress, skString, true, {54, 0}, {54, 0}, false},
+    {hsHeaderHotelInfo5, tpnNameAddress, skString, true, {54, 0}, {54, 0}, false},
+    {hsFiscalPrinterSweden, tpnCashier, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsWordFileLocation, tpnFileLocation, skString, false, {54, 0}, {54, 0}, false},
+    {hsExcelFileLocation, tpnFileLocation, skString, false, {54, 0}, {54, 0}, false},
+    {hsExportFileLocation, tpnFileLocation, skString, false, {54, 0}, {54, 0}, false},
+    {hsConfirmationFileLocation, tpnFileLocation, skString, false, {54, 0}, {54, 0}, false},
+    {hsDepositFileLocation, tpnFileLocation, skString, false, {54, 0}, {54, 0}, false},
+    {hsSalesFileLocation, tpnFileLocation, skString, false, {54, 0}, {54, 0}, false},
+    {hsReportFileLocation, tpnFileLocation, skString, false, {54, 0}, {54, 0}, false},
+    {hsFileBackUpPath, tpnFileLocation, skString, false, {54, 0}, {54, 0}, false},
+    {hsEInvoiceFilePath, tpnFileLocation, skString, true, {54, 0}, {54, 0}, false},
+    {hsExportPathStockControl, tpnFileLocation, skString, false, {54, 0}, {54, 0}, false},
+    {hsExportPathBookkeepingDay, tpnFileLocation, skString, false, {54, 0}, {54, 0}, false},
+    {hsExportPathBookkeepingPeriod, tpnFileLocation, skString, false, {54, 0}, {54, 0}, false},
+    {hsExportPathDebitorDay, tpnFileLocation, skString, false, {54, 0}, {54, 0}, false},
+    {hsExportPathDebitorPeriod, tpnFileLocation, skString, false, {54, 0}, {54, 0}, false},
+    {hsExportPathProjectDay, tpnFileLocation, skString, false, {54, 0}, {54, 0}, false},
+    {hsExportPathProjectPeriod, tpnFileLocation, skString, false, {54, 0}, {54, 0}, false},
+    {hsSMSImportFilePath, tpnFileLocation, skString, false, {54, 0}, {54, 0}, false},
+    {hsOldSMSImportFilePath, tpnFileLocation, skString, false, {54, 0}, {54, 0}, false},
+    {hsOnlineImagesPath, tpnFileLocation, skString, false, {54, 0}, {54, 0}, false},
+    {hsNoshowStatusConfirmed, tpnNightAudit, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsNoshowStatusProvisional, tpnNightAudit, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsNoshowStatusGuaranteed, tpnNightAudit, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsNoshowStatusWaitinglist, tpnNightAudit, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsNoshowStatusTentative, tpnNightAudit, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsHoursUntilNextAllowedNightAuditRunActivated, tpnNightAudit, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsHoursUntilNextAllowedNightAuditRunTime, tpnNightAudit, skTime, false, {54, 0}, {62, 5}, false},
+    {hsHoursUntilNextAllowedNightAuditLastFinish, tpnNightAudit, skDateTime, false, {54, 0}, {54, 1}, false},
+    {hsNightAuditRunScheduledTime, tpnNightAudit, skTime, false, {54, 0}, {62, 5}, false},
+    {hsNightAuditCalculateInsaleMonths, tpnNightAudit, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsNightAuditCalculateInsaleCompletePeriod, tpnNightAudit, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsMSSQLBackupJobID, tpnNightAudit, skString, false, {54, 0}, {54, 0}, false},
+    {hsMSSQLBackupAfterJobID, tpnNightAudit, skString, false, {54, 0}, {54, 0}, false},
+    {hsNightAuditOnScreen, tpnNightAudit, skString, false, {54, 0}, {54, 0}, false},
+    {hsDepartingReservations, tpnNightAudit, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDepartingReservationsHalls, tpnNightAudit, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsNightAuditCalculateInsaleMonth, tpnNightAudit, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsHallsArrivalStatusConfirmed, tpnNightAudit, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsHallsArrivalStatusProvisional, tpnNightAudit, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsHallsArrivalStatusGuaranteed, tpnNightAudit, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsHallsArrivalStatusWaitinglist, tpnNightAudit, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsHallsArrivalStatusTentative, tpnNightAudit, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsAutoLogoutPersonel, tpnNightAudit, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsImportSMSFilesInNightAudit, tpnNightAudit, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsSMSImportFileName, tpnNightAudit, skString, false, {54, 0}, {54, 0}, false},
+    {hsNoShowListStatus, tpnNightAudit, skString, false, {54, 0}, {54, 0}, false},
+    {hsDepositOverdueDays, tpnNightAudit, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsPaymentTerm, tpnNightAudit, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsPaymentTermWareNumber, tpnNightAudit, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsUseNightAuditLog, tpnNightAudit, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsTableBookingEnabled, tpnTableBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEnableServiceCharge, tpnTableBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsServiceChargePercent, tpnTableBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsServiceChargePax, tpnTableBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDefaultResStatusTables, tpnTableBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsForcePhoneInTableBooking, tpnTableBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsUseDefaultCustomerTypesInTables, tpnTableBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDefaultSegmentInTables, tpnTableBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDefaultPOSInTables, tpnTableBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDefaultGuestTypeInTables, tpnTableBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDefaultPurposeCodeInTables, tpnTableBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDefaultPaymentTypeInTables, tpnTableBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDefaultResTypeTables, tpnTableBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsCheckMaxPaxOnTableType, tpnTableBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsTimeOfArrivalForTables, tpnTableBooking, skString, false, {54, 0}, {54, 0}, false},
+    {hsTimeOfDepartureForTables, tpnTableBooking, skString, false, {54, 0}, {54, 0}, false},
+    {hsShareTableAndGuestFolio, tpnTableBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEditArrInCashierEnabled, tpnTableBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsUseTableDepartmentsInTableBooking, tpnTableBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsKeepExistingTablesOnTargetDay, tpnTableBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowRoomNumberInTableBooking, tpnTableBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowRoomNameInTableBooking, tpnTableBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowSearchAvailableTables, tpnTableBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsTableBookingNewUseLargeGridSize, tpnTableBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsTableBookingUsePaxField, tpnTableBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDefaultTypeTable, tpnTableBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsShowTableNameInTableBooking, tpnTableBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDefaultTablebookingMinutes, tpnTableBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsCheckInOutTables, tpnTableBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineMaxReservationArrivals, tpnTableBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOnlineIntervalBetweenArrivals, tpnTableBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUpgradeDaysBefore, tpnTableBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUpgrade1Pax, tpnTableBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUpgrade2Pax, tpnTableBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUpgrade3Pax, tpnTableBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUpgrade4Pax, tpnTableBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUpgrade5Pax, tpnTableBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUpgrade6Pax, tpnTableBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUpgrade7Pax, tpnTableBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUpgrade8Pax, tpnTableBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUpgrade9Pax, tpnTableBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsAutoRefreshPlans, tpnTerminal, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsReportHouseOwnerIncludeSunday, tpnOwner, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsReportHouseOwnerIncludeHelligDayAsWeekend, tpnOwner, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsHouseownerByProduct, tpnOwner, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsTimeShareProduct, tpnOwner, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsTimeShareProduct2, tpnOwner, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsTimeShareDays, tpnOwner, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsLoginSplit, tpnOwner, skFloat, false, {54, 0}, {54, 1}, false},
+    {hsFree1Day, tpnOwner, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsFree3Days, tpnOwner, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsElectricityAccountRate, tpnOwner, skFloat, true, {54, 0}, {766, 3}, false},
+    {hsElectricityWareName, tpnOwner, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsMixedRate, tpnOwner, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsTimeShare, tpnOwner, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsAdditionalAccountRate, tpnOwner, skFloat, true, {54, 0}, {54, 1}, false},
+    {hsAdditionalWareName, tpnOwner, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsReductionAccountRate, tpnOwner, skFloat, false, {54, 0}, {54, 1}, false},
+    {hsReductionWareName, tpnOwner, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOwnerPartAsProduct, tpnOwner, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCleaningAccountRate, tpnOwner, skFloat, true, {54, 0}, {54, 1}, false},
+    {hsCleaningWareName, tpnOwner, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsOwnerCreditorPayment, tpnOwner, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsOwnerConsumptionElAndWater, tpnOwner, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOwnerInvoicePerRoom, tpnOwner, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOwnerCalculationUseAllocatedType, tpnOwner, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOwnerNewFolioDate, tpnOwner, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsOwnerPartAddAdditionalText, tpnOwner, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsOwnerAddPeriodText, tpnOwner, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOwnerElectricityWareText, tpnOwner, skString, true, {54, 0}, {54, 0}, false},
+    {hsOwnerCleaningWareText, tpnOwner, skString, true, {54, 0}, {54, 0}, false},
+    {hsOwnerAdditionalWareText, tpnOwner, skString, true, {54, 0}, {54, 0}, false},
+    {hsOwnerTicketFeeWareNumber, tpnOwner, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOwnerElectricityReplaceWareText, tpnOwner, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsOwnerCleaningReplaceWareText, tpnOwner, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsOwnerAdditionalReplaceWareText, tpnOwner, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsOwnerBatchInvoiceMail2Draft, tpnOwner, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOwnerTicketFeePaxCalculationType, tpnOwner, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsOwnerElectricityUseFromWare, tpnOwner, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsOwnerAdditionalUseFromWare, tpnOwner, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsDefaultPasswordExpireAfter, tpnMisc, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsMinimumPasswordLength, tpnMisc, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsHolidayCalendarLanguage, tpnMisc, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsHolidayCalendarCountryLocale, tpnMisc, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsHolidayCalendarMarkSundays, tpnMisc, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsHolidayCalendarMarkHolidays, tpnMisc, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsNumberOfDecimalsInPrices, tpnMisc, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsLogNightAuditRunningReaction, tpnMisc, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCloseSearchResultOnDoubleClick, tpnMisc, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsFreeDiscSpaceDrive, tpnMisc, skString, false, {54, 0}, {54, 0}, false},
+    {hsFreeDiscSpaceDriveMB, tpnMisc, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsCheckDatabaseProblems, tpnMisc, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsNoBackupCheck, tpnMisc, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsSynchronizeTime, tpnMisc, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsTimeServerAddress, tpnMisc, skString, false, {54, 0}, {54, 0}, false},
+    {hsTimeServerPort, tpnMisc, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsSupportEmail, tpnMisc, skString, false, {54, 0}, {54, 0}, false},
+    {hsUseAutoComplete, tpnMisc, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsUseCustomerDebitorAsBuyersAccount, tpnMisc, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsNumberOfDaysToKeepErrorLog, tpnMisc, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsFormatPhoneNumbers, tpnMisc, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsPackageSameDayAsLogi, tpnMisc, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsMisAutoUpdateToday, tpnMisc, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDefaultOrderBookSegment, tpnMisc, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDefaultMISSegment, tpnMisc, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDefaultMISPos, tpnMisc, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsSmallerIcons, tpnMisc, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCategoryGroupsCustomer, tpnMisc, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsAllCategoriesCustomer, tpnMisc, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCardManageNote, tpnMisc, skString, false, {54, 0}, {54, 0}, false},
+    {hsSwipeCardAllowCardReuse, tpnMisc, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsSwipeCardReservationEnabled, tpnMisc, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsSwipeCardFolioEnabled, tpnMisc, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEnableHotelColor, tpnMisc, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDatabaseVersionNumber, tpnMisc, skString, false, {54, 0}, {54, 1}, false},
+    {hsPowerExport, tpnNightAudit, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsChargeHallNightBefore, tpnNightAudit, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsHost, tpnEmail, skString, false, {769, 10}, {54, 0}, false},
+    {hsSMTPPort, tpnEmail, skInteger, false, {779, 10}, {54, 1}, false},
+    {hsUserId, tpnEmail, skString, false, {789, 12}, {54, 0}, true},
+    {hsPassword, tpnEmail, skString, false, {801, 14}, {54, 0}, true},
+    {hsAuthentication, tpnEmail, skBoolean, false, {815, 20}, {54, 1}, false},
+    {hsEmailRecipient, tpnEmail, skString, false, {835, 15}, {54, 0}, false},
+    {hsEmailFrom, tpnEmail, skString, false, {850, 10}, {54, 0}, false},
+    {hsEmailCheckInterval, tpnEmail, skInteger, false, {860, 20}, {54, 1}, false},
+    {hsEmailSendMessage, tpnEmail, skBoolean, false, {880, 17}, {54, 1}, false},
+    {hsEmailConfirmationSubject, tpnEmail, skString, false, {54, 0}, {54, 0}, false},
+    {hsEmailConfirmationDetails, tpnEmail, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEmailConfirmationAssignBodyText, tpnEmail, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEmailConfirmationBody, tpnEmail, skString, false, {54, 0}, {54, 0}, false},
+    {hsValidateSyntax, tpnEmail, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsValidateDomain, tpnEmail, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDefaultDNSServer, tpnEmail, skString, false, {54, 0}, {54, 0}, false},
+    {hsPDFConversion, tpnEmail, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCopyConfirmations, tpnEmail, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCopyConfirmationsAddress, tpnEmail, skString, false, {54, 0}, {54, 0}, false},
+    {hsCopyInvoices, tpnEmail, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCopyInvoicesAddress, tpnEmail, skString, false, {54, 0}, {54, 0}, false},
+    {hsCopyOwnerSettlements, tpnEmail, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCopyOwnerSettlementsAddress, tpnEmail, skString, false, {54, 0}, {54, 0}, false},
+    {hsCopyNewsLetters, tpnEmail, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCopyNewsLettersAddress, tpnEmail, skString, false, {54, 0}, {54, 0}, false},
+    {hsSessionName, tpnEmail, skString, false, {54, 0}, {54, 0}, false},
+    {hsEMailTryToSend, tpnEmail, skInteger, false, {897, 15}, {54, 1}, false},
+    {hsEMailTimeOut, tpnEmail, skInteger, false, {912, 13}, {54, 1}, false},
+    {hsEMailLogOffTimeOut, tpnEmail, skInteger, false, {925, 19}, {54, 1}, false},
+    {hsEmailLogDaysBack, tpnEmail, skInteger, false, {944, 17}, {54, 1}, false},
+    {hsEMailLogInterval, tpnEmail, skInteger, false, {961, 17}, {54, 1}, false},
+    {hsEMailDeleteMessage, tpnEmail, skString, false, {978, 19}, {54, 0}, false},
+    {hsEMailDisabled, tpnEmail, skBoolean, false, {997, 14}, {54, 1}, false},
+    {hsEMailRunOnStartUp, tpnEmail, skBoolean, false, {1011, 18}, {54, 1}, false},
+    {hsEMailCheckTable, tpnEmail, skBoolean, false, {1029, 16}, {54, 1}, false},
+    {hsEMailHideProgram, tpnEmail, skBoolean, false, {1045, 17}, {54, 1}, false},
+    {hsEMailCheckOnLine, tpnEmail, skBoolean, false, {1062, 17}, {54, 1}, false},
+    {hsEMailUseDefaultTime, tpnEmail, skBoolean, false, {1079, 20}, {54, 1}, false},
+    {hsEmailCertificateSubject, tpnEmail, skString, false, {54, 0}, {54, 0}, false},
+    {hsEmailCertificateDetails, tpnEmail, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEmailCertificateBodyText, tpnEmail, skString, false, {54, 0}, {54, 0}, false},
+    {hsEnablePrivateMail, tpnEmail, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEnableInvoiceMail, tpnEmail, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEnableVoucherMail, tpnEmail, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEnableDirectMail, tpnEmail, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEnableConfirmationMail, tpnEmail, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEnableAutoMail1, tpnEmail, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEnableAutoMail2, tpnEmail, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsMrMrsOnReservationDisabling, tpnBooking, skBoolean, false, {1099, 27}, {54, 0}, false},
+    {hsRoomDisabling, tpnBooking, skBoolean, false, {54, 0}, {54, 0}, false},
+    {hsTurnawayCaption, tpnBooking, skString, false, {54, 0}, {54, 0}, false},
+    {hsTurnawayEditNotePossible, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsTurnawayOnlyWhenCancel, tpnBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCopySaveAllotmentDisabling, tpnBooking, skBoolean, false, {1126, 26}, {54, 0}, false},
+    {hsCopySaveButtonDisabling, tpnBooking, skBoolean, false, {1152, 23}, {54, 0}, false},
+    {hsCopySaveCalendarDisabled, tpnBooking, skBoolean, false, {54, 0}, {54, 0}, false},
+    {hsBookingLookupProductsWithColors, tpnBooking, skBoolean, false, {1175, 31}, {54, 1}, false},
+    {hsHallDisabling, tpnHalls, skBoolean, false, {54, 0}, {54, 0}, false},
+    {hsConfirmOnChangeHallType, tpnHalls, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsSchemeBookingEnabled, tpnHalls, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsUseChild2InHalls, tpnHalls, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowWaresAtHallPlan, tpnHalls, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsUseHallTypesInHallPlan, tpnHalls, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowNoteColOnHallDayPlan, tpnHalls, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowNoteColOnHallTimePlan, tpnHalls, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowsubtypesOnHallPlans, tpnHalls, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowTableSetupOnHallPlans, tpnHalls, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDefaultDaysOnHallDayPlan, tpnHalls, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsShowSpecifiedAvailabilityOnHallDayPlan, tpnHalls, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowRoomBookingStatusOnHallPlans, tpnHalls, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsUseLinkDepartmentHallType, tpnHalls, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowTablesInHallPlans, tpnHalls, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsChangeArrHallNumberOnHallChange, tpnHalls, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsExtraHallPlan1Name, tpnHalls, skString, false, {54, 0}, {54, 0}, false},
+    {hsExtraHallPlan2Name, tpnHalls, skString, false, {54, 0}, {54, 0}, false},
+    {hsExtraHallPlan3Name, tpnHalls, skString, false, {54, 0}, {54, 0}, false},
+    {hsExtraHallPlan4Name, tpnHalls, skString, false, {54, 0}, {54, 0}, false},
+    {hsExtraHallPlan5Name, tpnHalls, skString, false, {54, 0}, {54, 0}, false},
+    {hsExtraHallPlan1Interval, tpnHalls, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsExtraHallPlan2Interval, tpnHalls, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsExtraHallPlan3Interval, tpnHalls, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsExtraHallPlan4Interval, tpnHalls, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsExtraHallPlan5Interval, tpnHalls, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsExtraHallPlan1Types, tpnHalls, skString, false, {54, 0}, {54, 0}, false},
+    {hsExtraHallPlan2Types, tpnHalls, skString, false, {54, 0}, {54, 0}, false},
+    {hsExtraHallPlan3Types, tpnHalls, skString, false, {54, 0}, {54, 0}, false},
+    {hsExtraHallPlan4Types, tpnHalls, skString, false, {54, 0}, {54, 0}, false},
+    {hsExtraHallPlan5Types, tpnHalls, skString, false, {54, 0}, {54, 0}, false},
+    {hsExtraHallPlan1ShowTables, tpnHalls, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsExtraHallPlan2ShowTables, tpnHalls, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsExtraHallPlan3ShowTables, tpnHalls, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsExtraHallPlan4ShowTables, tpnHalls, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsExtraHallPlan5ShowTables, tpnHalls, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsExtraHallPlan1ShowWares, tpnHalls, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsExtraHallPlan2ShowWares, tpnHalls, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsExtraHallPlan3ShowWares, tpnHalls, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsExtraHallPlan4ShowWares, tpnHalls, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsExtraHallPlan5ShowWares, tpnHalls, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsInUseStatusHall, tpnHalls, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOrderHallsByTimeInBooking, tpnHalls, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDefaultHallTypesScheduler, tpnHalls, skString, false, {54, 0}, {54, 0}, false},
+    {hsShowHallsOnSubreservations, tpnHalls, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowTableSetupOnHalls, tpnHalls, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsTimeOfArrivalForConference, tpnHalls, skString, false, {54, 0}, {54, 0}, false},
+    {hsTimeOfDepartureForConference, tpnHalls, skString, false, {54, 0}, {54, 0}, false},
+    {hsMinReservationTime, tpnHalls, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsHallClimbingBookingIntervalInMinutes, tpnHalls, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsHallClimbingAvailabilityCheckInMinutes, tpnHalls, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsHallClimbingUseClimbingAvailability, tpnHalls, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsTextForSecretMeetings, tpnHallScheduler, skString, false, {54, 0}, {54, 0}, false},
+    {hsMDIChildsOpen, tpnReport, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsExtraSpaceBetweenReportLines, tpnReport, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsShowExtraLineOnReports, tpnReport, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowPricesInArrivalsReports, tpnReport, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsReportFileExt, tpnReport, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsShowArrLinesFirst, tpnReport, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsArrReportShowEmail, tpnReport, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowHeaderFooterInExcelExport, tpnReport, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsVATFactor, tpnReport, skFloat, false, {54, 0}, {54, 1}, false},
+    {hsReportAutomationAddToFileLog, tpnReport, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsReportAutomationDebugMode, tpnReport, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsReportAutomationEmailError, tpnReport, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsReportAutomationEmailAddress, tpnReport, skString, false, {54, 0}, {54, 0}, false},
+    {hsReportAutomationCheckInterval, tpnReport, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsReportAutomationCheckIntervalError, tpnReport, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsReportAutomationUserName1, tpnReport, skString, false, {54, 0}, {1206, 19}, false},
+    {hsReportAutomationUserName2, tpnReport, skString, false, {54, 0}, {1225, 19}, false},
+    {hsHeaderSegments, tpnHeaderNames, skString, false, {54, 0}, {54, 0}, false},
+    {hsHeaderPOS, tpnHeaderNames, skString, false, {54, 0}, {54, 0}, false},
+    {hsHeaderGuestType, tpnHeaderNames, skString, false, {54, 0}, {54, 0}, false},
+    {hsHeaderPurposeCodes, tpnHeaderNames, skString, false, {54, 0}, {54, 0}, false},
+    {hsHeaderNotesHeadline, tpnHeaderNames, skString, false, {54, 0}, {54, 0}, false},
+    {hsHeaderGuest, tpnHeaderNames, skString, false, {54, 0}, {54, 0}, false},
+    {hsHeaderContactPerson, tpnHeaderNames, skString, false, {54, 0}, {54, 0}, false},
+    {hsHeaderCompany, tpnHeaderNames, skString, false, {54, 0}, {54, 0}, false},
+    {hsHeaderAgency, tpnHeaderNames, skString, false, {54, 0}, {54, 0}, false},
+    {hsHeaderAgent, tpnHeaderNames, skString, false, {54, 0}, {54, 0}, false},
+    {hsHeaderCompanyConcern, tpnHeaderNames, skString, false, {54, 0}, {54, 0}, false},
+    {hsHeaderAgencyConcern, tpnHeaderNames, skString, false, {54, 0}, {54, 0}, false},
+    {hsHeaderSalesChannel, tpnHeaderNames, skString, false, {54, 0}, {54, 0}, false},
+    {hsCPRText, tpnHeaderNames, skString, false, {54, 0}, {54, 0}, false},
+    {hsFollowUpMessageTentative, tpnTodoSetup, skString, false, {54, 0}, {54, 0}, false},
+    {hsFollowUpMessageTentative1, tpnTodoSetup, skString, false, {54, 0}, {54, 0}, false},
+    {hsFollowUpMessageTentative2, tpnTodoSetup, skString, false, {54, 0}, {54, 0}, false},
+    {hsFollowUpMessageGroups, tpnTodoSetup, skString, false, {54, 0}, {54, 0}, false},
+    {hsFollowUpMessageGroups1, tpnTodoSetup, skString, false, {54, 0}, {54, 0}, false},
+    {hsFollowUpMessageGroups2, tpnTodoSetup, skString, false, {54, 0}, {54, 0}, false},
+    {hsFollowUpMessageDefault, tpnTodoSetup, skString, false, {54, 0}, {54, 0}, false},
+    {hsFollowUpNameListText, tpnTodoSetup, skString, false, {54, 0}, {54, 0}, false},
+    {hsUpdateFollowUpPageInterval, tpnTodoSetup, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsIncludeFollowUp, tpnTodoSetup, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsFollowUpPopupOnReservations, tpnTodoSetup, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsFollowUpPopup, tpnTodoSetup, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsFollowUpShowConfirmBoxAtDateChange, tpnTodoSetup, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsFollowUpShowBoxAtDateChange, tpnTodoSetup, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsFollowUpShowConfirmBoxAtComplete, tpnTodoSetup, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsFollowUpShowBoxAtComplete, tpnTodoSetup, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEnableNamelistTODO, tpnTodoSetup, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEnableCategoryOnFollowupInBooking, tpnTodoSetup, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEnableCategoryOnFollowupInMarketing, tpnTodoSetup, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEnableCategoryOnFollowupInCashier, tpnTodoSetup, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDefaultFollowUpPriorityTentative, tpnTodoSetup, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDefaultFollowUpPriorityGroups, tpnTodoSetup, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDefaultFollowUpPriorityProvisional, tpnTodoSetup, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsFollowUpDefaultDepartmentsTentative, tpnTodoSetup, skString, false, {54, 0}, {54, 0}, false},
+    {hsFollowUpDefaultDepartmentsGroups, tpnTodoSetup, skString, false, {54, 0}, {54, 0}, false},
+    {hsFollowUpDefaultDepartmentsProvisional, tpnTodoSetup, skString, false, {54, 0}, {54, 0}, false},
+    {hsFollowUpDefaultDepartmentsDeposits, tpnTodoSetup, skString, false, {54, 0}, {54, 0}, false},
+    {hsFollowUpDefaultDepartmentsCustomer, tpnTodoSetup, skString, false, {54, 0}, {54, 0}, false},
+    {hsFollowUpDefaultDepartmentsReservation, tpnTodoSetup, skString, false, {54, 0}, {54, 0}, false},
+    {hsMarkTentativeReservationsAsCreated, tpnTodoSetup, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsMarkWaitingListReservationsAsCreated, tpnTodoSetup, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCancelToDoOnCheckout, tpnTodoSetup, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsFlashNumberOfTodos, tpnTodoSetup, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsChangeStatusOnAllSubReservations, tpnTodoSetup, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDepositAskForCancel, tpnTodoSetup, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsAlwaysPostCancellationFee, tpnTodoSetup, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsPostReturnDeposit, tpnTodoSetup, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsReturnDepositPayment, tpnTodoSetup, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsTodoShowNumberOfTodos, tpnTodoSetup, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDaysAfterCreateTentativBooking1, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsMinRoomsTentativBooking1, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDaysAfterCreateTentativBooking2, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsMinRoomsTentativBooking2, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDaysAfterCreateTentativBooking3, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsMinRoomsTentativBooking3, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsMiscFollowupDays, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDaysBeforeArrivalGroupBooking1, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsMinRoomsGroupBooking1, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDaysBeforeArrivalGroupBooking2, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsMinRoomsGroupBooking2, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDaysBeforeArrivalGroupBooking3, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsMinRoomsGroupBooking3, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsNameListBeforeArrival, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsNumberOfDecimalsInDeposit, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit1Active, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit1DepositType, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit1Recalc, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit1Status, tpnToDoRules, skString, false, {54, 0}, {54, 0}, false},
+    {hsDeposit1StatusNew, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit1Day, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit1Amount, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit1Procent, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit1Text, tpnToDoRules, skString, false, {54, 0}, {54, 0}, false},
+    {hsDeposit1ComparedTo, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit1Type, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit1DeleteOldTodo, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit1MakeNewFollowup, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit2Active, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit2DepositType, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit2Recalc, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit2Status, tpnToDoRules, skString, false, {54, 0}, {54, 0}, false},
+    {hsDeposit2StatusNew, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit2Day, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit2Amount, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit2Procent, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit2Text, tpnToDoRules, skString, false, {54, 0}, {54, 0}, false},
+    {hsDeposit2ComparedTo, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit2Type, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit2DeleteOldTodo, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit2MakeNewFollowup, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit3Active, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit3DepositType, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit3Recalc, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit3Status, tpnToDoRules, skString, false, {54, 0}, {54, 0}, false},
+    {hsDeposit3StatusNew, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit3Day, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit3Amount, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit3Procent, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit3Text, tpnToDoRules, skString, false, {54, 0}, {54, 0}, false},
+    {hsDeposit3ComparedTo, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit3Type, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit3DeleteOldTodo, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit3MakeNewFollowup, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit4Active, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit4DepositType, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit4Recalc, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit4Status, tpnToDoRules, skString, false, {54, 0}, {54, 0}, false},
+    {hsDeposit4StatusNew, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit4Day, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit4Amount, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit4Procent, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit4Text, tpnToDoRules, skString, false, {54, 0}, {54, 0}, false},
+    {hsDeposit4ComparedTo, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit4Type, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit4DeleteOldTodo, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit4MakeNewFollowup, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit5Active, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit5DepositType, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit5Recalc, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit5Status, tpnToDoRules, skString, false, {54, 0}, {54, 0}, false},
+    {hsDeposit5StatusNew, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit5Day, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit5Amount, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit5Procent, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit5Text, tpnToDoRules, skString, false, {54, 0}, {54, 0}, false},
+    {hsDeposit5ComparedTo, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit5Type, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit5DeleteOldTodo, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit5MakeNewFollowup, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit6Active, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit6DepositType, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit6Recalc, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit6Status, tpnToDoRules, skString, false, {54, 0}, {54, 0}, false},
+    {hsDeposit6StatusNew, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit6Day, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit6Amount, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit6Procent, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit6Text, tpnToDoRules, skString, false, {54, 0}, {54, 0}, false},
+    {hsDeposit6ComparedTo, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit6Type, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit6DeleteOldTodo, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit6MakeNewFollowup, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit7Active, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit7DepositType, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit7Recalc, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit7Status, tpnToDoRules, skString, false, {54, 0}, {54, 0}, false},
+    {hsDeposit7StatusNew, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit7Day, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit7Amount, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit7Procent, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit7Text, tpnToDoRules, skString, false, {54, 0}, {54, 0}, false},
+    {hsDeposit7ComparedTo, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit7Type, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit7DeleteOldTodo, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit7MakeNewFollowup, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit8Active, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit8DepositType, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit8Recalc, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit8Status, tpnToDoRules, skString, false, {54, 0}, {54, 0}, false},
+    {hsDeposit8StatusNew, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit8Day, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit8Amount, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit8Procent, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit8Text, tpnToDoRules, skString, false, {54, 0}, {54, 0}, false},
+    {hsDeposit8ComparedTo, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit8Type, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit8DeleteOldTodo, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit8MakeNewFollowup, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit9Active, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit9DepositType, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit9Recalc, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit9Status, tpnToDoRules, skString, false, {54, 0}, {54, 0}, false},
+    {hsDeposit9StatusNew, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit9Day, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit9Amount, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit9Procent, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit9Text, tpnToDoRules, skString, false, {54, 0}, {54, 0}, false},
+    {hsDeposit9ComparedTo, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit9Type, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit9DeleteOldTodo, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit9MakeNewFollowup, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit10Active, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit10DepositType, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit10Recalc, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit10Status, tpnToDoRules, skString, false, {54, 0}, {54, 0}, false},
+    {hsDeposit10StatusNew, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit10Day, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit10Amount, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit10Procent, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit10Text, tpnToDoRules, skString, false, {54, 0}, {54, 0}, false},
+    {hsDeposit10ComparedTo, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit10Type, tpnToDoRules, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDeposit10DeleteOldTodo, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDeposit10MakeNewFollowup, tpnToDoRules, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsRatesOnConferenceRes, tpnRates, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsRatesOnConferenceResDay, tpnRates, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsRatesOnDayMeetingRes, tpnRates, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsRatesOnDayMeetingResDay, tpnRates, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsRatesOnDayRoomRes, tpnRates, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsRatesOnDayRoomResDay, tpnRates, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsRatesOnGroupRes, tpnRates, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsRatesOnGroupResDay, tpnRates, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsRatesOnSingleRes, tpnRates, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsRatesOnSingleResDay, tpnRates, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsRatesOnWalkInRes, tpnRates, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsRatesOnWalkInResDay, tpnRates, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsOtherProduct1Name, tpnRates, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsOtherProduct1NameDay, tpnRates, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsOtherProduct2Name, tpnRates, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsOtherProduct2NameDay, tpnRates, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsHeaderRatesOnSingleRes, tpnRates, skString, false, {54, 0}, {54, 0}, false},
+    {hsHeaderRatesOnWalkInRes, tpnRates, skString, false, {54, 0}, {54, 0}, false},
+    {hsHeaderRatesOnGroupRes, tpnRates, skString, false, {54, 0}, {54, 0}, false},
+    {hsHeaderRatesOnConferenceRes, tpnRates, skString, false, {54, 0}, {54, 0}, false},
+    {hsHeaderRatesOnDayMeetingRes, tpnRates, skString, false, {54, 0}, {54, 0}, false},
+    {hsHeaderRatesOnDayRoomRes, tpnRates, skString, false, {54, 0}, {54, 0}, false},
+    {hsChoseNameOfOtherProduct1, tpnRates, skString, false, {54, 0}, {54, 0}, false},
+    {hsChoseNameOfOtherProduct2, tpnRates, skString, false, {54, 0}, {54, 0}, false},
+    {hsUsealphaNumericInPluNumber, tpnRates, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCheckInAlwaysSetPriceOverwrite, tpnRates, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDefaultCurrency, tpnRates, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsCurrencyRateChangesAppliesToProducts, tpnRates, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsAllowNegativeProductPrice, tpnRates, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCreatePlusProductOnPeriodChange, tpnRates, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOverNight4, tpnRates, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOverNight5, tpnRates, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOverNight6, tpnRates, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOverNight7, tpnRates, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOverNight8, tpnRates, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOverNight9, tpnRates, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOverNight10, tpnRates, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOverNight11, tpnRates, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOverNight12, tpnRates, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOverNight13, tpnRates, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOverNight14, tpnRates, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDayProduct4, tpnRates, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDayProduct5, tpnRates, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDayProduct6, tpnRates, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDayProduct7, tpnRates, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDayProduct8, tpnRates, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDayProduct9, tpnRates, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDayProduct10, tpnRates, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDayProduct11, tpnRates, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDayProduct12, tpnRates, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDayProduct13, tpnRates, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDayProduct14, tpnRates, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsNoDiscountOnAddon, tpnRates, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsNoProvisionOnAddon, tpnRates, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsProvisionOnEnviromentFee, tpnRates, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsNoDaysWithZeroPrice, tpnRates, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsHandleZeroPrice, tpnRates, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsAskForPriceChangePriceOverwrite, tpnRates, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsForceRatesOnProductWhenBooking, tpnRates, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsLinenChange, tpnCleaning, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsRoomUsedOnCheckOut, tpnCleaning, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsRoomUsedInNightAudit, tpnCleaning, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsSetDayroomUsedAtCheckOut, tpnCleaning, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsInUseStatusRoom, tpnCleaning, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsInserviceStatusRoom, tpnCleaning, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsShowOutOfOrderOnHouseKeepingPlan, tpnCleaning, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowNote1OnCleaningLists, tpnCleaning, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowNote2OnCleaningLists, tpnCleaning, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowNote3OnCleaningLists, tpnCleaning, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowNote4OnCleaningLists, tpnCleaning, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowNote5OnCleaningLists, tpnCleaning, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowNote6OnCleaningLists, tpnCleaning, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCleaningShowDepartingProduct, tpnCleaning, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsMaintenanceCenterExtrasWareGroup, tpnCleaning, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsEnableInetLogin, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineShowCalender, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUseMultiAvailGrid, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineAddCustomerMarketing, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUseCustomerLogin, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineCancellFeeMandatory, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUseAgentcyFirmLogin, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineAvailabilityWeekDays, tpnOnline, skString, false, {54, 0}, {54, 0}, false},
+    {hsOnlineAvailabilityDayColors, tpnOnline, skString, false, {54, 0}, {54, 0}, false},
+    {hsOnlineAvailabilityWeekDaysText, tpnOnline, skString, false, {54, 0}, {54, 0}, false},
+    {hsOnlineAvailabilityGreenText, tpnOnline, skString, false, {54, 0}, {54, 0}, false},
+    {hsOnlineAvailabilityYellowText, tpnOnline, skString, false, {54, 0}, {54, 0}, false},
+    {hsOnlineAvailabilityRedText, tpnOnline, skString, false, {54, 0}, {54, 0}, false},
+    {hsOnlineAvailabilityBlueText, tpnOnline, skString, false, {54, 0}, {54, 0}, false},
+    {hsOnlineHallEnableCustomerLogin, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineHallEnableCalendarView, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlinePosteringUserIdNumber, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlineShowChildren2, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineuseCreditCard, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineAvailCalendarArrKlik, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineAvailCalendarButKlik, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsonlineAvailCalendarDepKlik, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineShowChooseNewDate, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineShowPlusMinusDays, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineShowPaxAtCalander, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineShowRoomsAtCalendar, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineShowProDescOnLastPage, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineShowPacketContents, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineShowMinPrice, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineShowGNSPrice, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineTranslationShowAll, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineAddDemandedArrangement, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUseDynamicDemandedWares, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineDaysBeforeDinnerAndBowling, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOnlineDefaultTimeForDinnerAndBowling, tpnOnline, skString, false, {54, 0}, {54, 0}, false},
+    {hsOnlineMaxPaxTotalTables, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOnlineCustomerRateMode, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUsepatienthotelmode, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineShowDatePopup, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlinepaintarrivaldayscalendar, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineAlwaysAllowBookingWithoutCreditcard, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlinePricesInclVat, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineRoomnumberBookResource, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOnlineRoomtypeBookResource, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOnlineShowDemandedWaresInCart, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineOptionalWareOndefault, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineFindHouseAddressFromRoomtype, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineShowCurrencyTextWithAvailability, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineForceOnGuestMailAtFirmBooking, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsUseDynamicPaymentControl, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUselocalValidateCreditcard, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineBookOwnHouse, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUseNewsOnCustomer, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineGuestSplitbill, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOnlineCompanySplitbill, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOnlineAgencySplitbill, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOnlineShowPacketContentText, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineShowOnlyArrDatesCalendar, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlinePosteringDepartment, tpnOnline, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsOnlineServiceCancelType, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUseProductWareRelation, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDisableParticipantsPax, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlinePosteringWarenumber, tpnOnline, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsOnlineInhousePaymentWareNumber, tpnOnline, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlineIncludeDynamicTopTextInConfirmationMail, tpnOnline, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsOnlineGoogleAnalytId2, tpnOnline, skString, true, {54, 0}, {54, 0}, false},
+    {hsOnlineUseGoogleAnalyticInHeader, tpnOnline, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsOnlineUseGoogleTagManager, tpnOnline, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsOnlineBookingTimeInterval, tpnOnline, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsOnlineUrlLinkToNewsletter, tpnOnline, skString, true, {54, 0}, {54, 0}, false},
+    {hsOnlineBookWithZeroPricePerDay, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineBookWithZeroPricePerDayFromProduct, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineHallShowTypeColumn, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineHallShowTableSetup, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineCheckoutChangeStatus, tpnOnline, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsOnlineShowRoomtypeDescPopup, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineShowProductDescPopup, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineShowHotelDescPopup, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsMaxImagesRoomType, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsMaxImagesProduct, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsMaxImagesResort, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOnlineSplitPaymentOnCreditCard, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineOnlyValidateCreditCard, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUseCreditCardFee, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineShowLargePicturePopup, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineShowRelatedWareOnExtra, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlineHotelMail, tpnOnline, skString, true, {54, 0}, {54, 0}, false},
+    {hsVelmoraOnlineDefaultProduct, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlineUseCheapProduct, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlineMaxAgeChildren1, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlineMaxAgeChildren2, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlineDefaultArrangementTime, tpnOnline, skString, false, {54, 0}, {54, 0}, false},
+    {hsVelmoraOnlineSegmentNumber, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlinePointOfSaleNumber, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlineGuestTypeNumber, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlinePurposeCodeNumber, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOnlineReservationType, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOnlineConfirmmailTemplate, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOnlineCustomerLoginMode, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUrlLinkToFront, tpnOnline, skString, true, {54, 0}, {54, 0}, false},
+    {hsVelmoraOnlineSendMailToHotel, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlineShowCartOnPayment, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlineCheckAvailAllTypes, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlineAddressMandatory, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlineUseCancellationFee, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlineShowBookMoreRoomFrame, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlineBookMoreRooms, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlineUseProductTypes, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlineShowFirstBeforeLastname, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlineSkipPricePage, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineWareDelArrDepPayArr, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineRightJustifiedShopcart, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineShowOneColumnDateWare, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineShowAdultAndChildGrid, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUseHouseNotRoom, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineHeaderAdultChildPrRoom, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineShowHeaderForBoughtWare, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineShowProductCellInGrid, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUseEniroSearch, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineShowNoteTextReminder, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineRoomAllowConfirmNoCard, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUseTranslation, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineShowCustomerAtLogin, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUseSegmentFromProducttype, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineHourRoomBooking, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlineTempState, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlineConfirmedState, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOnlineTimeBookingGap, tpnOnline, skString, false, {54, 0}, {54, 0}, false},
+    {hsVelmoraOnlineServiceInterval, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlineReservationCompleteTimeOut, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlineMeansOfPayment, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlineCreditcardPaymentGuest, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlineCreditcardPaymentFirm, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlineGiroPayment, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineHallOpenTime, tpnOnline, skString, false, {54, 0}, {54, 0}, false},
+    {hsOnlineHallCloseTime, tpnOnline, skString, false, {54, 0}, {54, 0}, false},
+    {hsOnlineHallAllowConfirmNoCard, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineHallActivate, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineShowAvailableHalls, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlineSegmentNumberHalls, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOnlineCourtOpenTime, tpnOnline, skString, false, {54, 0}, {54, 0}, false},
+    {hsOnlineCourtCloseTime, tpnOnline, skString, false, {54, 0}, {54, 0}, false},
+    {hsOnlineCourtReservationBuffer, tpnOnline, skString, false, {54, 0}, {54, 0}, false},
+    {hsOnlineShowAvailableCourts, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineCourtUseEniroSearch, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineCourtAddToReservation, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineCourtPaymentForAddToReservation, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineCourtEnableBookingOnMainReservation, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineCourtNumberOfAllowedReservationsPerDay, tpnOnline, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUseOnlineGold, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUseCustomerMenu, tpnOnline, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsOnlineCourtOnlyShowStartTime, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUseArrivalTime, tpnOnline, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsOnlineArrivalTimeMaxValue, tpnOnline, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsOnlineShowCampaignCode, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUseCampaignCodeRoom, tpnOnline, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOnlineUsePDFMail, tpnOnline, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsOnlineEnableSelectTableType, tpnOnline, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsOnlineShowCancelTableBooking, tpnOnline, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsOnlineShowMealType, tpnOnline, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsOnlineMaxMinutesAfterScheduleClose, tpnOnline, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsProductMatchDayColor, tpnProducts, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsAddOnFieldsPerPerson, tpnProducts, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCalcEnvironmentFeeViaArrangementLine, tpnProducts, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsAllowRemovalHotelOnProducts, tpnProducts, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsUseMaxPaxRooms, tpnProducts, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsProductPlacesAutoRefresh, tpnProducts, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsFirstDayOfWeek, tpnProducts, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsProductPlacesDefaultStartWeek, tpnProducts, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsShowProductUsePopupOnSingleline, tpnProducts, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowProductUsePopupOnSave, tpnProducts, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsNullBillText, tpnProducts, skString, false, {54, 0}, {54, 0}, false},
+    {hsNullArrPacket, tpnProducts, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsNullStayPacket, tpnProducts, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsNullDepPacket, tpnProducts, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsNullProductType, tpnProducts, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsNullEnvFee, tpnProducts, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsNullEnvType, tpnProducts, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEmptyBillText, tpnProducts, skString, false, {54, 0}, {54, 0}, false},
+    {hsEmptyArrPacket, tpnProducts, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsEmptyStayPacket, tpnProducts, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsEmptyDepPacket, tpnProducts, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsEmptyProductType, tpnProducts, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsEmptyEnvFee, tpnProducts, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsEmptyEnvType, tpnProducts, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsAddonAsWare, tpnProducts, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsNameOnLodgingTransaction, tpnProducts, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsNameLodgingColumns, tpnProducts, skString, false, {54, 0}, {54, 0}, false},
+    {hsArrExtrasOnPage2, tpnLetters, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsSubResExtraOnMainRes, tpnLetters, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowPriceInArrangement, tpnLetters, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsLetterVatSpecified, tpnLetters, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsMergeWellnessInArrangement, tpnLetters, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsLetterPrintDialog, tpnLetters, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsLetterPaymentIdentification, tpnCleaning, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsFirstRoomOnAssignment, tpnRoomAssign, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsBestFitOnAutoAssigment, tpnRoomAssign, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsBestFitOnReservation, tpnRoomAssign, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsNamelistWarningWhenAllocating, tpnRoomAssign, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEnableAutoProfile, tpnRoomAssign, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsAllocationStyle, tpnRoomAssign, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsAutoProfileEqualStayDate, tpnRoomAssign, skDateTime, false, {54, 0}, {54, 1}, false},
+    {hsAutoProfileEqualDayDate, tpnRoomAssign, skDateTime, false, {54, 0}, {54, 1}, false},
+    {hsAutoProfileRoomNoSortDate, tpnRoomAssign, skDateTime, false, {54, 0}, {54, 1}, false},
+    {hsAutoProfileTurnoverDate, tpnRoomAssign, skDateTime, false, {54, 0}, {54, 1}, false},
+    {hsDistributorName, tpnDistributor, skString, false, {54, 0}, {54, 0}, false},
+    {hsDistributorAddress, tpnDistributor, skString, false, {54, 0}, {54, 0}, false},
+    {hsDistributorZIP, tpnDistributor, skString, false, {54, 0}, {54, 0}, false},
+    {hsDistributorPhone, tpnDistributor, skString, false, {54, 0}, {54, 0}, false},
+    {hsDistributorFax, tpnDistributor, skString, false, {54, 0}, {54, 0}, false},
+    {hsSupportPhone, tpnDistributor, skString, false, {54, 0}, {54, 0}, false},
+    {hsDistributorCountry, tpnDistributor, skString, false, {54, 0}, {54, 0}, false},
+    {hsDistributorWWW, tpnDistributor, skString, false, {54, 0}, {54, 0}, false},
+    {hsShortMessageServicesEnabled, tpnSMS, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsInterface_ShortMessageServices_Password, tpnSMS, skString, true, {54, 0}, {54, 0}, true},
+    {hsInterface_ShortMessageServices_RemoteHost, tpnSMS, skString, true, {54, 0}, {54, 0}, false},
+    {hsInterface_ShortMessageServices_RemotePort, tpnSMS, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsInterface_ShortMessageServices_SSL, tpnSMS, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsInterface_ShortMessageServices_UserName, tpnSMS, skString, true, {54, 0}, {54, 0}, true},
+    {hsInterface_ShortMessageServices_ProviderName, tpnSMS, skString, true, {54, 0}, {54, 0}, false},
+    {hsInterface_ShortMessageServices_ID, tpnSMS, skString, true, {54, 0}, {54, 0}, true},
+    {hsInterface_ShortMessageServices_Identification, tpnSMS, skString, true, {54, 0}, {54, 0}, false},
+    {hsInterface_ShortMessageServices_CountryCode, tpnSMS, skString, true, {54, 0}, {54, 0}, false},
+    {hsPacketCalculationEnabled, tpnPackets, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsPacketWriteLogEnabled, tpnPackets, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowMethodOfPaymentAtCheckin, tpnCheckIn, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOpenCashierFromBooking, tpnCheckIn, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsPrintIDCardOnCheckIn, tpnCheckIn, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowNoteAtCheckOut, tpnCheckIn, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsPostStayAtCheckin, tpnCheckIn, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsAskForKeyGeneration, tpnCheckIn, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsMSSQLBackupDeleteJobID, tpnDatabaseClean, skString, false, {54, 0}, {54, 0}, false},
+    {hsDeleteOldDataInNightAudit, tpnDatabaseClean, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsFoliosDeletedBefore, tpnDatabaseClean, skDateTime, false, {54, 0}, {54, 1}, false},
+    {hsReservationsDeletedBefore, tpnDatabaseClean, skDateTime, false, {54, 0}, {54, 1}, false},
+    {hsFollowUpsDeletedBefore, tpnDatabaseClean, skDateTime, false, {54, 0}, {54, 1}, false},
+    {hsProductsDeletedBefore, tpnDatabaseClean, skDateTime, false, {54, 0}, {54, 1}, false},
+    {hsAllotmentsDeletedBefore, tpnDatabaseClean, skDateTime, false, {54, 0}, {54, 1}, false},
+    {hsCustomersDeletedBefore, tpnDatabaseClean, skDateTime, false, {54, 0}, {54, 1}, false},
+    {hsAuditLogCleanupEnableInNightAudit, tpnDatabaseClean, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsAuditLogSwedenMonth, tpnDatabaseClean, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsAuditLogSwedenRunPeriod, tpnDatabaseClean, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsAuditLogOtherMonth, tpnDatabaseClean, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsAuditLogOtherRunPeriod, tpnDatabaseClean, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsKeepMonthFollowUps, tpnDatabaseClean, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsMaximumDeletesFollowUps, tpnDatabaseClean, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsKeepAttachmentsMonths, tpnDatabaseClean, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsKeepMonthFolios, tpnDatabaseClean, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsMaximumDeletes, tpnDatabaseClean, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsKeepMonthReservations, tpnDatabaseClean, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsMaximumDeletesReservations, tpnDatabaseClean, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsMaximumDeletesCustomers, tpnDatabaseClean, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsKeepMonthAllotments, tpnDatabaseClean, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsMaximumDeletesAllotments, tpnDatabaseClean, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsKeepMonthProducts, tpnDatabaseClean, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsMaximumDeletesProducts, tpnDatabaseClean, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsCleaningTodoCleanupEnable, tpnDatabaseClean, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsCleaningTodoCleanupMonth, tpnDatabaseClean, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsCustomerImportProfileID, tpnAutomization, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsExportTemplateName1, tpnAutomization, skString, false, {54, 0}, {54, 0}, false},
+    {hsExportTemplateName2, tpnAutomization, skString, false, {54, 0}, {54, 0}, false},
+    {hsExecuteExportAfterNightAudit1, tpnAutomization, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsExecuteExportAfterNightAudit2, tpnAutomization, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsYieldEnabled, tpnYield, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsProductColor1Text, tpnYield, skString, false, {54, 0}, {54, 0}, false},
+    {hsProductColor2Text, tpnYield, skString, false, {54, 0}, {54, 0}, false},
+    {hsProductColor3Text, tpnYield, skString, false, {54, 0}, {54, 0}, false},
+    {hsProductColor4Text, tpnYield, skString, false, {54, 0}, {54, 0}, false},
+    {hsProductColor5Text, tpnYield, skString, false, {54, 0}, {54, 0}, false},
+    {hsProductColor6Text, tpnYield, skString, false, {54, 0}, {54, 0}, false},
+    {hsProductColor7Text, tpnYield, skString, false, {54, 0}, {54, 0}, false},
+    {hsProductColor8Text, tpnYield, skString, false, {54, 0}, {54, 0}, false},
+    {hsProductColor9Text, tpnYield, skString, false, {54, 0}, {54, 0}, false},
+    {hsBudgetLastUpdateDate, tpnNotShown, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsPrinterStatusReader, tpnNotShown, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsHistoryManagerActive, tpnNotShown, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsWakeUpTreatAllHotelsAsMinusOne, tpnNotShown, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsTableAutoRefreshInterval, tpnNotShown, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsMiceDataRecipientEmailAddress, tpnNotShown, skString, false, {54, 0}, {54, 0}, false},
+    {hsMiceDataEmailSubjectTest, tpnNotShown, skString, false, {54, 0}, {54, 0}, false},
+    {hsMiceDataEmailSubject, tpnNotShown, skString, false, {54, 0}, {54, 0}, false},
+    {hsMiceDataLastReportDate, tpnNotShown, skDateTimeYYYYMMDD, false, {54, 0}, {54, 1}, false},
+    {hsNightScheduler, tpnNotShown, skString, false, {54, 0}, {54, 0}, false},
+    {hsNightAuditLastCompleted, tpnNotShown, skString, false, {54, 0}, {54, 0}, false},
+    {hsForecastLastUpdateDate, tpnNotShown, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsLastExportDateOfTemplate1, tpnNotShown, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsLastExportDateOfTemplate2, tpnNotShown, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsFiscalPrinterInstallDate, tpnNotShown, skDateTime, false, {54, 0}, {54, 1}, false},
+    {hsEconomyExportDllVersion, tpnNotShown, skString, false, {54, 0}, {54, 0}, false},
+    {hsVelmoraOnlineHotelID, tpnNotShown, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlineFTPIPAddress, tpnNotShown, skString, false, {54, 0}, {54, 0}, false},
+    {hsVelmoraOnlineFTPPort, tpnNotShown, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsVelmoraOnlineFTPUserName, tpnNotShown, skString, false, {54, 0}, {54, 0}, true},
+    {hsVelmoraOnlineFTPPassword, tpnNotShown, skString, false, {54, 0}, {54, 0}, true},
+    {hsVelmoraOnlineFTPPassiveMode, tpnNotShown, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsGetFullCallstack, tpnNotShown, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsAppFreezeTimeout, tpnNotShown, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsShowCompanyFormEdits, tpnNotShown, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsValidateHallNumberColInArrangement, tpnNotShown, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsDKStatPurposeGroup, tpnNotShown, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsUseSameUsersForAllTodo, tpnMaintenence, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsMaintenanceTodoUseColor, tpnMaintenence, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsMaintenanceCenterAutoRefresh, tpnMaintenence, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEventsShowProductsCategoriesOnCustomer, tpnEvents, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEventsShowOnlyUseMaxPaxProductsOnCustomer, tpnEvents, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEventsEnableAddReservation, tpnEvents, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEventsForceHallnamelist, tpnEvents, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEventsForceCheckinCustomerNumber, tpnEvents, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEventsForceCustomerNumberOnHallNamelist, tpnEvents, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEventsEnableCommonNamelist, tpnEvents, skBoolean, true, {54, 0}, {54, 1}, false},
+    {hsEventsDefaultProduct, tpnEvents, skInteger, true, {54, 0}, {54, 1}, false},
+    {hsBudgetPercentCalcByForecast, tpnOrderBookAndBudget, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsFinancialYearStart, tpnOrderBookAndBudget, skDateTimeYYYYMMDD, false, {54, 0}, {54, 1}, false},
+    {hsFinancialYearEnd, tpnOrderBookAndBudget, skDateTimeYYYYMMDD, false, {54, 0}, {54, 1}, false},
+    {hsBudgetExtra, tpnOrderBookAndBudget, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsMISUpdateRunDay, tpnOrderBookAndBudget, skString, false, {54, 0}, {54, 0}, false},
+    {hsIncludeTentativeInMISAndOrderBook, tpnOrderBookAndBudget, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsIncludeProvisionBackwardInMIS, tpnOrderBookAndBudget, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsIncludeProvisionBackwardInOrderBook, tpnOrderBookAndBudget, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsEnableOrderbookUpdateBackInTime, tpnOrderBookAndBudget, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOrderBookBudgetCalcDiscount, tpnOrderBookAndBudget, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsIncludeSalesAndInvoiceFoliosInMIS, tpnOrderBookAndBudget, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOverbookingPassword, tpnRoomBooking, skString, true, {54, 0}, {54, 0}, true},
+    {hsOverbookingAllPassword, tpnRoomBooking, skString, true, {54, 0}, {54, 0}, true},
+    {hsTimeOfArrivalForRes, tpnRoomBooking, skTime, false, {54, 0}, {697, 5}, false},
+    {hsTimeOfDepartureForRes, tpnRoomBooking, skTime, false, {54, 0}, {707, 5}, false},
+    {hsTimeOfArrivalForDayRoom, tpnRoomBooking, skTime, false, {54, 0}, {702, 5}, false},
+    {hsTimeOfDepartureForDayRoom, tpnRoomBooking, skTime, false, {54, 0}, {712, 5}, false},
+    {hsOverbookingAllotPassword, tpnRoomBooking, skString, true, {54, 0}, {54, 0}, true},
+    {hsDefaultResStatus, tpnRoomBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsDefineGroupsInt, tpnRoomBooking, skInteger, false, {54, 0}, {54, 1}, false},
+    {hsVacantRoomsInclAllotment, tpnRoomBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowAllotmentDividedOnRoomTypes, tpnRoomBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsAskAboutPhoneOpening, tpnRoomBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsSubTypesBooking, tpnRoomBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsForceOnOperatorIDUponBooking, tpnRoomBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsForceOnContactPerson, tpnRoomBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsUpdateArrDepTime, tpnRoomBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsAskForPriceChange, tpnRoomBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsSideHouseEnabled, tpnRoomBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsOutForServiceEnabled, tpnRoomBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsPhoneNumberRequired, tpnRoomBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsUsePhoneMasks, tpnRoomBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsFillFirstNameListNameFromMainRes, tpnRoomBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsShowDepartures, tpnRoomBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsPlusProductLateValidation, tpnRoomBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsSupressRoomOwnerSettlementPercent, tpnRoomBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsRoomBookingDisableChildren1And2, tpnRoomBooking, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsExternStockControlSystem, tpnStock, skBoolean, false, {54, 0}, {54, 1}, false},
+    {hsQuornaDefaultResStatus, tpnResStatus, skInteger, false, {54, 0}, {54, 1}, false},
 }};
 
-const std::array<const char16_t*, SettingCount> SettingNames{
-    u"hsDUMMYdoNOTuse",
-    u"hsChargePacketDepartmentEnabled",
-    u"hsPostProductUsePacketDepartment",
-    u"hsArrDisabling",
-    u"hsArr24HoursStarts",
-    u"hsExtrasEnabled",
-    u"hsUseDepTimeInArrangement",
-    u"hsArrangementPriorityEnabled",
-    u"hsUsePluNumberInArrangement",
-    u"hsShowRoomsInArrangementReports",
-    u"hsShowHallsInArrangementReports",
-    u"hsIncludeTentativeInArrReports",
-    u"hsUseDecimalsInArrangement",
-    u"hsIncludeReservationsWithoutHalls",
-    u"hsIncludeDayroomReservations",
-    u"hsNameAtHallPlan",
-    u"hsDefaultWareGroupsOnWarePlan",
-    u"hsHallWareText1",
-    u"hsHallWareText2",
-    u"hsHallWareText3",
-    u"hsHallWareText4",
-    u"hsHallWareText5",
-    u"hsHallWareText6",
-    u"hsHallWareText7",
-    u"hsHallWareText8",
-    u"hsHallWareText9",
-    u"hsHallWareText10",
-    u"hsIncludeArrWithoutRoomNumber",
-    u"hsShowHallNumberOnExtras",
-    u"hsSuggestHallNumberOnPacketLine",
-    u"hsSyncronizeHallandArrangementTimes",
-    u"hsUseWareDefaultTimeOnNewWellnessReservation",
-    u"hsShowOnlyHallsLinkedToWares",
-    u"hsShowPacketArrangementOnSubres",
-    u"hsCopyRoomNumberToArrangementPlaceCol",
-    u"hsUseCheckTolerance",
-    u"hsExtrasUseTimeOnLocate",
-    u"hsUseStartAndEndTimeInWarePlan",
-    u"hsShowBookedWaresOnWarePlan",
-    u"hsDefaultWareTypeOnWarePlan",
-    u"hsShowNotesInWarePlan",
-    u"hsAskForStartTimeOnWarePlan",
-    u"hsStartWareNumber",
-    u"hsEndWareNumber",
-    u"hsShowBookedWaresOnArrWareBox",
-    u"hsForceDepartmentOnArrangement",
-    u"hsForceExtraDepartmentOnArrangement",
-    u"hsDefaultHalltypeOnWaresBooking",
-    u"hsCheckForWaregroupsOverbooking",
-    u"hsDefaultNumberOfDaysToShowOnExtras",
-    u"hsShowPlaceOnExtras",
-    u"hsShowNoteOnExtras",
-    u"hsArrangementGridAlwaysEnabled",
-    u"hsSplitArrLinesDifferentDebType",
-    u"hsArrTimeTolerance",
-    u"hsCheckForWareOverbooking",
-    u"hsForceClientNoOnSent",
-    u"hsSendEInvoiceAsTest",
-    u"hsDaysToPayAfterCheckout",
-    u"hsEInvoiceNonVatPartText",
-    u"hsUseInvoiceNumber",
-    u"hsBillType",
-    u"hsBillTypeRoom",
-    u"hsBillTypeSales",
-    u"hsBillTypeTable",
-    u"hsBillAproval",
-    u"hsVelmoraDeviceType",
-    u"hsUseInvoiceSeries",
-    u"hsUseExtendedEInvoiceInfo",
-    u"hsShowTipsAsWare",
-    u"hsShowDepositAsWare",
-    u"hsShowExpensesAsWare",
-    u"hsRecreateReport",
-    u"hsShowCustomerNumberInPayment",
-    u"hsVoucherInPaymentTransaction",
-    u"hsShowMovedFromOnBill",
-    u"hsDefaultSplitBill",
-    u"hsSplitBillCreateFirm",
-    u"hsDefaultPaymentType",
-    u"hsInvoicePaymentIdentification",
-    u"hsUsePhoneNumberInPaymentIdentification",
-    u"haRealDeleteTransactionUserID",
-    u"hsAllowBillEdit",
-    u"hsNamelistBillRoomEnabled",
-    u"hsNamelistBillHallEnabled",
-    u"hsPaymentsPutTogether",
-    u"hsForcePrintoutOfNullBill",
-    u"hsForceDepositOnReceipt",
-    u"hsDefaultSplitBillAgent",
-    u"hsDefaultSplitBillDayMeeting",
-    u"hsPrintGiroVoucher",
-    u"hsShowOriginalDateOnBill",
-    u"hsKitchenPrintMovedTransAction",
-    u"hsCancelBillByCreditNote",
-    u"hsCancelBillToday",
-    u"hsReceiptMailFromAddressOverrideByHotel",
-    u"hsUseBonusCardSystem",
-    u"hsUseBonusPointsExpired",
-    u"hsBonusPointsExpiredDate",
-    u"hsUseBonusPointsExpiredAutoIncrement",
-    u"hsBonusPointsExpiredDateOlder",
-    u"hsBonusPointsExpiredDateIncrease",
-    u"hsUseCurrencyFromPaymentWareGroup",
-    u"hsLockCurrencyAfterCheckInOrTransactions",
-    u"hsCreditCardRequired",
-    u"hsCopyReservationToDatabase",
-    u"hsEmailReservationRequired",
-    u"hsSetOwnedRoomsOutOfOrder",
-    u"hsDiscountAsNettoPrice",
-    u"hsShowAllProductsInProductSearch",
-    u"hsProductConditionCheckNameList",
-    u"hsProductConditionDefaultToMinimumDays",
-    u"hsShowRoomNamesBeforeSubtypes",
-    u"hsIgnoreProductConditionsWhenChanging",
-    u"hsAllowModificationOfNotes",
-    u"hsBookingDisableOwnerSettlementPopup",
-    u"hsDisableNewButton",
-    u"hsUseSystemDateAsDefault",
-    u"hsFillInCancellationPercent",
-    u"hsSaveReservationOnLetterPrint",
-    u"hsCheckIfConfirmationExist",
-    u"hsAskAboutSavingPreviewedConfirmation",
-    u"hsClearRecepNoteAtCustomerChange",
-    u"hsStartWithNoteBooking",
-    u"hsValidateCreditCardNumber",
-    u"hsFindReservationAllHotelsChecked",
-    u"hsDefaultBookingDays",
-    u"hsMoveHotelPossibleWhileTransactionsExists",
-    u"hsSearchResultTopRowLimit",
-    u"hsRoomsDefaultAmountOfCharsToSearchFor",
-    u"hsRoomsDefaultAmountOfNumbersToSearchFor",
-    u"hsShowContactPersonAddress",
-    u"hsShowContactPersonAddress1",
-    u"hsSearchForResCursorStart",
-    u"hsSearchForCustCursorStart",
-    u"hsDefaultResType",
-    u"hsCursorStart",
-    u"hsDisableHintInContactView",
-    u"hsRoomNumberPlanColumns",
-    u"hsOpenCustomerAsMDIChild",
-    u"hsCellPhoneAsMain",
-    u"hsForceOnCashierID",
-    u"hsCashierDisabled",
-    u"hsKitchenPrintTables",
-    u"hsCheckoutKitchenSendNote",
-    u"hsCheckoutIgnore0PriceUnprintedTrans",
-    u"hsKitchenForcePrintOut",
-    u"hsUsePLUnumbers",
-    u"hsShowOneWindowInFolio",
-    u"hsNotChargedEnabled",
-    u"hsCurrencyDisabled",
-    u"hsDisableOutRoom",
-    u"hsLoginCardEnabled",
-    u"hsLoginFormShowCancelButton",
-    u"hsAutoLoginOnClose",
-    u"hsUseQuickLogin",
-    u"hsQuickUserChange",
-    u"hsStartWithNote",
-    u"hsSelectFirstWareGroupInCashier",
-    u"hsKitchenMoveMarkChanged",
-    u"hsKitchenNoteReplace",
-    u"hsAutomaticLogout",
-    u"hsBigWareList",
-    u"hsIgnoreProductConditionsAtEarlyCheckout",
-    u"hsDefaultIncludeFutureTransactions",
-    u"hsOneClickPosting",
-    u"hsEnableTopList",
-    u"hsOnScreenKeyboard",
-    u"hsOnScreenKeyboardParams",
-    u"hsAutoOpenSalesFolioOnWareClick",
-    u"hsShowDeleteTransaction",
-    u"hsCheckCreditAtTransfer",
-    u"hsCreditMaxType",
-    u"hsShowTipsPayment",
-    u"hsCashierPaymentOrCountries",
-    u"hsToCurrency",
-    u"hsExChangeSearchCodeOrName",
-    u"hsDefaultCreditMax",
-    u"hsBillExportFormat",
-    u"hsPhoneAndPayTvDiscount",
-    u"hsPaymentForAutoDeposit",
-    u"hsAuthorizeCreditCardPercent",
-    u"hsDontAllowPaymentWhenStatusIn",
-    u"hsCreateFolioCustomerType",
-    u"hsDefaultReservationFolios",
-    u"hsAutomaticLogoutDepartmentStr",
-    u"hsRealDeleteTransactionUserID",
-    u"hsInvoiceFee",
-    u"hsSaveUnpayedSales",
-    u"hsEnableDeleteTransactionNote",
-    u"hsMinimumDeleteTransactionNote",
-    u"hsDeleteNoteOnAllNegative",
-    u"hsAddImage",
-    u"hsChargeCardFolioTypes",
-    u"hsMainResAddressTypesOnTransfer",
-    u"hsFolioLinesInDescendingOrder",
-    u"hsUpdateTotalChargeConsumption",
-    u"hsPackageSplitAfterDiscount",
-    u"hsPackageSplitAfterReduction",
-    u"hsChargeDiscountAsProduct",
-    u"hsChargeCustomDiscountAsWare",
-    u"hsUseVATFromDiscountWare",
-    u"hsSVCommission",
-    u"hsEmailCustomerRequired",
-    u"hsForceOnZipCode",
-    u"hsSearchOrderOnCustomer",
-    u"hsMapMemberCardToAltResNo",
-    u"hsLookUpCustomerType",
-    u"hsVerifyEANNumber",
-    u"hsGuestType",
-    u"hsKeepCustomerMonths",
-    u"hsAllowedInactivityPeriodMonths",
-    u"hsForceOnSegment",
-    u"hsForceOnPos",
-    u"hsCountryRequired",
-    u"hsPurposeCode",
-    u"hsRememberTypeAndStatus",
-    u"hsCustomerSearchChars",
-    u"hsCustomerSearchNumbers",
-    u"hsBlankCountry",
-    u"hsCompanyFormRequired",
-    u"hsForceOnDebitorNumber",
-    u"hsDefaultShowAllCategories",
-    u"hsTelephoneNoCheckUponNewClient",
-    u"hsPhoneCheck",
-    u"hsForceReservationOrderID",
-    u"hsForceReservationOrderIDLength",
-    u"hsOrderIDInNameList",
-    u"hsAutomaticCustomerLinking",
-    u"hsMarketingSearchForCustCursorStart",
-    u"hsOrderBookFilterCorrections",
-    u"hsOrderBookFilterDisabledSegments",
-    u"hsMergeOrderBookEssentials",
-    u"hsBonusWihtDiscount",
-    u"hsCreateDiscountOnSwipe",
-    u"hsBonusPaymentOnSwipe",
-    u"hsSEAlwaysVisible",
-    u"hsInvertNoNews",
-    u"hsNoNewsQuestion",
-    u"hsArchiveTime",
-    u"hsCheckDuplicates",
-    u"hsAllowMultipleLinks",
-    u"hsSwitchFirstLastAttentionName",
-    u"hsAllowEditContactPerson",
-    u"hsBlankSegment",
-    u"hsBlankPOS",
-    u"hsCreditCardInterFace",
-    u"hsCCITransactionTextSetup",
-    u"hsCCILocalSiteNo",
-    u"hsCCISeqNo",
-    u"hsInterface_CreditCard_Receipt_Font_Name",
-    u"hsInterface_CreditCard_Receipt_Font_Size",
-    u"hsFEIInvoiceCounterPostAccNo",
-    u"hsAdvancedInterfaceDialog",
-    u"hsPayTVAdvancedEnabled",
-    u"hsInterFaceKeyCardDefaultRoomNumber",
-    u"hsMakeKeyPax",
-    u"hsDebitCreditCard",
-    u"hsAddFeeFromPaymentCC2",
-    u"hsInterfaceDefaultDepartureTime",
-    u"hsFlexControlInterface",
-    u"hsFlexControlAutoGenerateCodes",
-    u"hsMervantisSystemEnabled",
-    u"hsMervantisSystemInputfile",
-    u"hsMervantisSystemElectricityWare",
-    u"hsMervantisSystemColdWaterWare",
-    u"hsMervantisSystemWarmWaterWare",
-    u"hsMervantisSystemHeatWare",
-    u"hsMervantisSystemDefaultHotel",
-    u"hsAskAboutAuthorizeCreditCard",
-    u"hsHeatSystemEnabled",
-    u"hsHeatSystemFilePath",
-    u"hsHeatSystemWare",
-    u"hsHeatSystemInputfile",
-    u"hsNalkSystemEnabled",
-    u"hsNalkSystemInputfile",
-    u"hsNalkSystemElectricityWare",
-    u"hsNalkSystemWaterWare",
-    u"hsNalkSystemHeatWare",
-    u"hsMAPIType",
-    u"hsMAPIProfile",
-    u"hsMAPIPassword",
-    u"hsMapiUseDefaultProfile",
-    u"hsLogSuccessfulCallsToSetInterface",
-    u"hsInterFaceVingCardPrefix",
-    u"hsInterface_ISP_RemoteHost",
-    u"hsInterface_ISP_RemotePort",
-    u"hsInterface_ISP_DB_UserName",
-    u"hsInterface_ISP_DB_Password",
-    u"hsInterface_ISP_DB_LocalFolder",
-    u"hsInterface_ISP_DB_PWD_EncryptorPath",
-    u"hsInterface_ISP_SystemName",
-    u"hsInterface_ISP_AllowUserPasswordModification",
-    u"hsInterface_ISP_DontCloseConnectionOncheckOut",
-    u"hsInterface_CounsumptionImport_Name",
-    u"hsCampingCardEnabled",
-    u"hsCarResEnabled",
-    u"hsCarResHTTPAddress",
-    u"hsCarResSOAPUsername",
-    u"hsCarResSOAPPassword",
-    u"hsCarResWare",
-    u"hsCarResServiceCheckInterval",
-    u"hsCarResServiceCheckNumberOfDays",
-    u"hsNTreeSystemId",
-    u"hsNTreeHTTPAddress",
-    u"hsDIBSTicketURL",
-    u"hsInterface_CC_DibsTicket_Enabled",
-    u"hsTarveltCprInterface_Host",
-    u"hsTarveltCprInterface_Port",
-    u"hsHemluraCPRNrUserId",
-    u"hsHemluraCPRNrPassword",
-    u"hsVannerkildeCprInterface_Host",
-    u"hsVannerkildeCprInterface_Port",
-    u"hsVannerkildeCprInterface_Path",
-    u"hsKorrastCprNrInterface_Host",
-    u"hsKorrastCprNrInterface_Port",
-    u"hsKorrastCprNrInterface_AccessCode",
-    u"hsCprNrInterfaceType",
-    u"hsEniroSearch_BaseURL",
-    u"hsEniroSearch_PinCode",
-    u"hsFlexIncludeHalls",
-    u"hsInterFaceControllerIP",
-    u"hsInterFaceVingCardVisionUserGroup",
-    u"hsInterFaceVingCardVisionUserType",
-    u"hsInterFaceControllerPort",
-    u"hsInterFaceControllerAutoMode",
-    u"hsInterFaceControlCheckEnabled",
-    u"hsHeatIncludeHalls",
-    u"hsHeatOutputFileLocation",
-    u"hsHeatCreateFileInterval",
-    u"hsHeatTurnOnHoursBefore",
-    u"hsNalkSystemFilePath",
-    u"hsBookkeepingPerHotel",
-    u"hsCentralBookingRefreshPlansOnActivate",
-    u"hsCentralBookingType",
-    u"hsCentralOfficeSeperateResSeries",
-    u"hsExportOnVarnex",
-    u"hsVarnexEconomyExportFileSplitter",
-    u"hsBookkeepingPerDepartment",
-    u"hsHotelID",
-    u"hsBookMixedResourcesEnabled",
-    u"hsShowCommonWares",
-    u"hsCancellationNumberSeriesPerHotel",
-    u"hsMPMSProductPerHotel",
-    u"hsGiftCertificateNumberPerHotel",
-    u"hsInternetHomePage",
-    u"hsInternetPassword",
-    u"hsAddOnIfPriceOverwritten",
-    u"hsLockAltResNoWhenFilled",
-    u"hsOnePersonPaysForAll",
-    u"hsNameListReservationPerPerson",
-    u"hsNameListMeetingEnabled",
-    u"hsNameListAlwaysAskBeforeCreating",
-    u"hsNULLProductNameListReservationPerPerson",
-    u"hsNamelistCopyGuestAddressInfo",
-    u"hsNameListAskForSubResStatus",
-    u"hsMinPersonsInRoom",
-    u"hsShowNameListNoteSetup",
-    u"hsShowInterfaceCallOnNameGridExtra",
-    u"hsAutoDayProfileColorsNONE",
-    u"hsAutoDayProfileColorsRED",
-    u"hsAutoDayProfileColorsGREEN",
-    u"hsAutoDayProfileColorsBLUE",
-    u"hsAutoDayProfileColorsYELLOW",
-    u"hsGenerateAvailInNightAudit",
-    u"hsBookingStatusOnSoldRooms",
-    u"hsPercentOfOccupiedBedsDependsOnOOO",
-    u"hsOOSDecreaseVacantRooms",
-    u"hsPercentOfOccupiedBedsDependsOnOOS",
-    u"hsIncludeDayroomsInSoldRooms",
-    u"hsStartWeekDay",
-    u"hsDaysInWeekend",
-    u"hsCreditAffectsBookingStatusAvailability",
-    u"hsShowDepositOnArrivalPlan",
-    u"hsJournalNo",
-    u"hsIdentNo",
-    u"hsNoOfBeds",
-    u"hsNoOfConferenceRooms",
-    u"hsNoOfConferenceSquareMeters",
-    u"hsNoOfConferenceParticipants",
-    u"hsNoOfStars",
-    u"hsDateOpening",
-    u"hsDateClosing",
-    u"hsDayroomsLaterThanTime",
-    u"hsIncludeTentative",
-    u"hsPurposeGroups",
-    u"hsIncludeAllotmentInInsale",
-    u"hsOccupancyOnSoldRooms",
-    u"hsHallPeriod1Start",
-    u"hsHallPeriod2Start",
-    u"hsHallPeriod3Start",
-    u"hsCampaignCodeEnabled",
-    u"hsCreditDays1",
-    u"hsCreditDays2",
-    u"hsCreditDays3",
-    u"hsCreditDays4",
-    u"hsAllowCommaInDebtorExport",
-    u"hsEconomySystem",
-    u"hsAccountExportFileIncludeVAT",
-    u"hsNoCancellationFeeOnExtras",
-    u"hsChargeAddonAsProduct",
-    u"hsExportDecimalSeparator",
-    u"hsHogiaVertificationsSerie",
-    u"hsNavisionForceExportVATAccount",
-    u"hsUseDepartmentNumberInNavisionBookkeepingExport",
-    u"hsUseBookkeepingPerDepartment",
-    u"hsAllowCommaInDebtorExportTextfields",
-    u"hsSorvantaCityLedger",
-    u"hsVatValue0",
-    u"hsVATValue1",
-    u"hsVATValue2",
-    u"hsVATValue3",
-    u"hsVATValue4",
-    u"hsVATValue5",
-    u"hsVATValueText0",
-    u"hsVATValueText1",
-    u"hsVATValueText2",
-    u"hsVATValueText3",
-    u"hsVATValueText4",
-    u"hsVATValueText5",
-    u"hsVATValueCode0",
-    u"hsVATValueCode1",
-    u"hsVATValueCode2",
-    u"hsVATValueCode3",
-    u"hsVATValueCode4",
-    u"hsVATValueCode5",
-    u"hsUseCustomerPhoneOnLedger",
-    u"hsSeparateEconomyByStaffDep",
-    u"hsForceLodgingChargeOfZeroPrice",
-    u"hsShowForcedLodgingChargeOfZeroPrice",
-    u"hsGroupExportByExportAccount",
-    u"hsEconomyExportVitalInNightAudit",
-    u"hsExportVoucher",
-    u"hsYieldInclVAT",
-    u"hsBookkeepingReport",
-    u"hsLastMISUpdate",
-    u"hsAccountAndFinancialIncludeVAT",
-    u"hsExportCPRNumber",
-    u"hsExportFlags",
-    u"hsExportUseRegionalSettings",
-    u"hsExportCompanyForm",
-    u"hsSoftOneExportHotelNumber",
-    u"hsUseEnvironmentFee",
-    u"hsEnvironmentFeePerRoom",
-    u"hsOnlyEnvironmentfeeOnProducts",
-    u"hsEnableCurrencyRateSync",
-    u"hsCurrencySyncURL",
-    u"hsCurrencySyncCodeField",
-    u"hsCurrencySyncRateField",
-    u"hsCurrencySyncInterval",
-    u"hsProcentExchange",
-    u"hsProcentSettlement",
-    u"hsProcentProduct",
-    u"hsExportC5InvCellPhone",
-    u"hsExportC5InvWWWAddress",
-    u"hsExportC5InvCompanyNumber",
-    u"hsExportC5InvCreditMax",
-    u"hsExportC5InvEmail",
-    u"hsSaveCreditCardRecordsDays",
-    u"hsUsePaymentTermsInConcordeExport",
-    u"hsUseCustomerNumberInNavisionExport",
-    u"hsDebitorExportHotelNumber",
-    u"hsDebitorExportAttentionName",
-    u"hsHogiaCustomerVertificationsSerie",
-    u"hsGiftCertificateEnable",
-    u"hsGiftCertificateMonth",
-    u"hsGiftCertificateAllowRedeemOfExpired",
-    u"hsGiftCertificateAllowRedeemOfWrongType",
-    u"hsGiftCertificateAllowReuseMagneticCard",
-    u"hsGiftCertificateProlongMonth",
-    u"hsGiftCertificateIdentityDigits",
-    u"hsGiftCertificateGlobalEnable",
-    u"hsGiftCertificateAllowPartlyRedeem",
-    u"hsHotelName",
-    u"hsSENumber",
-    u"hsManager",
-    u"hsAddress",
-    u"hsZipCode",
-    u"hsCityName",
-    u"hsCountryCode",
-    u"hsHotelCurrency",
-    u"hsTelephone",
-    u"hsTelefax",
-    u"hsEMail",
-    u"hsWWWAddress",
-    u"hsPatientHotel",
-    u"hsPatientHotelOpenAgency",
-    u"hsSENo",
-    u"hsHotelLopeNumber",
-    u"hsHotelKommuneNumber",
-    u"hsPrefixInTaskBar",
-    u"hsHotelCreditorNumber",
-    u"hsHotelBankID",
-    u"hsBankAccountNo",
-    u"hsBank",
-    u"hsHotelIdentificationNumber",
-    u"hsTelex",
-    u"hsHotelName2",
-    u"hsHotelInfo1",
-    u"hsHotelInfo2",
-    u"hsHotelInfo3",
-    u"hsHotelInfo4",
-    u"hsHotelInfo5",
-    u"hsServiceCenterUrl",
-    u"hsHeaderHotelInfo1",
-    u"hsHeaderHotelInfo2",
-    u"hsHeaderHotelInfo3",
-    u"hsHeaderHotelInfo4",
-    u"hsHeaderHotelInfo5",
-    u"hsFiscalPrinterSweden",
-    u"hsWordFileLocation",
-    u"hsExcelFileLocation",
-    u"hsExportFileLocation",
-    u"hsConfirmationFileLocation",
-    u"hsDepositFileLocation",
-    u"hsSalesFileLocation",
-    u"hsReportFileLocation",
-    u"hsFileBackUpPath",
-    u"hsEInvoiceFilePath",
-    u"hsExportPathStockControl",
-    u"hsExportPathBookkeepingDay",
-    u"hsExportPathBookkeepingPeriod",
-    u"hsExportPathDebitorDay",
-    u"hsExportPathDebitorPeriod",
-    u"hsExportPathProjectDay",
-    u"hsExportPathProjectPeriod",
-    u"hsSMSImportFilePath",
-    u"hsOldSMSImportFilePath",
-    u"hsOnlineImagesPath",
-    u"hsNoshowStatusConfirmed",
-    u"hsNoshowStatusProvisional",
-    u"hsNoshowStatusGuaranteed",
-    u"hsNoshowStatusWaitinglist",
-    u"hsNoshowStatusTentative",
-    u"hsHoursUntilNextAllowedNightAuditRunActivated",
-    u"hsHoursUntilNextAllowedNightAuditRunTime",
-    u"hsHoursUntilNextAllowedNightAuditLastFinish",
-    u"hsNightAuditRunScheduledTime",
-    u"hsNightAuditCalculateInsaleMonths",
-    u"hsNightAuditCalculateInsaleCompletePeriod",
-    u"hsMSSQLBackupJobID",
-    u"hsMSSQLBackupAfterJobID",
-    u"hsNightAuditOnScreen",
-    u"hsDepartingReservations",
-    u"hsDepartingReservationsHalls",
-    u"hsNightAuditCalculateInsaleMonth",
-    u"hsHallsArrivalStatusConfirmed",
-    u"hsHallsArrivalStatusProvisional",
-    u"hsHallsArrivalStatusGuaranteed",
-    u"hsHallsArrivalStatusWaitinglist",
-    u"hsHallsArrivalStatusTentative",
-    u"hsAutoLogoutPersonel",
-    u"hsImportSMSFilesInNightAudit",
-    u"hsSMSImportFileName",
-    u"hsNoShowListStatus",
-    u"hsDepositOverdueDays",
-    u"hsPaymentTerm",
-    u"hsPaymentTermWareNumber",
-    u"hsUseNightAuditLog",
-    u"hsTableBookingEnabled",
-    u"hsEnableServiceCharge",
-    u"hsServiceChargePercent",
-    u"hsServiceChargePax",
-    u"hsDefaultResStatusTables",
-    u"hsForcePhoneInTableBooking",
-    u"hsUseDefaultCustomerTypesInTables",
-    u"hsDefaultSegmentInTables",
-    u"hsDefaultPOSInTables",
-    u"hsDefaultGuestTypeInTables",
-    u"hsDefaultPurposeCodeInTables",
-    u"hsDefaultPaymentTypeInTables",
-    u"hsDefaultResTypeTables",
-    u"hsCheckMaxPaxOnTableType",
-    u"hsTimeOfArrivalForTables",
-    u"hsTimeOfDepartureForTables",
-    u"hsShareTableAndGuestFolio",
-    u"hsEditArrInCashierEnabled",
-    u"hsUseTableDepartmentsInTableBooking",
-    u"hsKeepExistingTablesOnTargetDay",
-    u"hsShowRoomNumberInTableBooking",
-    u"hsShowRoomNameInTableBooking",
-    u"hsShowSearchAvailableTables",
-    u"hsTableBookingNewUseLargeGridSize",
-    u"hsTableBookingUsePaxField",
-    u"hsDefaultTypeTable",
-    u"hsShowTableNameInTableBooking",
-    u"hsDefaultTablebookingMinutes",
-    u"hsCheckInOutTables",
-    u"hsOnlineMaxReservationArrivals",
-    u"hsOnlineIntervalBetweenArrivals",
-    u"hsOnlineUpgradeDaysBefore",
-    u"hsOnlineUpgrade1Pax",
-    u"hsOnlineUpgrade2Pax",
-    u"hsOnlineUpgrade3Pax",
-    u"hsOnlineUpgrade4Pax",
-    u"hsOnlineUpgrade5Pax",
-    u"hsOnlineUpgrade6Pax",
-    u"hsOnlineUpgrade7Pax",
-    u"hsOnlineUpgrade8Pax",
-    u"hsOnlineUpgrade9Pax",
-    u"hsAutoRefreshPlans",
-    u"hsReportHouseOwnerIncludeSunday",
-    u"hsReportHouseOwnerIncludeHelligDayAsWeekend",
-    u"hsHouseownerByProduct",
-    u"hsTimeShareProduct",
-    u"hsTimeShareProduct2",
-    u"hsTimeShareDays",
-    u"hsLoginSplit",
-    u"hsFree1Day",
-    u"hsFree3Days",
-    u"hsElectricityAccountRate",
-    u"hsElectricityWareName",
-    u"hsMixedRate",
-    u"hsTimeShare",
-    u"hsAdditionalAccountRate",
-    u"hsAdditionalWareName",
-    u"hsReductionAccountRate",
-    u"hsReductionWareName",
-    u"hsOwnerPartAsProduct",
-    u"hsCleaningAccountRate",
-    u"hsCleaningWareName",
-    u"hsOwnerCreditorPayment",
-    u"hsOwnerConsumptionElAndWater",
-    u"hsOwnerInvoicePerRoom",
-    u"hsOwnerCalculationUseAllocatedType",
-    u"hsOwnerNewFolioDate",
-    u"hsOwnerPartAddAdditionalText",
-    u"hsOwnerAddPeriodText",
-    u"hsOwnerElectricityWareText",
-    u"hsOwnerCleaningWareText",
-    u"hsOwnerAdditionalWareText",
-    u"hsOwnerTicketFeeWareNumber",
-    u"hsOwnerElectricityReplaceWareText",
-    u"hsOwnerCleaningReplaceWareText",
-    u"hsOwnerAdditionalReplaceWareText",
-    u"hsOwnerBatchInvoiceMail2Draft",
-    u"hsOwnerTicketFeePaxCalculationType",
-    u"hsOwnerElectricityUseFromWare",
-    u"hsOwnerAdditionalUseFromWare",
-    u"hsDefaultPasswordExpireAfter",
-    u"hsMinimumPasswordLength",
-    u"hsHolidayCalendarLanguage",
-    u"hsHolidayCalendarCountryLocale",
-    u"hsHolidayCalendarMarkSundays",
-    u"hsHolidayCalendarMarkHolidays",
-    u"hsNumberOfDecimalsInPrices",
-    u"hsLogNightAuditRunningReaction",
-    u"hsCloseSearchResultOnDoubleClick",
-    u"hsFreeDiscSpaceDrive",
-    u"hsFreeDiscSpaceDriveMB",
-    u"hsCheckDatabaseProblems",
-    u"hsNoBackupCheck",
-    u"hsSynchronizeTime",
-    u"hsTimeServerAddress",
-    u"hsTimeServerPort",
-    u"hsSupportEmail",
-    u"hsUseAutoComplete",
-    u"hsUseCustomerDebitorAsBuyersAccount",
-    u"hsNumberOfDaysToKeepErrorLog",
-    u"hsFormatPhoneNumbers",
-    u"hsPackageSameDayAsLogi",
-    u"hsMisAutoUpdateToday",
-    u"hsDefaultOrderBookSegment",
-    u"hsDefaultMISSegment",
-    u"hsDefaultMISPos",
-    u"hsSmallerIcons",
-    u"hsCategoryGroupsCustomer",
-    u"hsAllCategoriesCustomer",
-    u"hsCardManageNote",
-    u"hsSwipeCardAllowCardReuse",
-    u"hsSwipeCardReservationEnabled",
-    u"hsSwipeCardFolioEnabled",
-    u"hsEnableHotelColor",
-    u"hsDatabaseVersionNumber",
-    u"hsPowerExport",
-    u"hsChargeHallNightBefore",
-    u"hsHost",
-    u"hsSMTPPort",
-    u"hsUserId",
-    u"hsPassword",
-    u"hsAuthentication",
-    u"hsEmailRecipient",
-    u"hsEmailFrom",
-    u"hsEmailCheckInterval",
-    u"hsEmailSendMessage",
-    u"hsEmailConfirmationSubject",
-    u"hsEmailConfirmationDetails",
-    u"hsEmailConfirmationAssignBodyText",
-    u"hsEmailConfirmationBody",
-    u"hsValidateSyntax",
-    u"hsValidateDomain",
-    u"hsDefaultDNSServer",
-    u"hsPDFConversion",
-    u"hsCopyConfirmations",
-    u"hsCopyConfirmationsAddress",
-    u"hsCopyInvoices",
-    u"hsCopyInvoicesAddress",
-    u"hsCopyOwnerSettlements",
-    u"hsCopyOwnerSettlementsAddress",
-    u"hsCopyNewsLetters",
-    u"hsCopyNewsLettersAddress",
-    u"hsSessionName",
-    u"hsEMailTryToSend",
-    u"hsEMailTimeOut",
-    u"hsEMailLogOffTimeOut",
-    u"hsEmailLogDaysBack",
-    u"hsEMailLogInterval",
-    u"hsEMailDeleteMessage",
-    u"hsEMailDisabled",
-    u"hsEMailRunOnStartUp",
-    u"hsEMailCheckTable",
-    u"hsEMailHideProgram",
-    u"hsEMailCheckOnLine",
-    u"hsEMailUseDefaultTime",
-    u"hsEmailCertificateSubject",
-    u"hsEmailCertificateDetails",
-    u"hsEmailCertificateBodyText",
-    u"hsEnablePrivateMail",
-    u"hsEnableInvoiceMail",
-    u"hsEnableVoucherMail",
-    u"hsEnableDirectMail",
-    u"hsEnableConfirmationMail",
-    u"hsEnableAutoMail1",
-    u"hsEnableAutoMail2",
-    u"hsMrMrsOnReservationDisabling",
-    u"hsRoomDisabling",
-    u"hsTurnawayCaption",
-    u"hsTurnawayEditNotePossible",
-    u"hsTurnawayOnlyWhenCancel",
-    u"hsCopySaveAllotmentDisabling",
-    u"hsCopySaveButtonDisabling",
-    u"hsCopySaveCalendarDisabled",
-    u"hsBookingLookupProductsWithColors",
-    u"hsHallDisabling",
-    u"hsConfirmOnChangeHallType",
-    u"hsSchemeBookingEnabled",
-    u"hsUseChild2InHalls",
-    u"hsShowWaresAtHallPlan",
-    u"hsUseHallTypesInHallPlan",
-    u"hsShowNoteColOnHallDayPlan",
-    u"hsShowNoteColOnHallTimePlan",
-    u"hsShowsubtypesOnHallPlans",
-    u"hsShowTableSetupOnHallPlans",
-    u"hsDefaultDaysOnHallDayPlan",
-    u"hsShowSpecifiedAvailabilityOnHallDayPlan",
-    u"hsShowRoomBookingStatusOnHallPlans",
-    u"hsUseLinkDepartmentHallType",
-    u"hsShowTablesInHallPlans",
-    u"hsChangeArrHallNumberOnHallChange",
-    u"hsExtraHallPlan1Name",
-    u"hsExtraHallPlan2Name",
-    u"hsExtraHallPlan3Name",
-    u"hsExtraHallPlan4Name",
-    u"hsExtraHallPlan5Name",
-    u"hsExtraHallPlan1Interval",
-    u"hsExtraHallPlan2Interval",
-    u"hsExtraHallPlan3Interval",
-    u"hsExtraHallPlan4Interval",
-    u"hsExtraHallPlan5Interval",
-    u"hsExtraHallPlan1Types",
-    u"hsExtraHallPlan2Types",
-    u"hsExtraHallPlan3Types",
-    u"hsExtraHallPlan4Types",
-    u"hsExtraHallPlan5Types",
-    u"hsExtraHallPlan1ShowTables",
-    u"hsExtraHallPlan2ShowTables",
-    u"hsExtraHallPlan3ShowTables",
-    u"hsExtraHallPlan4ShowTables",
-    u"hsExtraHallPlan5ShowTables",
-    u"hsExtraHallPlan1ShowWares",
-    u"hsExtraHallPlan2ShowWares",
-    u"hsExtraHallPlan3ShowWares",
-    u"hsExtraHallPlan4ShowWares",
-    u"hsExtraHallPlan5ShowWares",
-    u"hsInUseStatusHall",
-    u"hsOrderHallsByTimeInBooking",
-    u"hsDefaultHallTypesScheduler",
-    u"hsShowHallsOnSubreservations",
-    u"hsShowTableSetupOnHalls",
-    u"hsTimeOfArrivalForConference",
-    u"hsTimeOfDepartureForConference",
-    u"hsMinReservationTime",
-    u"hsHallClimbingBookingIntervalInMinutes",
-    u"hsHallClimbingAvailabilityCheckInMinutes",
-    u"hsHallClimbingUseClimbingAvailability",
-    u"hsTextForSecretMeetings",
-    u"hsMDIChildsOpen",
-    u"hsExtraSpaceBetweenReportLines",
-    u"hsShowExtraLineOnReports",
-    u"hsShowPricesInArrivalsReports",
-    u"hsReportFileExt",
-    u"hsShowArrLinesFirst",
-    u"hsArrReportShowEmail",
-    u"hsShowHeaderFooterInExcelExport",
-    u"hsVATFactor",
-    u"hsReportAutomationAddToFileLog",
-    u"hsReportAutomationDebugMode",
-    u"hsReportAutomationEmailError",
-    u"hsReportAutomationEmailAddress",
-    u"hsReportAutomationCheckInterval",
-    u"hsReportAutomationCheckIntervalError",
-    u"hsReportAutomationUserName1",
-    u"hsReportAutomationUserName2",
-    u"hsHeaderSegments",
-    u"hsHeaderPOS",
-    u"hsHeaderGuestType",
-    u"hsHeaderPurposeCodes",
-    u"hsHeaderNotesHeadline",
-    u"hsHeaderGuest",
-    u"hsHeaderContactPerson",
-    u"hsHeaderCompany",
-    u"hsHeaderAgency",
-    u"hsHeaderAgent",
-    u"hsHeaderCompanyConcern",
-    u"hsHeaderAgencyConcern",
-    u"hsHeaderSalesChannel",
-    u"hsCPRText",
-    u"hsFollowUpMessageTentative",
-    u"hsFollowUpMessageTentative1",
-    u"hsFollowUpMessageTentative2",
-    u"hsFollowUpMessageGroups",
-    u"hsFollowUpMessageGroups1",
-    u"hsFollowUpMessageGroups2",
-    u"hsFollowUpMessageDefault",
-    u"hsFollowUpNameListText",
-    u"hsUpdateFollowUpPageInterval",
-    u"hsIncludeFollowUp",
-    u"hsFollowUpPopupOnReservations",
-    u"hsFollowUpPopup",
-    u"hsFollowUpShowConfirmBoxAtDateChange",
-    u"hsFollowUpShowBoxAtDateChange",
-    u"hsFollowUpShowConfirmBoxAtComplete",
-    u"hsFollowUpShowBoxAtComplete",
-    u"hsEnableNamelistTODO",
-    u"hsEnableCategoryOnFollowupInBooking",
-    u"hsEnableCategoryOnFollowupInMarketing",
-    u"hsEnableCategoryOnFollowupInCashier",
-    u"hsDefaultFollowUpPriorityTentative",
-    u"hsDefaultFollowUpPriorityGroups",
-    u"hsDefaultFollowUpPriorityProvisional",
-    u"hsFollowUpDefaultDepartmentsTentative",
-    u"hsFollowUpDefaultDepartmentsGroups",
-    u"hsFollowUpDefaultDepartmentsProvisional",
-    u"hsFollowUpDefaultDepartmentsDeposits",
-    u"hsFollowUpDefaultDepartmentsCustomer",
-    u"hsFollowUpDefaultDepartmentsReservation",
-    u"hsMarkTentativeReservationsAsCreated",
-    u"hsMarkWaitingListReservationsAsCreated",
-    u"hsCancelToDoOnCheckout",
-    u"hsFlashNumberOfTodos",
-    u"hsChangeStatusOnAllSubReservations",
-    u"hsDepositAskForCancel",
-    u"hsAlwaysPostCancellationFee",
-    u"hsPostReturnDeposit",
-    u"hsReturnDepositPayment",
-    u"hsTodoShowNumberOfTodos",
-    u"hsDaysAfterCreateTentativBooking1",
-    u"hsMinRoomsTentativBooking1",
-    u"hsDaysAfterCreateTentativBooking2",
-    u"hsMinRoomsTentativBooking2",
-    u"hsDaysAfterCreateTentativBooking3",
-    u"hsMinRoomsTentativBooking3",
-    u"hsMiscFollowupDays",
-    u"hsDaysBeforeArrivalGroupBooking1",
-    u"hsMinRoomsGroupBooking1",
-    u"hsDaysBeforeArrivalGroupBooking2",
-    u"hsMinRoomsGroupBooking2",
-    u"hsDaysBeforeArrivalGroupBooking3",
-    u"hsMinRoomsGroupBooking3",
-    u"hsNameListBeforeArrival",
-    u"hsNumberOfDecimalsInDeposit",
-    u"hsDeposit1Active",
-    u"hsDeposit1DepositType",
-    u"hsDeposit1Recalc",
-    u"hsDeposit1Status",
-    u"hsDeposit1StatusNew",
-    u"hsDeposit1Day",
-    u"hsDeposit1Amount",
-    u"hsDeposit1Procent",
-    u"hsDeposit1Text",
-    u"hsDeposit1ComparedTo",
-    u"hsDeposit1Type",
-    u"hsDeposit1DeleteOldTodo",
-    u"hsDeposit1MakeNewFollowup",
-    u"hsDeposit2Active",
-    u"hsDeposit2DepositType",
-    u"hsDeposit2Recalc",
-    u"hsDeposit2Status",
-    u"hsDeposit2StatusNew",
-    u"hsDeposit2Day",
-    u"hsDeposit2Amount",
-    u"hsDeposit2Procent",
-    u"hsDeposit2Text",
-    u"hsDeposit2ComparedTo",
-    u"hsDeposit2Type",
-    u"hsDeposit2DeleteOldTodo",
-    u"hsDeposit2MakeNewFollowup",
-    u"hsDeposit3Active",
-    u"hsDeposit3DepositType",
-    u"hsDeposit3Recalc",
-    u"hsDeposit3Status",
-    u"hsDeposit3StatusNew",
-    u"hsDeposit3Day",
-    u"hsDeposit3Amount",
-    u"hsDeposit3Procent",
-    u"hsDeposit3Text",
-    u"hsDeposit3ComparedTo",
-    u"hsDeposit3Type",
-    u"hsDeposit3DeleteOldTodo",
-    u"hsDeposit3MakeNewFollowup",
-    u"hsDeposit4Active",
-    u"hsDeposit4DepositType",
-    u"hsDeposit4Recalc",
-    u"hsDeposit4Status",
-    u"hsDeposit4StatusNew",
-    u"hsDeposit4Day",
-    u"hsDeposit4Amount",
-    u"hsDeposit4Procent",
-    u"hsDeposit4Text",
-    u"hsDeposit4ComparedTo",
-    u"hsDeposit4Type",
-    u"hsDeposit4DeleteOldTodo",
-    u"hsDeposit4MakeNewFollowup",
-    u"hsDeposit5Active",
-    u"hsDeposit5DepositType",
-    u"hsDeposit5Recalc",
-    u"hsDeposit5Status",
-    u"hsDeposit5StatusNew",
-    u"hsDeposit5Day",
-    u"hsDeposit5Amount",
-    u"hsDeposit5Procent",
-    u"hsDeposit5Text",
-    u"hsDeposit5ComparedTo",
-    u"hsDeposit5Type",
-    u"hsDeposit5DeleteOldTodo",
-    u"hsDeposit5MakeNewFollowup",
-    u"hsDeposit6Active",
-    u"hsDeposit6DepositType",
-    u"hsDeposit6Recalc",
-    u"hsDeposit6Status",
-    u"hsDeposit6StatusNew",
-    u"hsDeposit6Day",
-    u"hsDeposit6Amount",
-    u"hsDeposit6Procent",
-    u"hsDeposit6Text",
-    u"hsDeposit6ComparedTo",
-    u"hsDeposit6Type",
-    u"hsDeposit6DeleteOldTodo",
-    u"hsDeposit6MakeNewFollowup",
-    u"hsDeposit7Active",
-    u"hsDeposit7DepositType",
-    u"hsDeposit7Recalc",
-    u"hsDeposit7Status",
-    u"hsDeposit7StatusNew",
-    u"hsDeposit7Day",
-    u"hsDeposit7Amount",
-    u"hsDeposit7Procent",
-    u"hsDeposit7Text",
-    u"hsDeposit7ComparedTo",
-    u"hsDeposit7Type",
-    u"hsDeposit7DeleteOldTodo",
-    u"hsDeposit7MakeNewFollowup",
-    u"hsDeposit8Active",
-    u"hsDeposit8DepositType",
-    u"hsDeposit8Recalc",
-    u"hsDeposit8Status",
-    u"hsDeposit8StatusNew",
-    u"hsDeposit8Day",
-    u"hsDeposit8Amount",
-    u"hsDeposit8Procent",
-    u"hsDeposit8Text",
-    u"hsDeposit8ComparedTo",
-    u"hsDeposit8Type",
-    u"hsDeposit8DeleteOldTodo",
-    u"hsDeposit8MakeNewFollowup",
-    u"hsDeposit9Active",
-    u"hsDeposit9DepositType",
-    u"hsDeposit9Recalc",
-    u"hsDeposit9Status",
-    u"hsDeposit9StatusNew",
-    u"hsDeposit9Day",
-    u"hsDeposit9Amount",
-    u"hsDeposit9Procent",
-    u"hsDeposit9Text",
-    u"hsDeposit9ComparedTo",
-    u"hsDeposit9Type",
-    u"hsDeposit9DeleteOldTodo",
-    u"hsDeposit9MakeNewFollowup",
-    u"hsDeposit10Active",
-    u"hsDeposit10DepositType",
-    u"hsDeposit10Recalc",
-    u"hsDeposit10Status",
-    u"hsDeposit10StatusNew",
-    u"hsDeposit10Day",
-    u"hsDeposit10Amount",
-    u"hsDeposit10Procent",
-    u"hsDeposit10Text",
-    u"hsDeposit10ComparedTo",
-    u"hsDeposit10Type",
-    u"hsDeposit10DeleteOldTodo",
-    u"hsDeposit10MakeNewFollowup",
-    u"hsRatesOnConferenceRes",
-    u"hsRatesOnConferenceResDay",
-    u"hsRatesOnDayMeetingRes",
-    u"hsRatesOnDayMeetingResDay",
-    u"hsRatesOnDayRoomRes",
-    u"hsRatesOnDayRoomResDay",
-    u"hsRatesOnGroupRes",
-    u"hsRatesOnGroupResDay",
-    u"hsRatesOnSingleRes",
-    u"hsRatesOnSingleResDay",
-    u"hsRatesOnWalkInRes",
-    u"hsRatesOnWalkInResDay",
-    u"hsOtherProduct1Name",
-    u"hsOtherProduct1NameDay",
-    u"hsOtherProduct2Name",
-    u"hsOtherProduct2NameDay",
-    u"hsHeaderRatesOnSingleRes",
-    u"hsHeaderRatesOnWalkInRes",
-    u"hsHeaderRatesOnGroupRes",
-    u"hsHeaderRatesOnConferenceRes",
-    u"hsHeaderRatesOnDayMeetingRes",
-    u"hsHeaderRatesOnDayRoomRes",
-    u"hsChoseNameOfOtherProduct1",
-    u"hsChoseNameOfOtherProduct2",
-    u"hsUsealphaNumericInPluNumber",
-    u"hsCheckInAlwaysSetPriceOverwrite",
-    u"hsDefaultCurrency",
-    u"hsCurrencyRateChangesAppliesToProducts",
-    u"hsAllowNegativeProductPrice",
-    u"hsCreatePlusProductOnPeriodChange",
-    u"hsOverNight4",
-    u"hsOverNight5",
-    u"hsOverNight6",
-    u"hsOverNight7",
-    u"hsOverNight8",
-    u"hsOverNight9",
-    u"hsOverNight10",
-    u"hsOverNight11",
-    u"hsOverNight12",
-    u"hsOverNight13",
-    u"hsOverNight14",
-    u"hsDayProduct4",
-    u"hsDayProduct5",
-    u"hsDayProduct6",
-    u"hsDayProduct7",
-    u"hsDayProduct8",
-    u"hsDayProduct9",
-    u"hsDayProduct10",
-    u"hsDayProduct11",
-    u"hsDayProduct12",
-    u"hsDayProduct13",
-    u"hsDayProduct14",
-    u"hsNoDiscountOnAddon",
-    u"hsNoProvisionOnAddon",
-    u"hsProvisionOnEnviromentFee",
-    u"hsNoDaysWithZeroPrice",
-    u"hsHandleZeroPrice",
-    u"hsAskForPriceChangePriceOverwrite",
-    u"hsForceRatesOnProductWhenBooking",
-    u"hsLinenChange",
-    u"hsRoomUsedOnCheckOut",
-    u"hsRoomUsedInNightAudit",
-    u"hsSetDayroomUsedAtCheckOut",
-    u"hsInUseStatusRoom",
-    u"hsInserviceStatusRoom",
-    u"hsShowOutOfOrderOnHouseKeepingPlan",
-    u"hsShowNote1OnCleaningLists",
-    u"hsShowNote2OnCleaningLists",
-    u"hsShowNote3OnCleaningLists",
-    u"hsShowNote4OnCleaningLists",
-    u"hsShowNote5OnCleaningLists",
-    u"hsShowNote6OnCleaningLists",
-    u"hsCleaningShowDepartingProduct",
-    u"hsMaintenanceCenterExtrasWareGroup",
-    u"hsEnableInetLogin",
-    u"hsOnlineShowCalender",
-    u"hsOnlineUseMultiAvailGrid",
-    u"hsOnlineAddCustomerMarketing",
-    u"hsOnlineUseCustomerLogin",
-    u"hsOnlineCancellFeeMandatory",
-    u"hsOnlineUseAgentcyFirmLogin",
-    u"hsOnlineAvailabilityWeekDays",
-    u"hsOnlineAvailabilityDayColors",
-    u"hsOnlineAvailabilityWeekDaysText",
-    u"hsOnlineAvailabilityGreenText",
-    u"hsOnlineAvailabilityYellowText",
-    u"hsOnlineAvailabilityRedText",
-    u"hsOnlineAvailabilityBlueText",
-    u"hsOnlineHallEnableCustomerLogin",
-    u"hsOnlineHallEnableCalendarView",
-    u"hsVelmoraOnlinePosteringUserIdNumber",
-    u"hsVelmoraOnlineShowChildren2",
-    u"hsOnlineuseCreditCard",
-    u"hsOnlineAvailCalendarArrKlik",
-    u"hsOnlineAvailCalendarButKlik",
-    u"hsonlineAvailCalendarDepKlik",
-    u"hsOnlineShowChooseNewDate",
-    u"hsOnlineShowPlusMinusDays",
-    u"hsOnlineShowPaxAtCalander",
-    u"hsOnlineShowRoomsAtCalendar",
-    u"hsOnlineShowProDescOnLastPage",
-    u"hsOnlineShowPacketContents",
-    u"hsOnlineShowMinPrice",
-    u"hsOnlineShowGNSPrice",
-    u"hsOnlineTranslationShowAll",
-    u"hsOnlineAddDemandedArrangement",
-    u"hsOnlineUseDynamicDemandedWares",
-    u"hsOnlineDaysBeforeDinnerAndBowling",
-    u"hsOnlineDefaultTimeForDinnerAndBowling",
-    u"hsOnlineMaxPaxTotalTables",
-    u"hsOnlineCustomerRateMode",
-    u"hsOnlineUsepatienthotelmode",
-    u"hsOnlineShowDatePopup",
-    u"hsOnlinepaintarrivaldayscalendar",
-    u"hsOnlineAlwaysAllowBookingWithoutCreditcard",
-    u"hsOnlinePricesInclVat",
-    u"hsOnlineRoomnumberBookResource",
-    u"hsOnlineRoomtypeBookResource",
-    u"hsOnlineShowDemandedWaresInCart",
-    u"hsOnlineOptionalWareOndefault",
-    u"hsOnlineFindHouseAddressFromRoomtype",
-    u"hsOnlineShowCurrencyTextWithAvailability",
-    u"hsOnlineForceOnGuestMailAtFirmBooking",
-    u"hsUseDynamicPaymentControl",
-    u"hsOnlineUselocalValidateCreditcard",
-    u"hsOnlineBookOwnHouse",
-    u"hsOnlineUseNewsOnCustomer",
-    u"hsOnlineGuestSplitbill",
-    u"hsOnlineCompanySplitbill",
-    u"hsOnlineAgencySplitbill",
-    u"hsOnlineShowPacketContentText",
-    u"hsOnlineShowOnlyArrDatesCalendar",
-    u"hsVelmoraOnlinePosteringDepartment",
-    u"hsOnlineServiceCancelType",
-    u"hsOnlineUseProductWareRelation",
-    u"hsDisableParticipantsPax",
-    u"hsVelmoraOnlinePosteringWarenumber",
-    u"hsOnlineInhousePaymentWareNumber",
-    u"hsVelmoraOnlineIncludeDynamicTopTextInConfirmationMail",
-    u"hsOnlineGoogleAnalytId2",
-    u"hsOnlineUseGoogleAnalyticInHeader",
-    u"hsOnlineUseGoogleTagManager",
-    u"hsOnlineBookingTimeInterval",
-    u"hsOnlineUrlLinkToNewsletter",
-    u"hsOnlineBookWithZeroPricePerDay",
-    u"hsOnlineBookWithZeroPricePerDayFromProduct",
-    u"hsOnlineHallShowTypeColumn",
-    u"hsOnlineHallShowTableSetup",
-    u"hsOnlineCheckoutChangeStatus",
-    u"hsOnlineShowRoomtypeDescPopup",
-    u"hsOnlineShowProductDescPopup",
-    u"hsOnlineShowHotelDescPopup",
-    u"hsMaxImagesRoomType",
-    u"hsMaxImagesProduct",
-    u"hsMaxImagesResort",
-    u"hsOnlineSplitPaymentOnCreditCard",
-    u"hsOnlineOnlyValidateCreditCard",
-    u"hsOnlineUseCreditCardFee",
-    u"hsOnlineShowLargePicturePopup",
-    u"hsOnlineShowRelatedWareOnExtra",
-    u"hsVelmoraOnlineHotelMail",
-    u"hsVelmoraOnlineDefaultProduct",
-    u"hsVelmoraOnlineUseCheapProduct",
-    u"hsVelmoraOnlineMaxAgeChildren1",
-    u"hsVelmoraOnlineMaxAgeChildren2",
-    u"hsVelmoraOnlineDefaultArrangementTime",
-    u"hsVelmoraOnlineSegmentNumber",
-    u"hsVelmoraOnlinePointOfSaleNumber",
-    u"hsVelmoraOnlineGuestTypeNumber",
-    u"hsVelmoraOnlinePurposeCodeNumber",
-    u"hsOnlineReservationType",
-    u"hsOnlineConfirmmailTemplate",
-    u"hsOnlineCustomerLoginMode",
-    u"hsOnlineUrlLinkToFront",
-    u"hsVelmoraOnlineSendMailToHotel",
-    u"hsVelmoraOnlineShowCartOnPayment",
-    u"hsVelmoraOnlineCheckAvailAllTypes",
-    u"hsVelmoraOnlineAddressMandatory",
-    u"hsVelmoraOnlineUseCancellationFee",
-    u"hsVelmoraOnlineShowBookMoreRoomFrame",
-    u"hsVelmoraOnlineBookMoreRooms",
-    u"hsVelmoraOnlineUseProductTypes",
-    u"hsVelmoraOnlineShowFirstBeforeLastname",
-    u"hsVelmoraOnlineSkipPricePage",
-    u"hsOnlineWareDelArrDepPayArr",
-    u"hsOnlineRightJustifiedShopcart",
-    u"hsOnlineShowOneColumnDateWare",
-    u"hsOnlineShowAdultAndChildGrid",
-    u"hsOnlineUseHouseNotRoom",
-    u"hsOnlineHeaderAdultChildPrRoom",
-    u"hsOnlineShowHeaderForBoughtWare",
-    u"hsOnlineShowProductCellInGrid",
-    u"hsOnlineUseEniroSearch",
-    u"hsOnlineShowNoteTextReminder",
-    u"hsOnlineRoomAllowConfirmNoCard",
-    u"hsOnlineUseTranslation",
-    u"hsOnlineShowCustomerAtLogin",
-    u"hsOnlineUseSegmentFromProducttype",
-    u"hsOnlineHourRoomBooking",
-    u"hsVelmoraOnlineTempState",
-    u"hsVelmoraOnlineConfirmedState",
-    u"hsOnlineTimeBookingGap",
-    u"hsVelmoraOnlineServiceInterval",
-    u"hsVelmoraOnlineReservationCompleteTimeOut",
-    u"hsVelmoraOnlineMeansOfPayment",
-    u"hsVelmoraOnlineCreditcardPaymentGuest",
-    u"hsVelmoraOnlineCreditcardPaymentFirm",
-    u"hsVelmoraOnlineGiroPayment",
-    u"hsOnlineHallOpenTime",
-    u"hsOnlineHallCloseTime",
-    u"hsOnlineHallAllowConfirmNoCard",
-    u"hsOnlineHallActivate",
-    u"hsOnlineShowAvailableHalls",
-    u"hsVelmoraOnlineSegmentNumberHalls",
-    u"hsOnlineCourtOpenTime",
-    u"hsOnlineCourtCloseTime",
-    u"hsOnlineCourtReservationBuffer",
-    u"hsOnlineShowAvailableCourts",
-    u"hsOnlineCourtUseEniroSearch",
-    u"hsOnlineCourtAddToReservation",
-    u"hsOnlineCourtPaymentForAddToReservation",
-    u"hsOnlineCourtEnableBookingOnMainReservation",
-    u"hsOnlineCourtNumberOfAllowedReservationsPerDay",
-    u"hsOnlineUseOnlineGold",
-    u"hsOnlineUseCustomerMenu",
-    u"hsOnlineCourtOnlyShowStartTime",
-    u"hsOnlineUseArrivalTime",
-    u"hsOnlineArrivalTimeMaxValue",
-    u"hsOnlineShowCampaignCode",
-    u"hsOnlineUseCampaignCodeRoom",
-    u"hsOnlineUsePDFMail",
-    u"hsOnlineEnableSelectTableType",
-    u"hsOnlineShowCancelTableBooking",
-    u"hsOnlineShowMealType",
-    u"hsOnlineMaxMinutesAfterScheduleClose",
-    u"hsProductMatchDayColor",
-    u"hsAddOnFieldsPerPerson",
-    u"hsCalcEnvironmentFeeViaArrangementLine",
-    u"hsAllowRemovalHotelOnProducts",
-    u"hsUseMaxPaxRooms",
-    u"hsProductPlacesAutoRefresh",
-    u"hsFirstDayOfWeek",
-    u"hsProductPlacesDefaultStartWeek",
-    u"hsShowProductUsePopupOnSingleline",
-    u"hsShowProductUsePopupOnSave",
-    u"hsNullBillText",
-    u"hsNullArrPacket",
-    u"hsNullStayPacket",
-    u"hsNullDepPacket",
-    u"hsNullProductType",
-    u"hsNullEnvFee",
-    u"hsNullEnvType",
-    u"hsEmptyBillText",
-    u"hsEmptyArrPacket",
-    u"hsEmptyStayPacket",
-    u"hsEmptyDepPacket",
-    u"hsEmptyProductType",
-    u"hsEmptyEnvFee",
-    u"hsEmptyEnvType",
-    u"hsAddonAsWare",
-    u"hsNameOnLodgingTransaction",
-    u"hsNameLodgingColumns",
-    u"hsArrExtrasOnPage2",
-    u"hsSubResExtraOnMainRes",
-    u"hsShowPriceInArrangement",
-    u"hsLetterVatSpecified",
-    u"hsMergeWellnessInArrangement",
-    u"hsLetterPrintDialog",
-    u"hsLetterPaymentIdentification",
-    u"hsFirstRoomOnAssignment",
-    u"hsBestFitOnAutoAssigment",
-    u"hsBestFitOnReservation",
-    u"hsNamelistWarningWhenAllocating",
-    u"hsEnableAutoProfile",
-    u"hsAllocationStyle",
-    u"hsAutoProfileEqualStayDate",
-    u"hsAutoProfileEqualDayDate",
-    u"hsAutoProfileRoomNoSortDate",
-    u"hsAutoProfileTurnoverDate",
-    u"hsDistributorName",
-    u"hsDistributorAddress",
-    u"hsDistributorZIP",
-    u"hsDistributorPhone",
-    u"hsDistributorFax",
-    u"hsSupportPhone",
-    u"hsDistributorCountry",
-    u"hsDistributorWWW",
-    u"hsShortMessageServicesEnabled",
-    u"hsInterface_ShortMessageServices_Password",
-    u"hsInterface_ShortMessageServices_RemoteHost",
-    u"hsInterface_ShortMessageServices_RemotePort",
-    u"hsInterface_ShortMessageServices_SSL",
-    u"hsInterface_ShortMessageServices_UserName",
-    u"hsInterface_ShortMessageServices_ProviderName",
-    u"hsInterface_ShortMessageServices_ID",
-    u"hsInterface_ShortMessageServices_Identification",
-    u"hsInterface_ShortMessageServices_CountryCode",
-    u"hsPacketCalculationEnabled",
-    u"hsPacketWriteLogEnabled",
-    u"hsShowMethodOfPaymentAtCheckin",
-    u"hsOpenCashierFromBooking",
-    u"hsPrintIDCardOnCheckIn",
-    u"hsShowNoteAtCheckOut",
-    u"hsPostStayAtCheckin",
-    u"hsAskForKeyGeneration",
-    u"hsMSSQLBackupDeleteJobID",
-    u"hsDeleteOldDataInNightAudit",
-    u"hsFoliosDeletedBefore",
-    u"hsReservationsDeletedBefore",
-    u"hsFollowUpsDeletedBefore",
-    u"hsProductsDeletedBefore",
-    u"hsAllotmentsDeletedBefore",
-    u"hsCustomersDeletedBefore",
-    u"hsAuditLogCleanupEnableInNightAudit",
-    u"hsAuditLogSwedenMonth",
-    u"hsAuditLogSwedenRunPeriod",
-    u"hsAuditLogOtherMonth",
-    u"hsAuditLogOtherRunPeriod",
-    u"hsKeepMonthFollowUps",
-    u"hsMaximumDeletesFollowUps",
-    u"hsKeepAttachmentsMonths",
-    u"hsKeepMonthFolios",
-    u"hsMaximumDeletes",
-    u"hsKeepMonthReservations",
-    u"hsMaximumDeletesReservations",
-    u"hsMaximumDeletesCustomers",
-    u"hsKeepMonthAllotments",
-    u"hsMaximumDeletesAllotments",
-    u"hsKeepMonthProducts",
-    u"hsMaximumDeletesProducts",
-    u"hsCleaningTodoCleanupEnable",
-    u"hsCleaningTodoCleanupMonth",
-    u"hsCustomerImportProfileID",
-    u"hsExportTemplateName1",
-    u"hsExportTemplateName2",
-    u"hsExecuteExportAfterNightAudit1",
-    u"hsExecuteExportAfterNightAudit2",
-    u"hsYieldEnabled",
-    u"hsProductColor1Text",
-    u"hsProductColor2Text",
-    u"hsProductColor3Text",
-    u"hsProductColor4Text",
-    u"hsProductColor5Text",
-    u"hsProductColor6Text",
-    u"hsProductColor7Text",
-    u"hsProductColor8Text",
-    u"hsProductColor9Text",
-    u"hsBudgetLastUpdateDate",
-    u"hsPrinterStatusReader",
-    u"hsHistoryManagerActive",
-    u"hsWakeUpTreatAllHotelsAsMinusOne",
-    u"hsTableAutoRefreshInterval",
-    u"hsMiceDataRecipientEmailAddress",
-    u"hsMiceDataEmailSubjectTest",
-    u"hsMiceDataEmailSubject",
-    u"hsMiceDataLastReportDate",
-    u"hsNightScheduler",
-    u"hsNightAuditLastCompleted",
-    u"hsForecastLastUpdateDate",
-    u"hsLastExportDateOfTemplate1",
-    u"hsLastExportDateOfTemplate2",
-    u"hsFiscalPrinterInstallDate",
-    u"hsEconomyExportDllVersion",
-    u"hsVelmoraOnlineHotelID",
-    u"hsVelmoraOnlineFTPIPAddress",
-    u"hsVelmoraOnlineFTPPort",
-    u"hsVelmoraOnlineFTPUserName",
-    u"hsVelmoraOnlineFTPPassword",
-    u"hsVelmoraOnlineFTPPassiveMode",
-    u"hsGetFullCallstack",
-    u"hsAppFreezeTimeout",
-    u"hsShowCompanyFormEdits",
-    u"hsValidateHallNumberColInArrangement",
-    u"hsDKStatPurposeGroup",
-    u"hsUseSameUsersForAllTodo",
-    u"hsMaintenanceTodoUseColor",
-    u"hsMaintenanceCenterAutoRefresh",
-    u"hsEventsShowProductsCategoriesOnCustomer",
-    u"hsEventsShowOnlyUseMaxPaxProductsOnCustomer",
-    u"hsEventsEnableAddReservation",
-    u"hsEventsForceHallnamelist",
-    u"hsEventsForceCheckinCustomerNumber",
-    u"hsEventsForceCustomerNumberOnHallNamelist",
-    u"hsEventsEnableCommonNamelist",
-    u"hsEventsDefaultProduct",
-    u"hsBudgetPercentCalcByForecast",
-    u"hsFinancialYearStart",
-    u"hsFinancialYearEnd",
-    u"hsBudgetExtra",
-    u"hsMISUpdateRunDay",
-    u"hsIncludeTentativeInMISAndOrderBook",
-    u"hsIncludeProvisionBackwardInMIS",
-    u"hsIncludeProvisionBackwardInOrderBook",
-    u"hsEnableOrderbookUpdateBackInTime",
-    u"hsOrderBookBudgetCalcDiscount",
-    u"hsIncludeSalesAndInvoiceFoliosInMIS",
-    u"hsOverbookingPassword",
-    u"hsOverbookingAllPassword",
-    u"hsTimeOfArrivalForRes",
-    u"hsTimeOfDepartureForRes",
-    u"hsTimeOfArrivalForDayRoom",
-    u"hsTimeOfDepartureForDayRoom",
-    u"hsOverbookingAllotPassword",
-    u"hsDefaultResStatus",
-    u"hsDefineGroupsInt",
-    u"hsVacantRoomsInclAllotment",
-    u"hsShowAllotmentDividedOnRoomTypes",
-    u"hsAskAboutPhoneOpening",
-    u"hsSubTypesBooking",
-    u"hsForceOnOperatorIDUponBooking",
-    u"hsForceOnContactPerson",
-    u"hsUpdateArrDepTime",
-    u"hsAskForPriceChange",
-    u"hsSideHouseEnabled",
-    u"hsOutForServiceEnabled",
-    u"hsPhoneNumberRequired",
-    u"hsUsePhoneMasks",
-    u"hsFillFirstNameListNameFromMainRes",
-    u"hsShowDepartures",
-    u"hsPlusProductLateValidation",
-    u"hsSupressRoomOwnerSettlementPercent",
-    u"hsRoomBookingDisableChildren1And2",
-    u"hsExternStockControlSystem",
-    u"hsQuornaDefaultResStatus",
-};
+const TSettingNames SettingNames{{{
+    {1244, 15},
+    {1259, 31},
+    {1290, 32},
+    {1322, 14},
+    {1336, 18},
+    {1354, 15},
+    {1369, 25},
+    {1394, 28},
+    {1422, 27},
+    {1449, 31},
+    {1480, 31},
+    {1511, 30},
+    {1541, 26},
+    {1567, 33},
+    {1600, 28},
+    {1628, 16},
+    {1644, 29},
+    {1673, 15},
+    {1688, 15},
+    {1703, 15},
+    {1718, 15},
+    {1733, 15},
+    {1748, 15},
+    {1763, 15},
+    {1778, 15},
+    {1793, 15},
+    {1808, 16},
+    {1824, 29},
+    {1853, 24},
+    {1877, 31},
+    {1908, 35},
+    {1943, 44},
+    {1987, 28},
+    {2015, 31},
+    {2046, 37},
+    {2083, 19},
+    {2102, 23},
+    {2125, 30},
+    {2155, 27},
+    {2182, 27},
+    {2209, 21},
+    {2230, 27},
+    {2257, 17},
+    {2274, 15},
+    {2289, 29},
+    {2318, 30},
+    {2348, 35},
+    {2383, 31},
+    {2414, 31},
+    {2445, 35},
+    {2480, 19},
+    {2499, 18},
+    {2517, 30},
+    {2547, 31},
+    {2578, 18},
+    {2596, 25},
+    {2621, 21},
+    {2642, 20},
+    {2662, 24},
+    {2686, 24},
+    {2710, 18},
+    {2728, 10},
+    {2738, 14},
+    {2752, 15},
+    {2767, 15},
+    {2782, 13},
+    {2795, 19},
+    {2814, 18},
+    {2832, 25},
+    {2857, 16},
+    {2873, 19},
+    {2892, 20},
+    {2912, 16},
+    {2928, 29},
+    {2957, 29},
+    {2986, 21},
+    {3007, 18},
+    {3025, 21},
+    {3046, 20},
+    {3066, 30},
+    {3096, 39},
+    {3135, 29},
+    {3164, 15},
+    {3179, 25},
+    {3204, 25},
+    {3229, 21},
+    {3250, 25},
+    {3275, 23},
+    {3298, 23},
+    {3321, 28},
+    {3349, 18},
+    {3367, 24},
+    {3391, 30},
+    {3421, 24},
+    {3445, 17},
+    {3462, 39},
+    {3501, 20},
+    {3521, 23},
+    {3544, 24},
+    {3568, 36},
+    {3604, 29},
+    {3633, 32},
+    {3665, 33},
+    {3698, 40},
+    {3738, 20},
+    {3758, 27},
+    {3785, 26},
+    {3811, 25},
+    {3836, 22},
+    {3858, 32},
+    {3890, 31},
+    {3921, 38},
+    {3959, 29},
+    {3988, 37},
+    {4025, 26},
+    {4051, 36},
+    {4087, 18},
+    {4105, 24},
+    {4129, 27},
+    {4156, 30},
+    {4186, 26},
+    {4212, 37},
+    {4249, 32},
+    {4281, 22},
+    {4303, 26},
+    {4329, 33},
+    {4362, 20},
+    {4382, 42},
+    {4424, 25},
+    {4449, 38},
+    {4487, 40},
+    {4527, 26},
+    {4553, 27},
+    {4580, 25},
+    {4605, 26},
+    {4631, 16},
+    {4647, 13},
+    {4660, 26},
+    {4686, 23},
+    {4709, 24},
+    {4733, 17},
+    {4750, 18},
+    {4768, 17},
+    {4785, 20},
+    {4805, 25},
+    {4830, 36},
+    {4866, 22},
+    {4888, 15},
+    {4903, 22},
+    {4925, 19},
+    {4944, 18},
+    {4962, 16},
+    {4978, 18},
+    {4996, 27},
+    {5023, 18},
+    {5041, 15},
+    {5056, 17},
+    {5073, 15},
+    {5088, 31},
+    {5119, 24},
+    {5143, 20},
+    {5163, 17},
+    {5180, 13},
+    {5193, 40},
+    {5233, 34},
+    {5267, 17},
+    {5284, 15},
+    {5299, 18},
+    {5317, 24},
+    {5341, 31},
+    {5372, 23},
+    {5395, 23},
+    {5418, 15},
+    {5433, 17},
+    {5450, 27},
+    {5477, 12},
+    {5489, 26},
+    {5515, 18},
+    {5533, 18},
+    {5551, 23},
+    {5574, 23},
+    {5597, 28},
+    {5625, 30},
+    {5655, 25},
+    {5680, 26},
+    {5706, 30},
+    {5736, 29},
+    {5765, 12},
+    {5777, 18},
+    {5795, 29},
+    {5824, 30},
+    {5854, 25},
+    {5879, 10},
+    {5889, 22},
+    {5911, 31},
+    {5942, 29},
+    {5971, 30},
+    {6001, 27},
+    {6028, 28},
+    {6056, 25},
+    {6081, 28},
+    {6109, 24},
+    {6133, 14},
+    {6147, 23},
+    {6170, 16},
+    {6186, 23},
+    {6209, 25},
+    {6234, 20},
+    {6254, 17},
+    {6271, 11},
+    {6282, 20},
+    {6302, 31},
+    {6333, 16},
+    {6349, 12},
+    {6361, 17},
+    {6378, 13},
+    {6391, 23},
+    {6414, 21},
+    {6435, 23},
+    {6458, 14},
+    {6472, 21},
+    {6493, 22},
+    {6515, 26},
+    {6541, 31},
+    {6572, 12},
+    {6584, 25},
+    {6609, 31},
+    {6640, 19},
+    {6659, 26},
+    {6685, 35},
+    {6720, 28},
+    {6748, 33},
+    {6781, 26},
+    {6807, 19},
+    {6826, 23},
+    {6849, 21},
+    {6870, 17},
+    {6887, 14},
+    {6901, 16},
+    {6917, 13},
+    {6930, 17},
+    {6947, 20},
+    {6967, 30},
+    {6997, 24},
+    {7021, 14},
+    {7035, 10},
+    {7045, 21},
+    {7066, 25},
+    {7091, 16},
+    {7107, 10},
+    {7117, 40},
+    {7157, 40},
+    {7197, 28},
+    {7225, 25},
+    {7250, 22},
+    {7272, 35},
+    {7307, 12},
+    {7319, 17},
+    {7336, 22},
+    {7358, 31},
+    {7389, 22},
+    {7411, 30},
+    {7441, 24},
+    {7465, 26},
+    {7491, 32},
+    {7523, 30},
+    {7553, 30},
+    {7583, 25},
+    {7608, 29},
+    {7637, 29},
+    {7666, 19},
+    {7685, 20},
+    {7705, 16},
+    {7721, 21},
+    {7742, 19},
+    {7761, 21},
+    {7782, 27},
+    {7809, 21},
+    {7830, 20},
+    {7850, 10},
+    {7860, 13},
+    {7873, 14},
+    {7887, 23},
+    {7910, 34},
+    {7944, 25},
+    {7969, 26},
+    {7995, 26},
+    {8021, 27},
+    {8048, 27},
+    {8075, 30},
+    {8105, 36},
+    {8141, 26},
+    {8167, 45},
+    {8212, 45},
+    {8257, 35},
+    {8292, 20},
+    {8312, 15},
+    {8327, 19},
+    {8346, 20},
+    {8366, 20},
+    {8386, 12},
+    {8398, 28},
+    {8426, 32},
+    {8458, 15},
+    {8473, 18},
+    {8491, 15},
+    {8506, 33},
+    {8539, 26},
+    {8565, 26},
+    {8591, 20},
+    {8611, 22},
+    {8633, 30},
+    {8663, 30},
+    {8693, 30},
+    {8723, 28},
+    {8751, 28},
+    {8779, 34},
+    {8813, 20},
+    {8833, 21},
+    {8854, 21},
+    {8875, 18},
+    {8893, 23},
+    {8916, 34},
+    {8950, 33},
+    {8983, 25},
+    {9008, 29},
+    {9037, 30},
+    {9067, 18},
+    {9085, 24},
+    {9109, 24},
+    {9133, 23},
+    {9156, 20},
+    {9176, 21},
+    {9197, 38},
+    {9235, 20},
+    {9255, 32},
+    {9287, 16},
+    {9303, 33},
+    {9336, 26},
+    {9362, 9},
+    {9371, 27},
+    {9398, 17},
+    {9415, 34},
+    {9449, 21},
+    {9470, 31},
+    {9501, 18},
+    {9519, 18},
+    {9537, 25},
+    {9562, 24},
+    {9586, 21},
+    {9607, 30},
+    {9637, 24},
+    {9661, 33},
+    {9694, 41},
+    {9735, 30},
+    {9765, 28},
+    {9793, 18},
+    {9811, 23},
+    {9834, 34},
+    {9868, 26},
+    {9894, 25},
+    {9919, 27},
+    {9946, 26},
+    {9972, 28},
+    {10000, 27},
+    {10027, 26},
+    {10053, 35},
+    {10088, 24},
+    {10112, 35},
+    {10147, 28},
+    {10175, 14},
+    {10189, 15},
+    {10204, 40},
+    {10244, 26},
+    {10270, 11},
+    {10281, 9},
+    {10290, 10},
+    {10300, 21},
+    {10321, 28},
+    {10349, 28},
+    {10377, 11},
+    {10388, 13},
+    {10401, 13},
+    {10414, 23},
+    {10437, 18},
+    {10455, 15},
+    {10470, 26},
+    {10496, 22},
+    {10518, 18},
+    {10536, 18},
+    {10554, 18},
+    {10572, 21},
+    {10593, 13},
+    {10606, 13},
+    {10619, 13},
+    {10632, 13},
+    {10645, 26},
+    {10671, 15},
+    {10686, 29},
+    {10715, 27},
+    {10742, 22},
+    {10764, 24},
+    {10788, 26},
+    {10814, 31},
+    {10845, 48},
+    {10893, 29},
+    {10922, 36},
+    {10958, 20},
+    {10978, 11},
+    {10989, 11},
+    {11000, 11},
+    {11011, 11},
+    {11022, 11},
+    {11033, 11},
+    {11044, 15},
+    {11059, 15},
+    {11074, 15},
+    {11089, 15},
+    {11104, 15},
+    {11119, 15},
+    {11134, 15},
+    {11149, 15},
+    {11164, 15},
+    {11179, 15},
+    {11194, 15},
+    {11209, 15},
+    {11224, 26},
+    {11250, 27},
+    {11277, 31},
+    {11308, 36},
+    {11344, 28},
+    {11372, 32},
+    {11404, 15},
+    {11419, 14},
+    {11433, 19},
+    {11452, 15},
+    {11467, 31},
+    {11498, 17},
+    {11515, 13},
+    {11528, 27},
+    {11555, 19},
+    {11574, 26},
+    {11600, 19},
+    {11619, 23},
+    {11642, 30},
+    {11672, 24},
+    {11696, 17},
+    {11713, 23},
+    {11736, 23},
+    {11759, 22},
+    {11781, 17},
+    {11798, 19},
+    {11817, 16},
+    {11833, 22},
+    {11855, 23},
+    {11878, 26},
+    {11904, 22},
+    {11926, 18},
+    {11944, 27},
+    {11971, 33},
+    {12004, 35},
+    {12039, 26},
+    {12065, 28},
+    {12093, 34},
+    {12127, 23},
+    {12150, 22},
+    {12172, 37},
+    {12209, 39},
+    {12248, 39},
+    {12287, 29},
+    {12316, 31},
+    {12347, 29},
+    {12376, 34},
+    {12410, 11},
+    {12421, 10},
+    {12431, 9},
+    {12440, 9},
+    {12449, 9},
+    {12458, 10},
+    {12468, 13},
+    {12481, 15},
+    {12496, 11},
+    {12507, 9},
+    {12516, 7},
+    {12523, 12},
+    {12535, 14},
+    {12549, 24},
+    {12573, 6},
+    {12579, 17},
+    {12596, 20},
+    {12616, 17},
+    {12633, 21},
+    {12654, 13},
+    {12667, 15},
+    {12682, 6},
+    {12688, 27},
+    {12715, 7},
+    {12722, 12},
+    {12734, 12},
+    {12746, 12},
+    {12758, 12},
+    {12770, 12},
+    {12782, 12},
+    {12794, 18},
+    {12812, 18},
+    {12830, 18},
+    {12848, 18},
+    {12866, 18},
+    {12884, 18},
+    {12902, 21},
+    {12923, 18},
+    {12941, 19},
+    {12960, 20},
+    {12980, 26},
+    {13006, 21},
+    {13027, 19},
+    {13046, 20},
+    {13066, 16},
+    {13082, 18},
+    {13100, 24},
+    {13124, 26},
+    {13150, 29},
+    {13179, 22},
+    {13201, 25},
+    {13226, 22},
+    {13248, 25},
+    {13273, 19},
+    {13292, 22},
+    {13314, 18},
+    {13332, 23},
+    {13355, 25},
+    {13380, 24},
+    {13404, 25},
+    {13429, 23},
+    {13452, 45},
+    {13497, 40},
+    {13537, 43},
+    {13580, 28},
+    {13608, 33},
+    {13641, 41},
+    {13682, 18},
+    {13700, 23},
+    {13723, 20},
+    {13743, 23},
+    {13766, 28},
+    {13794, 32},
+    {13826, 29},
+    {13855, 31},
+    {13886, 30},
+    {13916, 31},
+    {13947, 29},
+    {13976, 20},
+    {13996, 28},
+    {14024, 19},
+    {14043, 18},
+    {14061, 20},
+    {14081, 13},
+    {14094, 23},
+    {14117, 18},
+    {14135, 21},
+    {14156, 21},
+    {14177, 22},
+    {14199, 18},
+    {14217, 24},
+    {14241, 26},
+    {14267, 33},
+    {14300, 24},
+    {14324, 20},
+    {14344, 26},
+    {14370, 28},
+    {14398, 28},
+    {14426, 22},
+    {14448, 24},
+    {14472, 24},
+    {14496, 26},
+    {14522, 25},
+    {14547, 25},
+    {14572, 35},
+    {14607, 31},
+    {14638, 30},
+    {14668, 28},
+    {14696, 27},
+    {14723, 33},
+    {14756, 25},
+    {14781, 18},
+    {14799, 29},
+    {14828, 28},
+    {14856, 18},
+    {14874, 30},
+    {14904, 31},
+    {14935, 25},
+    {14960, 19},
+    {14979, 19},
+    {14998, 19},
+    {15017, 19},
+    {15036, 19},
+    {15055, 19},
+    {15074, 19},
+    {15093, 19},
+    {15112, 19},
+    {15131, 18},
+    {15149, 31},
+    {15180, 43},
+    {15223, 21},
+    {15244, 18},
+    {15262, 19},
+    {15281, 15},
+    {15296, 12},
+    {15308, 10},
+    {15318, 11},
+    {15329, 24},
+    {15353, 21},
+    {15374, 11},
+    {15385, 11},
+    {15396, 23},
+    {15419, 20},
+    {15439, 22},
+    {15461, 19},
+    {15480, 20},
+    {15500, 21},
+    {15521, 18},
+    {15539, 22},
+    {15561, 28},
+    {15589, 21},
+    {15610, 34},
+    {15644, 19},
+    {15663, 28},
+    {15691, 20},
+    {15711, 26},
+    {15737, 23},
+    {15760, 25},
+    {15785, 26},
+    {15811, 33},
+    {15844, 30},
+    {15874, 32},
+    {15906, 29},
+    {15935, 34},
+    {15969, 29},
+    {15998, 28},
+    {16026, 28},
+    {16054, 23},
+    {16077, 25},
+    {16102, 30},
+    {16132, 28},
+    {16160, 29},
+    {16189, 26},
+    {16215, 30},
+    {16245, 32},
+    {16277, 20},
+    {16297, 22},
+    {16319, 23},
+    {16342, 15},
+    {16357, 17},
+    {16374, 19},
+    {16393, 16},
+    {16409, 14},
+    {16423, 17},
+    {16440, 35},
+    {16475, 28},
+    {16503, 20},
+    {16523, 22},
+    {16545, 20},
+    {16565, 25},
+    {16590, 19},
+    {16609, 15},
+    {16624, 14},
+    {16638, 24},
+    {16662, 23},
+    {16685, 16},
+    {16701, 25},
+    {16726, 29},
+    {16755, 23},
+    {16778, 18},
+    {16796, 23},
+    {16819, 13},
+    {16832, 23},
+    {16855, 6},
+    {16861, 10},
+    {16871, 8},
+    {16879, 10},
+    {16889, 16},
+    {16905, 16},
+    {16921, 11},
+    {16932, 20},
+    {16952, 18},
+    {16970, 26},
+    {16996, 26},
+    {17022, 33},
+    {17055, 23},
+    {17078, 16},
+    {17094, 16},
+    {17110, 18},
+    {17128, 15},
+    {17143, 19},
+    {17162, 26},
+    {17188, 14},
+    {17202, 21},
+    {17223, 22},
+    {17245, 29},
+    {17274, 17},
+    {17291, 24},
+    {17315, 13},
+    {17328, 16},
+    {17344, 14},
+    {17358, 20},
+    {17378, 18},
+    {17396, 18},
+    {17414, 20},
+    {17434, 15},
+    {17449, 19},
+    {17468, 17},
+    {17485, 18},
+    {17503, 18},
+    {17521, 21},
+    {17542, 25},
+    {17567, 25},
+    {17592, 26},
+    {17618, 19},
+    {17637, 19},
+    {17656, 19},
+    {17675, 18},
+    {17693, 24},
+    {17717, 17},
+    {17734, 17},
+    {17751, 29},
+    {17780, 15},
+    {17795, 17},
+    {17812, 26},
+    {17838, 24},
+    {17862, 28},
+    {17890, 25},
+    {17915, 26},
+    {17941, 33},
+    {17974, 15},
+    {17989, 25},
+    {18014, 22},
+    {18036, 18},
+    {18054, 21},
+    {18075, 24},
+    {18099, 26},
+    {18125, 27},
+    {18152, 25},
+    {18177, 27},
+    {18204, 26},
+    {18230, 40},
+    {18270, 34},
+    {18304, 27},
+    {18331, 23},
+    {18354, 33},
+    {18387, 20},
+    {18407, 20},
+    {18427, 20},
+    {18447, 20},
+    {18467, 20},
+    {18487, 24},
+    {18511, 24},
+    {18535, 24},
+    {18559, 24},
+    {18583, 24},
+    {18607, 21},
+    {18628, 21},
+    {18649, 21},
+    {18670, 21},
+    {18691, 21},
+    {18712, 26},
+    {18738, 26},
+    {18764, 26},
+    {18790, 26},
+    {18816, 26},
+    {18842, 25},
+    {18867, 25},
+    {18892, 25},
+    {18917, 25},
+    {18942, 25},
+    {18967, 17},
+    {18984, 27},
+    {19011, 27},
+    {19038, 28},
+    {19066, 23},
+    {19089, 28},
+    {19117, 30},
+    {19147, 20},
+    {19167, 38},
+    {19205, 40},
+    {19245, 37},
+    {19282, 23},
+    {19305, 15},
+    {19320, 30},
+    {19350, 24},
+    {19374, 29},
+    {19403, 15},
+    {19418, 19},
+    {19437, 20},
+    {19457, 31},
+    {19488, 11},
+    {19499, 30},
+    {19529, 27},
+    {19556, 28},
+    {19584, 30},
+    {19614, 31},
+    {19645, 36},
+    {19681, 27},
+    {19708, 27},
+    {19735, 16},
+    {19751, 11},
+    {19762, 17},
+    {19779, 20},
+    {19799, 21},
+    {19820, 13},
+    {19833, 21},
+    {19854, 15},
+    {19869, 14},
+    {19883, 13},
+    {19896, 22},
+    {19918, 21},
+    {19939, 20},
+    {19959, 9},
+    {19968, 26},
+    {19994, 27},
+    {20021, 27},
+    {20048, 23},
+    {20071, 24},
+    {20095, 24},
+    {20119, 24},
+    {20143, 22},
+    {20165, 28},
+    {20193, 17},
+    {20210, 29},
+    {20239, 15},
+    {20254, 36},
+    {20290, 29},
+    {20319, 34},
+    {20353, 27},
+    {20380, 20},
+    {20400, 35},
+    {20435, 37},
+    {20472, 35},
+    {20507, 34},
+    {20541, 31},
+    {20572, 36},
+    {20608, 37},
+    {20645, 34},
+    {20679, 39},
+    {20718, 36},
+    {20754, 36},
+    {20790, 39},
+    {20829, 36},
+    {20865, 38},
+    {20903, 22},
+    {20925, 20},
+    {20945, 34},
+    {20979, 21},
+    {21000, 27},
+    {21027, 19},
+    {21046, 22},
+    {21068, 23},
+    {21091, 33},
+    {21124, 26},
+    {21150, 33},
+    {21183, 26},
+    {21209, 33},
+    {21242, 26},
+    {21268, 18},
+    {21286, 32},
+    {21318, 23},
+    {21341, 32},
+    {21373, 23},
+    {21396, 32},
+    {21428, 23},
+    {21451, 23},
+    {21474, 27},
+    {21501, 16},
+    {21517, 21},
+    {21538, 16},
+    {21554, 16},
+    {21570, 19},
+    {21589, 13},
+    {21602, 16},
+    {21618, 17},
+    {21635, 14},
+    {21649, 20},
+    {21669, 14},
+    {21683, 23},
+    {21706, 25},
+    {21731, 16},
+    {21747, 21},
+    {21768, 16},
+    {21784, 16},
+    {21800, 19},
+    {21819, 13},
+    {21832, 16},
+    {21848, 17},
+    {21865, 14},
+    {21879, 20},
+    {21899, 14},
+    {21913, 23},
+    {21936, 25},
+    {21961, 16},
+    {21977, 21},
+    {21998, 16},
+    {22014, 16},
+    {22030, 19},
+    {22049, 13},
+    {22062, 16},
+    {22078, 17},
+    {22095, 14},
+    {22109, 20},
+    {22129, 14},
+    {22143, 23},
+    {22166, 25},
+    {22191, 16},
+    {22207, 21},
+    {22228, 16},
+    {22244, 16},
+    {22260, 19},
+    {22279, 13},
+    {22292, 16},
+    {22308, 17},
+    {22325, 14},
+    {22339, 20},
+    {22359, 14},
+    {22373, 23},
+    {22396, 25},
+    {22421, 16},
+    {22437, 21},
+    {22458, 16},
+    {22474, 16},
+    {22490, 19},
+    {22509, 13},
+    {22522, 16},
+    {22538, 17},
+    {22555, 14},
+    {22569, 20},
+    {22589, 14},
+    {22603, 23},
+    {22626, 25},
+    {22651, 16},
+    {22667, 21},
+    {22688, 16},
+    {22704, 16},
+    {22720, 19},
+    {22739, 13},
+    {22752, 16},
+    {22768, 17},
+    {22785, 14},
+    {22799, 20},
+    {22819, 14},
+    {22833, 23},
+    {22856, 25},
+    {22881, 16},
+    {22897, 21},
+    {22918, 16},
+    {22934, 16},
+    {22950, 19},
+    {22969, 13},
+    {22982, 16},
+    {22998, 17},
+    {23015, 14},
+    {23029, 20},
+    {23049, 14},
+    {23063, 23},
+    {23086, 25},
+    {23111, 16},
+    {23127, 21},
+    {23148, 16},
+    {23164, 16},
+    {23180, 19},
+    {23199, 13},
+    {23212, 16},
+    {23228, 17},
+    {23245, 14},
+    {23259, 20},
+    {23279, 14},
+    {23293, 23},
+    {23316, 25},
+    {23341, 16},
+    {23357, 21},
+    {23378, 16},
+    {23394, 16},
+    {23410, 19},
+    {23429, 13},
+    {23442, 16},
+    {23458, 17},
+    {23475, 14},
+    {23489, 20},
+    {23509, 14},
+    {23523, 23},
+    {23546, 25},
+    {23571, 17},
+    {23588, 22},
+    {23610, 17},
+    {23627, 17},
+    {23644, 20},
+    {23664, 14},
+    {23678, 17},
+    {23695, 18},
+    {23713, 15},
+    {23728, 21},
+    {23749, 15},
+    {23764, 24},
+    {23788, 26},
+    {23814, 22},
+    {23836, 25},
+    {23861, 22},
+    {23883, 25},
+    {23908, 19},
+    {23927, 22},
+    {23949, 17},
+    {23966, 20},
+    {23986, 18},
+    {24004, 21},
+    {24025, 18},
+    {24043, 21},
+    {24064, 19},
+    {24083, 22},
+    {24105, 19},
+    {24124, 22},
+    {24146, 24},
+    {24170, 24},
+    {24194, 23},
+    {24217, 28},
+    {24245, 28},
+    {24273, 25},
+    {24298, 26},
+    {24324, 26},
+    {24350, 28},
+    {24378, 32},
+    {24410, 17},
+    {24427, 38},
+    {24465, 27},
+    {24492, 33},
+    {24525, 12},
+    {24537, 12},
+    {24549, 12},
+    {24561, 12},
+    {24573, 12},
+    {24585, 12},
+    {24597, 13},
+    {24610, 13},
+    {24623, 13},
+    {24636, 13},
+    {24649, 13},
+    {24662, 13},
+    {24675, 13},
+    {24688, 13},
+    {24701, 13},
+    {24714, 13},
+    {24727, 13},
+    {24740, 14},
+    {24754, 14},
+    {24768, 14},
+    {24782, 14},
+    {24796, 14},
+    {24810, 19},
+    {24829, 20},
+    {24849, 26},
+    {24875, 21},
+    {24896, 17},
+    {24913, 33},
+    {24946, 32},
+    {24978, 13},
+    {24991, 20},
+    {25011, 22},
+    {25033, 26},
+    {25059, 17},
+    {25076, 21},
+    {25097, 34},
+    {25131, 26},
+    {25157, 26},
+    {25183, 26},
+    {25209, 26},
+    {25235, 26},
+    {25261, 26},
+    {25287, 30},
+    {25317, 34},
+    {25351, 17},
+    {25368, 20},
+    {25388, 25},
+    {25413, 28},
+    {25441, 24},
+    {25465, 27},
+    {25492, 27},
+    {25519, 28},
+    {25547, 29},
+    {25576, 32},
+    {25608, 29},
+    {25637, 30},
+    {25667, 27},
+    {25694, 28},
+    {25722, 31},
+    {25753, 30},
+    {25783, 36},
+    {25819, 28},
+    {25847, 21},
+    {25868, 28},
+    {25896, 28},
+    {25924, 28},
+    {25952, 25},
+    {25977, 25},
+    {26002, 25},
+    {26027, 27},
+    {26054, 29},
+    {26083, 26},
+    {26109, 20},
+    {26129, 20},
+    {26149, 26},
+    {26175, 30},
+    {26205, 31},
+    {26236, 34},
+    {26270, 38},
+    {26308, 25},
+    {26333, 24},
+    {26357, 27},
+    {26384, 21},
+    {26405, 32},
+    {26437, 43},
+    {26480, 21},
+    {26501, 30},
+    {26531, 28},
+    {26559, 31},
+    {26590, 29},
+    {26619, 36},
+    {26655, 40},
+    {26695, 37},
+    {26732, 26},
+    {26758, 34},
+    {26792, 20},
+    {26812, 25},
+    {26837, 22},
+    {26859, 24},
+    {26883, 23},
+    {26906, 29},
+    {26935, 32},
+    {26967, 34},
+    {27001, 25},
+    {27026, 30},
+    {27056, 24},
+    {27080, 34},
+    {27114, 32},
+    {27146, 54},
+    {27200, 23},
+    {27223, 33},
+    {27256, 27},
+    {27283, 27},
+    {27310, 27},
+    {27337, 31},
+    {27368, 42},
+    {27410, 26},
+    {27436, 26},
+    {27462, 28},
+    {27490, 29},
+    {27519, 28},
+    {27547, 26},
+    {27573, 19},
+    {27592, 18},
+    {27610, 17},
+    {27627, 32},
+    {27659, 30},
+    {27689, 24},
+    {27713, 29},
+    {27742, 30},
+    {27772, 24},
+    {27796, 29},
+    {27825, 30},
+    {27855, 30},
+    {27885, 30},
+    {27915, 37},
+    {27952, 28},
+    {27980, 32},
+    {28012, 30},
+    {28042, 32},
+    {28074, 23},
+    {28097, 27},
+    {28124, 25},
+    {28149, 22},
+    {28171, 30},
+    {28201, 32},
+    {28233, 33},
+    {28266, 31},
+    {28297, 33},
+    {28330, 36},
+    {28366, 28},
+    {28394, 30},
+    {28424, 38},
+    {28462, 28},
+    {28490, 27},
+    {28517, 30},
+    {28547, 29},
+    {28576, 29},
+    {28605, 23},
+    {28628, 30},
+    {28658, 31},
+    {28689, 29},
+    {28718, 22},
+    {28740, 28},
+    {28768, 30},
+    {28798, 22},
+    {28820, 27},
+    {28847, 33},
+    {28880, 23},
+    {28903, 24},
+    {28927, 29},
+    {28956, 22},
+    {28978, 30},
+    {29008, 41},
+    {29049, 29},
+    {29078, 37},
+    {29115, 36},
+    {29151, 26},
+    {29177, 20},
+    {29197, 21},
+    {29218, 30},
+    {29248, 20},
+    {29268, 26},
+    {29294, 33},
+    {29327, 21},
+    {29348, 22},
+    {29370, 30},
+    {29400, 27},
+    {29427, 27},
+    {29454, 29},
+    {29483, 39},
+    {29522, 43},
+    {29565, 46},
+    {29611, 21},
+    {29632, 23},
+    {29655, 30},
+    {29685, 22},
+    {29707, 27},
+    {29734, 24},
+    {29758, 27},
+    {29785, 18},
+    {29803, 29},
+    {29832, 30},
+    {29862, 20},
+    {29882, 36},
+    {29918, 22},
+    {29940, 22},
+    {29962, 38},
+    {30000, 29},
+    {30029, 16},
+    {30045, 26},
+    {30071, 16},
+    {30087, 31},
+    {30118, 33},
+    {30151, 27},
+    {30178, 14},
+    {30192, 15},
+    {30207, 16},
+    {30223, 15},
+    {30238, 17},
+    {30255, 12},
+    {30267, 13},
+    {30280, 15},
+    {30295, 16},
+    {30311, 17},
+    {30328, 16},
+    {30344, 18},
+    {30362, 13},
+    {30375, 14},
+    {30389, 13},
+    {30402, 26},
+    {30428, 20},
+    {30448, 18},
+    {30466, 22},
+    {30488, 24},
+    {30512, 20},
+    {30532, 28},
+    {30560, 19},
+    {30579, 29},
+    {30608, 23},
+    {30631, 24},
+    {30655, 22},
+    {30677, 31},
+    {30708, 19},
+    {30727, 17},
+    {30744, 26},
+    {30770, 25},
+    {30795, 27},
+    {30822, 25},
+    {30847, 17},
+    {30864, 20},
+    {30884, 16},
+    {30900, 18},
+    {30918, 16},
+    {30934, 14},
+    {30948, 20},
+    {30968, 16},
+    {30984, 29},
+    {31013, 41},
+    {31054, 43},
+    {31097, 43},
+    {31140, 36},
+    {31176, 41},
+    {31217, 45},
+    {31262, 35},
+    {31297, 47},
+    {31344, 44},
+    {31388, 26},
+    {31414, 23},
+    {31437, 30},
+    {31467, 24},
+    {31491, 22},
+    {31513, 20},
+    {31533, 19},
+    {31552, 21},
+    {31573, 24},
+    {31597, 27},
+    {31624, 21},
+    {31645, 27},
+    {31672, 24},
+    {31696, 23},
+    {31719, 25},
+    {31744, 24},
+    {31768, 35},
+    {31803, 21},
+    {31824, 25},
+    {31849, 20},
+    {31869, 24},
+    {31893, 20},
+    {31913, 25},
+    {31938, 23},
+    {31961, 17},
+    {31978, 16},
+    {31994, 23},
+    {32017, 28},
+    {32045, 25},
+    {32070, 21},
+    {32091, 26},
+    {32117, 19},
+    {32136, 24},
+    {32160, 27},
+    {32187, 26},
+    {32213, 25},
+    {32238, 21},
+    {32259, 21},
+    {32280, 31},
+    {32311, 31},
+    {32342, 14},
+    {32356, 19},
+    {32375, 19},
+    {32394, 19},
+    {32413, 19},
+    {32432, 19},
+    {32451, 19},
+    {32470, 19},
+    {32489, 19},
+    {32508, 19},
+    {32527, 22},
+    {32549, 21},
+    {32570, 22},
+    {32592, 32},
+    {32624, 26},
+    {32650, 31},
+    {32681, 26},
+    {32707, 22},
+    {32729, 24},
+    {32753, 16},
+    {32769, 25},
+    {32794, 24},
+    {32818, 27},
+    {32845, 27},
+    {32872, 26},
+    {32898, 25},
+    {32923, 22},
+    {32945, 27},
+    {32972, 22},
+    {32994, 26},
+    {33020, 26},
+    {33046, 29},
+    {33075, 18},
+    {33093, 18},
+    {33111, 22},
+    {33133, 36},
+    {33169, 20},
+    {33189, 24},
+    {33213, 25},
+    {33238, 30},
+    {33268, 40},
+    {33308, 43},
+    {33351, 28},
+    {33379, 25},
+    {33404, 34},
+    {33438, 41},
+    {33479, 28},
+    {33507, 22},
+    {33529, 29},
+    {33558, 20},
+    {33578, 18},
+    {33596, 13},
+    {33609, 17},
+    {33626, 35},
+    {33661, 31},
+    {33692, 37},
+    {33729, 33},
+    {33762, 29},
+    {33791, 35},
+    {33826, 21},
+    {33847, 24},
+    {33871, 21},
+    {33892, 23},
+    {33915, 25},
+    {33940, 27},
+    {33967, 26},
+    {33993, 18},
+    {34011, 17},
+    {34028, 26},
+    {34054, 33},
+    {34087, 22},
+    {34109, 17},
+    {34126, 30},
+    {34156, 22},
+    {34178, 18},
+    {34196, 19},
+    {34215, 18},
+    {34233, 22},
+    {34255, 21},
+    {34276, 15},
+    {34291, 34},
+    {34325, 16},
+    {34341, 27},
+    {34368, 35},
+    {34403, 33},
+    {34436, 26},
+    {34462, 24},
+}}};
 
 const std::array<const char16_t*, TabPageNameCount> TabPageNames{
     u"tpnArrangement",

@@ -16,6 +16,8 @@ String NameAt(const std::array<const char16_t*, N>& Names, unsigned Ordinal) {
 
 }  // namespace
 
-String EnumName(TSetting ASetting) { return NameAt(SettingNames, ASetting); }
+String EnumName(TSetting ASetting) {
+    return static_cast<size_t>(ASetting) < SettingNames.size() ? String(SettingNames[ASetting]) : String();
+}
 String EnumName(TSettingKind AKind) { return NameAt(SettingKindEnumNames, AKind); }
 String EnumName(TTabPageName ATab) { return NameAt(TabPageNames, ATab); }

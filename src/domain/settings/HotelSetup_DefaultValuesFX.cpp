@@ -18,7 +18,7 @@ std::vector<TDefaultRow> CatalogueRows() {
     std::vector<TDefaultRow> Rows;
     const TSettingRecords& Records = SettingRecords();
     for (size_t i = 1; i < Records.size(); ++i) {
-        const String Name = SettingNames[i];
+        const String Name(SettingNames[i]);
         Rows.emplace_back(static_cast<int>(i), Copy(Name, 3, Length(Name)), Records[i].Default);
     }
     return Rows;

@@ -5,6 +5,7 @@
 #include "database/DataComponents.h"
 #include "foundation/FileLog.h"
 #include "foundation/FileLogEntries.h"
+#include "platform/rtl/StartupCode.h"
 #include "platform/rtl/UnitState.h"
 
 #include <memory>
@@ -140,7 +141,7 @@ void TStateObserver::Update(int32_t Msg, TObject* Data) {
 
 namespace TerminalFX {
 
-void Initialization() {
+VELMORA_STARTUP_CODE void Initialization() {
     GShared = nullptr;
     if (!GObserver) GObserver = new TStateObserver();
 }
