@@ -33,6 +33,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -49,10 +50,12 @@ inline double ThreadCpuSeconds() {
 // left out of the figure.
 using TSide = std::function<double(int64_t Count)>;
 
-// A side whose whole unit of work is timed on this thread's CPU clock.
-template <class TWork>
-TSide CpuTimed(TWork Work) {
-    return [Work](int64_t Count) mutable {
+// A side whose whole unit of work is timed on this thread's CPU clock, Prepare run untimed before each
+// sample.
+template <class TPrepare, class TWork>
+TSide CpuTimedAfter(TPrepare Prepare, TWork Work) {
+    return [Prepare, Work](int64_t Count) mutable {
+        Prepare();
         const double t0 = ThreadCpuSeconds();
         for (int64_t i = 0; i < Count; ++i)
             if constexpr (std::is_same_v<decltype(Work()), bool>) {
@@ -62,6 +65,12 @@ TSide CpuTimed(TWork Work) {
             }
         return ThreadCpuSeconds() - t0;
     };
+}
+
+// A side whose whole unit of work is timed on this thread's CPU clock.
+template <class TWork>
+TSide CpuTimed(TWork Work) {
+    return CpuTimedAfter([] {}, std::move(Work));
 }
 
 // Adds up the CPU time of the timed stretches of a side's work.

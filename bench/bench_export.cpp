@@ -20,9 +20,7 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <map>
-#include <type_traits>
 #include <vector>
 
 namespace {
@@ -117,27 +115,11 @@ std::string Native(const String& Name) {
     return s;
 }
 
-// A side that writes Count lines into a file begun afresh: before each sample, untimed, the file of
-// the sample before is closed, deleted and opened anew. Every sample so writes into a new file and the
-// page cache holds one sample's bytes: a file that grows by hundreds of megabytes in a run has the
-// system writing it back meanwhile, which blurred the figures from run to run.
-template <class TWork>
-bench::TSide FreshFile(std::function<void()> Restart, TWork Work) {
-    return [Restart, Work](int64_t Count) mutable {
-        Restart();
-        const double t0 = bench::ThreadCpuSeconds();
-        for (int64_t i = 0; i < Count; ++i)
-            if constexpr (std::is_same_v<decltype(Work()), bool>) {
-                if (!Work()) return -1.0;
-            } else {
-                Work();
-            }
-        return bench::ThreadCpuSeconds() - t0;
-    };
-}
-
 // The export's lines of one kind against its baseline: the same bytes per line through the plain
-// buffered writer. Open and Close are the export's calls for the file of Record, named FileName.
+// buffered writer. Open and Close are the export's calls for the file of Record, named FileName. Each
+// sample of either side writes into a file begun afresh (the one before closed, deleted and opened
+// anew, untimed), so that the page cache holds one sample's bytes: a file that grows by hundreds of
+// megabytes in a run has the system writing it back meanwhile, which blurred the figures run to run.
 void LinesAgainstPlain(benchmark::State& state, void* Record, bool (*Open)(void*), bool (*Write)(void*),
                        bool (*Close)(void*), const String& FileName, const std::string& Line) {
     const std::string exported = Native(FileName);
@@ -146,14 +128,14 @@ void LinesAgainstPlain(benchmark::State& state, void* Record, bool (*Open)(void*
     w.Open(plain, TFileWriter::TMode::Create);
     Open(Record);
     bench::Compare(state,
-                   FreshFile(
+                   bench::CpuTimedAfter(
                        [&] {
                            Close(Record);
                            std::filesystem::remove(exported);
                            Open(Record);
                        },
                        [&] { return Write(Record); }),
-                   FreshFile(
+                   bench::CpuTimedAfter(
                        [&] {
                            w.Close();
                            std::filesystem::remove(Native(plain));
