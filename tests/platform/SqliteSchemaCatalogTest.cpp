@@ -278,6 +278,19 @@ TEST_F(SqliteSchemaCatalog, ComputedColumnsAreListedWithTheirTextAndType) {
     EXPECT_EQ(columns(u"Guest")[3], u"Name|4|varchar|51|1|1|([First]+' '+[Last])");
     S.Execute(u"UPDATE Guest SET First = 'Bo'");
     EXPECT_EQ(U8(Text(u"SELECT Name FROM Guest")), "Bo Lee");
+    // What the embedded database cannot compute is refused before the table changes, so that no
+    // later write into it fails.
+    const struct {
+        const char16_t* Sql;
+        const char16_t* Error;
+    } refused[] = {
+        {u"ALTER TABLE Guest ADD Seen AS (getdate())", u"a computed column of GETDATE()"},
+        {u"ALTER TABLE Guest ADD Until2 AS (dateadd(day, 1, GETDATE()))", u"a computed column of GETDATE()"},
+        {u"CREATE TABLE Later (A int NULL, B AS (A * 2) PERSISTED)", u"a PERSISTED computed column"},
+    };
+    for (const auto& c : refused) ExpectRefused(c.Sql, {}, c.Error);
+    S.Execute(u"INSERT INTO Guest (Id, First) VALUES (2, 'Cy')");
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM syscolumns WHERE id = object_id('Guest')").AsInteger(), 6);
 }
 
 TEST_F(SqliteSchemaCatalog, DefaultsAreReportedInTheTsqlTheyWereWrittenIn) {

@@ -141,6 +141,15 @@ bool DropClustering(Toks& t, size_t i) {
 // which SQLite would take as part of the type's name, refused; the clustering of its key; a default
 // that is a call (DEFAULT GETDATE()) in the parentheses SQLite needs around it.
 void RewriteColumnDefinition(Toks& t, size_t i, size_t& End) {
+    if (i + 1 < End && t[i + 1].IsWord(u"AS") && i + 2 < End && IsOpen(t[i + 2])) {
+        // A computed column: SQLite works it out from the row alone, so the time of the moment (GETDATE())
+        // cannot be in it, and it keeps no PERSISTED copy that ALTER TABLE could add.
+        const size_t close = Matching(t, i + 2);
+        for (size_t j = i + 3; j < close; ++j)
+            if (t[j].Is(K::Text) && SameText(t[j].Text, u"'now'")) Unsupported(u"a computed column of GETDATE()");
+        if (close + 1 < End && t[close + 1].IsWord(u"PERSISTED")) Unsupported(u"a PERSISTED computed column");
+        return;
+    }
     if (i + 1 < End && t[i + 1].Is(K::BracketName)) t[i + 1] = {K::Word, Unbracket(t[i + 1])};
     for (size_t j = i + 1; j < End; ++j) {
         if (t[j].IsWord(u"IDENTITY")) Unsupported(u"an IDENTITY column in CREATE or ALTER TABLE");
