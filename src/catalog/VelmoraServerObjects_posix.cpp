@@ -262,7 +262,8 @@ VELMORA_STARTUP_CODE void Initialization() {
     RegisterSqliteProcedure(u"DeleteInvalidCustomers", DeleteInvalidCustomers);
     RegisterSqliteProcedure(u"CopyAttachments", CopyAttachments,
                             {{u"OldCustomerNumber", ftInteger}, {u"NewCustomerNumber", ftInteger}});
-    RegisterSqliteProcedure(u"sp_help_job", HelpJob, {{u"job_id", ftGuid}, {u"job_name", ftString}});
+    // A procedure of the server agent's database: called by name, never listed as the hotel database's.
+    RegisterSqliteProcedure(u"sp_help_job", HelpJob, {{u"job_id", ftGuid}, {u"job_name", ftString}}, TSqliteObjectScope::Server);
     RegisterSqliteFunction(u"CustomerGeographics", 1, TSqliteSessionFunction(CustomerGeographics));
     RegisterSqliteFunction(u"IsHotelInHotelList", 2, TSqliteScalarFunction(IsHotelInHotelList));
     RegisterSqliteFunction(u"GetTaxAmount", 1, TSqliteSessionFunction(GetTaxAmount));

@@ -28,7 +28,9 @@ std::vector<TColumnInfo> Columns(TDbBackend& S, const String& Table) {
 }
 
 TEST_F(EmbeddedDatabase, HoldsEveryCatalogTableAndTheTwoOutsideTables) {
-    const auto r = Session->Execute(u"SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'");
+    // The backend's own tables (tsql_...: the column ids it keeps) are none of the hotel database's.
+    const auto r = Session->Execute(u"SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' "
+                                    u"AND substr(name, 1, 5) <> 'tsql_'");
     std::set<String> tables;
     for (const auto& row : r.Sets.at(0).Rows) tables.insert(UpperCase(row[0].AsString()));
     EXPECT_EQ(tables.size(), 317u + 2u);

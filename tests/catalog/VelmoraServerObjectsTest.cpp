@@ -198,4 +198,19 @@ TEST_F(ServerObjects, HelpJobListsTheJobsTheDatabaseKeeps) {
     EXPECT_EQ(One(u"SELECT COUNT(*) FROM sysobjects WHERE name = 'tsql_jobs'").AsInteger(), 0);
 }
 
+// sp_help_job is a procedure of the server agent's database: the hotel database's list of its
+// procedures (as SelectObjects reads it) and its existence checks leave it out, the hotel
+// database's own procedures stay in.
+TEST_F(ServerObjects, HelpJobIsNoObjectOfTheHotelDatabase) {
+    const String procedures = u"SELECT SO.Name FROM dbo.SysObjects SO WITH (NOLOCK) INNER JOIN dbo.SysUsers SU WITH (NOLOCK) "
+                              u"on SO.uid = SU.uid and SU.name = 'dbo' WHERE SO.status>=0 and (SO.XType = 'P') ORDER BY SO.Name";
+    const TDbResult listed = Session->Execute(procedures);
+    std::vector<String> names;
+    for (const auto& row : listed.Sets.at(0).Rows) names.push_back(row.at(0).AsString());
+    EXPECT_EQ(names, (std::vector<String>{u"CopyAttachments", u"DeleteInvalidCustomers", u"DeleteOldCustomers", u"GetNextNumber"}));
+    EXPECT_TRUE(One(u"SELECT object_id('sp_help_job')").IsNull());
+    EXPECT_EQ(One(u"SELECT COUNT(*) FROM syscolumns WHERE name = '@job_id'").AsInteger(), 0);
+    EXPECT_EQ(Session->Execute(u"EXEC sp_help_job").Sets.size(), 1u);
+}
+
 }  // namespace

@@ -766,6 +766,35 @@ TEST_F(RDBFXDefinition, TheSchemaRoundTripRunsOnTheEmbeddedDatabase) {
     TXState::Drop(s, false);
 }
 
+// The catalogue the schema comparison reads, on the embedded database: a computed column is listed
+// with its text, the ids stay the server's after a column is dropped and another added, and the
+// key reads as enabled, the foreign key (never enforced there) as disabled.
+TEST_F(RDBFXDefinition, TheEmbeddedColumnListHoldsComputedColumnsAndTheServersIds) {
+    TXState* s = TXState::Get(u"Schema", nullptr, true, true);
+    s->Execute(u"CREATE TABLE Visitor (Id int NOT NULL, Name varchar(40) NULL, Code int NULL, CONSTRAINT PK_Visitor PRIMARY KEY (Id))");
+    s->Execute(u"CREATE TABLE Visit (Id int NOT NULL PRIMARY KEY, FK_Visitor int NULL REFERENCES Visitor (Id))");
+    s->Execute(u"ALTER TABLE Visitor ADD [Twice] AS ([Code]*2)");
+    s->Execute(u"ALTER TABLE Visitor DROP COLUMN Name");
+    s->Execute(u"ALTER TABLE Visitor ADD Note varchar(10) NULL");
+    {
+        TMSSQLRDBFX q(nullptr, s);
+        q.SelectTableColumnList(u"Microsoft SQL Server 2008 R2");
+        q.Open();
+        std::vector<String> found;
+        for (; !q.Eof(); q.Next())
+            if (q.FieldByName(u"nameTable").GetAsString() == u"Visitor")
+                found.push_back(q.FieldByName(u"Id").GetAsString() + u" " + q.FieldByName(u"Name").GetAsString() + u" " +
+                                q.FieldByName(u"Type").GetAsString() + u" " + q.FieldByName(u"IsComputed").GetAsString() + u" " +
+                                q.FieldByName(u"Text").GetAsString());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, (std::vector<String>{u"1 Id int 0 ", u"3 Code int 0 ", u"4 Twice int 1 ([Code]*(2))", u"5 Note varchar 0 "}));
+    }
+    EXPECT_FALSE(TMSSQLRDBFX::GetConstraintIsDisabled(u"PK_Visitor", s));
+    EXPECT_FALSE(TMSSQLRDBFX::GetConstraintIsDisabled(u"PK_Visit", s));
+    EXPECT_TRUE(TMSSQLRDBFX::GetConstraintIsDisabled(u"FK_Visit_1", s));
+    TXState::Drop(s, false);
+}
+
 // ---- scripts -------------------------------------------------------------------------------------
 
 TEST_F(RDBFX, AScriptRunsInBatchesSplitAtGoLines) {

@@ -128,4 +128,31 @@ TEST_F(SqliteCatalogViews, StandInProceduresWithTheirParametersAndFunctions) {
     EXPECT_EQ(FindSqliteProcedureEntry(u"spcatalogviewstest")->Params.size(), 1u);
 }
 
+// A stand-in for a procedure of the server's own databases (its agent's): callable by name, but no
+// object of the hotel database, in neither its list of objects nor its existence checks.
+TEST_F(SqliteCatalogViews, AServerProcedureIsCalledButNotListedAmongTheDatabasesObjects) {
+    auto one = [](TDbBackend&, const std::vector<TSqliteProcArg>&) { return TDbResult{{TDbResultSet{{{u"x", ftInteger}}, {{Variant(1)}}}}, 0}; };
+    RegisterSqliteProcedure(u"spAgentViewsTest", one, {{u"job_id", ftGuid}}, TSqliteObjectScope::Server);
+    RegisterSqliteProcedure(u"spHotelViewsTest", one, {{u"job_id", ftGuid}});
+    EXPECT_EQ(A.Execute(u"EXEC spAgentViewsTest").Sets.at(0).Rows.at(0).at(0).AsInteger(), 1);
+    EXPECT_EQ(A.ProcedureParams(u"dbo", u"spAgentViewsTest").size(), 2u);  // the return value and job_id
+    const struct {
+        const char16_t* Check;
+        int Agent, Hotel;
+    } checks[] = {
+        {u"SELECT COUNT(*) FROM sysobjects WHERE name = :N", 0, 1},
+        {u"SELECT COUNT(*) FROM dbo.SysObjects SO INNER JOIN dbo.SysUsers SU ON SO.uid = SU.uid AND SU.name = 'dbo' "
+         u"WHERE SO.status >= 0 AND SO.XType = 'P' AND SO.Name = :N",
+         0, 1},
+        {u"SELECT COUNT(*) FROM sysobjects WHERE id = object_id(:N) AND OBJECTPROPERTY(id, N'IsProcedure') = 1", 0, 1},
+        {u"SELECT COUNT(*) FROM syscolumns c JOIN sysobjects o ON c.id = o.id WHERE o.name = :N", 0, 1},
+    };
+    for (const auto& c : checks) {
+        EXPECT_EQ(Count(c.Check, {Variant(u"spAgentViewsTest")}), c.Agent) << U8(c.Check);
+        EXPECT_EQ(Count(c.Check, {Variant(u"spHotelViewsTest")}), c.Hotel) << U8(c.Check);
+    }
+    UnregisterSqliteProcedure(u"spAgentViewsTest");
+    UnregisterSqliteProcedure(u"spHotelViewsTest");
+}
+
 }  // namespace

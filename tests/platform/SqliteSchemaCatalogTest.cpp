@@ -3,9 +3,11 @@
 // procedures on a small schema, and constraints added and dropped by making the table again.
 #include "common/TempFolder.h"
 #include "platform/db/sqlite/SqliteBackend.h"
+#include "platform/db/sqlite/SqliteColumnIds.h"
 #include "platform/db/sqlite/SqliteSchemaCatalog.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -42,7 +44,15 @@ TEST(SqliteSchemaCatalogTypes, DefaultsReadAsTheServerKeepsTheirText) {
         const char16_t* Written;
         const char16_t* Kept;
     } cases[] = {{u"0", u"((0))"}, {u"(0)", u"((0))"}, {u"((-1))", u"((-1))"}, {u"- 1", u"((-1))"}, {u"+2", u"((2))"},
-                 {u"'x'", u"('x')"}, {u"('x')", u"('x')"}, {u"(1) + (2)", u"((1) + (2))"}};
+                 {u"'x'", u"('x')"}, {u"('x')", u"('x')"}, {u"(1) + (2)", u"((1)+(2))"}, {u"''", u"('')"},
+                 // what the translator wrote for T-SQL, read back as the T-SQL
+                 {u"(strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime'))", u"(getdate())"},
+                 {u"tsql_dateadd('day', 1, strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime'))", u"(dateadd(day,(1),getdate()))"},
+                 {u"IFNULL(Rate, 0.5)", u"(isnull([Rate],(0.5)))"},
+                 {u"tsql_plus(tsql_plus([First], ' '), Last)", u"([First]+' '+[Last])"},
+                 {u"[K] * 2", u"([K]*(2))"}, {u"(K - -1) * (2)", u"(([K]-(-1))*(2))"},
+                 {u"CASE WHEN Rate > 0 THEN 'y' ELSE NULL END", u"(case when [Rate]>(0) then 'y' else NULL end)"},
+                 {u"tsql_bit(0)", u"(CONVERT([bit],(0)))"}, {u"length(rtrim(Code, ' '))", u"(len([Code]))"}};
     for (const auto& c : cases) EXPECT_EQ(U8(ServerDefaultText(c.Written)), U8(c.Kept)) << U8(c.Written);
 }
 
@@ -236,6 +246,180 @@ TEST_F(SqliteSchemaCatalog, ConstraintsAreAddedAndDroppedKeepingRowsIndexesAndId
     EXPECT_THROW(S.Execute(u"ALTER TABLE Room ADD CONSTRAINT UQ_Room_Code UNIQUE (Code)"), EDbError);
     EXPECT_EQ(Value(u"SELECT COUNT(*) FROM Room").AsInteger(), 3);
     EXPECT_EQ(U8(Text(u"SELECT object_id('UQ_Room_Code')")), "NULL");
+}
+
+// Computed columns, made with the table or added to it: listed with the columns (IsComputed, the
+// type of their expression), their text kept as the server keeps it under the table and the
+// column's id, worked out on every row, and kept when the table is made again for a constraint.
+TEST_F(SqliteSchemaCatalog, ComputedColumnsAreListedWithTheirTextAndType) {
+    S.Execute(u"ALTER TABLE Room ADD [Twice] AS ([RoomNumber]*2)");
+    S.Execute(u"CREATE TABLE Guest (Id int NOT NULL, First varchar(20) NULL, Last varchar(30) NULL, "
+              u"Name AS (First + ' ' + Last), Since datetime NULL, Until AS (dateadd(day, 1, Since)))");
+    S.Execute(u"INSERT INTO Guest (Id, First, Last, Since) VALUES (1, 'Ann', 'Lee', '20250103')");
+    EXPECT_EQ(U8(Text(u"SELECT Twice FROM Room WHERE RoomNumber = 101")), "202");
+    EXPECT_EQ(U8(Text(u"SELECT Name FROM Guest")), "Ann Lee");
+    // As the schema classes list a table's columns.
+    const auto columns = [this](const char16_t* Table) {
+        return Lines(S.Execute(u"SELECT SC.name, SC.colid, ST.name, SC.length, SC.IsComputed, COLUMNPROPERTY(SC.ID, SC.name, 'IsComputed'), "
+                               u"ISNULL(SCM.text, '-') FROM syscolumns SC INNER JOIN systypes ST ON SC.xtype = ST.xtype AND ST.Name <> 'sysname' "
+                               u"INNER JOIN sysobjects SO ON SC.id = SO.id LEFT JOIN SysComments SCM ON SO.id = SCM.id AND SC.colid = SCM.number "
+                               u"WHERE SO.name = :T AND SO.parent_obj = 0 ORDER BY SC.colid",
+                               {Variant(Table)}));
+    };
+    EXPECT_EQ(columns(u"Room"), (std::vector<String>{u"RoomNumber|1|int|4|0|0|-", u"Code|2|varchar|10|0|0|-",
+                                                     u"Rate|3|decimal|9|0|0|-", u"Twice|4|int|4|1|1|([RoomNumber]*(2))"}));
+    EXPECT_EQ(columns(u"Guest"), (std::vector<String>{u"Id|1|int|4|0|0|-", u"First|2|varchar|20|0|0|-", u"Last|3|varchar|30|0|0|-",
+                                                      u"Name|4|varchar|51|1|1|([First]+' '+[Last])", u"Since|5|datetime|8|0|0|-",
+                                                      u"Until|6|datetime|8|1|1|(dateadd(day,(1),[Since]))"}));
+    EXPECT_EQ(U8(Text(u"SELECT DATA_TYPE FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'Guest' AND COLUMN_NAME = 'Until'")), "datetime");
+    // A change of the table's constraints makes it again: the computed column stays, and computes.
+    S.Execute(u"ALTER TABLE Guest ADD CONSTRAINT PK_Guest PRIMARY KEY (Id)");
+    EXPECT_EQ(U8(Text(u"SELECT Name FROM Guest")), "Ann Lee");
+    EXPECT_EQ(columns(u"Guest")[3], u"Name|4|varchar|51|1|1|([First]+' '+[Last])");
+    S.Execute(u"UPDATE Guest SET First = 'Bo'");
+    EXPECT_EQ(U8(Text(u"SELECT Name FROM Guest")), "Bo Lee");
+    // What the embedded database cannot compute is refused before the table changes, so that no
+    // later write into it fails.
+    const struct {
+        const char16_t* Sql;
+        const char16_t* Error;
+    } refused[] = {
+        {u"ALTER TABLE Guest ADD Seen AS (getdate())", u"a computed column of GETDATE()"},
+        {u"ALTER TABLE Guest ADD Until2 AS (dateadd(day, 1, GETDATE()))", u"a computed column of GETDATE()"},
+        {u"CREATE TABLE Later (A int NULL, B AS (A * 2) PERSISTED)", u"a PERSISTED computed column"},
+    };
+    for (const auto& c : refused) ExpectRefused(c.Sql, {}, c.Error);
+    S.Execute(u"INSERT INTO Guest (Id, First) VALUES (2, 'Cy')");
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM syscolumns WHERE id = object_id('Guest')").AsInteger(), 6);
+}
+
+TEST_F(SqliteSchemaCatalog, DefaultsAreReportedInTheTsqlTheyWereWrittenIn) {
+    S.Execute(u"DELETE FROM Booking");  // SQLite adds a column with a default of the time only to a table without rows
+    S.Execute(u"ALTER TABLE Booking ADD Made datetime NOT NULL DEFAULT (getdate())");
+    S.Execute(u"ALTER TABLE Booking ADD Nights int NOT NULL DEFAULT ((0))");
+    S.Execute(u"ALTER TABLE Booking ADD Kind varchar(2) NULL DEFAULT ('x') WITH VALUES");
+    S.Execute(u"CREATE TABLE Stay (Id int NOT NULL, Arrival datetime NOT NULL CONSTRAINT DF_Stay_Arrival DEFAULT GETDATE(), "
+              u"Departure datetime NULL DEFAULT (dateadd(day, 1, getdate())), Guests int NULL DEFAULT -1)");
+    const auto defaults = Lines(S.Execute(
+        u"SELECT C.TABLE_NAME, C.COLUMN_NAME, C.COLUMN_DEFAULT, SO.name, SCM.text FROM INFORMATION_SCHEMA.COLUMNS C "
+        u"INNER JOIN syscolumns SC ON object_id(C.TABLE_NAME) = SC.id AND C.COLUMN_NAME = SC.name "
+        u"INNER JOIN sysobjects SO ON SO.id = SC.cdefault INNER JOIN syscomments SCM ON SCM.id = SO.id "
+        u"WHERE C.TABLE_NAME IN ('Booking', 'Stay') ORDER BY C.TABLE_NAME, SC.colid"));
+    EXPECT_EQ(defaults, (std::vector<String>{
+                            u"Booking|Made|(getdate())|DF_Booking_Made|(getdate())",
+                            u"Booking|Nights|((0))|DF_Booking_Nights|((0))",
+                            u"Booking|Kind|('x')|DF_Booking_Kind|('x')",
+                            u"Stay|Arrival|(getdate())|DF_Stay_Arrival|(getdate())",
+                            u"Stay|Departure|(dateadd(day,(1),getdate()))|DF_Stay_Departure|(dateadd(day,(1),getdate()))",
+                            u"Stay|Guests|((-1))|DF_Stay_Guests|((-1))",
+                        }));
+    EXPECT_EQ(U8(VarToStr(S.Execute(u"EXEC sp_helptext 'DF_Stay_Arrival'").Sets.at(0).Rows.at(0).at(0))), "(getdate())");
+}
+
+// Column ids as the server gives them: never renumbered, never given again in their table; a table
+// made anew (also under another name, then renamed) numbers its columns from 1.
+TEST_F(SqliteSchemaCatalog, ColumnIdsAreNeverRenumberedNorGivenAgain) {
+    const auto ids = [this](const char16_t* Table) {
+        String line;
+        for (const String& column : Lines(S.Execute(u"SELECT name, colid FROM syscolumns WHERE id = object_id(:T) ORDER BY colid", {Variant(Table)})))
+            line += (line.empty() ? u"" : u" ") + column.substr(0, column.find(u'|')) + u"=" + column.substr(column.find(u'|') + 1);
+        return U8(line);
+    };
+    const struct {
+        std::vector<const char16_t*> Statements;
+        const char* Ids;
+    } cases[] = {
+        {{u"ALTER TABLE T DROP COLUMN B", u"ALTER TABLE T ADD D int NULL"}, "A=1 C=3 D=4"},
+        {{u"ALTER TABLE T DROP COLUMN C", u"ALTER TABLE T ADD D int NULL"}, "A=1 B=2 D=4"},
+        {{u"ALTER TABLE T DROP COLUMN B", u"ALTER TABLE T ADD B int NULL"}, "A=1 C=3 B=4"},
+        {{u"ALTER TABLE T ADD D AS (A + 1)", u"ALTER TABLE T DROP COLUMN D", u"ALTER TABLE T ADD E int NULL"}, "A=1 B=2 C=3 E=5"},
+        // a constraint added or dropped makes the table again in the embedded database: the ids stay
+        {{u"ALTER TABLE T DROP COLUMN A", u"ALTER TABLE T ADD CONSTRAINT PK_T PRIMARY KEY (C)", u"ALTER TABLE T DROP CONSTRAINT PK_T"},
+         "B=2 C=3"},
+        // dropped and made again: numbered anew
+        {{u"ALTER TABLE T DROP COLUMN A", u"DROP TABLE T", u"CREATE TABLE T (C int, A int)"}, "C=1 A=2"},
+    };
+    for (const auto& c : cases) {
+        S.Execute(u"CREATE TABLE T (A int NULL, B int NULL, C int NULL)");
+        for (const char16_t* sql : c.Statements) S.Execute(sql);
+        EXPECT_EQ(ids(u"T"), c.Ids) << U8(c.Statements.back());
+        S.Execute(u"DROP TABLE T");
+    }
+    // The key and the index keys name the columns by their ids.
+    S.Execute(u"CREATE TABLE T (A int NULL, B int NULL, C int NOT NULL)");
+    S.Execute(u"ALTER TABLE T DROP COLUMN A");
+    S.Execute(u"ALTER TABLE T ADD CONSTRAINT PK_T PRIMARY KEY (C)");
+    S.Execute(u"CREATE INDEX IX_T_B ON T (B)");
+    EXPECT_EQ(Lines(S.Execute(u"SELECT i.name, k.colid, c.name FROM sysindexes i JOIN sysindexkeys k ON k.id = i.id AND k.indid = i.indid "
+                              u"JOIN syscolumns c ON c.id = k.id AND c.colid = k.colid WHERE i.id = object_id('T') ORDER BY i.name")),
+              (std::vector<String>{u"IX_T_B|2|B", u"PK_T|3|C"}));
+    EXPECT_EQ(U8(VarToStr(S.Execute(u"exec sp_pkeys 'T'").Sets.at(0).Rows.at(0).at(3))), "C");
+
+    // The rebuild of a table for a changed column: the new table's ids go to the old name.
+    S.Execute(u"CREATE TABLE Tmp_T (B int NULL, C int NOT NULL, D int NULL)");
+    S.Execute(u"INSERT INTO Tmp_T (B, C) SELECT B, C FROM T");
+    S.Execute(u"DROP TABLE T");
+    S.Execute(u"ALTER TABLE Tmp_T RENAME TO T");
+    EXPECT_EQ(ids(u"T"), "B=1 C=2 D=3");
+    S.Execute(u"ALTER TABLE T RENAME COLUMN D TO E");
+    EXPECT_EQ(ids(u"T"), "B=1 C=2 E=3");
+    // The same for a rename that runs outside the backend's statements.
+    ASSERT_EQ(sqlite3_exec(S.Handle(), "ALTER TABLE T RENAME TO U; ALTER TABLE U RENAME COLUMN B TO A", nullptr, nullptr, nullptr), SQLITE_OK);
+    RenameSqliteTableColumnIds(S.Handle(), u"T", u"U");
+    RenameSqliteColumnId(S.Handle(), u"U", u"B", u"A");
+    S.Execute(u"ALTER TABLE U DROP COLUMN C");
+    S.Execute(u"ALTER TABLE U ADD F int NULL");
+    EXPECT_EQ(ids(u"U"), "A=1 E=3 F=4");
+}
+
+// A table made before the database kept ids (or by SQLite's own statements) is numbered by place,
+// and from then on keeps its ids; a change rolled back leaves them as they were.
+TEST_F(SqliteSchemaCatalog, ColumnIdsOfATableMadeWithoutThemAndOfAChangeRolledBack) {
+    ASSERT_EQ(sqlite3_exec(S.Handle(), "CREATE TABLE Old (A int, B int, C int)", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(Lines(S.Execute(u"SELECT name, colid FROM syscolumns WHERE id = object_id('Old') ORDER BY colid")),
+              (std::vector<String>{u"A|1", u"B|2", u"C|3"}));
+    S.Execute(u"ALTER TABLE Old DROP COLUMN B");
+    S.Execute(u"BEGIN TRANSACTION");
+    S.Execute(u"ALTER TABLE Old DROP COLUMN A");
+    S.Execute(u"ALTER TABLE Old ADD D int NULL");
+    S.Execute(u"ROLLBACK TRANSACTION");
+    S.Execute(u"ALTER TABLE Old ADD E int NULL");
+    EXPECT_EQ(Lines(S.Execute(u"SELECT name, colid FROM syscolumns WHERE id = object_id('Old') ORDER BY colid")),
+              (std::vector<String>{u"A|1", u"C|3", u"E|4"}));
+    // Another session reads the same ids.
+    TSqliteBackend other;
+    other.Open({{u"Database", Root() + u"/hotel.db"}});
+    EXPECT_EQ(Lines(other.Execute(u"SELECT name, colid FROM syscolumns WHERE id = object_id('Old') ORDER BY colid")),
+              (std::vector<String>{u"A|1", u"C|3", u"E|4"}));
+    other.Close();
+}
+
+// Every constraint the catalogue lists is found by its name, belongs to its table and answers the
+// constraint properties: keys (also the one named after the table), unique, foreign key, default, check.
+TEST_F(SqliteSchemaCatalog, EveryConstraintIsFoundByNameAndAnswersItsProperties) {
+    S.Execute(u"CREATE TABLE Guest (Id int NOT NULL PRIMARY KEY, Code varchar(5) NULL UNIQUE, Room int NULL REFERENCES Room (RoomNumber), "
+              u"Age int NULL DEFAULT 0 CHECK (Age >= 0))");
+    const struct {
+        const char16_t* Name;
+        const char16_t* XType;
+        const char16_t* Table;
+        int Disabled;
+    } want[] = {
+        {u"PK_Room", u"PK", u"Room", 0},         {u"DF_Room_Code", u"D", u"Room", 0},  {u"DF_Room_Rate", u"D", u"Room", 0},
+        {u"PK_Booking", u"PK", u"Booking", 0},   {u"FK_Booking_1", u"F", u"Booking", 1}, {u"PK_Guest", u"PK", u"Guest", 0},
+        {u"UQ_Guest_1", u"UQ", u"Guest", 0},     {u"FK_Guest_1", u"F", u"Guest", 1},   {u"DF_Guest_Age", u"D", u"Guest", 0},
+        {u"CK_Guest_1", u"C", u"Guest", 0},
+    };
+    for (const auto& w : want) {
+        const auto row = Lines(S.Execute(u"SELECT xtype, (SELECT name FROM sysobjects t WHERE t.id = o.parent_obj), "
+                                         u"OBJECTPROPERTY(object_id(:N), 'IsConstraint'), OBJECTPROPERTY(object_id(:N), 'CnstIsDisabled') "
+                                         u"FROM sysobjects o WHERE o.id = object_id(:N)",
+                                         {Variant(w.Name), Variant(w.Name), Variant(w.Name)}));
+        EXPECT_EQ(row, std::vector<String>{String(w.XType) + u"|" + w.Table + u"|1|" + IntToStr(w.Disabled)}) << U8(w.Name);
+    }
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM sysobjects WHERE parent_obj <> 0 AND xtype <> 'TR'").AsInteger(), static_cast<int64_t>(std::size(want)));
+    EXPECT_EQ(U8(Text(u"SELECT text FROM syscomments WHERE id = object_id('CK_Guest_1')")), "([Age]>=(0))");
+    EXPECT_EQ(U8(VarToStr(S.Execute(u"exec sp_pkeys 'Guest'").Sets.at(0).Rows.at(0).at(5))), "PK_Guest");
 }
 
 }  // namespace

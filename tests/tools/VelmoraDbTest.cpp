@@ -42,7 +42,9 @@ TEST_F(VelmoraDb, CreatesTheWholeSchemaAndLoadsASeed) {
     Write("seed.sql", "\xEF\xBB\xBFINSERT INTO Departments (DepartmentNumber, Name) VALUES ('1', 'Reception')\r\nGO\r\n"
                       "INSERT INTO Country (FK_OldCountry, CountryName) VALUES (45, 'Danmark')\r\n");
     ASSERT_EQ(Run("create hotel.db --seed seed.sql"), 0) << Output;
-    EXPECT_EQ(Count("hotel.db", u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'"), 319);
+    EXPECT_EQ(Count("hotel.db", u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' "
+                                u"AND substr(name, 1, 5) <> 'tsql_'"),
+              319);
     EXPECT_EQ(Count("hotel.db", u"SELECT COUNT(*) FROM Departments WHERE Name = 'RECEPTION'"), 1);
     EXPECT_EQ(Count("hotel.db", u"SELECT COUNT(*) FROM Country"), 1);
 }

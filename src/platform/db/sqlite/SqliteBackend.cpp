@@ -2,6 +2,7 @@
 #include "platform/db/sqlite/SqliteBackend.h"
 
 #include "platform/db/sqlite/SqliteCatalogViews.h"
+#include "platform/db/sqlite/SqliteColumnIds.h"
 #include "platform/db/sqlite/SqliteColumns.h"
 #include "platform/db/sqlite/SqliteSchemaCatalog.h"
 #include "platform/db/sqlite/SqliteServerObjects.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -49,6 +51,14 @@ String ConflictText(int64_t Spid) {
 }
 
 bool IsBusy(int Rc) { return (Rc & 0xFF) == SQLITE_BUSY; }
+
+// The length of at most Max bytes of a UTF-8 text that ends at a character's boundary.
+size_t Utf8Prefix(const char* Text, size_t Max) {
+    const size_t n = std::strlen(Text);
+    if (n <= Max) return n;
+    while (Max > 0 && (static_cast<unsigned char>(Text[Max]) & 0xC0) == 0x80) --Max;
+    return Max;
+}
 
 // A savepoint's name as one quoted SQLite name, its double quotes doubled, whatever it holds.
 std::string SavepointName(const String& Name) {
@@ -705,7 +715,9 @@ void TSqliteBackend::RegisterFunctions() {
                       {TsqlFunctions::Error, 0, ErrorFunction},       {TsqlFunctions::Version, 0, VersionFunction},
                       {TsqlFunctions::XactState, 0, XactStateFunction}, {TsqlFunctions::Plus, 2, PlusFunction}};
     for (const auto& f : fns) {
-        const int rc = sqlite3_create_function(FDb, U8(f.Name).c_str(), f.Args, SQLITE_UTF8, this, f.Call, nullptr, nullptr);
+        // + depends on its values alone, so that a computed column may use it.
+        const int flags = SQLITE_UTF8 | (f.Call == PlusFunction ? SQLITE_DETERMINISTIC : 0);
+        const int rc = sqlite3_create_function(FDb, U8(f.Name).c_str(), f.Args, flags, this, f.Call, nullptr, nullptr);
         if (rc != SQLITE_OK) Fail(rc);
     }
     for (int args : {2, 3}) {
@@ -1069,6 +1081,32 @@ void TSqliteBackend::BindParams(sqlite3_stmt* St, TBatch& Batch) {
 }
 
 void TSqliteBackend::RunPrepared(sqlite3_stmt* St, TBatch& Batch, TDbResultSet* Into, bool CountChanges) {
+    const char* sql = sqlite3_sql(St);
+    if (!TSqliteColumnIdChange::Concerns(sql)) return RunStatement(St, Batch, Into, CountChanges);
+    TSqliteColumnIdChange ids(Utf8ToString(std::string_view(sql).substr(0, Utf8Prefix(sql, 4000))));
+    if (!ids.Active()) return RunStatement(St, Batch, Into, CountChanges);
+    // A statement that makes, changes or drops a table: the column ids the database keeps change
+    // with it, in one transaction, so that no session sees the table without its ids.
+    const bool own = FTranCount == 0 && sqlite3_get_autocommit(FDb);
+    if (own) {
+        const int rc = sqlite3_exec(FDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            FLastError = IsBusy(rc) ? 1222 : rc;
+            Fail(rc);
+        }
+    }
+    try {
+        ids.Before(FDb);
+        RunStatement(St, Batch, Into, CountChanges);
+        ids.Apply();
+        if (own) Exec("COMMIT");
+    } catch (...) {
+        if (own && !sqlite3_get_autocommit(FDb)) sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void TSqliteBackend::RunStatement(sqlite3_stmt* St, TBatch& Batch, TDbResultSet* Into, bool CountChanges) {
     const int columns = sqlite3_column_count(St);
     std::vector<TSqliteDateMemo> dates(static_cast<size_t>(columns));
     int64_t rows = 0;

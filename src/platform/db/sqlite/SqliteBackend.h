@@ -80,7 +80,9 @@ private:
     void PrepareSql(const String& Sql, TBatch& Batch, sqlite3_stmt*& St);
     void CompileSql(const String& Sql, sqlite3_stmt*& St);
     void BindParams(sqlite3_stmt* St, TBatch& Batch);
+    // Runs a prepared statement; one that makes, changes or drops a table keeps the column ids with it.
     void RunPrepared(sqlite3_stmt* St, TBatch& Batch, TDbResultSet* Into, bool CountChanges);
+    void RunStatement(sqlite3_stmt* St, TBatch& Batch, TDbResultSet* Into, bool CountChanges);
     // Reads the rows left of every open cursor into memory and closes their statements.
     void SettleCursors();
     Variant FirstValue(const String& Sql, TBatch& Batch, std::vector<Variant>* Row = nullptr);

@@ -63,12 +63,13 @@ TRows SchemaRows(sqlite3* Db, TSchemaCache& Cache, unsigned Part, F Make) {
     return Cache.Rows;
 }
 
-// tsql_server_objects: one row per procedure and per function name.
+// tsql_server_objects: one row per procedure of the hotel database and per function name.
 TRows ServerObjectRows(sqlite3*, TSchemaCache&) {
     std::vector<TRow> rows;
     const auto& procs = SqliteProcedures();
     for (size_t i = 0; i < procs.size(); ++i)
-        rows.push_back({FirstProcedureId + static_cast<int64_t>(i), procs[i].Name, String(u"P")});
+        if (procs[i].Scope == TSqliteObjectScope::Database)
+            rows.push_back({FirstProcedureId + static_cast<int64_t>(i), procs[i].Name, String(u"P")});
     const auto& fns = SqliteFunctions();
     for (size_t i = 0; i < fns.size(); ++i) {
         bool seen = false;  // a function registered for several argument counts is one object
@@ -83,7 +84,7 @@ TRows ServerObjectParamRows(sqlite3*, TSchemaCache&) {
     std::vector<TRow> rows;
     const auto& procs = SqliteProcedures();
     for (size_t i = 0; i < procs.size(); ++i)
-        for (size_t k = 0; k < procs[i].Params.size(); ++k)
+        for (size_t k = 0; procs[i].Scope == TSqliteObjectScope::Database && k < procs[i].Params.size(); ++k)
             rows.push_back({FirstProcedureId + static_cast<int64_t>(i), procs[i].Params[k].Name, static_cast<int64_t>(k + 1)});
     return std::make_shared<const std::vector<TRow>>(std::move(rows));
 }
@@ -102,7 +103,9 @@ TRows SchemaColumnRows(sqlite3* Db, TSchemaCache& Cache) {
     return SchemaRows(Db, Cache, SchemaColumns, [](const TSchemaCatalog& Catalog) {
         std::vector<TRow> rows;
         for (const auto& c : Catalog.Columns) {
-            TRow row{c.Id, c.Table, c.Name, int64_t{c.ColId}, int64_t{c.Nullable}, {}, {}, {}, {}, c.Default, {}, int64_t{c.Identity}};
+            TRow row{c.Id, c.Table, c.Name, int64_t{c.ColId}, int64_t{c.Nullable}, {}, {}, {}, {}, c.Default, {}, int64_t{c.Identity},
+                     int64_t{c.Computed}, {}};
+            if (c.Computed) row[13] = c.ComputedText;
             if (c.HasType) {
                 row[5] = c.Type.Name;
                 row[6] = int64_t{c.Type.XType};
@@ -159,7 +162,8 @@ const TTableKind kTables[] = {
     {"tsql_schema_objects", "CREATE TABLE x(id INTEGER, name TEXT, xtype TEXT, parent_obj INTEGER, text TEXT)", SchemaObjectRows},
     {"tsql_schema_columns",
      "CREATE TABLE x(id INTEGER, table_name TEXT, name TEXT, colid INTEGER, isnullable INTEGER, type_name TEXT, xtype INTEGER,"
-     " length INTEGER, charmax INTEGER, cdefault INTEGER, column_default TEXT, isidentity INTEGER)",
+     " length INTEGER, charmax INTEGER, cdefault INTEGER, column_default TEXT, isidentity INTEGER, iscomputed INTEGER,"
+     " computed_text TEXT)",
      SchemaColumnRows},
     {"tsql_schema_indexes", "CREATE TABLE x(id INTEGER, indid INTEGER, name TEXT, is_unique INTEGER, is_clustered INTEGER)",
      SchemaIndexRows},
@@ -327,9 +331,9 @@ const char* SqliteCatalogViewsSql() {
            // Every column of the tables and views with what the server's views say of it.
            "CREATE TEMP VIEW tsql_columns AS"
            " SELECT id, table_name COLLATE TSQL AS table_name, name COLLATE TSQL AS name, colid, isnullable, type_name, xtype,"
-           " length, charmax, cdefault, column_default, isidentity FROM tsql_schema_columns;"
+           " length, charmax, cdefault, column_default, isidentity, iscomputed, computed_text FROM tsql_schema_columns;"
            "CREATE TEMP VIEW syscolumns AS"
-           " SELECT id, name, colid, colid AS colorder, isnullable, xtype, length, 0 AS iscomputed, cdefault FROM tsql_columns"
+           " SELECT id, name, colid, colid AS colorder, isnullable, xtype, length, iscomputed, cdefault FROM tsql_columns"
            " UNION ALL SELECT id, '@' || name, colid, colid, 1, NULL, NULL, 0, 0 FROM tsql_server_object_params;"
            "CREATE TEMP VIEW tsql_information_schema_columns AS"
            " SELECT 'dbo' COLLATE TSQL AS TABLE_SCHEMA, table_name AS TABLE_NAME, name AS COLUMN_NAME, colid AS ORDINAL_POSITION,"
@@ -342,7 +346,7 @@ const char* SqliteCatalogViewsSql() {
            "  ('real', 59, 4), ('money', 60, 8), ('datetime', 61, 8), ('float', 62, 8), ('ntext', 99, 16), ('bit', 104, 1),"
            "  ('decimal', 106, 17), ('numeric', 108, 17), ('smallmoney', 122, 4), ('bigint', 127, 8), ('varbinary', 165, 8000),"
            "  ('varchar', 167, 8000), ('binary', 173, 8000), ('char', 175, 8000), ('timestamp', 189, 8), ('nvarchar', 231, 8000),"
-           "  ('sysname', 231, 256), ('nchar', 239, 8000));"
+           "  ('sysname', 231, 256), ('nchar', 239, 8000), ('sql_variant', 98, 8016));"
            "CREATE TEMP VIEW sysusers AS"
            " SELECT column1 AS uid, column2 COLLATE TSQL AS name FROM (VALUES (0, 'public'), (1, 'dbo'), (2, 'guest'),"
            "  (3, 'INFORMATION_SCHEMA'), (4, 'sys'));"
@@ -352,10 +356,12 @@ const char* SqliteCatalogViewsSql() {
            " (SELECT COUNT(*) FROM tsql_schema_indexkeys k WHERE k.id = i.id AND k.indid = i.indid) AS keycnt"
            " FROM tsql_schema_indexes i;"
            "CREATE TEMP VIEW sysindexkeys AS SELECT id, indid, colid, keyno FROM tsql_schema_indexkeys;"
-           // The server keeps the text of defaults and checks here; the embedded database keeps no
-           // other text of the server's kind.
+           // The server keeps the text of defaults and checks here, and of computed columns under
+           // their table with the column's id as number; the embedded database keeps no other text
+           // of the server's kind.
            "CREATE TEMP VIEW syscomments AS"
-           " SELECT id, 0 AS number, 1 AS colid, text FROM tsql_schema_objects WHERE xtype IN ('D', 'C');"
+           " SELECT id, 0 AS number, 1 AS colid, text FROM tsql_schema_objects WHERE xtype IN ('D', 'C')"
+           " UNION ALL SELECT id, colid, 1, computed_text FROM tsql_schema_columns WHERE iscomputed;"
            // Descriptions of columns: the embedded database has no way to write one.
            "CREATE TEMP VIEW tsql_extended_properties AS"
            " SELECT 0 AS class, 0 AS major_id, 0 AS minor_id, '' COLLATE TSQL AS name, NULL AS value WHERE 0;";

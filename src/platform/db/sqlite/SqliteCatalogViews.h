@@ -14,14 +14,15 @@
 // as it is (SqliteSchemaCatalog.h): the constraints in sysobjects (PK, UQ, F, D, C, their table as
 // parent_obj), the columns' server types and lengths and their defaults (cdefault), systypes,
 // sysusers (dbo and the server's fixed users), sysindexes and sysindexkeys, syscomments (the text of
-// defaults and checks), INFORMATION_SCHEMA.COLUMNS and sys.extended_properties (empty: the embedded
+// defaults, checks and computed columns), INFORMATION_SCHEMA.COLUMNS and sys.extended_properties (empty: the embedded
 // database has no descriptions); the translator names the last two tsql_information_schema_columns
 // and tsql_extended_properties.
 //
 // Columns: sysobjects (id, name, xtype, type, uid, parent_obj, status); syscolumns (id, name, colid,
 // colorder, isnullable, xtype, length, iscomputed, cdefault). Object numbers of the schema are its row
-// numbers; stand-ins are numbered from 1000000001 (procedures) and 1500000001 (functions) in their
-// order of registration.
+// numbers, column ids the server's (SqliteColumnIds.h); stand-ins are numbered from 1000000001
+// (procedures) and 1500000001 (functions) in their order of registration, and those of the server's
+// own databases (TSqliteObjectScope::Server) are not listed.
 #pragma once
 
 struct sqlite3;

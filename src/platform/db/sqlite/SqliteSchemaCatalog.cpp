@@ -4,6 +4,8 @@
 #include "platform/db/sqlite/SqliteSchemaCatalog.h"
 
 #include "platform/db/DbBackend.h"
+#include "platform/db/sqlite/SqliteColumnIds.h"
+#include "platform/db/sqlite/SqliteExpressionTexts.h"
 #include "platform/db/sqlite/TsqlRewrites.h"
 
 #include <sqlite3.h>
@@ -39,7 +41,7 @@ bool ServerTypeOf(StringView Declared, TServerType& Out) {
         {u"time", 41, 5},       {u"datetime2", 42, 8},      {u"tinyint", 48, 1},           {u"smallint", 52, 2},
         {u"int", 56, 4},        {u"smalldatetime", 58, 4},  {u"real", 59, 4},              {u"money", 60, 8},
         {u"datetime", 61, 8},   {u"float", 62, 8},          {u"ntext", 99, 16},            {u"bit", 104, 1},
-        {u"smallmoney", 122, 4}, {u"bigint", 127, 8},       {u"timestamp", 189, 8},
+        {u"smallmoney", 122, 4}, {u"bigint", 127, 8},       {u"timestamp", 189, 8},        {u"sql_variant", 98, 8016},
     };
     // The embedded schema's identity column is SQLite's INTEGER PRIMARY KEY: an int on the server.
     const String key = name == u"integer" ? String(u"int") : name;
@@ -116,26 +118,10 @@ String Expression(const Toks& t, size_t& i) {
     return text;
 }
 
-String WithoutParentheses(StringView Text) {
-    String s(Text);
-    while (s.size() >= 2 && s.front() == u'(' && s.back() == u')') {
-        const Toks t = Significant(s);
-        if (t.empty() || !IsOpen(t[0]) || Matching(t, 0) != t.size() - 1) break;
-        s = Join(Toks(t.begin() + 1, t.end() - 1));
-    }
-    return s;
-}
 
 }  // namespace
 
-String ServerDefaultText(StringView Expression) {
-    const String inner = WithoutParentheses(Expression);
-    const Toks t = Significant(inner);
-    const bool number = (t.size() == 1 && t[0].Is(K::Number)) ||
-                        (t.size() == 2 && (t[0].IsSymbol(u"-") || t[0].IsSymbol(u"+")) && t[1].Is(K::Number));
-    if (!number) return u"(" + inner + u")";
-    return u"((" + (t.size() == 2 && t[0].IsSymbol(u"-") ? u"-" + t[1].Text : t.back().Text) + u"))";
-}
+String ServerDefaultText(StringView Expression) { return ServerExpressionText(Expression); }
 
 namespace {
 
@@ -303,7 +289,22 @@ struct TColumnInfo {
     bool NotNull;
     bool HasDefault;
     String Default;
+    bool Computed;  // a generated column of SQLite
 };
+
+// The expression of the computed column Column in a definition's tokens: the parenthesised part
+// after its AS; empty when the definition does not hold it.
+String ComputedExpression(const Toks& t, const String& Column) {
+    size_t open = 0, close = 0;
+    for (const auto& [begin, end] : DefinitionItems(t, open, close)) {
+        if (IsTableConstraintStart(t[begin]) || !SameText(Unbracket(t[begin]), Column)) continue;
+        for (size_t i = begin + 1; i + 1 < end; ++i) {
+            if (IsOpen(t[i])) i = Matching(t, i);
+            else if (t[i].IsWord(u"AS") && IsOpen(t[i + 1])) return Join(Toks(t.begin() + i + 1, t.begin() + Matching(t, i + 1) + 1));
+        }
+    }
+    return String();
+}
 
 }  // namespace
 
@@ -328,21 +329,64 @@ TSchemaCatalog ReadSqliteSchemaCatalog(sqlite3* Db, unsigned Parts) {
                     if (t.Type == u"table" && SameText(t.Name, o.Parent)) parent = t.Id;
             cat.Objects.push_back({o.Id, o.Name, o.Type == u"table" ? u"U" : o.Type == u"view" ? u"V" : u"TR", parent, String()});
         }
+    const TSqliteColumnIdMap keptIds = ReadSqliteColumnIds(Db);
     for (const TTable& table : objects) {
         if (table.Type == u"trigger") continue;
+        // The columns in their order, computed ones too, with the ids the server gives them: from the
+        // database's pragma where their details are asked for, else from the definition, which
+        // holds them in the same order.
+        const Toks t = Significant(table.Sql);
+        std::vector<TColumnInfo> columns;
+        std::vector<String> names;
         if (Parts & SchemaColumns) {
-            std::vector<TColumnInfo> columns;
-            ForEachRow(Db, "SELECT name, type, pk, \"notnull\", dflt_value IS NOT NULL, dflt_value FROM pragma_table_info(?1, 'main') ORDER BY cid",
+            ForEachRow(Db,
+                       "SELECT name, type, pk, \"notnull\", dflt_value IS NOT NULL, dflt_value, hidden IN (2, 3)"
+                       " FROM pragma_table_xinfo(?1, 'main') WHERE hidden <> 1 ORDER BY cid",
                        {table.Name}, [&](sqlite3_stmt* st) {
-                           columns.push_back({ColumnText(st, 0), ColumnText(st, 1), sqlite3_column_int(st, 2), sqlite3_column_int(st, 3) != 0,
-                                              sqlite3_column_int(st, 4) != 0, ColumnText(st, 5)});
+                           columns.push_back({ColumnText(st, 0), ColumnText(st, 1), sqlite3_column_int(st, 2),
+                                              sqlite3_column_int(st, 3) != 0, sqlite3_column_int(st, 4) != 0, ColumnText(st, 5),
+                                              sqlite3_column_int(st, 6) != 0});
                        });
+            for (const TColumnInfo& c : columns) names.push_back(c.Name);
+        } else if (table.Type == u"table") {
+            size_t open = 0, close = 0;
+            for (const auto& [begin, end] : DefinitionItems(t, open, close))
+                if (!IsTableConstraintStart(t[begin])) {
+                    names.push_back(Unbracket(t[begin]));
+                    columns.push_back({names.back(), begin + 1 < end ? t[begin + 1].Text : String(), 0, false, false, String(), false});
+                }
+        }
+        const auto kept = table.Type == u"table" ? keptIds.find(UpperCase(table.Name)) : keptIds.end();
+        const std::vector<int> ids = SqliteColumnIds(kept == keptIds.end() ? nullptr : &kept->second, names);
+        auto place = [&](const String& Name) {
+            for (size_t i = 0; i < names.size(); ++i)
+                if (SameText(names[i], Name)) return static_cast<int>(i);
+            return -1;
+        };
+        auto colId = [&](const String& Name) {
+            const int at = place(Name);
+            return at < 0 ? 0 : ids[static_cast<size_t>(at)];
+        };
+        if (Parts & SchemaColumns) {
             const bool autoIncrement = Pos(u"AUTOINCREMENT", UpperCase(table.Sql)) != 0;
+            std::vector<std::pair<String, String>> declared;
+            for (const TColumnInfo& c : columns)
+                if (!c.Computed) declared.emplace_back(c.Name, c.Type);
             for (size_t i = 0; i < columns.size(); ++i) {
                 const TColumnInfo& c = columns[i];
-                TSchemaColumnRow row{table.Id, table.Name, c.Name, static_cast<int>(i + 1), !c.NotNull && c.Pk == 0, false, {}, 0, String(),
-                                     autoIncrement && c.Pk == 1 && SameText(c.Type, u"INTEGER")};
-                row.HasType = ServerTypeOf(c.Type, row.Type);
+                TSchemaColumnRow row{table.Id, table.Name, c.Name, ids[i], !c.NotNull && c.Pk == 0, false, {}, 0, String(),
+                                     autoIncrement && c.Pk == 1 && SameText(c.Type, u"INTEGER"), false, String()};
+                if (c.Computed) {
+                    // The server gives a computed column the type of its expression, and lets it be NULL.
+                    row.Computed = true;
+                    row.ComputedText = ServerExpressionText(ComputedExpression(t, c.Name));
+                    // An expression whose type cannot be told here holds any value.
+                    if (!ComputedColumnType(row.ComputedText, declared, row.Type)) ServerTypeOf(u"sql_variant", row.Type);
+                    row.HasType = true;
+                    row.Nullable = true;
+                } else {
+                    row.HasType = ServerTypeOf(c.Type, row.Type);
+                }
                 if (c.HasDefault && table.Type == u"table") {
                     row.Default = FirstDefaultId + table.Id * 1024 + static_cast<int64_t>(i);
                     row.DefaultText = ServerDefaultText(c.Default);
@@ -351,28 +395,17 @@ TSchemaCatalog ReadSqliteSchemaCatalog(sqlite3* Db, unsigned Parts) {
             }
         }
         if (table.Type != u"table" || !(Parts & (SchemaObjects | SchemaIndexes))) continue;
-        // The columns in their order and the first word of their types, from the definition.
-        const Toks t = Significant(table.Sql);
-        std::vector<std::pair<String, String>> columns;
-        size_t open = 0, close = 0;
-        for (const auto& [begin, end] : DefinitionItems(t, open, close))
-            if (!IsTableConstraintStart(t[begin])) columns.emplace_back(Unbracket(t[begin]), begin + 1 < end ? t[begin + 1].Text : String());
-        auto colId = [&](const String& Name) {
-            for (size_t i = 0; i < columns.size(); ++i)
-                if (SameText(columns[i].first, Name)) return static_cast<int>(i + 1);
-            return 0;
-        };
         const auto constraints = ConstraintsOf(table.Name, t);
         int k = 0;
         const TTableConstraint* rowidKey = nullptr;
         for (const auto& c : constraints) {
-            const int64_t id = c.XType == u"D" ? FirstDefaultId + table.Id * 1024 + colId(c.Columns[0]) - 1
+            const int64_t id = c.XType == u"D" ? FirstDefaultId + table.Id * 1024 + place(c.Columns[0])
                                                : FirstConstraintId + table.Id * 256 + k++;
             if (Parts & SchemaObjects)
                 cat.Objects.push_back({id, c.Name, c.XType, table.Id,
-                                       c.XType == u"D" ? ServerDefaultText(c.Text) : c.XType == u"C" ? c.Text : String()});
-            if (c.XType == u"PK" && c.Columns.size() == 1 && colId(c.Columns[0]) > 0 &&
-                SameText(columns[colId(c.Columns[0]) - 1].second, u"INTEGER"))
+                                       c.XType == u"D" || c.XType == u"C" ? ServerExpressionText(c.Text) : String()});
+            if (c.XType == u"PK" && c.Columns.size() == 1 && place(c.Columns[0]) >= 0 &&
+                SameText(columns[static_cast<size_t>(place(c.Columns[0]))].Type, u"INTEGER"))
                 rowidKey = &c;
         }
         if (!(Parts & SchemaIndexes)) continue;
@@ -468,11 +501,15 @@ void ChangeSqliteTableConstraints(sqlite3* Db, StringView Table, const TTableCha
     int64_t sequence = -1;
     ForEachRow(Db, "SELECT seq FROM main.sqlite_sequence WHERE name = ?1", {name},
                [&](sqlite3_stmt* st) { sequence = sqlite3_column_int64(st, 0); });
+    // The rows move column by column: a computed column takes no value, it is worked out again.
+    String stored;
+    ForEachRow(Db, "SELECT name FROM pragma_table_xinfo(?1, 'main') WHERE hidden NOT IN (2, 3) ORDER BY cid", {name},
+               [&](sqlite3_stmt* st) { stored += (stored.empty() ? u"" : u", ") + DbBracketedName(ColumnText(st, 0)); });
     const String table = DbBracketedName(name), temporary = DbBracketedName(rebuilt);
     Run(Db, u"SAVEPOINT tsql_rebuild");
     try {
         Run(Db, definition);
-        Run(Db, u"INSERT INTO " + temporary + u" SELECT * FROM " + table);
+        Run(Db, u"INSERT INTO " + temporary + u" (" + stored + u") SELECT " + stored + u" FROM " + table);
         Run(Db, u"DROP TABLE " + table);
         // Views that read the table stay as they are written: the renaming must not check them
         // while the table is away.
@@ -610,14 +647,15 @@ const TProperty kObjectProperties[] = {
     {u"IsCheckCnst", "SELECT xtype = 'C' FROM sysobjects WHERE id = ?1"},
     {u"IsUniqueCnst", "SELECT xtype = 'UQ' FROM sysobjects WHERE id = ?1"},
     // The embedded database does not enforce foreign keys: each one is as a disabled one on the
-    // server. Check constraints are enforced. Other objects have no such property.
-    {u"CnstIsDisabled", "SELECT CASE xtype WHEN 'F' THEN 1 WHEN 'C' THEN 0 END FROM sysobjects WHERE id = ?1"},
+    // server. Keys, unique and check constraints are enforced, defaults always apply. Other objects
+    // have no such property.
+    {u"CnstIsDisabled", "SELECT CASE WHEN xtype = 'F' THEN 1 WHEN xtype IN ('C', 'D', 'PK', 'UQ') THEN 0 END FROM sysobjects WHERE id = ?1"},
 };
 
 const TProperty kColumnProperties[] = {
     {u"IsIdentity", "SELECT isidentity FROM tsql_columns WHERE id = ?1 AND name = ?2"},
     {u"AllowsNull", "SELECT isnullable FROM tsql_columns WHERE id = ?1 AND name = ?2"},
-    {u"IsComputed", "SELECT 0 FROM tsql_columns WHERE id = ?1 AND name = ?2"},
+    {u"IsComputed", "SELECT iscomputed FROM tsql_columns WHERE id = ?1 AND name = ?2"},
 };
 
 const TProperty kIndexProperties[] = {

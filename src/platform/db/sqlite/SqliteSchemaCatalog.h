@@ -7,7 +7,8 @@
 //
 // Object numbers: a table or view is its row number in the schema table; a default is
 // 1300000000 + 1024 * its table + its column's position (0-based); the other constraints are
-// 1250000000 + 256 * their table + their place among the table's constraints.
+// 1250000000 + 256 * their table + their place among the table's constraints. Column ids are the
+// server's (SqliteColumnIds.h).
 #pragma once
 
 #include "platform/rtl/String.h"
@@ -63,8 +64,8 @@ String ChangedTableDefinition(StringView Table, StringView CreateSql, StringView
 // numbers of an identity column go on where they were. All or nothing.
 void ChangeSqliteTableConstraints(sqlite3* Db, StringView Table, const TTableChange& Change);
 
-// A default's text as the server keeps it: a number in two pairs of parentheses ("((0))"), any
-// other expression in one ("('x')", "(getdate())").
+// A default's text as the server keeps it (SqliteExpressionTexts.h): a number in two pairs of
+// parentheses ("((0))"), any other expression in one ("('x')", "(getdate())").
 String ServerDefaultText(StringView Expression);
 
 inline constexpr int64_t FirstConstraintId = 1250000000;
@@ -91,6 +92,8 @@ struct TSchemaColumnRow {
     int64_t Default;      // the default's object, 0 for none
     String DefaultText;   // as the server keeps it
     bool Identity;
+    bool Computed;        // a computed column: Type is its expression's, ComputedText its text as the server keeps it
+    String ComputedText;
 };
 struct TSchemaIndexRow {
     int64_t Id;       // the table

@@ -24,14 +24,16 @@ void FreeIfEmpty() {
 
 }  // namespace
 
-void RegisterSqliteProcedure(const String& Name, TSqliteProcedure Procedure, std::vector<TSqliteProcParam> Params) {
+void RegisterSqliteProcedure(const String& Name, TSqliteProcedure Procedure, std::vector<TSqliteProcParam> Params,
+                             TSqliteObjectScope Scope) {
     for (auto& p : Objects().Procedures)
         if (SameText(p.Name, Name)) {
             p.Procedure = std::move(Procedure);
             p.Params = std::move(Params);
+            p.Scope = Scope;
             return;
         }
-    Objects().Procedures.push_back({Name, std::move(Procedure), std::move(Params)});
+    Objects().Procedures.push_back({Name, std::move(Procedure), std::move(Params), Scope});
 }
 
 void RegisterSqliteFunction(const String& Name, int ArgCount, TSqliteScalarFunction Function) {

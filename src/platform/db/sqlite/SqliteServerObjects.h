@@ -1,8 +1,8 @@
 // Stand-ins for the server objects of the hotel database (stored procedures and scalar functions)
 // on the embedded database: C++ code registered by name. A procedure is reached through EXEC, a
 // function through its name in any statement (registered on every session opened afterwards).
-// The catalogue views of each session (sysobjects, syscolumns) list the procedures with their
-// parameters and the functions, so existence checks find them as on the server.
+// The catalogue views of each session (sysobjects, syscolumns) list the procedures of the hotel
+// database with their parameters and the functions, so existence checks find them as on the server.
 #pragma once
 
 #include "platform/db/DbBackend.h"
@@ -33,14 +33,21 @@ struct TSqliteProcParam {
     bool Output = false;              // an OUTPUT parameter (the caller's value goes in and comes back)
 };
 
+// Where the server keeps a procedure: in the hotel database, or in one of the server's own
+// databases (its agent's, master), whose procedures the hotel database's sessions call by name but
+// whose catalogue (sysobjects, syscolumns) does not list them.
+enum class TSqliteObjectScope { Database, Server };
+
 struct TSqliteProcedureEntry {
     String Name;
     TSqliteProcedure Procedure;
     std::vector<TSqliteProcParam> Params;  // in their order
+    TSqliteObjectScope Scope = TSqliteObjectScope::Database;
 };
 
-// Registering a name again (letter case does not count) replaces the stand-in and its parameters.
-void RegisterSqliteProcedure(const String& Name, TSqliteProcedure Procedure, std::vector<TSqliteProcParam> Params = {});
+// Registering a name again (letter case does not count) replaces the stand-in, its parameters and scope.
+void RegisterSqliteProcedure(const String& Name, TSqliteProcedure Procedure, std::vector<TSqliteProcParam> Params = {},
+                             TSqliteObjectScope Scope = TSqliteObjectScope::Database);
 // ArgCount -1 takes any number of arguments.
 void RegisterSqliteFunction(const String& Name, int ArgCount, TSqliteScalarFunction Function);
 void RegisterSqliteFunction(const String& Name, int ArgCount, TSqliteSessionFunction Function);

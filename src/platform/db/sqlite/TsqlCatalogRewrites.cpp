@@ -138,12 +138,28 @@ bool DropClustering(Toks& t, size_t i) {
 }
 
 // One column definition from t[i] (its name) to End: the bracketed type name unbracketed; IDENTITY,
-// which SQLite would take as part of the type's name, refused; the clustering of its key.
+// which SQLite would take as part of the type's name, refused; the clustering of its key; a default
+// that is a call (DEFAULT GETDATE()) in the parentheses SQLite needs around it.
 void RewriteColumnDefinition(Toks& t, size_t i, size_t& End) {
+    if (i + 1 < End && t[i + 1].IsWord(u"AS") && i + 2 < End && IsOpen(t[i + 2])) {
+        // A computed column: SQLite works it out from the row alone, so the time of the moment (GETDATE())
+        // cannot be in it, and it keeps no PERSISTED copy that ALTER TABLE could add.
+        const size_t close = Matching(t, i + 2);
+        for (size_t j = i + 3; j < close; ++j)
+            if (t[j].Is(K::Text) && SameText(t[j].Text, u"'now'")) Unsupported(u"a computed column of GETDATE()");
+        if (close + 1 < End && t[close + 1].IsWord(u"PERSISTED")) Unsupported(u"a PERSISTED computed column");
+        return;
+    }
     if (i + 1 < End && t[i + 1].Is(K::BracketName)) t[i + 1] = {K::Word, Unbracket(t[i + 1])};
     for (size_t j = i + 1; j < End; ++j) {
         if (t[j].IsWord(u"IDENTITY")) Unsupported(u"an IDENTITY column in CREATE or ALTER TABLE");
         if ((t[j].IsWord(u"KEY") || t[j].IsWord(u"UNIQUE")) && DropClustering(t, j + 1)) --End;
+        if (t[j].IsWord(u"DEFAULT") && j + 2 < End && IsFunctionCall(t, j + 1)) {
+            const size_t close = Matching(t, j + 2);
+            t.insert(t.begin() + close + 1, {K::Symbol, u")"});
+            t.insert(t.begin() + j + 1, {K::Symbol, u"("});
+            End += 2;
+        }
     }
 }
 
