@@ -894,6 +894,25 @@ TEST_F(RDBFX, AnUpdateScriptIsAppliedOnceThroughTheListOfScripts) {
     TXState::Drop(s, false);
 }
 
+// The list's table made on a session of its own is found by the caller's transaction, which has
+// read before: each of its statements sees what other sessions committed.
+TEST_F(RDBFX, AScriptListMadeInsideATransactionThatHasReadFindsItsTable) {
+    TXState* s = TXState::Get(u"Script", nullptr, true, true);
+    TBaseQuery read(nullptr, s);
+    read.GetSQL().SetText(u"SELECT COUNT(*) FROM Guest");
+    read.Open();
+    read.Close();
+    TStringList list;
+    list.Add(u"stale");
+    ASSERT_NO_THROW(TMSSQLRDBFX::MakeScriptList(s, &list));
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(s->InTransaction());
+    TMSSQLRDBFX::SaveScriptDoneOnce(s, u"Rooms.sql");
+    TMSSQLRDBFX::MakeScriptList(s, &list);
+    EXPECT_EQ(list.GetText(), u"Rooms.sql\r\n");
+    TXState::Drop(s, false);
+}
+
 TEST_F(RDBFX, OtherSessionsAreKilledUntilTheFirstFailure) {
     TXState* s = Named(u"Admin", true);
     const std::vector<TDbColumn> columns{{u"spid", ftInteger, 0}};
