@@ -795,6 +795,60 @@ TEST_F(RDBFXDefinition, TheEmbeddedColumnListHoldsComputedColumnsAndTheServersId
     TXState::Drop(s, false);
 }
 
+// A column changed in place through a temporary column, then a table made again through a
+// temporary table, each ending in its rename, on the embedded database itself: the rows keep their
+// values under the table's and the column's names.
+TEST_F(RDBFXDefinition, AColumnChangeAndATableRebuildRunOnTheEmbeddedDatabase) {
+    TXState* s = TXState::Get(u"Schema", nullptr, true, true);
+    TQuestions raise;  // a failure is put to the question, whose answer 0 raises it again
+    TDialogEvent noQuestion = raise.Event();
+    s->Execute(u"CREATE TABLE Visitor (Id int NOT NULL, Name varchar(40) NULL, Note varchar(10) NULL)");
+    s->Execute(u"INSERT INTO Visitor (Id, Name, Note) VALUES (1, 'Lee', 'a'), (2, NULL, 'b')");
+    const auto column = [&](const char16_t* Name, const char16_t* Property) {
+        TBaseQuery q(nullptr, s);
+        q.GetSQL().SetText(u"SELECT " + String(Property) + u" FROM syscolumns WHERE id = object_id('Visitor') AND name = '" + Name + u"'");
+        q.Open();
+        return q.Eof() ? -1 : q.Fields(0).GetAsInteger();
+    };
+    const auto rows = [&] {
+        TBaseQuery q(nullptr, s);
+        q.GetSQL().SetText(u"SELECT Id, ISNULL(Name, 'NULL') + ' ' + Note FROM Visitor ORDER BY Id");
+        q.Open();
+        String all;
+        for (; !q.Eof(); q.Next()) all += q.Fields(0).GetAsString() + u":" + q.Fields(1).GetAsString() + u";";
+        return all;
+    };
+    AddColumn(Old, 1, u"Id", u"int", u"4", false);
+    AddColumn(Old, 2, u"Name", u"varchar", u"40", true);
+    AddColumn(Old, 3, u"Note", u"varchar", u"10", true);
+
+    AddColumn(Columns, 2, u"Name", u"varchar", u"60", true);
+    bool allInTmpTable = false;
+    ASSERT_TRUE(TMSSQLRDBFX::UpdateColumn(noQuestion, s, u"Visitor", &Columns, &Old, &Defaults, false, allInTmpTable));
+    EXPECT_FALSE(allInTmpTable);
+    EXPECT_EQ(column(u"Name", u"length"), 60);
+    EXPECT_EQ(column(u"Tmp_Name", u"length"), -1);
+    EXPECT_EQ(rows(), u"1:Lee a;2:NULL b;");
+
+    // Note allows no nulls now and has no default: the table is made again.
+    Columns.EmptyDataSet();
+    AddColumn(Columns, 1, u"Id", u"int", u"4", false);
+    AddColumn(Columns, 2, u"Name", u"varchar", u"60", true);
+    AddColumn(Columns, 3, u"Note", u"varchar", u"20", false);
+    ASSERT_TRUE(TMSSQLRDBFX::UpdateColumn(noQuestion, s, u"Visitor", &Columns, &Old, &Defaults, false, allInTmpTable));
+    EXPECT_TRUE(allInTmpTable);
+    EXPECT_EQ(column(u"Note", u"length"), 20);
+    EXPECT_EQ(column(u"Note", u"isnullable"), 0);
+    EXPECT_EQ(rows(), u"1:Lee a;2:NULL b;");
+    TBaseQuery left(nullptr, s);
+    left.GetSQL().SetText(u"SELECT COUNT(*) FROM sysobjects WHERE name = 'Tmp_Visitor'");
+    left.Open();
+    EXPECT_EQ(left.Fields(0).GetAsInteger(), 0);
+    left.Close();
+    EXPECT_TRUE(raise.Asked.empty());
+    TXState::Drop(s, false);
+}
+
 // ---- scripts -------------------------------------------------------------------------------------
 
 TEST_F(RDBFX, AScriptRunsInBatchesSplitAtGoLines) {
@@ -920,6 +974,25 @@ TEST_F(RDBFX, AnUpdateScriptIsAppliedOnceThroughTheListOfScripts) {
     Sent();
     TMSSQLRDBFX::MakeScriptList(s, &list);
     for (const String& sql : Sent()) EXPECT_EQ(Pos(u"CREATE TABLE [ScriptsOnce]", sql), 0) << U8(sql);
+    TXState::Drop(s, false);
+}
+
+// The list's table made on a session of its own is found by the caller's transaction, which has
+// read before: each of its statements sees what other sessions committed.
+TEST_F(RDBFX, AScriptListMadeInsideATransactionThatHasReadFindsItsTable) {
+    TXState* s = TXState::Get(u"Script", nullptr, true, true);
+    TBaseQuery read(nullptr, s);
+    read.GetSQL().SetText(u"SELECT COUNT(*) FROM Guest");
+    read.Open();
+    read.Close();
+    TStringList list;
+    list.Add(u"stale");
+    ASSERT_NO_THROW(TMSSQLRDBFX::MakeScriptList(s, &list));
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(s->InTransaction());
+    TMSSQLRDBFX::SaveScriptDoneOnce(s, u"Rooms.sql");
+    TMSSQLRDBFX::MakeScriptList(s, &list);
+    EXPECT_EQ(list.GetText(), u"Rooms.sql\r\n");
     TXState::Drop(s, false);
 }
 

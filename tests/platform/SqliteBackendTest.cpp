@@ -170,24 +170,123 @@ TEST_F(SqliteBackend, ARealLockTimeOutLeavesTheTransactionGoingOn) {
     EXPECT_EQ(One(u"SELECT SUM(Amount) FROM Customer").AsInteger(), 8);
 }
 
-// A write from inside a statement of the session cannot begin the transaction again: the conflict is
-// told as one that running the transaction again resolves, not as a time-out that never happened.
+// A write from inside a statement of the session, after another session committed while that
+// statement steps, cannot take the lock: the conflict is told as one that running the transaction
+// again resolves, not as a time-out that never happened.
 TEST_F(SqliteBackend, AConflictThatCannotWaitIsNoTimeOut) {
-    RegisterSqliteFunction(u"fnTestCountWrite", 1, TSqliteSessionFunction([](TDbBackend& s, const std::vector<Variant>& a) {
+    RegisterSqliteFunction(u"fnTestCountWrite", 1, TSqliteSessionFunction([this](TDbBackend& s, const std::vector<Variant>& a) {
+        if (a.at(0).AsInteger() == 1) A.Execute(u"UPDATE Customer SET Name1 = 'changed' WHERE CustomerNumber = 2");
         return Variant(s.Execute(u"UPDATE Customer SET Amount = 1 WHERE CustomerNumber = ?", {a.at(0)}).RowsAffected);
     }));
     B.Open(Params);  // the function is installed on sessions opened from now on
     B.StartTransaction();
     B.Execute(u"SELECT COUNT(*) FROM Customer");
-    A.Execute(u"UPDATE Customer SET Name1 = 'changed' WHERE CustomerNumber = 2");
     try {
-        B.Execute(u"SELECT dbo.fnTestCountWrite(CustomerNumber) FROM Customer");
+        B.Execute(u"SELECT dbo.fnTestCountWrite(CustomerNumber) FROM Customer ORDER BY CustomerNumber");
         FAIL() << "no error";
     } catch (const EDbError& e) {
         EXPECT_EQ(Pos(u"Lock request time out", e.Message()), 0) << U8(e.Message());
         EXPECT_NE(Pos(u"deadlock victim. Rerun the transaction.", e.Message()), 0) << U8(e.Message());
     }
     B.Rollback();
+}
+
+// READ COMMITTED: a transaction that has not written sees at each statement what other sessions
+// committed before it; once it has written it holds the write lock until it ends.
+TEST_F(SqliteBackend, ATransactionSeesTheLatestCommitsUntilItWrites) {
+    B.Open(Params);
+    B.StartTransaction();
+    EXPECT_EQ(B.Execute(u"SELECT COUNT(*) FROM Customer").Sets.at(0).Rows.at(0).at(0).AsInteger(), 3);
+    A.Execute(u"INSERT INTO Customer (CustomerNumber, Name1) VALUES (4, 'Berg')");
+    A.Execute(u"CREATE TABLE Later (Id int NOT NULL)");
+    A.Execute(u"INSERT INTO Later (Id) VALUES (1)");
+    EXPECT_EQ(B.Execute(u"SELECT COUNT(*) FROM Customer").Sets.at(0).Rows.at(0).at(0).AsInteger(), 4);
+    EXPECT_EQ(B.Execute(u"SELECT COUNT(*) FROM Later").Sets.at(0).Rows.at(0).at(0).AsInteger(), 1);
+    EXPECT_EQ(B.Execute(u"SELECT @@trancount, XACT_STATE()").Sets.at(0).Rows.at(0).at(1).AsInteger(), 1);
+    B.Execute(u"UPDATE Customer SET Amount = 1 WHERE CustomerNumber = 4");
+    A.Execute(u"SET LOCK_TIMEOUT 0");
+    try {
+        A.Execute(u"INSERT INTO Later (Id) VALUES (2)");
+        FAIL() << "the writer's lock was not held";
+    } catch (const EDbError& e) {
+        EXPECT_EQ(e.NativeCode, 1222);
+    }
+    EXPECT_EQ(B.Execute(u"SELECT COUNT(*) FROM Later").Sets.at(0).Rows.at(0).at(0).AsInteger(), 1);
+    B.Commit();
+    A.Execute(u"INSERT INTO Later (Id) VALUES (2)");
+    EXPECT_EQ(One(u"SELECT COUNT(*) FROM Customer WHERE Amount = 1").AsInteger(), 1);
+}
+
+// Before its first write a transaction has nothing to undo: its savepoints are noted and made with
+// the write lock, and ending it leaves nothing behind.
+TEST_F(SqliteBackend, ATransactionThatOnlyReadKeepsItsSavepointsAndEnds) {
+    B.Open(Params);
+    A.StartTransaction();
+    A.Execute(u"SAVE TRANSACTION First");
+    One(u"SELECT COUNT(*) FROM Customer");
+    A.Execute(u"SAVE TRANSACTION Second");
+    A.Execute(u"ROLLBACK TRANSACTION Second");  // nothing written since
+    A.Execute(u"UPDATE Customer SET Amount = 2 WHERE CustomerNumber = 1");
+    A.Execute(u"ROLLBACK TRANSACTION First");
+    EXPECT_EQ(One(u"SELECT COUNT(*) FROM Customer WHERE Amount = 2").AsInteger(), 0);
+    EXPECT_TRUE(A.InTransaction());
+    A.Commit();
+    A.StartTransaction();
+    try {
+        A.Execute(u"ROLLBACK TRANSACTION Missing");
+        FAIL() << "no error";
+    } catch (const EDbError& e) {
+        EXPECT_EQ(e.Message(), u"Cannot roll back Missing. No transaction or savepoint of that name was found.");
+    }
+    A.Rollback();
+    EXPECT_EQ(One(u"SELECT @@trancount").AsInteger(), 0);
+    // Nothing of the transactions holds the lock: another session writes at once.
+    B.Execute(u"SET LOCK_TIMEOUT 0");
+    EXPECT_EQ(B.Execute(u"UPDATE Customer SET Amount = 3 WHERE CustomerNumber = 1").RowsAffected, 1);
+}
+
+// A batch holding what the embedded database cannot serve is refused before its first statement
+// runs, outside a transaction and inside one; a failure that depends on the data comes after the
+// statements before it, as on the server.
+TEST_F(SqliteBackend, ABatchItCannotServeWhollyRunsNothingOfIt) {
+    const struct Case {
+        const char16_t* Batch;
+        const char16_t* Error;  // a text of the error
+    } cases[] = {
+        {u"INSERT INTO Customer (CustomerNumber) VALUES (7); EXEC spNotThere 1", u"Could not find stored procedure 'spNotThere'."},
+        {u"DELETE FROM Customer BEGIN UPDATE Customer SET Amount = 1 EXECUTE dbo.spNotThere END",
+         u"Could not find stored procedure 'spNotThere'."},
+        {u"UPDATE Customer SET Amount = 5; SELECT nosuchfunction(Amount) FROM Customer", u"no such function: nosuchfunction"},
+        {u"DELETE FROM Customer; DROP STATISTICS Customer.ST_Name", u"syntax error"},
+        {u"UPDATE Customer SET Amount = 5 SELECT @Undeclared", u"Must declare the scalar variable \"@Undeclared\"."},
+    };
+    for (bool inTransaction : {false, true}) {
+        if (inTransaction) A.StartTransaction();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(U8(c.Batch));
+            try {
+                A.Execute(c.Batch);
+                ADD_FAILURE() << "served";
+            } catch (const EDbError& e) {
+                EXPECT_NE(Pos(c.Error, e.Message()), 0) << U8(e.Message());
+            }
+            EXPECT_EQ(One(u"SELECT COUNT(*) FROM Customer WHERE Amount IS NULL").AsInteger(), 3);
+        }
+        if (inTransaction) {
+            EXPECT_EQ(One(u"SELECT XACT_STATE()").AsInteger(), 1);
+            A.Commit();
+        }
+    }
+    // A statement under IF runs as the data decide, and only then meets what it lacks.
+    EXPECT_NO_THROW(A.Execute(u"IF 1 = 0 EXEC spNotThere IF 1 = 0 DROP FUNCTION fnNotThere UPDATE Customer SET Amount = 4 WHERE 1 = 0"));
+    // What the batch makes itself is there for its later statements.
+    EXPECT_EQ(A.Execute(u"CREATE TABLE Made (Id int NOT NULL); ALTER TABLE Made ADD Note varchar(10) NULL; "
+                        u"INSERT INTO Made (Id, Note) VALUES (1, 'x'); SELECT COUNT(*) FROM Made WHERE Note = 'x'")
+                  .Sets.at(0).Rows.at(0).at(0).AsInteger(),
+              1);
+    // A key violation: the statement before it stays done.
+    EXPECT_THROW(A.Execute(u"INSERT INTO Customer (CustomerNumber) VALUES (8); INSERT INTO Customer (CustomerNumber) VALUES (1)"), EDbError);
+    EXPECT_EQ(One(u"SELECT COUNT(*) FROM Customer WHERE CustomerNumber = 8").AsInteger(), 1);
 }
 
 // A session opened while another program holds the database locked waits for it from its first step.

@@ -165,7 +165,8 @@ std::vector<TProbe> Probes() {
         {u"ALTER TABLE ProbeTable DROP COLUMN [Code]", {}, -1, nullptr, nullptr},
         {u"SELECT COUNT(*) FROM sysobjects WHERE parent_obj = object_id('ProbeTable')", {}, 1, u"1", nullptr},
         {u"DROP TABLE [dbo].[ProbeTable]", {}, -1, nullptr, nullptr},
-        {u"EXEC Sp_rename 'Guest.Tmp_Name','Name','COLUMN'", {}, 0, nullptr, u"Sp_rename"},
+        // The hotel database has no table Guest: the server's answer to the column change's rename.
+        {u"EXEC Sp_rename 'Guest.Tmp_Name','Name','COLUMN'", {}, 0, nullptr, u"the claimed @objtype (COLUMN) is wrong"},
         {u"SET ANSI_NULLS ON SET ANSI_PADDING ON SET ANSI_WARNINGS ON SET ARITHABORT ON SET CONCAT_NULL_YIELDS_NULL ON SET "
          u"QUOTED_IDENTIFIER ON SET NUMERIC_ROUNDABORT OFF",
          {}, 0, nullptr, u"ANSI_NULLS"},

@@ -385,6 +385,33 @@ void MarkBooleanColumns(TDbResultSet& Set, const std::vector<int>& Columns) {
             if (marked[c]) MakeBoolean(row[c]);
 }
 
+// The statements of a plan, those inside IF and BEGIN ... END counted.
+size_t StepCount(const std::vector<TTsqlStep>& Steps) {
+    size_t n = 0;
+    for (const TTsqlStep& s : Steps) n += (s.Kind == TTsqlStepKind::Block ? 0 : 1) + StepCount(s.Then) + StepCount(s.Else);
+    return n;
+}
+
+// Whether SQLite's message on a statement it cannot compile names a construct it lacks, whatever
+// the schema holds; a missing table or column, a name already taken and the like depend on what
+// runs before the statement.
+bool IsMissingConstruct(const char* Message) {
+    static const char* const constructs[] = {"near ",          "unrecognized token",    "incomplete input",
+                                             "no such function", "wrong number of arguments", "no such collation",
+                                             "misuse of aggregate", "row value misused"};
+    const std::string m = Message ? Message : "";
+    for (const char* c : constructs)
+        if (m.rfind(c, 0) == 0) return true;
+    return false;
+}
+
+// The stand-in EXEC Name calls (a registered one first, then a system procedure into System).
+const TSqliteProcedureEntry* FindProcedure(const String& Name, TSqliteProcedureEntry& System) {
+    if (const TSqliteProcedureEntry* entry = FindSqliteProcedureEntry(Name)) return entry;
+    if (FindSqliteSystemProcedure(Name, System)) return &System;
+    throw EDbError(u"Could not find stored procedure '" + Name + u"'.", 2812, u"42000", false);
+}
+
 }  // namespace
 
 struct TSqliteBackend::TBatch {
@@ -676,6 +703,7 @@ void TSqliteBackend::Open(const TDbParams& Params) {
         throw;
     }
     FTranCount = 0;
+    FWriting = false;
     FLastRowCount = 0;
     FLastError = 0;
     FNoCount = false;
@@ -700,6 +728,7 @@ void TSqliteBackend::Close() noexcept {
     sqlite3_close_v2(FDb);
     FDb = nullptr;
     FTranCount = 0;
+    FWriting = false;
     FSavepoints.clear();
     FSpid = 0;
 }
@@ -753,15 +782,17 @@ int TSqliteBackend::XactState() const {
     if (FTranCount == 0) return 0;
     // The engine rolled the transaction back on its own (a failed write it cannot undo in part):
     // the transaction can only be rolled back, as SQL Server's doomed transactions.
-    return FDb && sqlite3_get_autocommit(FDb) ? -1 : 1;
+    return FWriting && FDb && sqlite3_get_autocommit(FDb) ? -1 : 1;
 }
 
+// SQLite's transaction begins with the first write (BeginWrite): until then each statement reads
+// the latest commits.
 void TSqliteBackend::StartTransaction() {
     RequireOpen();
     SettleCursors();
     if (FTranCount == 0) {
-        Exec("BEGIN");
         FSavepoints.clear();
+        FWriting = false;
     }
     ++FTranCount;
 }
@@ -770,12 +801,14 @@ void TSqliteBackend::Commit() {
     RequireOpen();
     SettleCursors();
     if (FTranCount == 0) throw EDbError(u"The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3902, u"25000", false);
-    if (sqlite3_get_autocommit(FDb)) {
+    if (FWriting && sqlite3_get_autocommit(FDb)) {
         FTranCount = 0;
+        FWriting = false;
         throw EDbError(u"The transaction was rolled back by the database and cannot be committed.", 3930, u"25000", false);
     }
-    Exec("COMMIT");
+    if (FWriting) Exec("COMMIT");
     FTranCount = 0;
+    FWriting = false;
     FSavepoints.clear();
 }
 
@@ -785,7 +818,8 @@ void TSqliteBackend::Rollback() {
     if (FTranCount == 0) throw EDbError(u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3903, u"25000", false);
     FTranCount = 0;
     FSavepoints.clear();
-    if (!sqlite3_get_autocommit(FDb)) Exec("ROLLBACK");
+    const bool writing = std::exchange(FWriting, false);
+    if (writing && !sqlite3_get_autocommit(FDb)) Exec("ROLLBACK");
 }
 
 TTsqlPlan TSqliteBackend::Plan(StringView Sql, size_t ParamCount) {
@@ -800,7 +834,72 @@ TTsqlPlan TSqliteBackend::Plan(StringView Sql, size_t ParamCount) {
         throw EDbError(e.Message(), 0, u"42000", false);
     }
     if (plan.ParamCount > static_cast<int>(ParamCount)) throw TooFewValues(plan.ParamCount, ParamCount);
+    std::vector<String> declared;
+    CheckSteps(plan.Steps, StepCount(plan.Steps) > 1, declared, true);
     return plan;
+}
+
+void TSqliteBackend::CheckSteps(const std::vector<TTsqlStep>& Steps, bool Compile, std::vector<String>& Declared, bool Runs) {
+    for (const TTsqlStep& step : Steps) {
+        if (!Runs) {
+            // A statement of IF or ELSE runs only as the data decide, and then meets what it
+            // lacks itself (a procedure missing, as on the server): only its variables count.
+            if (step.Kind == TTsqlStepKind::Declare || step.Kind == TTsqlStepKind::Assign)
+                for (const String& n : step.Names) Declared.push_back(UpperCase(n));
+            CheckSteps(step.Then, Compile, Declared, false);
+            CheckSteps(step.Else, Compile, Declared, false);
+            continue;
+        }
+        switch (step.Kind) {
+            case TTsqlStepKind::Declare:
+                for (const String& n : step.Names) Declared.push_back(UpperCase(n));
+                break;
+            case TTsqlStepKind::Exec: {
+                TSqliteProcedureEntry system;
+                FindProcedure(step.Names[0], system);
+                if (Compile && !step.Sql.empty()) CheckCompiles(step.Sql, Declared);
+                for (const String& n : step.Outputs)
+                    if (!n.empty()) Declared.push_back(UpperCase(n));
+                if (!step.ReturnInto.empty()) Declared.push_back(UpperCase(step.ReturnInto));
+                break;
+            }
+            case TTsqlStepKind::Assign:
+                if (Compile) CheckCompiles(step.Sql, Declared);
+                // A variable set without DECLARE is served as one declared there.
+                for (const String& n : step.Names) Declared.push_back(UpperCase(n));
+                break;
+            case TTsqlStepKind::Sql:
+            case TTsqlStepKind::If:
+            case TTsqlStepKind::InputBuffer:
+                if (Compile) CheckCompiles(step.Sql, Declared);
+                break;
+            default: break;
+        }
+        // The statements of BEGIN ... END run with the block; those of IF and ELSE as the data decide.
+        const bool block = step.Kind == TTsqlStepKind::Block;
+        CheckSteps(step.Then, Compile, Declared, block);
+        CheckSteps(step.Else, Compile, Declared, false);
+    }
+}
+
+void TSqliteBackend::CheckCompiles(const String& Sql, const std::vector<String>& Declared) {
+    TStatement st;
+    const int rc = sqlite3_prepare16_v2(FDb, Sql.data(), static_cast<int>(Sql.size() * 2), &st.St, nullptr);
+    if (rc != SQLITE_OK) {
+        // What the batch's own statements make or change before this one is not there yet: such a
+        // failure is left to the statement itself.
+        if (!IsMissingConstruct(sqlite3_errmsg(FDb))) return;
+        FLastError = rc;
+        Fail(rc);
+    }
+    const int count = sqlite3_bind_parameter_count(st.St);
+    for (int i = 1; i <= count; ++i) {
+        const char* name = sqlite3_bind_parameter_name(st.St, i);
+        if (!name || name[0] != '@') continue;
+        const String variable = Utf8ToString(name);
+        if (std::find(Declared.begin(), Declared.end(), UpperCase(variable)) == Declared.end())
+            throw EDbError(u"Must declare the scalar variable \"" + variable + u"\".", 137, u"42000", false);
+    }
 }
 
 TDbResult TSqliteBackend::Execute(StringView Sql, const std::vector<Variant>& Params) {
@@ -823,6 +922,7 @@ std::unique_ptr<TDbCursor> TSqliteBackend::OpenCursor(StringView Sql, const std:
     if (!step.LockTables.empty()) LockForUpdate(step.LockTables);
     TStatement st;
     PrepareSql(step.Sql, batch, st.St);
+    if (!sqlite3_stmt_readonly(st.St)) BeginWrite();
     if (sqlite3_column_count(st.St) == 0) {
         RunPrepared(st.St, batch, nullptr, true);
         return nullptr;
@@ -904,20 +1004,28 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
                 throw EDbError(u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3903, u"25000", false);
         {
             const std::string name = SavepointName(Step.Names[0]);
-            Exec(("ROLLBACK TO " + name).c_str());
-            // The savepoints made after it are gone; it stays.
             const auto it = std::find(FSavepoints.rbegin(), FSavepoints.rend(), name);
+            if (FWriting) {
+                Exec(("ROLLBACK TO " + name).c_str());
+            } else if (it == FSavepoints.rend()) {
+                throw EDbError(u"Cannot roll back " + Step.Names[0] + u". No transaction or savepoint of that name was found.", 6401,
+                               u"25000", false);
+            }
+            // The savepoints made after it are gone; it stays. Before the first write nothing was
+            // written since it.
             if (it != FSavepoints.rend()) FSavepoints.erase(it.base(), FSavepoints.end());
             return;
         }
         case TTsqlStepKind::AlterConstraint:
+            BeginWrite();
             ChangeSqliteTableConstraints(FDb, Step.Names[0], TTableChange{Step.Number != 0, Step.Names[1], Step.Sql, Step.Names[2]});
             return;
         case TTsqlStepKind::SaveTran:
             if (FTranCount == 0)
                 throw EDbError(u"The SAVE TRANSACTION request has no corresponding BEGIN TRANSACTION.", 628, u"25000", false);
             FSavepoints.push_back(SavepointName(Step.Names[0]));
-            Exec(("SAVEPOINT " + FSavepoints.back()).c_str());
+            // Before the first write the savepoint is only noted: BeginWrite makes it.
+            if (FWriting) Exec(("SAVEPOINT " + FSavepoints.back()).c_str());
             return;
         case TTsqlStepKind::SetLockTimeout: SetLockTimeout(static_cast<int>(Step.Number)); return;
         case TTsqlStepKind::SetIsolation:
@@ -945,12 +1053,8 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
             return;
         }
         case TTsqlStepKind::Exec: {
-            const TSqliteProcedureEntry* entry = FindSqliteProcedureEntry(Step.Names[0]);
             TSqliteProcedureEntry system;
-            if (!entry && FindSqliteSystemProcedure(Step.Names[0], system)) entry = &system;
-            if (!entry)
-                throw EDbError(u"Could not find stored procedure '" + Step.Names[0] + u"' on the embedded database.", 2812,
-                               u"42000", false);
+            const TSqliteProcedureEntry* entry = FindProcedure(Step.Names[0], system);
             std::vector<TSqliteProcArg> args;
             if (!Step.Sql.empty()) {
                 std::vector<Variant> row;
@@ -987,59 +1091,39 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
     }
 }
 
-void TSqliteBackend::LockForUpdate(const std::vector<String>& Tables) {
-    if (FTranCount == 0 || sqlite3_txn_state(FDb, "main") == SQLITE_TXN_WRITE) return;
-    // A write that changes nothing takes the write lock, held to the end of the transaction; a
-    // second session waits for it for its lock time-out.
-    String sql = u"DELETE FROM \"";
-    for (Char c : Tables[0]) sql += c == u'"' ? String(u"\"\"") : String(1, c);
-    sql += u"\" WHERE 0";
-    TStatement st;
-    int rc = sqlite3_prepare16_v2(FDb, sql.data(), static_cast<int>(sql.size() * 2), &st.St, nullptr);
-    if (rc == SQLITE_OK) rc = FirstStep(st.St);
-    if (rc == SQLITE_DONE) return;
-    const int primary = rc & 0xFF;
-    FLastError = primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? 1222 : rc;
-    if (FLastError == 1222) Fail(rc);
-    throw EDbError(u"The embedded database cannot lock " + Tables[0] + u" for update (UPDLOCK): " +
-                       Utf8ToString(sqlite3_errmsg(FDb)),
-                   rc, u"42000", false);
+void TSqliteBackend::LockForUpdate(const std::vector<String>&) {
+    // The write lock, held to the end of the transaction: a second session's UPDLOCK waits for it
+    // for its lock time-out.
+    BeginWrite();
+}
+
+void TSqliteBackend::BeginWrite() {
+    if (FTranCount == 0 || FWriting) return;
+    const int rc = sqlite3_exec(FDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        // A statement of the session still stepping keeps its snapshot: when another session has
+        // committed since, the lock cannot be taken however long it waits. That conflict is told as
+        // one that only running the transaction again resolves, not as a time-out.
+        if (IsBusy(rc) && OtherStatementOpen(nullptr)) {
+            FLastError = 1205;
+            throw EDbError(ConflictText(FSpid), 1205, u"40001", false);
+        }
+        FLastError = IsBusy(rc) ? 1222 : rc;
+        Fail(rc);
+    }
+    FWriting = true;
+    for (const std::string& name : FSavepoints) Exec(("SAVEPOINT " + name).c_str());
 }
 
 int TSqliteBackend::FirstStep(sqlite3_stmt* St) {
-    const int rc = sqlite3_step(St);
-    // A transaction that has read holds its snapshot: SQLite gives up at once, without waiting, when
-    // its first write finds the write lock taken or the database changed since its reads.
-    if (!IsBusy(rc) || FTranCount == 0 || sqlite3_stmt_readonly(St) || sqlite3_txn_state(FDb, nullptr) != SQLITE_TXN_READ)
-        return rc;
-    sqlite3_reset(St);
-    if (!CanBeginAgain(St)) {
-        FLastError = 1205;
-        throw EDbError(ConflictText(FSpid), 1205, u"40001", false);
-    }
-    BeginAgainForWrite();
+    if (FTranCount > 0 && !FWriting && !sqlite3_stmt_readonly(St)) BeginWrite();
     return sqlite3_step(St);
 }
 
-bool TSqliteBackend::CanBeginAgain(sqlite3_stmt* St) const {
+bool TSqliteBackend::OtherStatementOpen(sqlite3_stmt* St) const {
     for (sqlite3_stmt* s = sqlite3_next_stmt(FDb, nullptr); s; s = sqlite3_next_stmt(FDb, s))
-        if (s != St && sqlite3_stmt_busy(s)) return false;
-    return true;
-}
-
-void TSqliteBackend::BeginAgainForWrite() {
-    const auto remakeSavepoints = [this] {
-        for (const std::string& name : FSavepoints) Exec(("SAVEPOINT " + name).c_str());
-    };
-    Exec("ROLLBACK");
-    const int rc = sqlite3_exec(FDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) return remakeSavepoints();
-    // The lock stayed taken past the time-out: the caller's transaction goes on as it was, without
-    // the lock, and is told of the time-out.
-    Exec("BEGIN");
-    remakeSavepoints();
-    FLastError = IsBusy(rc) ? 1222 : rc;
-    Fail(rc);
+        if (s != St && sqlite3_stmt_busy(s)) return true;
+    return false;
 }
 
 void TSqliteBackend::RunSql(const String& Sql, TBatch& Batch, TDbResultSet* Into, bool CountChanges) {

@@ -8,11 +8,20 @@
 // session runs first reads the rows left into memory, so that the statement is never found open.
 //
 // Locks: a statement that writes waits for the database's write lock up to the lock time-out, as a
-// write waits for SQL Server's row locks. A transaction begins reading (its reads see the state of
-// its first read); its first write takes the write lock. When another session holds the lock or has
-// committed since that first read, the transaction, which has written nothing yet, begins again
-// holding the write lock (waiting up to the lock time-out) and the write runs on the latest state:
-// what SQL Server's READ COMMITTED gives. Only a wait past the time-out answers 1222.
+// write waits for SQL Server's row locks. A transaction that has not written yet reads as a session
+// outside one does: each statement sees what other sessions committed before it (SQL Server's READ
+// COMMITTED), and its savepoints are only noted. Its first write (or UPDLOCK read, or a change the
+// backend makes itself) begins SQLite's transaction holding the write lock, waiting up to the lock
+// time-out, and makes the savepoints noted; from then on no other session commits until it ends.
+// Only a wait past the time-out answers 1222.
+//
+// A batch of several statements is checked whole before its first statement runs: a procedure the
+// database has no stand-in for, a variable not declared, or a statement SQLite cannot compile for
+// want of a construct (syntax, a function, a collation) refuses the batch and nothing of it runs.
+// That holds for the statements that run whatever the data; one under IF or ELSE meets what it
+// lacks when it runs. A failure that depends on the data or on what the batch's own statements
+// make (a missing table, a constraint) comes from the statement that meets it, after the
+// statements before it, as on the server.
 //
 // Parameters: "Database" the file; "Create" "1" makes a missing file (otherwise opening a missing
 // file fails). Other parameters (HostName, User_Name, Password) are accepted and not used.
@@ -66,6 +75,11 @@ public:
     int LastError() const { return FLastError; }
     sqlite3* Handle() const { return FDb; }
 
+    // Before a change the backend makes on Handle() itself: inside a transaction that has not written
+    // yet, begins SQLite's transaction holding the write lock (see the head of this file); raises
+    // 1222 after the lock time-out, leaving the transaction as it was.
+    void BeginWrite();
+
 private:
     struct TBatch;
     class TCursor;
@@ -89,16 +103,17 @@ private:
     void Exec(const char* Sql);
     // Inside a transaction: takes the database's write lock for a statement WITH (UPDLOCK).
     void LockForUpdate(const std::vector<String>& Tables);
-    // The first step of St. A write of a transaction that has only read and found the write lock
-    // taken, or the database changed since its reads, begins the transaction again holding the lock
-    // and steps once more; where that cannot be done the conflict raises 1205.
+    // The first step of St; a write inside a transaction takes the write lock first (BeginWrite).
     int FirstStep(sqlite3_stmt* St);
-    // Whether a transaction that found the write lock taken can begin again: it has written nothing
-    // and no other statement of the session is open.
-    bool CanBeginAgain(sqlite3_stmt* St) const;
-    // Ends the transaction that has written nothing and begins it again holding the write lock, its
-    // savepoints made anew; a time-out leaves it begun again without the lock and raises 1222.
-    void BeginAgainForWrite();
+    // Whether another statement of the session than St is stepping (a function of its own calls the
+    // session): its snapshot cannot be left for the latest state.
+    bool OtherStatementOpen(sqlite3_stmt* St) const;
+    // The checks of a batch before it runs (see the head of this file); Compile says whether the
+    // statements are compiled for them (a batch of one statement is compiled as it runs), Runs
+    // whether Steps run whatever the data (not those of IF and ELSE). Declared: the variables
+    // declared so far, in upper case.
+    void CheckSteps(const std::vector<TTsqlStep>& Steps, bool Compile, std::vector<String>& Declared, bool Runs);
+    void CheckCompiles(const String& Sql, const std::vector<String>& Declared);
     void SetLockTimeout(int Ms);
     void RegisterFunctions();
     void RequireOpen() const;
@@ -111,6 +126,7 @@ private:
     int64_t FLastRowCount = 0;
     int FLastError = 0;
     bool FNoCount = false;
+    bool FWriting = false;  // the transaction has begun SQLite's, holding the write lock
     bool FWal = false;  // the database keeps a write-ahead log
     String FLastStatement;
     std::vector<TCursor*> FCursors;  // open statements of cursors, not owned

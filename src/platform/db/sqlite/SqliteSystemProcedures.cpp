@@ -2,6 +2,8 @@
 // catalogue views and the tables' definitions through the session that calls them.
 #include "platform/db/sqlite/SqliteSystemProcedures.h"
 
+#include "platform/db/sqlite/SqliteBackend.h"
+#include "platform/db/sqlite/SqliteRename.h"
 #include "platform/db/sqlite/SqliteSchemaCatalog.h"
 
 namespace {
@@ -149,6 +151,41 @@ TDbResult HelpText(TDbBackend& Session, std::vector<TSqliteProcArg>& Args) {
     return TDbResult{{std::move(set)}, 0};
 }
 
+const TSqliteProcArg* FindArg(const std::vector<TSqliteProcArg>& Args, StringView Name) {
+    for (const auto& a : Args)
+        if (SameText(a.Name, Name)) return &a;
+    return nullptr;
+}
+
+// sp_rename @objname, @newname [, @objtype]: a table, a column or an index (see SqliteRename.h).
+TDbResult Rename(TDbBackend& Session, std::vector<TSqliteProcArg>& Args) {
+    auto* sqlite = dynamic_cast<TSqliteBackend*>(&Session);
+    if (!sqlite) throw EDbError(u"sp_rename runs on the embedded database only.", 0, u"42000", false);
+    for (const char16_t* name : {u"objname", u"newname"}) {
+        const TSqliteProcArg* a = FindArg(Args, name);
+        if (!a)
+            throw EDbError(u"Procedure or function 'sp_rename' expects parameter '@" + String(name) + u"', which was not supplied.", 201,
+                           u"42000", false);
+        if (a->Value.IsNull()) throw EDbError(u"Error: The input parameter '" + String(name) + u"' is not allowed to be null.", 15223, u"42000", false);
+    }
+    TRenameRequest request;
+    request.ObjName = TextArg(Args, u"objname");
+    request.NewName = TextArg(Args, u"newname");
+    const Variant type = Arg(Args, u"objtype");
+    request.TypeText = type.IsNull() ? String(u"(null)") : VarToStr(type);
+    const String kind = UpperCase(Trim(type.IsNull() ? String() : VarToStr(type)));
+    if (kind.empty() || kind == u"OBJECT") request.Kind = TRenameKind::Object;
+    else if (kind == u"COLUMN") request.Kind = TRenameKind::Column;
+    else if (kind == u"INDEX") request.Kind = TRenameKind::Index;
+    else if (kind == u"DATABASE" || kind == u"STATISTICS" || kind == u"USERDATATYPE")
+        throw EDbError(u"The embedded database does not support sp_rename of the type " + kind + u".", 0, u"42000", false);
+    else
+        throw EDbError(u"Error: Explicit @objtype '" + request.TypeText + u"' is unrecognized.", 15249, u"42000", false);
+    request.Database = DatabaseName(Session);
+    RenameSqliteObject(sqlite->Handle(), request, [sqlite] { sqlite->BeginWrite(); });
+    return TDbResult{};
+}
+
 }  // namespace
 
 bool FindSqliteSystemProcedure(StringView Name, TSqliteProcedureEntry& Entry) {
@@ -161,6 +198,8 @@ bool FindSqliteSystemProcedure(StringView Name, TSqliteProcedureEntry& Entry) {
                   {u"fktable_name", ftWideString}, {u"fktable_owner", ftWideString}, {u"fktable_qualifier", ftWideString}}};
     } else if (SameText(Name, u"sp_helptext")) {
         Entry = {u"sp_helptext", HelpText, {{u"objname", ftWideString}, {u"columnname", ftWideString}}};
+    } else if (SameText(Name, u"sp_rename")) {
+        Entry = {u"sp_rename", Rename, {{u"objname", ftWideString}, {u"newname", ftWideString}, {u"objtype", ftWideString}}};
     } else {
         return false;
     }

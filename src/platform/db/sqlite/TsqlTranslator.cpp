@@ -23,6 +23,20 @@ bool IsStatementStart(const TSqlToken& t) {
     return false;
 }
 
+// An argument of EXEC written as a name (EXEC sp_rename Tmp_T, T): the server takes it as the
+// text of the name.
+bool IsBareName(const TSqlToken& t) {
+    if (t.Is(K::BracketName) || t.Is(K::QuotedName)) return true;
+    return t.Is(K::Word) && t.Text[0] != u'@' && t.Text[0] != u'#' && !IsKeyword(t) && !t.IsWord(u"NULL") &&
+           !t.IsWord(u"DEFAULT");
+}
+
+String QuotedText(const String& S) {
+    String out = u"'";
+    for (Char c : S) out += c == u'\'' ? String(u"''") : String(1, c);
+    return out + u"'";
+}
+
 class TBatchParser {
 public:
     TBatchParser(StringView Batch, const TTsqlTableColumns& Database) : t(Significant(Batch)), database(Database) {
@@ -402,6 +416,7 @@ private:
                 output = a[0].Text;
             }
             s.Outputs.push_back(output);
+            if (a.size() == 1 && IsBareName(a[0])) a[0] = {K::Text, QuotedText(Unbracket(a[0]))};
             if (select.size() > 1) select.push_back({K::Symbol, u","});
             Append(select, a);
         }
