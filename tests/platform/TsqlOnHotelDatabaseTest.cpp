@@ -244,6 +244,44 @@ TEST_F(TsqlOnHotelDatabase, DateTextsWrittenIntoDateTimeColumnsAreConvertedByThe
     EXPECT_THROW(One(u"SELECT CONVERT(DATETIME, 20250104)"), EDbError);
 }
 
+// Every road a date-time takes into a column leaves it in the one form that orders by time, so
+// ORDER BY, MIN, MAX and GROUP BY answer by time whatever wrote the row.
+TEST_F(TsqlOnHotelDatabase, DateTimesOrderByTimeWhateverWroteThem) {
+    const String insert = u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES (:d, 1, :t)";
+    Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES ('20250104 10:00', 1, 'literal')");
+    Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES (45659.25, 1, 'number')");
+    Session->Execute(insert, {Variant::FromDateTime(EncodeDate(2025, 1, 3) + EncodeTime(23, 0, 0, 0)), Variant(u"date-time")});
+    Session->Execute(insert, {Variant(u"2025-01-05T08:00:00"), Variant(u"text")});
+    Session->Execute(insert, {Variant::FromDateTime(EncodeDate(2025, 1, 4) + EncodeTime(10, 0, 0, 0)), Variant(u"same")});
+    Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES ('20250101', 1, 'dateadd')");
+    Session->Execute(u"UPDATE LogVelmora SET DateStamp = DATEADD(day, 4, DateStamp) WHERE Text = 'dateadd'");
+    // a statement prepared once and run again, as a query that keeps its statement does
+    const auto prepared = Session->Prepare(insert);
+    prepared->Execute({Variant(u"20250102 12:00"), Variant(u"prepared text")});
+    prepared->Execute({Variant(45658), Variant(u"prepared number")});
+
+    const auto set = Set(u"SELECT Text, DateStamp FROM LogVelmora ORDER BY DateStamp, Text");
+    const char16_t* const order[] = {u"prepared text", u"prepared number", u"date-time", u"number", u"literal",
+                                     u"same",          u"dateadd",         u"text"};
+    ASSERT_EQ(set.Rows.size(), std::size(order));
+    for (size_t i = 0; i < std::size(order); ++i) {
+        EXPECT_EQ(set.Rows[i][0].AsString(), order[i]) << i;
+        EXPECT_EQ(set.Rows[i][1].VarType(), varDate) << U8(order[i]);
+    }
+    EXPECT_EQ(set.Rows[0][1].AsDateTime(), EncodeDate(2025, 1, 2) + EncodeTime(12, 0, 0, 0));
+    EXPECT_EQ(set.Rows[1][1].AsDateTime(), EncodeDate(2025, 1, 3));
+
+    const auto range = Set(u"SELECT MIN(DateStamp), MAX(DateStamp) FROM LogVelmora");
+    EXPECT_EQ(range.Rows.at(0)[0].AsDateTime(), EncodeDate(2025, 1, 2) + EncodeTime(12, 0, 0, 0));
+    EXPECT_EQ(range.Rows[0][1].AsDateTime(), EncodeDate(2025, 1, 5) + EncodeTime(8, 0, 0, 0));
+    // the literal and the bound date-time are one instant, and one group
+    const auto groups = Set(u"SELECT DateStamp, COUNT(*) FROM LogVelmora GROUP BY DateStamp HAVING COUNT(*) > 1");
+    ASSERT_EQ(groups.Rows.size(), 1u);
+    EXPECT_EQ(groups.Rows[0][0].AsDateTime(), EncodeDate(2025, 1, 4) + EncodeTime(10, 0, 0, 0));
+    EXPECT_EQ(groups.Rows[0][1].AsInteger(), 2);
+    EXPECT_EQ(One(u"SELECT COUNT(DISTINCT CONVERT(CHAR(8), DateStamp, 112)) FROM LogVelmora").AsInteger(), 4);
+}
+
 // The list of update scripts applied: its table is made by a batch of the library, and each row's
 // day is written as the text yyyymmdd.
 TEST_F(TsqlOnHotelDatabase, TheAppliedScriptsListWritesItsDayAsText) {
