@@ -261,15 +261,18 @@ TEST(TsqlTranslator, EveryDatePartNameAndAbbreviationIsThePart) {
 }
 
 // The tables of a database as the backend tells the translator their columns.
-std::vector<TTsqlColumn> DatabaseColumns(const String& Table) {
-    if (SameText(Table, u"Log"))
-        return {{u"Number", u"int"}, {u"Stamp", u"datetime"}, {u"Text", u"varchar(40)"}, {u"Day", u"date"}};
-    if (SameText(Table, u"ScriptsOnce")) return {{u"FileName", u"[varchar]"}, {u"Done", u"[datetime]"}};
-    if (SameText(Table, u"E"))
-        return {{u"Id", u"int"}, {u"Date", u"datetime"}, {u"Day", u"smalldatetime"}, {u"Only", u"date"}, {u"Name", u"varchar(20)"}};
-    if (SameText(Table, u"U")) return {{u"Stamp", u"[datetime]"}, {u"Date", u"varchar(8)"}};
-    if (SameText(Table, u"CashBox")) return {{u"Id", u"int"}, {u"MarkAsDeleted", u"datetime"}};
-    return {};
+const std::vector<TTsqlColumn>& DatabaseColumns(const String& Table) {
+    static const std::pair<const char16_t*, std::vector<TTsqlColumn>> tables[] = {
+        {u"Log", {{u"Number", u"int"}, {u"Stamp", u"datetime"}, {u"Text", u"varchar(40)"}, {u"Day", u"date"}}},
+        {u"ScriptsOnce", {{u"FileName", u"[varchar]"}, {u"Done", u"[datetime]"}}},
+        {u"E", {{u"Id", u"int"}, {u"Date", u"datetime"}, {u"Day", u"smalldatetime"}, {u"Only", u"date"}, {u"Name", u"varchar(20)"}}},
+        {u"U", {{u"Stamp", u"[datetime]"}, {u"Date", u"varchar(8)"}}},
+        {u"CashBox", {{u"Id", u"int"}, {u"MarkAsDeleted", u"datetime"}}},
+    };
+    static const std::vector<TTsqlColumn> none;
+    for (const auto& [name, columns] : tables)
+        if (SameText(Table, name)) return columns;
+    return none;
 }
 
 // What is written into a date-time column is converted by the column's type, as the server does;

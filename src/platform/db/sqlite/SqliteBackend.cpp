@@ -777,7 +777,7 @@ void TSqliteBackend::Rollback() {
 }
 
 TTsqlPlan TSqliteBackend::Translate(StringView Sql) {
-    return TranslateTsql(Sql, [this](const String& Table) { return FTableColumns.Columns(FDb, Table); });
+    return TranslateTsql(Sql, [this](const String& Table) -> const std::vector<TTsqlColumn>& { return FTableColumns.Columns(FDb, Table); });
 }
 
 TTsqlPlan TSqliteBackend::Plan(StringView Sql, size_t ParamCount) {

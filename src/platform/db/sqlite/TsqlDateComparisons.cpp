@@ -54,15 +54,50 @@ public:
 
     // The kind of the column Name of the table or alias Qualifier (empty: of any table).
     TOperand ColumnKind(const String& Qualifier, const String& Name) {
+        for (const TPlaced& p : placed)
+            if (SameText(p.Name, Name) && SameText(p.Qualifier, Qualifier)) return p.Kind;
+        placed.push_back({Qualifier, Name, Place(Qualifier, Name)});
+        return placed.back().Kind;
+    }
+
+private:
+    struct TRef {
+        String Table;  // empty for a derived table "(SELECT ...) X"
+        String Alias;
+        const std::vector<TTsqlColumn>* Columns = nullptr;  // once asked for
+    };
+    struct TPlaced {
+        String Qualifier, Name;
+        TOperand Kind;
+    };
+
+    const Toks& tokens;
+    const TTsqlTableColumns& columns;
+    bool read = false;
+    std::vector<TRef> refs;
+    std::map<String, const std::vector<TTsqlColumn>*> known;  // by upper-case table name
+    std::vector<TPlaced> placed;                       // the columns placed so far
+    const std::vector<TTsqlColumn> none;
+
+    const std::vector<TTsqlColumn>& ColumnsOf(TRef& Ref) {
+        if (!Ref.Columns) {
+            const String key = UpperCase(Ref.Table);
+            auto it = known.find(key);
+            if (it == known.end()) it = known.emplace(key, columns ? &columns(Ref.Table) : &none).first;
+            Ref.Columns = it->second;
+        }
+        return *Ref.Columns;
+    }
+
+    TOperand Place(const String& Qualifier, const String& Name) {
         if (!read) ReadTables();
         bool found = false;
         TDateKind kind = TDateKind::Other;
-        for (const TRef& ref : refs) {
+        for (TRef& ref : refs) {
             if (!Qualifier.empty() && !SameText(Qualifier, ref.Alias) && !SameText(Qualifier, ref.Table)) continue;
             // A derived table or one the database does not hold may have the column: it is not placed.
-            const std::vector<TTsqlColumn>* table = ref.Table.empty() ? nullptr : &ColumnsOf(ref.Table);
-            if (!table || table->empty()) return TOperand::Unknown;
-            for (const TTsqlColumn& c : *table) {
+            if (ref.Table.empty() || ColumnsOf(ref).empty()) return TOperand::Unknown;
+            for (const TTsqlColumn& c : *ref.Columns) {
                 if (!SameText(c.Name, Name)) continue;
                 const TDateKind k = DateKindOf(c.Type);
                 if (found && k != kind) return TOperand::Unknown;
@@ -71,25 +106,6 @@ public:
             }
         }
         return found ? OperandOf(kind) : TOperand::Unknown;
-    }
-
-private:
-    struct TRef {
-        String Table;  // empty for a derived table "(SELECT ...) X"
-        String Alias;
-    };
-
-    const Toks& tokens;
-    const TTsqlTableColumns& columns;
-    bool read = false;
-    std::vector<TRef> refs;
-    std::map<String, std::vector<TTsqlColumn>> known;  // by upper-case table name
-
-    const std::vector<TTsqlColumn>& ColumnsOf(const String& Table) {
-        const String key = UpperCase(Table);
-        auto it = known.find(key);
-        if (it == known.end()) it = known.emplace(key, columns ? columns(Table) : std::vector<TTsqlColumn>()).first;
-        return it->second;
     }
 
     // The table named at t[At] with its alias; the position after them (At when there is none).
@@ -360,10 +376,11 @@ bool LeftOf(const Toks& t, size_t At, TScope& Scope, TSpan& Out) {
     return TermBefore(t, end, Scope, Out);
 }
 
-// Makes the first conversion the statement needs, if any: true when it changed t.
-bool ConvertFirst(Toks& t, TScope& Scope) {
+// Makes the first conversion the statement needs from t[From] on, if any: true when it changed t,
+// with From at the first operand converted (the places before it need nothing more).
+bool ConvertFirst(Toks& t, TScope& Scope, size_t& From) {
     const std::vector<size_t> assignments = Assignments(t);
-    for (size_t i = 0; i < t.size(); ++i) {
+    for (size_t i = From; i < t.size(); ++i) {
         std::vector<TSpan> operands;
         if (IsComparison(t[i])) {
             if (std::find(assignments.begin(), assignments.end(), i) != assignments.end()) continue;
@@ -389,7 +406,10 @@ bool ConvertFirst(Toks& t, TScope& Scope) {
         } else {
             continue;
         }
-        if (ConvertToHighest(t, operands)) return true;
+        if (ConvertToHighest(t, operands)) {
+            From = std::min(i, operands.front().Begin);
+            return true;
+        }
     }
     return false;
 }
@@ -399,8 +419,9 @@ bool ConvertFirst(Toks& t, TScope& Scope) {
 void RewriteDateTimeComparisons(Toks& t, const TTsqlTableColumns& Columns) {
     if (t.empty() || !IsWordOf(t[0], {u"SELECT", u"INSERT", u"UPDATE", u"DELETE", u"WITH"})) return;
     TScope scope(t, Columns);
-    // One conversion at a time, each turning a value into a date-time, so the rounds end.
-    for (size_t round = 0; round <= t.size() && ConvertFirst(t, scope); ++round) {
+    // One place at a time, each conversion turning values into date-times, so the rounds end.
+    size_t from = 0;
+    for (size_t round = 0; round <= t.size() && ConvertFirst(t, scope, from); ++round) {
     }
 }
 

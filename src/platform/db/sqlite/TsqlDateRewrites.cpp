@@ -170,7 +170,7 @@ void ConvertInsert(Toks& t, size_t At, const TTsqlTableColumns& Columns) {
     size_t name = At + 1;
     if (name < t.size() && t[name].IsWord(u"INTO")) ++name;
     if (name + 1 >= t.size() || !IsNameToken(t[name]) || t[name + 1].IsSymbol(u".")) return;
-    const std::vector<TTsqlColumn> table = Columns(Unbracket(t[name]));
+    const std::vector<TTsqlColumn>& table = Columns(Unbracket(t[name]));
     if (table.empty()) return;
     std::vector<TDateKind> targets;
     size_t body = name + 1;
@@ -193,7 +193,7 @@ void ConvertInsert(Toks& t, size_t At, const TTsqlTableColumns& Columns) {
 // UPDATE T SET a = x, T.b = y [FROM ...] [WHERE ...] at t[At].
 void ConvertUpdate(Toks& t, size_t At, const TTsqlTableColumns& Columns) {
     if (At + 4 > t.size() || !IsNameToken(t[At + 1]) || !t[At + 2].IsWord(u"SET")) return;
-    const std::vector<TTsqlColumn> table = Columns(Unbracket(t[At + 1]));
+    const std::vector<TTsqlColumn>& table = Columns(Unbracket(t[At + 1]));
     if (table.empty()) return;
     size_t end = At + 3;
     for (int depth = 0; end < t.size(); ++end) {
