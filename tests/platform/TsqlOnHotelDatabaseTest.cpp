@@ -24,6 +24,15 @@ protected:
                          {Variant(Number), Variant(First), Variant(Last)});
     }
     TDbResultSet Set(StringView Sql, const std::vector<Variant>& Params = {}) { return Session->Execute(Sql, Params).Sets.at(0); }
+
+    // The rows that each condition selects, against the server's count.
+    struct TCount {
+        const char16_t* Where;
+        int Server;
+    };
+    void ExpectCounts(const String& Select, std::initializer_list<TCount> Cases) {
+        for (const TCount& c : Cases) EXPECT_EQ(One(Select + c.Where).AsInteger(), c.Server) << U8(c.Where);
+    }
 };
 
 TEST_F(TsqlOnHotelDatabase, AliasByAssignmentNamesTheColumn) {
@@ -242,6 +251,157 @@ TEST_F(TsqlOnHotelDatabase, DateTextsWrittenIntoDateTimeColumnsAreConvertedByThe
     }
     EXPECT_EQ(One(u"SELECT COUNT(*) FROM LogVelmora").AsInteger(), 1);
     EXPECT_THROW(One(u"SELECT CONVERT(DATETIME, 20250104)"), EDbError);
+}
+
+// A text or a number that meets a date-time is converted to it, as the server converts by type
+// precedence: on either side of every comparison, in BETWEEN and IN, against datetime,
+// smalldatetime and date columns and against what DATEADD, CONVERT and GETDATE() give. The counts
+// are the server's.
+TEST_F(TsqlOnHotelDatabase, TextsAndNumbersComparedWithDateTimesCompareByTime) {
+    Session->Execute(u"CREATE TABLE E (Id int, [Date] datetime, [Day] smalldatetime, [Only] date)");
+    for (const char16_t* written : {u"20250103 11:30", u"20250104", u"2025-01-05T09:15:00"})
+        Session->Execute(u"INSERT INTO E (Id, Date, Day, Only) SELECT COUNT(*) + 1, :d, :d, :d FROM E",
+                         {Variant(written), Variant(written), Variant(written)});
+    ExpectCounts(u"SELECT COUNT(*) FROM E WHERE ", {
+        {u"Date = '20250104'", 1},
+        {u"Date < '20250104'", 1},
+        {u"Date > '20250104'", 1},
+        {u"Date <= '20250104'", 2},
+        {u"Date >= '20250104'", 2},
+        {u"Date <> '20250104'", 2},
+        {u"Date != '20250104'", 2},
+        {u"'20250104' > Date", 1},
+        {u"'20250104' <= Date", 2},
+        {u"'20250103 11:30' = Date", 1},
+        {u"'20250104' <> Date", 2},
+        {u"'20250105' < Date", 1},
+        {u"'20250103' >= Date", 0},
+        {u"Date BETWEEN '20250103' AND '20250104'", 2},
+        {u"Date NOT BETWEEN '20250103' AND '20250104'", 1},
+        {u"'20250104' BETWEEN Date AND '20250106'", 2},
+        {u"Date IN ('20250104', '20250105 09:15')", 2},
+        {u"Date NOT IN ('20250104', '20250105 09:15')", 1},
+        {u"NOT Date = '20250104'", 2},
+        {u"NOT (Date < '20250104')", 2},
+        // the forms of the text
+        {u"Date = '2025-01-04'", 1},
+        {u"Date = '2025-01-04 00:00:00.000'", 1},
+        {u"Date = '20250103 11:30:00'", 1},
+        {u"Date = '20250103 11:30:00:000'", 1},
+        {u"Date = '2025-01-05T09:15:00'", 1},
+        {u"Date = '2025-01-05 09:15'", 1},
+        {u"Date < '20250103 11:30:00.500'", 1},
+        {u"Date > '2025-01-03T11:29:59.997'", 3},
+        {u"Date > '  20250104  '", 1},
+        {u"Date > ''", 3},
+        // smalldatetime and date
+        {u"Day = '20250104'", 1},
+        {u"Day < '20250104 00:01'", 2},
+        {u"Day IN ('20250103 11:30', '2025-01-05T09:15')", 2},
+        {u"'20250105' < Day", 1},
+        {u"Day BETWEEN '20250104' AND '20250105 09:15'", 2},
+        {u"Only = '20250104'", 1},
+        {u"Only = '2025-01-05'", 1},
+        {u"Only < '20250105'", 2},
+        {u"Only BETWEEN '20250103' AND '20250104'", 2},
+        {u"Only = '20250104 10:00'", 1},
+        {u"Only > '20250104 10:00'", 1},
+        {u"Only IN ('20250103', '2025-01-05T09:15:00')", 2},
+        {u"Only = Date", 1},
+        {u"Only < Date", 2},
+        // a number is days since 1900-01-01, a fraction the time of day
+        {u"Date = 45659", 1},
+        {u"Date > 45659.5", 1},
+        {u"Date < 45659.5", 2},
+        {u"45659 <= Date", 2},
+        {u"Day = 45659", 1},
+        {u"Date > 0", 3},
+        // the values of DATEADD, CONVERT, GETDATE() and of subqueries
+        {u"DATEADD(hour, 1, Date) > '20250103 12:00'", 3},
+        {u"DATEADD(day, 1, Date) = '20250105'", 1},
+        {u"DATEADD(day, 1, Only) = '20250105'", 1},
+        {u"CONVERT(date, Date) = '20250103'", 1},
+        {u"CONVERT(datetime, Only) < '20250104'", 1},
+        {u"CONVERT(DATETIME, '20250104') = Date", 1},
+        {u"CAST(Date AS date) BETWEEN '20250104' AND '20250105'", 2},
+        {u"GETDATE() > '20000101'", 3},
+        {u"'99991231' > GETDATE()", 3},
+        {u"GETDATE() < 0", 0},
+        {u"(SELECT MIN(Date) FROM E) < '20250104'", 3},
+        {u"Date = (SELECT MAX(Date) FROM E WHERE Date < '20250105')", 1},
+        {u"Id IN (SELECT Id FROM E GROUP BY Id HAVING MAX(Date) >= '20250104')", 2},
+        {u"ISNULL(Date, 0) > '20250104'", 1},
+        {u"CASE WHEN Date < '20250104' THEN 1 ELSE 0 END = 1", 1},
+    });
+
+    Session->Execute(u"UPDATE E SET Date = DATEADD(hour, 1, Date) WHERE Id = 1");
+    EXPECT_EQ(One(u"SELECT COUNT(*) FROM E WHERE Date < '20250103 12:00'").AsInteger(), 0);
+    EXPECT_EQ(One(u"SELECT COUNT(*) FROM E WHERE Date = '20250103 12:30'").AsInteger(), 1);
+
+    // A text that is no date fails as a text written into a date-time column does.
+    for (const char16_t* bad : {u"Date = '2025013'", u"'x' < Date", u"Date IN ('20250104', '20251301')", u"Only = 'abc'",
+                                u"Day BETWEEN '20250101' AND '31.01.2025'"}) {
+        try {
+            One(u"SELECT COUNT(*) FROM E WHERE " + String(bad));
+            ADD_FAILURE() << "answered: " << U8(bad);
+        } catch (const EDbError& e) {
+            EXPECT_EQ(e.Message(), u"Conversion failed when converting date and/or time from character string.") << U8(bad);
+        }
+    }
+}
+
+// The cash boxes' soft-delete filter on a time stamp: a number meets the date-time as days since
+// 1900-01-01, in ISNULL's replacement too.
+TEST_F(TsqlOnHotelDatabase, NumbersComparedWithATimeStampAreDaysSince1900) {
+    Session->Execute(u"INSERT INTO CashBox (Name, MarkAsDeleted) VALUES ('zero', 0), ('none', NULL), ('gone', '20251201')");
+    ExpectCounts(u"SELECT COUNT(*) FROM dbo.CashBox WITH (NOLOCK) WHERE 1=1 AND ", {
+        {u"ISNULL(MarkAsDeleted, 0) = 0", 2}, {u"ISNULL(CashBox.MarkAsDeleted, 0) > 0", 1}, {u"MarkAsDeleted > 0", 1},
+        {u"MarkAsDeleted = 0", 1},            {u"MarkAsDeleted <> 0", 1},                   {u"0 < MarkAsDeleted", 1},
+        {u"MarkAsDeleted IS NULL", 1},        {u"MarkAsDeleted = 45990", 1},                {u"MarkAsDeleted > '19000101'", 1},
+    });
+    const auto set = Set(u"SELECT Name, ISNULL(MarkAsDeleted, 0) FROM CashBox ORDER BY Name");
+    ASSERT_EQ(set.Rows.size(), 3u);
+    EXPECT_EQ(set.Rows[1][0].AsString(), u"none");
+    ASSERT_EQ(set.Rows[1][1].VarType(), varDate);
+    EXPECT_EQ(set.Rows[1][1].AsDateTime(), EncodeDate(1900, 1, 1));
+}
+
+// Every road a date-time takes into a column leaves it in the one form that orders by time, so
+// ORDER BY, MIN, MAX and GROUP BY answer by time whatever wrote the row.
+TEST_F(TsqlOnHotelDatabase, DateTimesOrderByTimeWhateverWroteThem) {
+    const String insert = u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES (:d, 1, :t)";
+    Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES ('20250104 10:00', 1, 'literal')");
+    Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES (45659.25, 1, 'number')");
+    Session->Execute(insert, {Variant::FromDateTime(EncodeDate(2025, 1, 3) + EncodeTime(23, 0, 0, 0)), Variant(u"date-time")});
+    Session->Execute(insert, {Variant(u"2025-01-05T08:00:00"), Variant(u"text")});
+    Session->Execute(insert, {Variant::FromDateTime(EncodeDate(2025, 1, 4) + EncodeTime(10, 0, 0, 0)), Variant(u"same")});
+    Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES ('20250101', 1, 'dateadd')");
+    Session->Execute(u"UPDATE LogVelmora SET DateStamp = DATEADD(day, 4, DateStamp) WHERE Text = 'dateadd'");
+    // a statement prepared once and run again, as a query that keeps its statement does
+    const auto prepared = Session->Prepare(insert);
+    prepared->Execute({Variant(u"20250102 12:00"), Variant(u"prepared text")});
+    prepared->Execute({Variant(45658), Variant(u"prepared number")});
+
+    const auto set = Set(u"SELECT Text, DateStamp FROM LogVelmora ORDER BY DateStamp, Text");
+    const char16_t* const order[] = {u"prepared text", u"prepared number", u"date-time", u"number", u"literal",
+                                     u"same",          u"dateadd",         u"text"};
+    ASSERT_EQ(set.Rows.size(), std::size(order));
+    for (size_t i = 0; i < std::size(order); ++i) {
+        EXPECT_EQ(set.Rows[i][0].AsString(), order[i]) << i;
+        EXPECT_EQ(set.Rows[i][1].VarType(), varDate) << U8(order[i]);
+    }
+    EXPECT_EQ(set.Rows[0][1].AsDateTime(), EncodeDate(2025, 1, 2) + EncodeTime(12, 0, 0, 0));
+    EXPECT_EQ(set.Rows[1][1].AsDateTime(), EncodeDate(2025, 1, 3));
+
+    const auto range = Set(u"SELECT MIN(DateStamp), MAX(DateStamp) FROM LogVelmora");
+    EXPECT_EQ(range.Rows.at(0)[0].AsDateTime(), EncodeDate(2025, 1, 2) + EncodeTime(12, 0, 0, 0));
+    EXPECT_EQ(range.Rows[0][1].AsDateTime(), EncodeDate(2025, 1, 5) + EncodeTime(8, 0, 0, 0));
+    // the literal and the bound date-time are one instant, and one group
+    const auto groups = Set(u"SELECT DateStamp, COUNT(*) FROM LogVelmora GROUP BY DateStamp HAVING COUNT(*) > 1");
+    ASSERT_EQ(groups.Rows.size(), 1u);
+    EXPECT_EQ(groups.Rows[0][0].AsDateTime(), EncodeDate(2025, 1, 4) + EncodeTime(10, 0, 0, 0));
+    EXPECT_EQ(groups.Rows[0][1].AsInteger(), 2);
+    EXPECT_EQ(One(u"SELECT COUNT(DISTINCT CONVERT(CHAR(8), DateStamp, 112)) FROM LogVelmora").AsInteger(), 4);
 }
 
 // The list of update scripts applied: its table is made by a batch of the library, and each row's

@@ -260,16 +260,26 @@ TEST(TsqlTranslator, EveryDatePartNameAndAbbreviationIsThePart) {
     }
 }
 
+// The tables of a database as the backend tells the translator their columns.
+const std::vector<TTsqlColumn>& DatabaseColumns(const String& Table) {
+    static const std::pair<const char16_t*, std::vector<TTsqlColumn>> tables[] = {
+        {u"Log", {{u"Number", u"int"}, {u"Stamp", u"datetime"}, {u"Text", u"varchar(40)"}, {u"Day", u"date"}}},
+        {u"ScriptsOnce", {{u"FileName", u"[varchar]"}, {u"Done", u"[datetime]"}}},
+        {u"E", {{u"Id", u"int"}, {u"Date", u"datetime"}, {u"Day", u"smalldatetime"}, {u"Only", u"date"}, {u"Name", u"varchar(20)"}}},
+        {u"U", {{u"Stamp", u"[datetime]"}, {u"Date", u"varchar(8)"}}},
+        {u"CashBox", {{u"Id", u"int"}, {u"MarkAsDeleted", u"datetime"}}},
+    };
+    static const std::vector<TTsqlColumn> none;
+    for (const auto& [name, columns] : tables)
+        if (SameText(Table, name)) return columns;
+    return none;
+}
+
 // What is written into a date-time column is converted by the column's type, as the server does;
 // the database tells the translator a table's columns, and a batch that makes or changes a table
 // tells it the columns the statements after it write into.
 TEST(TsqlTranslator, ValuesWrittenIntoDateTimeColumnsAreConverted) {
-    const TTsqlTableColumns database = [](const String& Table) {
-        if (SameText(Table, u"Log"))
-            return std::vector<TTsqlColumn>{{u"Number", u"int"}, {u"Stamp", u"datetime"}, {u"Text", u"varchar(40)"}, {u"Day", u"date"}};
-        if (SameText(Table, u"ScriptsOnce")) return std::vector<TTsqlColumn>{{u"FileName", u"[varchar]"}, {u"Done", u"[datetime]"}};
-        return std::vector<TTsqlColumn>{};
-    };
+    const TTsqlTableColumns database = DatabaseColumns;
     const Case cases[] = {
         {u"INSERT INTO Log (Number, Stamp, Text) VALUES (1, '20250104', '20250104'), (2, :Stamp, :Text)",
          u"INSERT INTO Log (Number, Stamp, Text) VALUES (1, tsql_datetime_column('20250104'), '20250104'), "
@@ -293,7 +303,7 @@ TEST(TsqlTranslator, ValuesWrittenIntoDateTimeColumnsAreConverted) {
          u"SELECT tsql_datetime_column(c1) FROM tsql_source"},
         {u"UPDATE dbo.Log SET Text = 'a', Stamp = '20250105 09:15:00', Day = :Day WHERE Stamp < '20250101'",
          u"UPDATE Log SET Text = 'a', Stamp = tsql_datetime_column('20250105 09:15:00'), Day = date(tsql_datetime_column(?1)) "
-         u"WHERE Stamp < '20250101'"},
+         u"WHERE Stamp < tsql_datetime_column('20250101')"},
         {u"UPDATE Log SET Stamp = CASE WHEN Number = 1 THEN :A ELSE Stamp END",
          u"UPDATE Log SET Stamp = tsql_datetime_column(CASE WHEN Number = 1 THEN ?1 ELSE Stamp END)"},
         {u"insert into  ScriptsOnce(FileName, Done) Values('a.sql', '20260203')",
@@ -319,6 +329,73 @@ TEST(TsqlTranslator, ValuesWrittenIntoDateTimeColumnsAreConverted) {
     EXPECT_EQ(batch.Steps[1].Sql, u"INSERT INTO New (FileName, Done) VALUES ('a', tsql_datetime_column('20260203'))");
     EXPECT_EQ(batch.Steps[3].Sql, u"UPDATE Other SET Stamp = tsql_datetime_column('20260203')");
     EXPECT_EQ(batch.Steps[6].Sql, u"INSERT INTO Log (Stamp) VALUES ('20260203')");
+}
+
+// Where a date-time meets a text, a number, a parameter or a variable, the other side is converted
+// to the date-time (a date to a date-time among them); a column's side stays as it is, and what is
+// not known to be a date-time, or is not one plain term, is left alone.
+TEST(TsqlTranslator, ValuesComparedWithDateTimesAreConverted) {
+    const TTsqlTableColumns database = DatabaseColumns;
+    const Case cases[] = {
+        {u"SELECT COUNT(*) FROM E WHERE Date = '20250104' AND Day <> 45659 OR '20250104' > [Date]",
+         u"SELECT COUNT(*) FROM E WHERE Date = tsql_datetime_column('20250104') AND Day <> tsql_datetime_column(45659) OR "
+         u"tsql_datetime_column('20250104') > [Date]"},
+        {u"SELECT * FROM dbo.E x WITH (NOLOCK) WHERE x.Date BETWEEN :A AND '20250104' AND NOT x.Day NOT IN ('20250104', ?, NULL)",
+         u"SELECT * FROM E x WHERE x.Date BETWEEN tsql_datetime_column(?1) AND tsql_datetime_column('20250104') AND NOT x.Day NOT "
+         u"IN (tsql_datetime_column('20250104'), tsql_datetime_column(?2), NULL)"},
+        {u"SELECT Id FROM E WHERE Only < '20250105 10:00' OR Only = Date OR (Date >= -1.5)",
+         u"SELECT Id FROM E WHERE Only < date(tsql_datetime_column('20250105 10:00')) OR tsql_datetime_column(Only) = Date OR "
+         u"(Date >= tsql_datetime_column(- 1.5))"},
+        // ISNULL's replacement takes the type of the date-time it stands in for
+        {u"SELECT COUNT(*) FROM dbo.CashBox WITH (NOLOCK) WHERE 1=1 AND ISNULL(MarkAsDeleted, 0) = 0",
+         u"SELECT COUNT(*) FROM CashBox WHERE 1 = 1 AND IFNULL(MarkAsDeleted, tsql_datetime_column(0)) = tsql_datetime_column(0)"},
+        {u"SELECT ISNULL(c.MarkAsDeleted, '') FROM CashBox c", u"SELECT IFNULL(c.MarkAsDeleted, tsql_datetime_column('')) FROM CashBox c"},
+        // the values of DATEADD, CONVERT, GETDATE(), MIN and MAX
+        {u"SELECT CASE WHEN DATEADD(hour, 1, Date) > '20250103 12:00' THEN 1 END, GETDATE() - 1 FROM E WHERE GETDATE() > :D",
+         u"SELECT CASE WHEN tsql_dateadd('hour', 1, Date) > tsql_datetime_column('20250103 12:00') THEN 1 END, "
+         u"strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime') - 1 FROM E WHERE strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime') > "
+         u"tsql_datetime_column(?1)"},
+        {u"SELECT Id FROM E WHERE CONVERT(date, Date) = '20250103' OR CONVERT(DATETIME, Name) < 0",
+         u"SELECT Id FROM E WHERE date(tsql_datetime(Date, NULL)) = date(tsql_datetime_column('20250103')) OR "
+         u"tsql_datetime(Name, NULL) < tsql_datetime_column(0)"},
+        {u"SELECT Id, MAX(Date) FROM E GROUP BY Id HAVING MAX(Date) >= @From AND MIN(Only) < '20250105'",
+         u"SELECT Id, MAX(Date) FROM E GROUP BY Id HAVING MAX(Date) >= tsql_datetime_column(@From) AND MIN(Only) < "
+         u"date(tsql_datetime_column('20250105'))"},
+        // a text column or a text joined with + meets a date-time as a text does
+        {u"SELECT * FROM E JOIN U ON U.Date = E.Date", u"SELECT * FROM E JOIN U ON tsql_datetime_column(U.Date) = E.Date"},
+        {u"SELECT * FROM E WHERE Date = '20250104' + ' 10:00'",
+         u"SELECT * FROM E WHERE Date = tsql_datetime_column(tsql_plus('20250104', ' 10:00'))"},
+        {u"DELETE FROM E WHERE Date < '20250101'", u"DELETE FROM E WHERE Date < tsql_datetime_column('20250101')"},
+        {u"UPDATE E SET Name = 'x', Id = CASE WHEN Date = '20250104' THEN 1 ELSE Id END WHERE Day > '2025-01-04T10:00:00'",
+         u"UPDATE E SET Name = 'x', Id = CASE WHEN Date = tsql_datetime_column('20250104') THEN 1 ELSE Id END WHERE Day > "
+         u"tsql_datetime_column('2025-01-04T10:00:00')"},
+        {u"SELECT * FROM E WHERE Date > (SELECT MAX(Stamp) FROM U WHERE Stamp < '20250101')",
+         u"SELECT * FROM E WHERE Date > (SELECT MAX(Stamp) FROM U WHERE Stamp < tsql_datetime_column('20250101'))"},
+        {u"SELECT * FROM E WHERE (SELECT MIN(Only) FROM E) < '20250104' OR Date = (SELECT TOP 1 Name FROM E)",
+         u"SELECT * FROM E WHERE (SELECT MIN(Only) FROM E) < date(tsql_datetime_column('20250104')) OR Date = "
+         u"tsql_datetime_column((SELECT Name FROM E LIMIT 1))"},
+        // left as they are: two date-times, other types, LIKE, longer expressions, columns of tables
+        // the database does not hold or whose name several tables give different types, subqueries
+        {u"SELECT * FROM E, U WHERE E.Date = U.Stamp AND E.Day <= Stamp AND Id = 1 AND Name = '20250104' AND E.Date LIKE '2025%'",
+         u"SELECT * FROM E, U WHERE E.Date = U.Stamp AND E.Day <= Stamp AND Id = 1 AND Name = '20250104' AND E.Date LIKE '2025%'"},
+        {u"SELECT * FROM E WHERE Date + 1 > '20250104' AND Date IS NOT NULL",
+         u"SELECT * FROM E WHERE tsql_plus(Date, 1) > '20250104' AND Date IS NOT NULL"},
+        {u"SELECT * FROM T WHERE T.Date = '20250104' AND D = 0", u"SELECT * FROM T WHERE T.Date = '20250104' AND D = 0"},
+        {u"SELECT * FROM E, U WHERE Date = '20250104'", u"SELECT * FROM E, U WHERE Date = '20250104'"},
+        {u"SELECT * FROM (SELECT Id AS Date FROM E) X WHERE Date = 0 AND X.Date = 0",
+         u"SELECT * FROM (SELECT Id AS Date FROM E) X WHERE Date = 0 AND X.Date = 0"},
+        {u"SELECT * FROM E WHERE Date IN (SELECT Stamp FROM U) AND (SELECT MAX(Stamp) FROM U) > Date AND (SELECT Date - 1 FROM E) > 0",
+         u"SELECT * FROM E WHERE Date IN (SELECT Stamp FROM U) AND (SELECT MAX(Stamp) FROM U) > Date AND (SELECT Date - 1 FROM E) > 0"},
+    };
+    ExpectRewrites(cases, database);
+
+    // An IF's condition, and a table the batch makes before it reads it.
+    const auto batch = TranslateTsql(u"CREATE TABLE New (Done datetime)\r\nIF EXISTS (SELECT * FROM New WHERE Done >= '20260203') "
+                                     u"SELECT 1",
+                                     database);
+    ASSERT_EQ(batch.Steps.size(), 2u);
+    EXPECT_EQ(batch.Steps[1].Sql, u"SELECT CASE WHEN EXISTS (SELECT * FROM New WHERE Done >= tsql_datetime_column('20260203')) "
+                                  u"THEN 1 ELSE 0 END");
 }
 
 TEST(TsqlTranslator, SessionOptionsBecomeBackendSteps) {

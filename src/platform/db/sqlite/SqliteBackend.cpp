@@ -822,13 +822,17 @@ void TSqliteBackend::Rollback() {
     if (writing && !sqlite3_get_autocommit(FDb)) Exec("ROLLBACK");
 }
 
+TTsqlPlan TSqliteBackend::Translate(StringView Sql) {
+    return TranslateTsql(Sql, [this](const String& Table) -> const std::vector<TTsqlColumn>& { return FTableColumns.Columns(FDb, Table); });
+}
+
 TTsqlPlan TSqliteBackend::Plan(StringView Sql, size_t ParamCount) {
     RequireOpen();
     SettleCursors();
     FLastStatement = String(Sql);
     TTsqlPlan plan;
     try {
-        plan = TranslateTsql(Sql, [this](const String& Table) { return FTableColumns.Columns(FDb, Table); });
+        plan = Translate(Sql);
     } catch (const ETsqlUnsupported& e) {
         FLastError = 0;
         throw EDbError(e.Message(), 0, u"42000", false);
@@ -937,7 +941,7 @@ std::unique_ptr<TDbStatement> TSqliteBackend::Prepare(StringView Sql) {
     // A text the translator refuses, or a batch, runs through Execute, which reports and runs it as ever.
     TTsqlPlan plan;
     try {
-        plan = TranslateTsql(Sql);
+        plan = Translate(Sql);
     } catch (const ETsqlUnsupported&) {
         return TDbBackend::Prepare(Sql);
     }

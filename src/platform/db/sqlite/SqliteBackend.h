@@ -84,6 +84,8 @@ private:
     struct TBatch;
     class TCursor;
     class TPrepared;
+    // The translation of a text, told the columns of the database's tables (see TTsqlTableColumns).
+    TTsqlPlan Translate(StringView Sql);
     // The translation of a text with that many parameter values; the session's cursors settled.
     TTsqlPlan Plan(StringView Sql, size_t ParamCount);
     void RunSteps(const std::vector<TTsqlStep>& Steps, TBatch& Batch);

@@ -341,31 +341,30 @@ bool Prepare(sqlite3* Db, const char* Sql, sqlite3_stmt*& St) {
 
 }  // namespace
 
-std::vector<TTsqlColumn> TSqliteTableColumns::Columns(sqlite3* Db, const String& Table) {
-    std::vector<TTsqlColumn> columns;
+const std::vector<TTsqlColumn>& TSqliteTableColumns::Columns(sqlite3* Db, const String& Table) {
     if (!Prepare(Db, "PRAGMA schema_version", FVersion) || !Prepare(Db, "SELECT name, type FROM pragma_table_info(?1)", FQuery))
-        return columns;
+        return FUnread;
     const int64_t schema = sqlite3_step(FVersion) == SQLITE_ROW ? sqlite3_column_int64(FVersion, 0) : -1;
     sqlite3_reset(FVersion);
-    if (schema != FSchema || schema < 0) {
-        FTables.clear();
-        FSchema = schema;
-    }
-    const String key = UpperCase(Table);
-    if (const auto it = FTables.find(key); it != FTables.end()) return it->second;
+    if (schema < 0) return FUnread;
+    // A table's entry is read again in place when the schema has changed since, so that a list
+    // handed out earlier stays a valid list.
+    TTable& entry = FTables[UpperCase(Table)];
+    if (entry.Schema == schema) return entry.Columns;
+    std::vector<TTsqlColumn> columns;
     if (sqlite3_bind_text16(FQuery, 1, Table.data(), static_cast<int>(Table.size() * 2), SQLITE_TRANSIENT) == SQLITE_OK)
         while (sqlite3_step(FQuery) == SQLITE_ROW)
             columns.push_back({FromSqlite16(sqlite3_column_text16(FQuery, 0), sqlite3_column_bytes16(FQuery, 0)),
                                FromSqlite16(sqlite3_column_text16(FQuery, 1), sqlite3_column_bytes16(FQuery, 1))});
     sqlite3_reset(FQuery);
     sqlite3_clear_bindings(FQuery);
-    if (schema >= 0) FTables[key] = columns;
-    return columns;
+    entry.Columns = std::move(columns);
+    entry.Schema = schema;
+    return entry.Columns;
 }
 
 void TSqliteTableColumns::Close() noexcept {
     sqlite3_finalize(std::exchange(FVersion, nullptr));
     sqlite3_finalize(std::exchange(FQuery, nullptr));
     FTables.clear();
-    FSchema = -1;
 }

@@ -44,13 +44,18 @@ public:
     TSqliteTableColumns& operator=(const TSqliteTableColumns&) = delete;
     ~TSqliteTableColumns() { Close(); }
 
-    std::vector<TTsqlColumn> Columns(sqlite3* Db, const String& Table);
+    // The list stays valid until Close (a change of the schema reads it again in place).
+    const std::vector<TTsqlColumn>& Columns(sqlite3* Db, const String& Table);
     // Finalizes its statements and forgets what it has read; before the session closes.
     void Close() noexcept;
 
 private:
     sqlite3_stmt* FVersion = nullptr;  // the schema's version
     sqlite3_stmt* FQuery = nullptr;    // the columns of a table
-    int64_t FSchema = -1;              // the version the tables read are of
-    std::map<String, std::vector<TTsqlColumn>> FTables;  // by upper-case name
+    struct TTable {
+        int64_t Schema = -1;  // the schema's version the columns were read at
+        std::vector<TTsqlColumn> Columns;
+    };
+    std::map<String, TTable> FTables;  // by upper-case name
+    const std::vector<TTsqlColumn> FUnread;  // the answer when the database cannot be asked
 };

@@ -306,6 +306,11 @@ namespace {
 
 bool ReadDateText(StringView Text, int Style, TParts& P) {
     const String trimmed = Trim(String(Text));
+    // A text of blanks alone is the day the server counts from, 1900-01-01 00:00.
+    if (trimmed.empty()) {
+        P = TParts();
+        return true;
+    }
     TDateReader r(trimmed);
     bool ok = ReadIso(r, P);
     if (!ok && Style >= 101 && Style <= 105) {

@@ -18,8 +18,8 @@ int RegisterSqliteTsqlFunctions(sqlite3* Db);
 
 // A date text in the forms SQL Server reads ("yyyymmdd", "yyyymmdd hh:mi:ss:mmm", "yyyy-mm-dd
 // hh:mi:ss.mmm", and for the styles 101 to 105 "mm/dd/yyyy", "yyyy.mm.dd", "dd/mm/yyyy" ...),
-// as the database's date-time text "yyyy-mm-dd hh:nn:ss.zzz". Style -1 is the default forms.
-// False when the text is no date of that style.
+// as the database's date-time text "yyyy-mm-dd hh:nn:ss.zzz"; an empty text (or blanks) is
+// 1900-01-01 00:00. Style -1 is the default forms. False when the text is no date of that style.
 bool TryTsqlDateText(StringView Text, int Style, String& DbText);
 
 inline constexpr int64_t TsqlMsPerDay = 86400000;

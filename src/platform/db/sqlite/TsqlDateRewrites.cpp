@@ -62,44 +62,40 @@ void RewriteDateParts(Toks& t) {
     }
 }
 
-// ---- values written into date-time columns -----------------------------------------------------
+// ---- the kinds of date-time values --------------------------------------------------------------
 
-namespace {
-
-enum class TTarget { Other, DateTime, Date };
-
-// The kind of column a declared type makes ("datetime", "[datetime]", "date" ...).
-TTarget TargetOf(const String& Type) {
+TDateKind DateKindOf(const String& Type) {
     String name;
     for (Char c : Type) {
         if (c == u'(') break;
         if (c != u'[' && c != u']' && c != u'"') name += c;
     }
     name = Trim(name);
-    if (SameText(name, u"datetime") || SameText(name, u"smalldatetime") || SameText(name, u"datetime2")) return TTarget::DateTime;
-    if (SameText(name, u"date")) return TTarget::Date;
-    return TTarget::Other;
+    if (SameText(name, u"datetime") || SameText(name, u"smalldatetime") || SameText(name, u"datetime2")) return TDateKind::DateTime;
+    if (SameText(name, u"date")) return TDateKind::Date;
+    return TDateKind::Other;
 }
 
-TTarget TargetOf(const std::vector<TTsqlColumn>& Table, const TSqlToken& Column) {
+Toks AsDateKind(const Toks& Expr, TDateKind Kind) {
+    if (Expr.size() == 1 && Expr[0].IsWord(u"NULL")) return Expr;
+    auto isCallOf = [&](StringView Function) {
+        return Expr.size() > 2 && Expr[0].IsWord(Function) && IsOpen(Expr[1]) && Matching(Expr, 1) == Expr.size() - 1;
+    };
+    // A value the translator has made a date-time already needs no second conversion.
+    const bool dateTime = isCallOf(TsqlFunctions::DateTime) || isCallOf(TsqlFunctions::DateTimeColumn) || isCallOf(TsqlFunctions::DateAdd);
+    const Toks value = dateTime ? Expr : Call(TsqlFunctions::DateTimeColumn, {Expr});
+    return Kind == TDateKind::Date ? Call(u"date", {value}) : value;
+}
+
+// ---- values written into date-time columns -----------------------------------------------------
+
+namespace {
+
+TDateKind TargetOf(const std::vector<TTsqlColumn>& Table, const TSqlToken& Column) {
     const String name = Unbracket(Column);
     for (const auto& c : Table)
-        if (SameText(c.Name, name)) return TargetOf(c.Type);
-    return TTarget::Other;
-}
-
-bool IsCallOf(const Toks& Expr, StringView Function) {
-    return Expr.size() > 2 && Expr[0].IsWord(Function) && IsOpen(Expr[1]) && Matching(Expr, 1) == Expr.size() - 1;
-}
-
-// The expression as the value of a column of the kind Target.
-Toks Converted(const Toks& Expr, TTarget Target) {
-    if (Expr.size() == 1 && Expr[0].IsWord(u"NULL")) return Expr;
-    // A value the translator has made a date-time already needs no second conversion.
-    const bool dateTime = IsCallOf(Expr, TsqlFunctions::DateTime) || IsCallOf(Expr, TsqlFunctions::DateTimeColumn) ||
-                          IsCallOf(Expr, TsqlFunctions::DateAdd);
-    const Toks value = dateTime ? Expr : Call(TsqlFunctions::DateTimeColumn, {Expr});
-    return Target == TTarget::Date ? Call(u"date", {value}) : value;
+        if (SameText(c.Name, name)) return DateKindOf(c.Type);
+    return TDateKind::Other;
 }
 
 // The comma-separated parts of t[Begin, End) outside parentheses, as [first, end) ranges.
@@ -120,16 +116,16 @@ std::vector<std::pair<size_t, size_t>> Parts(const Toks& t, size_t Begin, size_t
 }
 
 // Replaces t[Range] by its value converted for Target (nothing for a column of another kind).
-void ConvertPart(Toks& t, std::pair<size_t, size_t> Range, TTarget Target) {
-    if (Target == TTarget::Other || Range.second <= Range.first) return;
-    const Toks value = Converted(Toks(t.begin() + Range.first, t.begin() + Range.second), Target);
+void ConvertPart(Toks& t, std::pair<size_t, size_t> Range, TDateKind Target) {
+    if (Target == TDateKind::Other || Range.second <= Range.first) return;
+    const Toks value = AsDateKind(Toks(t.begin() + Range.first, t.begin() + Range.second), Target);
     t.erase(t.begin() + Range.first, t.begin() + Range.second);
     t.insert(t.begin() + Range.first, value.begin(), value.end());
 }
 
 // VALUES (...), (...) from t[From]: each row's values by position. A row of another length is left
 // for the database to refuse.
-void ConvertValues(Toks& t, size_t From, const std::vector<TTarget>& Targets) {
+void ConvertValues(Toks& t, size_t From, const std::vector<TDateKind>& Targets) {
     std::vector<size_t> rows;
     for (size_t i = From; i < t.size() && IsOpen(t[i]);) {
         rows.push_back(i);
@@ -146,7 +142,7 @@ void ConvertValues(Toks& t, size_t From, const std::vector<TTarget>& Targets) {
 
 // INSERT ... SELECT: the rows selected become a common table expression whose columns are
 // converted by position, whatever the SELECT is made of (*, UNION ...).
-void ConvertSelected(Toks& t, size_t From, const std::vector<TTarget>& Targets) {
+void ConvertSelected(Toks& t, size_t From, const std::vector<TDateKind>& Targets) {
     const Toks source(t.begin() + From, t.end());
     Toks names, select = Lex(u"SELECT");
     for (size_t k = 0; k < Targets.size(); ++k) {
@@ -156,7 +152,7 @@ void ConvertSelected(Toks& t, size_t From, const std::vector<TTarget>& Targets) 
             select.push_back({K::Symbol, u","});
         }
         names.push_back({K::Word, name});
-        Append(select, Targets[k] == TTarget::Other ? Lex(name) : Converted(Lex(name), Targets[k]));
+        Append(select, Targets[k] == TDateKind::Other ? Lex(name) : AsDateKind(Lex(name), Targets[k]));
     }
     Toks with = Lex(u"WITH tsql_source (");
     Append(with, names);
@@ -174,9 +170,9 @@ void ConvertInsert(Toks& t, size_t At, const TTsqlTableColumns& Columns) {
     size_t name = At + 1;
     if (name < t.size() && t[name].IsWord(u"INTO")) ++name;
     if (name + 1 >= t.size() || !IsNameToken(t[name]) || t[name + 1].IsSymbol(u".")) return;
-    const std::vector<TTsqlColumn> table = Columns(Unbracket(t[name]));
+    const std::vector<TTsqlColumn>& table = Columns(Unbracket(t[name]));
     if (table.empty()) return;
-    std::vector<TTarget> targets;
+    std::vector<TDateKind> targets;
     size_t body = name + 1;
     if (IsOpen(t[body]) && body + 1 < t.size() && !t[body + 1].IsWord(u"SELECT")) {
         const size_t close = Matching(t, body);
@@ -186,9 +182,9 @@ void ConvertInsert(Toks& t, size_t At, const TTsqlTableColumns& Columns) {
         }
         body = close + 1;
     } else {
-        for (const auto& c : table) targets.push_back(TargetOf(c.Type));
+        for (const auto& c : table) targets.push_back(DateKindOf(c.Type));
     }
-    if (std::all_of(targets.begin(), targets.end(), [](TTarget x) { return x == TTarget::Other; }) || body >= t.size()) return;
+    if (std::all_of(targets.begin(), targets.end(), [](TDateKind x) { return x == TDateKind::Other; }) || body >= t.size()) return;
     if (t[body].IsWord(u"VALUES")) ConvertValues(t, body + 1, targets);
     else if (t[body].IsWord(u"SELECT") || (IsOpen(t[body]) && body + 1 < t.size() && t[body + 1].IsWord(u"SELECT")))
         ConvertSelected(t, body, targets);
@@ -197,7 +193,7 @@ void ConvertInsert(Toks& t, size_t At, const TTsqlTableColumns& Columns) {
 // UPDATE T SET a = x, T.b = y [FROM ...] [WHERE ...] at t[At].
 void ConvertUpdate(Toks& t, size_t At, const TTsqlTableColumns& Columns) {
     if (At + 4 > t.size() || !IsNameToken(t[At + 1]) || !t[At + 2].IsWord(u"SET")) return;
-    const std::vector<TTsqlColumn> table = Columns(Unbracket(t[At + 1]));
+    const std::vector<TTsqlColumn>& table = Columns(Unbracket(t[At + 1]));
     if (table.empty()) return;
     size_t end = At + 3;
     for (int depth = 0; end < t.size(); ++end) {

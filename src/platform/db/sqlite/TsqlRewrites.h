@@ -2,8 +2,8 @@
 // statement and the helpers that take them apart and put them together again
 // (TsqlTokens.cpp), the rewrites of expressions (TsqlExpressionRewrites.cpp) and of whole
 // statements (TsqlStatementRewrites.cpp), and the table that runs them in order. The batch
-// structure (statements, IF, BEGIN ... END, EXEC) is TsqlTranslator.cpp. Internal to the
-// translator.
+// structure (statements, IF, BEGIN ... END, EXEC) is TsqlTranslator.cpp; the dates are
+// TsqlDateRewrites.cpp and TsqlDateComparisons.cpp. Internal to the translator.
 #pragma once
 
 #include "platform/db/sqlite/TsqlTranslator.h"
@@ -58,11 +58,25 @@ void RewritePlus(Toks& t);
 
 // ---- dates (TsqlDateRewrites.cpp) ------------------------------------------------------------
 
+// What a declared column type holds, as far as dates go: a date-time (datetime, smalldatetime,
+// datetime2; stored as "yyyy-mm-dd hh:nn:ss.zzz"), a date ("yyyy-mm-dd"), or anything else.
+enum class TDateKind { Other, DateTime, Date };
+TDateKind DateKindOf(const String& DeclaredType);
+// Expr converted to a value of Kind (DateTime or Date) as SQL Server converts a text or a number
+// that meets that type; NULL and what is a date-time already stay as they are.
+Toks AsDateKind(const Toks& Expr, TDateKind Kind);
+
 // DATEADD, DATEDIFF and DATEPART with a date part SQL Server names (any of its abbreviations).
 void RewriteDateParts(Toks& t);
 // What an INSERT or UPDATE writes into the date-time columns of a table that Columns knows is
 // converted by the column's type; on the tokens after the other rewrites.
 void RewriteDateTimeTargets(Toks& t, const TTsqlTableColumns& Columns);
+// Where a date-time value (a column of a table that Columns knows, DATEADD, CONVERT, GETDATE(), and
+// ISNULL, COALESCE, MIN and MAX of them) meets a text, a number, a parameter or a variable in a
+// comparison, BETWEEN, IN or ISNULL, the other side is converted to the date-time, as SQL Server
+// converts by type precedence; on the tokens of a SELECT, INSERT, UPDATE or DELETE after the other
+// rewrites (TsqlDateComparisons.cpp).
+void RewriteDateTimeComparisons(Toks& t, const TTsqlTableColumns& Columns);
 // A CREATE TABLE, or an ALTER TABLE ... ADD (Adds): the table and the columns it defines.
 bool DefinedColumns(const Toks& t, String& Table, std::vector<TTsqlColumn>& Columns, bool& Adds);
 // ---- the catalogue and the schema statements (TsqlCatalogRewrites.cpp) ---------------------

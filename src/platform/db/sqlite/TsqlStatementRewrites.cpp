@@ -286,6 +286,7 @@ void RewriteStatement(Toks& t, int& NextParam, const TTsqlTableColumns& Columns)
     RewriteSchemaStatements(t);
     RewriteCollations(t);
     RewriteTextCollation(t);
+    RewriteDateTimeComparisons(t, Columns);
     if (Columns) RewriteDateTimeTargets(t, Columns);
 }
 

@@ -40,7 +40,7 @@ String QuotedText(const String& S) {
 class TBatchParser {
 public:
     TBatchParser(StringView Batch, const TTsqlTableColumns& Database) : t(Significant(Batch)), database(Database) {
-        if (database) columns = [this](const String& Table) { return TableColumns(Table); };
+        if (database) columns = [this](const String& Table) -> const std::vector<TTsqlColumn>& { return TableColumns(Table); };
     }
 
     TTsqlPlan Parse() {
@@ -64,7 +64,7 @@ private:
     TTsqlTableColumns columns;  // the batch's own tables first, then the database's
     std::map<String, std::vector<TTsqlColumn>> defined;  // tables the batch has made, changed or dropped, by upper-case name
 
-    std::vector<TTsqlColumn> TableColumns(const String& Table) {
+    const std::vector<TTsqlColumn>& TableColumns(const String& Table) {
         const auto it = defined.find(UpperCase(Table));
         return it != defined.end() ? it->second : database(Table);
     }

@@ -106,9 +106,11 @@ struct TTsqlColumn {
     String Type;  // the declared type: "datetime", "varchar(40)" ...
 };
 // The columns of a table in their order; none for a table the database does not hold. The
-// translator asks it for the tables a statement writes into, to convert what is written into
-// date-time columns by their type as SQL Server does.
-using TTsqlTableColumns = std::function<std::vector<TTsqlColumn>(const String& Table)>;
+// translator asks it for the tables a statement writes into and reads, to convert what is written
+// into date-time columns, and what is compared with them, by their type as SQL Server does. What it
+// answers stays valid while the translation runs (a function given here declares its result
+// "-> const std::vector<TTsqlColumn>&" and keeps the vector, so that no table's list is copied).
+using TTsqlTableColumns = std::function<const std::vector<TTsqlColumn>&(const String& Table)>;
 
 // Without Columns the values written stay as they are written. Tables that the batch creates or
 // alters before writing into them are known from the batch itself.
