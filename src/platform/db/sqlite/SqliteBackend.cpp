@@ -1,17 +1,14 @@
 // The embedded database backend (see SqliteBackend.h).
 #include "platform/db/sqlite/SqliteBackend.h"
 
-#include "platform/db/sqlite/SqliteCatalogViews.h"
+#include "platform/db/sqlite/SqliteBackendInternal.h"
 #include "platform/db/sqlite/SqliteColumnIds.h"
 #include "platform/db/sqlite/SqliteColumns.h"
 #include "platform/db/sqlite/SqliteSchemaCatalog.h"
 #include "platform/db/sqlite/SqliteServerObjects.h"
 #include "platform/db/sqlite/SqliteSystemProcedures.h"
-#include "platform/db/sqlite/SqliteTsqlFunctions.h"
 #include "platform/db/sqlite/TsqlTranslator.h"
 #include <sqlite3.h>
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +18,8 @@
 #include <exception>
 #include <mutex>
 #include <utility>
+
+using namespace SqliteBackendInternal;
 
 namespace {
 
@@ -70,273 +69,6 @@ std::string SavepointName(const String& Name) {
     return quoted + '"';
 }
 
-// A text bound as UTF-16 is converted by SQLite to the database's encoding (UTF-8 unless the file
-// says otherwise) at every step. A text of characters below U+D800 goes as UTF-8, which SQLite
-// stores and converts back exactly; one with a surrogate or a character above goes as it is, so
-// what SQLite makes of lone surrogates and of U+FFFE and U+FFFF stays what it was.
-int BindText(sqlite3_stmt* St, int Index, StringView S) {
-    thread_local std::string utf8;
-    if (utf8.size() < S.size() * 3) utf8.resize(S.size() * 3);
-    char* out = utf8.data();
-    for (const char16_t c : S) {
-        if (c < 0x80) {
-            *out++ = static_cast<char>(c);
-        } else if (c < 0x800) {
-            *out++ = static_cast<char>(0xC0 | (c >> 6));
-            *out++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0xD800) {
-            *out++ = static_cast<char>(0xE0 | (c >> 12));
-            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *out++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            return sqlite3_bind_text16(St, Index, S.data(), static_cast<int>(S.size() * 2), SQLITE_TRANSIENT);
-        }
-    }
-    return sqlite3_bind_text(St, Index, utf8.data(), static_cast<int>(out - utf8.data()), SQLITE_TRANSIENT);
-}
-
-int BindValue(sqlite3_stmt* St, int Index, const Variant& V) {
-    switch (V.VarType()) {
-        case varEmpty:
-        case varNull: return sqlite3_bind_null(St, Index);
-        case varBoolean: return sqlite3_bind_int(St, Index, V.AsBoolean() ? 1 : 0);
-        case varDouble: return sqlite3_bind_double(St, Index, V.AsDouble());
-        case varCurrency: {
-            const Currency c = V.AsCurrency();
-            if (c.Value % Currency::Scale == 0) return sqlite3_bind_int64(St, Index, c.Value / Currency::Scale);
-            return sqlite3_bind_double(St, Index, c.ToDouble());
-        }
-        case varDate: return BindText(St, Index, DateTimeToDbText(V.AsDateTime()));
-        case varUString: return BindText(St, Index, V.StrView());
-        case varArray | varByte: {
-            // data() is never null, so an empty blob stays an empty blob, not NULL.
-            const std::string& b = V.AsBytes();
-            return sqlite3_bind_blob64(St, Index, b.data(), b.size(), SQLITE_TRANSIENT);
-        }
-        default:
-            if (V.IsOrdinal()) return sqlite3_bind_int64(St, Index, V.AsInt64());
-            throw EDbError(u"A parameter of type " + VarTypeAsText(V.VarType()) + u" cannot be sent to the database.", 0,
-                           u"07006", false);
-    }
-}
-
-// ---- comparison rules ----------------------------------------------------------------------
-
-size_t WithoutTrailingBlanks(const char16_t* s, size_t n) {
-    while (n > 0 && s[n - 1] == u' ') --n;
-    return n;
-}
-
-int CompareTsql(void*, int Bytes1, const void* S1, int Bytes2, const void* S2) {
-    const auto* a = static_cast<const char16_t*>(S1);
-    const auto* b = static_cast<const char16_t*>(S2);
-    const size_t na = WithoutTrailingBlanks(a, Bytes1 / 2), nb = WithoutTrailingBlanks(b, Bytes2 / 2);
-    UErrorCode err = U_ZERO_ERROR;
-    const int r = u_strCaseCompare(a, static_cast<int32_t>(na), b, static_cast<int32_t>(nb), U_FOLD_CASE_DEFAULT, &err);
-    return r < 0 ? -1 : r > 0 ? 1 : 0;
-}
-
-int CompareTsqlBinary(void*, int Bytes1, const void* S1, int Bytes2, const void* S2) {
-    const auto* a = static_cast<const char16_t*>(S1);
-    const auto* b = static_cast<const char16_t*>(S2);
-    const StringView x(a, WithoutTrailingBlanks(a, Bytes1 / 2)), y(b, WithoutTrailingBlanks(b, Bytes2 / 2));
-    const int r = x.compare(y);
-    return r < 0 ? -1 : r > 0 ? 1 : 0;
-}
-
-Char Fold(Char c) { return static_cast<Char>(u_foldCase(c, U_FOLD_CASE_DEFAULT)); }
-
-// T-SQL LIKE: % any run, _ one character, [abc], [a-z], [^abc], an escape character; letter case
-// does not count.
-bool LikeMatch(StringView P, StringView S, Char Escape) {
-    size_t p = 0, s = 0, starP = StringView::npos, starS = 0;
-    auto classEnd = [&](size_t at) {
-        size_t j = at + 1;
-        if (j < P.size() && P[j] == u'^') ++j;
-        if (j < P.size() && P[j] == u']') ++j;
-        while (j < P.size() && P[j] != u']') ++j;
-        return j;  // index of ']' or P.size()
-    };
-    auto matchOne = [&](size_t& at, Char c, bool& ok) {
-        // Returns whether P[at] is a single-character element; advances at past it.
-        if (Escape && P[at] == Escape && at + 1 < P.size()) {
-            ok = Fold(P[at + 1]) == Fold(c);
-            at += 2;
-            return;
-        }
-        if (P[at] == u'_') {
-            ok = true;
-            ++at;
-            return;
-        }
-        if (P[at] == u'[') {
-            const size_t end = classEnd(at);
-            if (end < P.size()) {
-                size_t j = at + 1;
-                bool negate = false;
-                if (P[j] == u'^') {
-                    negate = true;
-                    ++j;
-                }
-                bool hit = false;
-                const Char fc = Fold(c);
-                for (; j < end; ++j) {
-                    if (j + 2 < end && P[j + 1] == u'-') {
-                        if (fc >= Fold(P[j]) && fc <= Fold(P[j + 2])) hit = true;
-                        j += 2;
-                    } else if (Fold(P[j]) == fc) {
-                        hit = true;
-                    }
-                }
-                ok = hit != negate;
-                at = end + 1;
-                return;
-            }
-        }
-        ok = Fold(P[at]) == Fold(c);
-        ++at;
-    };
-    while (s < S.size()) {
-        if (p < P.size() && P[p] == u'%' && !(Escape && P[p] == Escape)) {
-            starP = ++p;
-            starS = s;
-            continue;
-        }
-        if (p < P.size()) {
-            size_t next = p;
-            bool ok = false;
-            matchOne(next, S[s], ok);
-            if (ok) {
-                p = next;
-                ++s;
-                continue;
-            }
-        }
-        if (starP == StringView::npos) return false;
-        p = starP;
-        s = ++starS;
-    }
-    while (p < P.size() && P[p] == u'%') ++p;
-    return p == P.size();
-}
-
-String ValueText16(sqlite3_value* V) { return FromSqlite16(sqlite3_value_text16(V), sqlite3_value_bytes16(V)); }
-
-void LikeFunction(sqlite3_context* Ctx, int Argc, sqlite3_value** Argv) {
-    if (sqlite3_value_type(Argv[0]) == SQLITE_NULL || sqlite3_value_type(Argv[1]) == SQLITE_NULL) return sqlite3_result_null(Ctx);
-    Char escape = 0;
-    if (Argc == 3) {
-        const String e = ValueText16(Argv[2]);
-        if (e.size() != 1) return sqlite3_result_error(Ctx, "The ESCAPE clause takes one character.", -1);
-        escape = e[0];
-    }
-    sqlite3_result_int(Ctx, LikeMatch(ValueText16(Argv[0]), ValueText16(Argv[1]), escape) ? 1 : 0);
-}
-
-// ---- server variables and T-SQL + ------------------------------------------------------------
-
-TSqliteBackend& Session(sqlite3_context* Ctx) { return *static_cast<TSqliteBackend*>(sqlite3_user_data(Ctx)); }
-
-void SpidFunction(sqlite3_context* Ctx, int, sqlite3_value**) { sqlite3_result_int64(Ctx, Session(Ctx).SessionId()); }
-void TranCountFunction(sqlite3_context* Ctx, int, sqlite3_value**) { sqlite3_result_int(Ctx, Session(Ctx).TranCount()); }
-void XactStateFunction(sqlite3_context* Ctx, int, sqlite3_value**) { sqlite3_result_int(Ctx, Session(Ctx).XactState()); }
-void RowCountFunction(sqlite3_context* Ctx, int, sqlite3_value**) { sqlite3_result_int64(Ctx, Session(Ctx).LastRowCount()); }
-void ErrorFunction(sqlite3_context* Ctx, int, sqlite3_value**) { sqlite3_result_int(Ctx, Session(Ctx).LastError()); }
-void IdentityFunction(sqlite3_context* Ctx, int, sqlite3_value**) {
-    const int64_t id = sqlite3_last_insert_rowid(Session(Ctx).Handle());
-    if (id == 0) return sqlite3_result_null(Ctx);
-    sqlite3_result_int64(Ctx, id);
-}
-void VersionFunction(sqlite3_context* Ctx, int, sqlite3_value**) {
-    const std::string v = std::string("Velmora embedded database on SQLite ") + sqlite3_libversion();
-    sqlite3_result_text(Ctx, v.c_str(), -1, SQLITE_TRANSIENT);
-}
-
-bool TryNumber(sqlite3_value* V, double& D, bool& IsInt, int64_t& I) {
-    const int type = sqlite3_value_numeric_type(V);
-    if (type == SQLITE_INTEGER) {
-        IsInt = true;
-        I = sqlite3_value_int64(V);
-        D = static_cast<double>(I);
-        return true;
-    }
-    if (type == SQLITE_FLOAT) {
-        IsInt = false;
-        D = sqlite3_value_double(V);
-        return true;
-    }
-    return false;
-}
-
-// SQL Server's +: Null gives Null, two texts are joined, anything else is added as numbers (a text
-// that is no number fails as on the server).
-void PlusFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
-    const int ta = sqlite3_value_type(Argv[0]), tb = sqlite3_value_type(Argv[1]);
-    if (ta == SQLITE_NULL || tb == SQLITE_NULL) return sqlite3_result_null(Ctx);
-    if (ta == SQLITE_TEXT && tb == SQLITE_TEXT) {
-        String s = ValueText16(Argv[0]) + ValueText16(Argv[1]);
-        return sqlite3_result_text16(Ctx, s.data(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
-    }
-    double da, db;
-    bool ia, ib;
-    int64_t xa = 0, xb = 0;
-    for (int k = 0; k < 2; ++k) {
-        const bool ok = k == 0 ? TryNumber(Argv[0], da, ia, xa) : TryNumber(Argv[1], db, ib, xb);
-        if (!ok) {
-            const std::string text = reinterpret_cast<const char*>(sqlite3_value_text(Argv[k]));
-            const std::string msg = "Conversion failed when converting the varchar value '" + text + "' to data type int.";
-            return sqlite3_result_error(Ctx, msg.c_str(), -1);
-        }
-    }
-    if (ia && ib) return sqlite3_result_int64(Ctx, xa + xb);
-    sqlite3_result_double(Ctx, da + db);
-}
-
-Variant ValueToVariant(sqlite3_value* V) {
-    switch (sqlite3_value_type(V)) {
-        case SQLITE_NULL: return Null();
-        case SQLITE_INTEGER: return Variant(static_cast<int64_t>(sqlite3_value_int64(V)));
-        case SQLITE_FLOAT: return Variant(sqlite3_value_double(V));
-        default: return Variant(ValueText16(V));
-    }
-}
-
-void ResultVariant(sqlite3_context* Ctx, const Variant& V) {
-    switch (V.VarType()) {
-        case varEmpty:
-        case varNull: return sqlite3_result_null(Ctx);
-        case varDouble:
-        case varCurrency: return sqlite3_result_double(Ctx, V.AsDouble());
-        case varDate: {
-            const String s = DateTimeToDbText(V.AsDateTime());
-            return sqlite3_result_text16(Ctx, s.data(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
-        }
-        case varUString: {
-            const String& s = V.AsString();
-            return sqlite3_result_text16(Ctx, s.data(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
-        }
-        default: return sqlite3_result_int64(Ctx, V.AsInt64());
-    }
-}
-
-// A stand-in function as one session holds it: its own copy, so the registry may change meanwhile.
-struct TStandInBinding {
-    TSqliteBackend* Session;
-    TSqliteSessionFunction Function;
-};
-
-void StandInFunction(sqlite3_context* Ctx, int Argc, sqlite3_value** Argv) {
-    const auto* binding = static_cast<const TStandInBinding*>(sqlite3_user_data(Ctx));
-    std::vector<Variant> args;
-    for (int i = 0; i < Argc; ++i) args.push_back(ValueToVariant(Argv[i]));
-    try {
-        ResultVariant(Ctx, binding->Function(*binding->Session, args));
-    } catch (const Exception& e) {
-        const std::string msg = U8(e.Message());
-        sqlite3_result_error(Ctx, msg.c_str(), -1);
-    }
-}
-
 String SqlStateOf(int Rc) {
     switch (Rc & 0xFF) {
         case SQLITE_CONSTRAINT: return u"23000";
@@ -347,16 +79,6 @@ String SqlStateOf(int Rc) {
         default: return u"HY000";
     }
 }
-
-EDbError TooFewValues(int Markers, size_t Values) {
-    return EDbError(u"The statement has " + IntToStr(Markers) + u" parameters, but " + IntToStr(Values) + u" values were given.", 0,
-                    u"07002", false);
-}
-
-struct TStatement {
-    sqlite3_stmt* St = nullptr;
-    ~TStatement() { sqlite3_finalize(St); }
-};
 
 // Conversions to bit come back as Boolean fields, as from SQL Server: the columns that Columns
 // names (see TTsqlStep::BooleanColumns) among those of the result become Boolean.
@@ -385,24 +107,13 @@ void MarkBooleanColumns(TDbResultSet& Set, const std::vector<int>& Columns) {
             if (marked[c]) MakeBoolean(row[c]);
 }
 
-// The statements of a plan, those inside IF and BEGIN ... END counted.
-size_t StepCount(const std::vector<TTsqlStep>& Steps) {
-    size_t n = 0;
-    for (const TTsqlStep& s : Steps) n += (s.Kind == TTsqlStepKind::Block ? 0 : 1) + StepCount(s.Then) + StepCount(s.Else);
-    return n;
-}
+}  // namespace
 
-// Whether SQLite's message on a statement it cannot compile names a construct it lacks, whatever
-// the schema holds; a missing table or column, a name already taken and the like depend on what
-// runs before the statement.
-bool IsMissingConstruct(const char* Message) {
-    static const char* const constructs[] = {"near ",          "unrecognized token",    "incomplete input",
-                                             "no such function", "wrong number of arguments", "no such collation",
-                                             "misuse of aggregate", "row value misused"};
-    const std::string m = Message ? Message : "";
-    for (const char* c : constructs)
-        if (m.rfind(c, 0) == 0) return true;
-    return false;
+namespace SqliteBackendInternal {
+
+EDbError TooFewValues(int Markers, size_t Values) {
+    return EDbError(u"The statement has " + IntToStr(Markers) + u" parameters, but " + IntToStr(Values) + u" values were given.", 0,
+                    u"07002", false);
 }
 
 // The stand-in EXEC Name calls (a registered one first, then a system procedure into System).
@@ -412,7 +123,8 @@ const TSqliteProcedureEntry* FindProcedure(const String& Name, TSqliteProcedureE
     throw EDbError(u"Could not find stored procedure '" + Name + u"'.", 2812, u"42000", false);
 }
 
-}  // namespace
+}  // namespace SqliteBackendInternal
+
 
 struct TSqliteBackend::TBatch {
     const std::vector<Variant>& Params;
@@ -733,45 +445,6 @@ void TSqliteBackend::Close() noexcept {
     FSpid = 0;
 }
 
-void TSqliteBackend::RegisterFunctions() {
-    struct Fn {
-        const char16_t* Name;
-        int Args;
-        void (*Call)(sqlite3_context*, int, sqlite3_value**);
-    };
-    const Fn fns[] = {{TsqlFunctions::Spid, 0, SpidFunction},         {TsqlFunctions::TranCount, 0, TranCountFunction},
-                      {TsqlFunctions::Identity, 0, IdentityFunction}, {TsqlFunctions::RowCount, 0, RowCountFunction},
-                      {TsqlFunctions::Error, 0, ErrorFunction},       {TsqlFunctions::Version, 0, VersionFunction},
-                      {TsqlFunctions::XactState, 0, XactStateFunction}, {TsqlFunctions::Plus, 2, PlusFunction}};
-    for (const auto& f : fns) {
-        // + depends on its values alone, so that a computed column may use it.
-        const int flags = SQLITE_UTF8 | (f.Call == PlusFunction ? SQLITE_DETERMINISTIC : 0);
-        const int rc = sqlite3_create_function(FDb, U8(f.Name).c_str(), f.Args, flags, this, f.Call, nullptr, nullptr);
-        if (rc != SQLITE_OK) Fail(rc);
-    }
-    for (int args : {2, 3}) {
-        const int rc = sqlite3_create_function(FDb, "like", args, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, LikeFunction,
-                                               nullptr, nullptr);
-        if (rc != SQLITE_OK) Fail(rc);
-    }
-    int rc = sqlite3_create_collation(FDb, U8(TsqlCollation).c_str(), SQLITE_UTF16, nullptr, CompareTsql);
-    if (rc != SQLITE_OK) Fail(rc);
-    rc = sqlite3_create_collation(FDb, U8(TsqlBinaryCollation).c_str(), SQLITE_UTF16, nullptr, CompareTsqlBinary);
-    if (rc != SQLITE_OK) Fail(rc);
-    rc = RegisterSqliteTsqlFunctions(FDb);
-    if (rc != SQLITE_OK) Fail(rc);
-    rc = RegisterSqliteSchemaFunctions(FDb);
-    if (rc != SQLITE_OK) Fail(rc);
-    for (const auto& f : SqliteFunctions()) {
-        auto* binding = new TStandInBinding{this, f.Function};
-        rc = sqlite3_create_function_v2(FDb, U8(f.Name).c_str(), f.ArgCount, SQLITE_UTF8, binding, StandInFunction, nullptr,
-                                        nullptr, [](void* p) { delete static_cast<TStandInBinding*>(p); });
-        if (rc != SQLITE_OK) Fail(rc);
-    }
-    rc = RegisterSqliteCatalogTables(FDb);
-    if (rc != SQLITE_OK) Fail(rc);
-    Exec(SqliteCatalogViewsSql());
-}
 
 void TSqliteBackend::SetLockTimeout(int Ms) {
     FLockTimeout = Ms < 0 ? -1 : Ms;
@@ -822,89 +495,6 @@ void TSqliteBackend::Rollback() {
     if (writing && !sqlite3_get_autocommit(FDb)) Exec("ROLLBACK");
 }
 
-TTsqlPlan TSqliteBackend::Translate(StringView Sql) {
-    return TranslateTsql(Sql, [this](const String& Table) -> const std::vector<TTsqlColumn>& { return FTableColumns.Columns(FDb, Table); });
-}
-
-TTsqlPlan TSqliteBackend::Plan(StringView Sql, size_t ParamCount) {
-    RequireOpen();
-    SettleCursors();
-    FLastStatement = String(Sql);
-    TTsqlPlan plan;
-    try {
-        plan = Translate(Sql);
-    } catch (const ETsqlUnsupported& e) {
-        FLastError = 0;
-        throw EDbError(e.Message(), 0, u"42000", false);
-    }
-    if (plan.ParamCount > static_cast<int>(ParamCount)) throw TooFewValues(plan.ParamCount, ParamCount);
-    std::vector<String> declared;
-    CheckSteps(plan.Steps, StepCount(plan.Steps) > 1, declared, true);
-    return plan;
-}
-
-void TSqliteBackend::CheckSteps(const std::vector<TTsqlStep>& Steps, bool Compile, std::vector<String>& Declared, bool Runs) {
-    for (const TTsqlStep& step : Steps) {
-        if (!Runs) {
-            // A statement of IF or ELSE runs only as the data decide, and then meets what it
-            // lacks itself (a procedure missing, as on the server): only its variables count.
-            if (step.Kind == TTsqlStepKind::Declare || step.Kind == TTsqlStepKind::Assign)
-                for (const String& n : step.Names) Declared.push_back(UpperCase(n));
-            CheckSteps(step.Then, Compile, Declared, false);
-            CheckSteps(step.Else, Compile, Declared, false);
-            continue;
-        }
-        switch (step.Kind) {
-            case TTsqlStepKind::Declare:
-                for (const String& n : step.Names) Declared.push_back(UpperCase(n));
-                break;
-            case TTsqlStepKind::Exec: {
-                TSqliteProcedureEntry system;
-                FindProcedure(step.Names[0], system);
-                if (Compile && !step.Sql.empty()) CheckCompiles(step.Sql, Declared);
-                for (const String& n : step.Outputs)
-                    if (!n.empty()) Declared.push_back(UpperCase(n));
-                if (!step.ReturnInto.empty()) Declared.push_back(UpperCase(step.ReturnInto));
-                break;
-            }
-            case TTsqlStepKind::Assign:
-                if (Compile) CheckCompiles(step.Sql, Declared);
-                // A variable set without DECLARE is served as one declared there.
-                for (const String& n : step.Names) Declared.push_back(UpperCase(n));
-                break;
-            case TTsqlStepKind::Sql:
-            case TTsqlStepKind::If:
-            case TTsqlStepKind::InputBuffer:
-                if (Compile) CheckCompiles(step.Sql, Declared);
-                break;
-            default: break;
-        }
-        // The statements of BEGIN ... END run with the block; those of IF and ELSE as the data decide.
-        const bool block = step.Kind == TTsqlStepKind::Block;
-        CheckSteps(step.Then, Compile, Declared, block);
-        CheckSteps(step.Else, Compile, Declared, false);
-    }
-}
-
-void TSqliteBackend::CheckCompiles(const String& Sql, const std::vector<String>& Declared) {
-    TStatement st;
-    const int rc = sqlite3_prepare16_v2(FDb, Sql.data(), static_cast<int>(Sql.size() * 2), &st.St, nullptr);
-    if (rc != SQLITE_OK) {
-        // What the batch's own statements make or change before this one is not there yet: such a
-        // failure is left to the statement itself.
-        if (!IsMissingConstruct(sqlite3_errmsg(FDb))) return;
-        FLastError = rc;
-        Fail(rc);
-    }
-    const int count = sqlite3_bind_parameter_count(st.St);
-    for (int i = 1; i <= count; ++i) {
-        const char* name = sqlite3_bind_parameter_name(st.St, i);
-        if (!name || name[0] != '@') continue;
-        const String variable = Utf8ToString(name);
-        if (std::find(Declared.begin(), Declared.end(), UpperCase(variable)) == Declared.end())
-            throw EDbError(u"Must declare the scalar variable \"" + variable + u"\".", 137, u"42000", false);
-    }
-}
 
 TDbResult TSqliteBackend::Execute(StringView Sql, const std::vector<Variant>& Params) {
     const TTsqlPlan plan = Plan(Sql, Params.size());

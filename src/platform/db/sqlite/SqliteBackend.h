@@ -25,6 +25,11 @@
 //
 // Parameters: "Database" the file; "Create" "1" makes a missing file (otherwise opening a missing
 // file fails). Other parameters (HostName, User_Name, Password) are accepted and not used.
+//
+// TSqliteBackend is implemented in SqliteBackend.cpp (the session, its transactions and the running
+// of statements), SqliteBatchPlan.cpp (the translation and the checks of a batch) and
+// SqliteSessionFunctions.cpp (what each session installs on its connection); the values, the
+// comparison rules and the helpers they share are SqliteBackendInternal.h.
 #pragma once
 
 #include "platform/db/DbBackend.h"

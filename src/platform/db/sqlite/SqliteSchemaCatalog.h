@@ -9,6 +9,10 @@
 // 1300000000 + 1024 * its table + its column's position (0-based); the other constraints are
 // 1250000000 + 256 * their table + their place among the table's constraints. Column ids are the
 // server's (SqliteColumnIds.h).
+//
+// Implemented in SqliteSchemaCatalog.cpp (the types and the catalogue's rows),
+// SqliteTableConstraints.cpp (the constraints of a table's definition and their changes) and
+// SqliteSchemaFunctions.cpp (the SQL functions); what they share is SqliteSchemaInternal.h.
 #pragma once
 
 #include "platform/rtl/String.h"

@@ -1,0 +1,136 @@
+// What each session of the embedded database installs on its connection (TSqliteBackend::
+// RegisterFunctions), and the SQL functions that read the session itself: the server variables,
+// T-SQL's + and the registered stand-in functions.
+#include "platform/db/sqlite/SqliteBackend.h"
+
+#include "platform/db/sqlite/SqliteBackendInternal.h"
+#include "platform/db/sqlite/SqliteCatalogViews.h"
+#include "platform/db/sqlite/SqliteSchemaCatalog.h"
+#include "platform/db/sqlite/SqliteServerObjects.h"
+#include "platform/db/sqlite/SqliteTsqlFunctions.h"
+#include "platform/db/sqlite/TsqlTranslator.h"
+
+#include <string>
+
+using namespace SqliteBackendInternal;
+
+namespace {
+
+// ---- server variables and T-SQL + ------------------------------------------------------------
+
+TSqliteBackend& Session(sqlite3_context* Ctx) { return *static_cast<TSqliteBackend*>(sqlite3_user_data(Ctx)); }
+
+void SpidFunction(sqlite3_context* Ctx, int, sqlite3_value**) { sqlite3_result_int64(Ctx, Session(Ctx).SessionId()); }
+void TranCountFunction(sqlite3_context* Ctx, int, sqlite3_value**) { sqlite3_result_int(Ctx, Session(Ctx).TranCount()); }
+void XactStateFunction(sqlite3_context* Ctx, int, sqlite3_value**) { sqlite3_result_int(Ctx, Session(Ctx).XactState()); }
+void RowCountFunction(sqlite3_context* Ctx, int, sqlite3_value**) { sqlite3_result_int64(Ctx, Session(Ctx).LastRowCount()); }
+void ErrorFunction(sqlite3_context* Ctx, int, sqlite3_value**) { sqlite3_result_int(Ctx, Session(Ctx).LastError()); }
+void IdentityFunction(sqlite3_context* Ctx, int, sqlite3_value**) {
+    const int64_t id = sqlite3_last_insert_rowid(Session(Ctx).Handle());
+    if (id == 0) return sqlite3_result_null(Ctx);
+    sqlite3_result_int64(Ctx, id);
+}
+void VersionFunction(sqlite3_context* Ctx, int, sqlite3_value**) {
+    const std::string v = std::string("Velmora embedded database on SQLite ") + sqlite3_libversion();
+    sqlite3_result_text(Ctx, v.c_str(), -1, SQLITE_TRANSIENT);
+}
+
+bool TryNumber(sqlite3_value* V, double& D, bool& IsInt, int64_t& I) {
+    const int type = sqlite3_value_numeric_type(V);
+    if (type == SQLITE_INTEGER) {
+        IsInt = true;
+        I = sqlite3_value_int64(V);
+        D = static_cast<double>(I);
+        return true;
+    }
+    if (type == SQLITE_FLOAT) {
+        IsInt = false;
+        D = sqlite3_value_double(V);
+        return true;
+    }
+    return false;
+}
+
+// SQL Server's +: Null gives Null, two texts are joined, anything else is added as numbers (a text
+// that is no number fails as on the server).
+void PlusFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
+    const int ta = sqlite3_value_type(Argv[0]), tb = sqlite3_value_type(Argv[1]);
+    if (ta == SQLITE_NULL || tb == SQLITE_NULL) return sqlite3_result_null(Ctx);
+    if (ta == SQLITE_TEXT && tb == SQLITE_TEXT) {
+        String s = ValueText16(Argv[0]) + ValueText16(Argv[1]);
+        return sqlite3_result_text16(Ctx, s.data(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
+    }
+    double da, db;
+    bool ia, ib;
+    int64_t xa = 0, xb = 0;
+    for (int k = 0; k < 2; ++k) {
+        const bool ok = k == 0 ? TryNumber(Argv[0], da, ia, xa) : TryNumber(Argv[1], db, ib, xb);
+        if (!ok) {
+            const std::string text = reinterpret_cast<const char*>(sqlite3_value_text(Argv[k]));
+            const std::string msg = "Conversion failed when converting the varchar value '" + text + "' to data type int.";
+            return sqlite3_result_error(Ctx, msg.c_str(), -1);
+        }
+    }
+    if (ia && ib) return sqlite3_result_int64(Ctx, xa + xb);
+    sqlite3_result_double(Ctx, da + db);
+}
+
+// A stand-in function as one session holds it: its own copy, so the registry may change meanwhile.
+struct TStandInBinding {
+    TSqliteBackend* Session;
+    TSqliteSessionFunction Function;
+};
+
+void StandInFunction(sqlite3_context* Ctx, int Argc, sqlite3_value** Argv) {
+    const auto* binding = static_cast<const TStandInBinding*>(sqlite3_user_data(Ctx));
+    std::vector<Variant> args;
+    for (int i = 0; i < Argc; ++i) args.push_back(ValueToVariant(Argv[i]));
+    try {
+        ResultVariant(Ctx, binding->Function(*binding->Session, args));
+    } catch (const Exception& e) {
+        const std::string msg = U8(e.Message());
+        sqlite3_result_error(Ctx, msg.c_str(), -1);
+    }
+}
+
+}  // namespace
+
+void TSqliteBackend::RegisterFunctions() {
+    struct Fn {
+        const char16_t* Name;
+        int Args;
+        void (*Call)(sqlite3_context*, int, sqlite3_value**);
+    };
+    const Fn fns[] = {{TsqlFunctions::Spid, 0, SpidFunction},         {TsqlFunctions::TranCount, 0, TranCountFunction},
+                      {TsqlFunctions::Identity, 0, IdentityFunction}, {TsqlFunctions::RowCount, 0, RowCountFunction},
+                      {TsqlFunctions::Error, 0, ErrorFunction},       {TsqlFunctions::Version, 0, VersionFunction},
+                      {TsqlFunctions::XactState, 0, XactStateFunction}, {TsqlFunctions::Plus, 2, PlusFunction}};
+    for (const auto& f : fns) {
+        // + depends on its values alone, so that a computed column may use it.
+        const int flags = SQLITE_UTF8 | (f.Call == PlusFunction ? SQLITE_DETERMINISTIC : 0);
+        const int rc = sqlite3_create_function(FDb, U8(f.Name).c_str(), f.Args, flags, this, f.Call, nullptr, nullptr);
+        if (rc != SQLITE_OK) Fail(rc);
+    }
+    for (int args : {2, 3}) {
+        const int rc = sqlite3_create_function(FDb, "like", args, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, LikeFunction,
+                                               nullptr, nullptr);
+        if (rc != SQLITE_OK) Fail(rc);
+    }
+    int rc = sqlite3_create_collation(FDb, U8(TsqlCollation).c_str(), SQLITE_UTF16, nullptr, CompareTsql);
+    if (rc != SQLITE_OK) Fail(rc);
+    rc = sqlite3_create_collation(FDb, U8(TsqlBinaryCollation).c_str(), SQLITE_UTF16, nullptr, CompareTsqlBinary);
+    if (rc != SQLITE_OK) Fail(rc);
+    rc = RegisterSqliteTsqlFunctions(FDb);
+    if (rc != SQLITE_OK) Fail(rc);
+    rc = RegisterSqliteSchemaFunctions(FDb);
+    if (rc != SQLITE_OK) Fail(rc);
+    for (const auto& f : SqliteFunctions()) {
+        auto* binding = new TStandInBinding{this, f.Function};
+        rc = sqlite3_create_function_v2(FDb, U8(f.Name).c_str(), f.ArgCount, SQLITE_UTF8, binding, StandInFunction, nullptr,
+                                        nullptr, [](void* p) { delete static_cast<TStandInBinding*>(p); });
+        if (rc != SQLITE_OK) Fail(rc);
+    }
+    rc = RegisterSqliteCatalogTables(FDb);
+    if (rc != SQLITE_OK) Fail(rc);
+    Exec(SqliteCatalogViewsSql());
+}
