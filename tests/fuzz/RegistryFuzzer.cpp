@@ -15,11 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     } catch (const Exception&) {
         return 0;  // a damaged store, named as such
     }
-    // What was read is written and read back whole.
-    const std::string Saved = R.Save();
-    TMemoryRegistry Copy;
-    Copy.Load(Saved);
-    if (Copy.Save() != Saved) std::abort();
+    // What the store writes it reads back whole: once written, the text stays as it is. (The first
+    // writing may differ from the bytes read: a name that is no UTF-8 is written with U+FFFD.)
+    TMemoryRegistry Copy, Again;
+    Copy.Load(R.Save());
+    const std::string Saved = Copy.Save();
+    Again.Load(Saved);
+    if (Again.Save() != Saved) std::abort();
     for (TRegRoot Root : {TRegRoot::CurrentUser, TRegRoot::LocalMachine})
         for (const String& Key : R.SubKeyNames(Root, String())) {
             (void)R.KeyExists(Root, Key);
