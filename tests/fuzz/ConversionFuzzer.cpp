@@ -10,6 +10,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ValueText.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         F.TwoDigitYearCenturyWindow = In.Byte() % 100;
     }
     const double Number = How & 2 ? Bits(In) : static_cast<double>(static_cast<int8_t>(In.Byte())) / 7;
+    const int64_t Scaled = std::isfinite(Number) && std::fabs(Number) < 9e15 ? static_cast<int64_t>(Number * 1000) : 0;
     const String Pattern = In.Text();
     const String Text = In.Rest();
     try {
@@ -72,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         }
         case 4: (void)FormatFloat(Pattern, Number, F); break;
         case 5: (void)FormatDateTime(Pattern, Number, F); break;
-        case 6: (void)Format(Pattern, {Number, Text, static_cast<int>(How), static_cast<int64_t>(Number * 1000),
+        case 6: (void)Format(Pattern, {Number, Text, static_cast<int>(How), Scaled,
                                        Currency::FromRaw(static_cast<int64_t>(How) * 12345)}, F); break;
         default: (void)Format(Text, {Text, Number}, F); break;
         }
