@@ -266,6 +266,38 @@ TEST(ClientDataSet, FiltersShowTheRowsTheirTextAccepts) {
     EXPECT_EQ(f.Ids(), (std::vector<int>{1, 3}));
 }
 
+// Parentheses and NOT nest up to 256 deep; deeper is refused naming the limit, however deep the text
+// goes. Long AND and OR chains are no nesting at all.
+TEST(ClientDataSet, FiltersNestUpToTheirLimit) {
+    TFixture f;
+    auto repeat = [](const char16_t* Part, int Times) {
+        String out;
+        for (int i = 0; i < Times; ++i) out += Part;
+        return out;
+    };
+    auto parens = [&](int Depth) { return repeat(u"(", Depth) + u"Id = 1" + repeat(u")", Depth); };
+    auto nots = [&](int Depth) { return repeat(u"NOT ", Depth) + u"Id = 1"; };
+    auto mixed = [&](int Depth) { return repeat(u"NOT (", Depth / 2) + u"Id = 1" + repeat(u")", Depth / 2); };
+    f.C.SetFiltered(true);
+    for (const String& deepest : {parens(256), nots(256), mixed(256), u"Id = " + repeat(u"(", 256) + u"1" + repeat(u")", 256)}) {
+        f.C.SetFilter(deepest);
+        EXPECT_EQ(f.Ids(), std::vector<int>{1}) << U8(deepest.substr(0, 20));
+    }
+    for (const String& tooDeep : {parens(257), nots(257), mixed(258), parens(100000), nots(100000), repeat(u"(", 100000)}) {
+        try {
+            f.C.SetFilter(tooDeep);
+            ADD_FAILURE() << U8(tooDeep.substr(0, 20)) << " was read";
+        } catch (const EDatabaseError& E) {
+            EXPECT_NE(E.Message().find(u"nested deeper than 256 levels"), String::npos) << U8(E.Message());
+        }
+    }
+    EXPECT_EQ(f.Ids(), std::vector<int>{1});  // the filter in use stays
+    f.C.SetFilter(repeat(u"Id = 0 OR ", 5000) + u"Id = 3");
+    EXPECT_EQ(f.Ids(), std::vector<int>{3});
+    f.C.SetFilter(repeat(u"Id > 0 AND ", 5000) + u"Name > 'B'");
+    EXPECT_EQ(f.Ids(), (std::vector<int>{2, 3}));
+}
+
 TEST(ClientDataSet, FilteredRowsFollowEditsAndOnFilterRecord) {
     TFixture f;
     f.C.OnFilterRecord = [](TDataSet* d, bool& Accept) { Accept = d->FieldByName(u"Id").GetAsInteger() != 3; };

@@ -1,4 +1,5 @@
 #include "platform/os/Registry.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,28 @@ TEST(Registry, KeysAndValuesIgnoreCaseAndSurviveTheFileForm) {
     EXPECT_EQ(Copy.SubKeyNames(TRegRoot::CurrentUser, u"Software"), std::vector<String>{u"Velmora"});
     EXPECT_TRUE(Copy.DeleteValue(TRegRoot::CurrentUser, u"Software\\Velmora\\Login", u"Terminal"));
     EXPECT_FALSE(Copy.ReadString(TRegRoot::CurrentUser, u"Software\\Velmora\\Login", u"Terminal").has_value());
+}
+
+// A store file damaged by hand or by a broken disk is a clear error naming the file and the line, and
+// the content held before stays; integer values of every width Save writes still read.
+TEST(Registry, DamagedStoreFailsNamingTheLine) {
+    TMemoryRegistry R;
+    R.Load("K\t0\tSoftware\nV\ti\tOld\t7\n");
+    const char* const damaged[] = {"x", "99999999999999999999", "4294967296", "-1", " 5", "12abc"};
+    for (const char* value : damaged) {
+        try {
+            R.Load(std::string("K\t0\tSoftware\nV\ts\tName\tText\nV\ti\tCount\t") + value + "\n", u"store.txt");
+            ADD_FAILURE() << value << " was read";
+        } catch (const EReadError& E) {
+            EXPECT_EQ(E.Message(), u"store.txt, line 3: '" + Utf8ToString(value) + u"' is not an integer value from 0 to 4294967295");
+        }
+        EXPECT_EQ(R.ReadValue(TRegRoot::CurrentUser, u"Software", u"Old")->Integer, 7u) << value;
+        EXPECT_FALSE(R.ReadValue(TRegRoot::CurrentUser, u"Software", u"Name").has_value()) << value;
+    }
+    for (const auto& [text, value] : {std::pair<const char*, uint32_t>{"", 0}, {"0", 0}, {"4294967295", 4294967295u}}) {
+        R.Load(std::string("K\t0\tSoftware\nV\ti\tCount\t") + text + "\n");
+        EXPECT_EQ(R.ReadValue(TRegRoot::CurrentUser, u"Software", u"Count")->Integer, value) << text;
+    }
 }
 
 // Names compare as the Windows registry compares them: without regard to the case of any letter, each

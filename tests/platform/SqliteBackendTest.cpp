@@ -649,6 +649,22 @@ TEST_F(SqliteBackend, ACursorOutlivesItsSession) {
     EXPECT_EQ(Numbers(*cursor), (std::vector<int>{3, 2, 1}));
 }
 
+// A batch nested past the translator's limit is the backend's usual error for a statement it cannot
+// serve, naming the limit, and none of the batch runs.
+TEST_F(SqliteBackend, ABatchNestedPastTheLimitFailsBeforeAnyOfItRuns) {
+    const String deep = u"SELECT " + String(10000, u'(') + u"1" + String(10000, u')');
+    try {
+        A.Execute(u"DELETE FROM Customer; " + deep);
+        ADD_FAILURE() << "the batch ran";
+    } catch (const EDbError& e) {
+        EXPECT_EQ(e.Message(), u"The embedded database does not support expressions nested deeper than 256 levels.");
+    }
+    EXPECT_EQ(One(u"SELECT COUNT(*) FROM Customer").AsInteger(), 3);
+    // SQLite's own parser takes fewer levels than the translator; deeper ones are its clean error.
+    EXPECT_EQ(One(u"SELECT " + String(50, u'(') + u"7" + String(50, u')')).AsInteger(), 7);
+    EXPECT_THROW(A.Execute(u"SELECT " + String(256, u'(') + u"7" + String(256, u')')), EDbError);
+}
+
 TEST_F(SqliteBackend, AMissingFileIsNotCreatedUnlessAsked) {
     TSqliteBackend c;
     EXPECT_THROW(c.Open({{u"Database", Utf8ToString((File.string() + ".missing"))}}), EDbError);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -74,6 +75,46 @@ TEST(StringList, CommaTextWritingQuotesWhatReadingWouldSplit) {
         back.SetCommaText(L.GetCommaText());
         if (L.Count() != 1 || !L[0].empty()) EXPECT_EQ(Items(back), Items(L));
     }
+}
+
+// A NUL is a control character like any other: a blank between items unless the delimiter is strict,
+// inside quotes part of the item. Such texts come from database values.
+TEST(StringList, DelimitedTextReadsNulAsAnyOtherControlCharacter) {
+    using namespace std::string_literals;
+    struct Case {
+        String Text;
+        bool Strict;
+        std::vector<String> Expected;
+    };
+    const Case cases[] = {
+        {u"\0"s, false, {}},
+        {u"\0\0"s, false, {}},
+        {u" \0 "s, false, {}},
+        {u"a\0b"s, false, {u"a", u"b"}},
+        {u"a;\0"s, false, {u"a", u""}},
+        {u"a; "s, false, {u"a", u""}},
+        {u"a;\0;b"s, false, {u"a", u"", u"b"}},
+        {u"\0;a"s, false, {u"", u"a"}},
+        {u"a\0;b"s, false, {u"a", u"b"}},
+        {u"\"a\0b\";c"s, false, {u"a\0b"s, u"c"}},
+        {u"\0\"x\""s, false, {u"x"}},
+        {u"\0"s, true, {u"\0"s}},
+        {u"a\0b"s, true, {u"a\0b"s}},
+        {u"a;\0"s, true, {u"a", u"\0"s}},
+        {u"a; "s, true, {u"a", u" "}},
+    };
+    TStringList L;
+    L.SetDelimiter(u';');
+    for (const auto& c : cases) {
+        L.SetStrictDelimiter(c.Strict);
+        L.SetDelimitedText(c.Text);
+        EXPECT_EQ(Items(L), c.Expected) << U8(c.Text) << (c.Strict ? " (strict)" : "");
+    }
+    // The comma text reads the same way.
+    L.SetCommaText(u"a,\0,b"s);
+    EXPECT_EQ(Items(L), (std::vector<String>{u"a", u"", u"b"}));
+    L.SetCommaText(u"\0"s);
+    EXPECT_EQ(L.Count(), 0);
 }
 
 TEST(StringList, StrictDelimiterSplitsOnlyAtTheDelimiter) {

@@ -10,6 +10,21 @@ TEST(String, Utf8RoundTripKeepsSurrogatePairsAndUmlauts) {
     EXPECT_EQ(StringToUtf8(s), text);
 }
 
+// A sequence cut short near the end of the text is one replacement character; what follows it is kept.
+TEST(String, Utf8CutShortBeforeTheEndKeepsWhatFollows) {
+    const struct {
+        const char* Utf8;
+        const char16_t* Text;
+    } cases[] = {
+        {"ab\xE0" "c", u"ab\uFFFDc"},
+        {"ab\xF0\x9F" "c", u"ab\uFFFDc"},
+        {"ab\xF0\x9F\x98", u"ab\uFFFD"},
+        {"\xE2\x82", u"\uFFFD"},
+        {"\xC3", u"\uFFFD"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf8ToString(c.Utf8), c.Text) << c.Utf8;
+}
+
 TEST(String, PositionsAndCutsAreOneBasedAndClipped) {
     EXPECT_EQ(Pos(u"b", u"abcb"), 2);
     EXPECT_EQ(Pos(u"b", u"abcb", 3), 4);

@@ -208,6 +208,70 @@ TEST(TsqlTranslator, RefusesWhatItCannotServeNamingTheConstruct) {
     }
 }
 
+String Repeat(StringView Part, int Times) {
+    String out;
+    for (int i = 0; i < Times; ++i) out += Part;
+    return out;
+}
+
+// Nesting up to the limit translates as any shallow statement does, each level as one level would;
+// deeper fails naming the limit (however deep: the translator's recursion never gets there).
+TEST(TsqlTranslator, NestingUpToTheLimitTranslatesAndDeeperIsRefused) {
+    struct Shape {
+        String Open, Inner, Close;        // a statement Open*n Inner Close*n
+        String SqlOpen, SqlInner, SqlClose;  // and its translation
+    };
+    const Shape shapes[] = {
+        {u"(", u"1", u")", u"(", u"1", u")"},
+        {u"CONVERT(int, ", u"1", u")", u"CAST(", u"1", u" AS INTEGER)"},
+        {u"'a' + (", u"'b'", u")", u"tsql_plus('a', (", u"'b'", u"))"},
+        {u"ISNULL(", u"A", u", 0)", u"IFNULL(", u"A", u", 0)"},
+        {u"LEN(", u"A", u")", u"length(rtrim(", u"A", u", ' '))"},
+        {u"CASE WHEN A = 1 THEN ", u"'x'", u" END", u"CASE WHEN A = 1 THEN ", u"'x'", u" END"},
+        {u"(CASE WHEN A = 1 THEN ", u"'x'", u" END)", u"(CASE WHEN A = 1 THEN ", u"'x'", u" END)"},
+    };
+    for (const auto& s : shapes) {
+        for (int depth : {1, 2, 256}) {
+            const int n = s.Open.find(u'(') != String::npos && s.Open.find(u"CASE") != String::npos ? depth / 2 : depth;
+            const String tsql = u"SELECT " + Repeat(s.Open, n) + s.Inner + Repeat(s.Close, n);
+            EXPECT_EQ(TranslateTsqlStatement(tsql), u"SELECT " + Repeat(s.SqlOpen, n) + s.SqlInner + Repeat(s.SqlClose, n))
+                << U8(s.Open) << " " << depth;
+        }
+        for (int depth : {257, 10000}) {
+            const int n = s.Open.find(u'(') != String::npos && s.Open.find(u"CASE") != String::npos ? (depth + 1) / 2 : depth;
+            const String tsql = u"SELECT " + Repeat(s.Open, n) + s.Inner + Repeat(s.Close, n);
+            try {
+                TranslateTsql(tsql);
+                ADD_FAILURE() << U8(s.Open) << " " << depth << " deep was accepted";
+            } catch (const ETsqlUnsupported& e) {
+                EXPECT_EQ(e.Message(), u"The embedded database does not support expressions nested deeper than 256 levels.");
+            }
+        }
+    }
+    // Unclosed parentheses count as they open.
+    EXPECT_THROW(TranslateTsql(Repeat(u"SELECT (", 100000)), ETsqlUnsupported);
+    // IF and BEGIN ... END nest as deep.
+    EXPECT_EQ(TranslateTsql(Repeat(u"IF 1 = 1 ", 255) + u"SELECT 1").Steps.size(), 1u);
+    EXPECT_EQ(TranslateTsql(Repeat(u"BEGIN ", 255) + u"SELECT 1" + Repeat(u" END", 255)).Steps.size(), 1u);
+    for (const String& batch : {Repeat(u"IF 1 = 1 ", 256) + u"SELECT 1", Repeat(u"BEGIN ", 256) + u"SELECT 1" + Repeat(u" END", 256),
+                                Repeat(u"IF 1 = 1 BEGIN ", 10000) + u"SELECT 1"}) {
+        try {
+            TranslateTsql(batch);
+            ADD_FAILURE() << "accepted: " << U8(batch.substr(0, 30));
+        } catch (const ETsqlUnsupported& e) {
+            EXPECT_EQ(e.Message(), u"The embedded database does not support statements nested deeper than 256 levels.");
+        }
+    }
+}
+
+// A long chain of + is one pass: each + its own tsql_plus, from the left, a - among them kept.
+TEST(TsqlTranslator, LongPlusChainsFoldFromTheLeft) {
+    EXPECT_EQ(TranslateTsqlStatement(u"SELECT A + B - C + 'x' FROM T"), u"SELECT tsql_plus(tsql_plus(A, B) - C, 'x') FROM T");
+    const int n = 20000;
+    EXPECT_EQ(TranslateTsqlStatement(u"SELECT " + Repeat(u"A + ", n) + u"1 FROM T"),
+              u"SELECT " + Repeat(u"tsql_plus(", n) + u"A" + Repeat(u", A)", n - 1) + u", 1) FROM T");
+}
+
 // The step tells the backend what the text alone cannot: the result columns that are bits, and
 // the tables read for update.
 TEST(TsqlTranslator, StepsCarryBooleanColumnsAndUpdateLocks) {

@@ -107,6 +107,10 @@ namespace {
 
 using TNode = TFilterExpression::TNode;
 
+// Parentheses and NOT nest at most this deep: far beyond any real filter, and well within the stack
+// that the parser and the evaluation, both recursive, take per level.
+constexpr int MaxFilterDepth = 256;
+
 class TParser {
 public:
     TParser(StringView Text) : FText(Text), FTokens(Tokenize(Text)) {}
@@ -126,32 +130,45 @@ private:
         return n;
     }
 
+    // One level deeper, at the token that opens it; past the limit the filter is refused.
+    struct TLevel {
+        TLevel(TParser& P) : FParser(P) {
+            if (++P.FDepth > MaxFilterDepth)
+                throw EDatabaseError(u"Filter expression nested deeper than " + IntToStr(MaxFilterDepth) +
+                                     u" levels at position " + IntToStr(P.Peek().Pos + 1));
+        }
+        ~TLevel() { --FParser.FDepth; }
+        TParser& FParser;
+    };
+
+    // a OR b OR c is one node of all its terms (and so for AND): a long chain is no deeper a tree.
     std::unique_ptr<TNode> Or() {
         auto left = And();
+        if (!IsWord(u"OR")) return left;
+        auto n = Make(TNodeKind::Or);
+        n->Args.push_back(std::move(left));
         while (IsWord(u"OR")) {
             ++FPos;
-            auto n = Make(TNodeKind::Or);
-            n->Args.push_back(std::move(left));
             n->Args.push_back(And());
-            left = std::move(n);
         }
-        return left;
+        return n;
     }
 
     std::unique_ptr<TNode> And() {
         auto left = Not();
+        if (!IsWord(u"AND")) return left;
+        auto n = Make(TNodeKind::And);
+        n->Args.push_back(std::move(left));
         while (IsWord(u"AND")) {
             ++FPos;
-            auto n = Make(TNodeKind::And);
-            n->Args.push_back(std::move(left));
             n->Args.push_back(Not());
-            left = std::move(n);
         }
-        return left;
+        return n;
     }
 
     std::unique_ptr<TNode> Not() {
         if (IsWord(u"NOT")) {
+            TLevel level(*this);
             ++FPos;
             auto n = Make(TNodeKind::Not);
             n->Args.push_back(Not());
@@ -208,6 +225,7 @@ private:
         const TToken& t = Peek();
         switch (t.Kind) {
             case TTok::LParen: {
+                TLevel level(*this);
                 ++FPos;
                 auto n = Or();
                 if (Peek().Kind != TTok::RParen) SyntaxError(FText, Peek().Pos, u"')' expected");
@@ -255,6 +273,7 @@ private:
     StringView FText;
     std::vector<TToken> FTokens;
     size_t FPos = 0;
+    int FDepth = 0;  // parentheses and NOT open around the token read now
 };
 
 void BindNode(TNode& N, const TDataSet& DataSet) {
@@ -314,8 +333,14 @@ bool Eval(const TNode& N, TFilterOptions Options) {
         case TNodeKind::Const:
         case TNodeKind::Field: return Truth(ValueOf(N));
         case TNodeKind::Not: return !Eval(*N.Args[0], Options);
-        case TNodeKind::And: return Eval(*N.Args[0], Options) && Eval(*N.Args[1], Options);
-        case TNodeKind::Or: return Eval(*N.Args[0], Options) || Eval(*N.Args[1], Options);
+        case TNodeKind::And:
+            for (const auto& a : N.Args)
+                if (!Eval(*a, Options)) return false;
+            return true;
+        case TNodeKind::Or:
+            for (const auto& a : N.Args)
+                if (Eval(*a, Options)) return true;
+            return false;
         case TNodeKind::IsNull: return ValueOf(*N.Args[0]).IsNull();
         case TNodeKind::IsNotNull: return !ValueOf(*N.Args[0]).IsNull();
         case TNodeKind::In: {

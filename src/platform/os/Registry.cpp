@@ -1,6 +1,7 @@
 // The in-memory store, the value shorthands and the replaceable store in use.
 #include "platform/os/Registry.h"
 
+#include "platform/rtl/Exceptions.h"
 #include "platform/text/AnsiText.h"
 
 #include <sstream>
@@ -173,23 +174,42 @@ std::string TMemoryRegistry::Save() const {
     return Out;
 }
 
-void TMemoryRegistry::Load(const std::string& Text) {
-    FKeys.clear();
+namespace {
+// An integer value as Save writes it: decimal digits of a number from 0 to 4294967295 (none for 0).
+bool ReadInteger(const std::string& Text, uint32_t& Value) {
+    uint64_t N = 0;
+    for (char C : Text) {
+        if (C < '0' || C > '9') return false;
+        N = N * 10 + static_cast<uint64_t>(C - '0');
+        if (N > UINT32_MAX) return false;
+    }
+    Value = static_cast<uint32_t>(N);
+    return true;
+}
+}  // namespace
+
+void TMemoryRegistry::Load(const std::string& Text, const String& Source) {
+    // Read whole into a map of its own: a store that cannot be read leaves this one as it was.
+    std::map<std::pair<int, String>, TKey> Keys;
     std::istringstream In(Text);
     std::string Line;
     TKey* Current = nullptr;
+    int LineNo = 0;
     while (std::getline(In, Line)) {
+        ++LineNo;
         const auto P = SplitTabs(Line);
         if (P.size() == 3 && P[0] == "K") {
             const String Path = Unescape(P[2]);
             const int Root = P[1] == "1" ? 1 : 0;
-            Current = &FKeys[{Root, NameKey(Path)}];
+            Current = &Keys[{Root, NameKey(Path)}];
             Current->Name = Path;
         } else if (P.size() == 4 && P[0] == "V" && Current != nullptr) {
             TRegValue V;
             if (P[1] == "i") {
                 V.Kind = TRegValue::TKind::Integer;
-                V.Integer = static_cast<uint32_t>(std::stoul(P[3].empty() ? "0" : P[3]));
+                if (!ReadInteger(P[3], V.Integer))
+                    throw EReadError(Source + u", line " + IntToStr(LineNo) + u": '" + Utf8ToString(P[3]) +
+                                     u"' is not an integer value from 0 to 4294967295");
             } else if (P[1] == "b") {
                 V.Kind = TRegValue::TKind::Binary;
                 V.Bytes = Unhex(P[3]);
@@ -200,6 +220,7 @@ void TMemoryRegistry::Load(const std::string& Text) {
             Current->Values[NameKey(Name)] = {Name, V};
         }
     }
+    FKeys = std::move(Keys);
 }
 
 namespace {

@@ -48,9 +48,11 @@ public:
     bool DeleteValue(TRegRoot Root, const String& Key, const String& Name) override;
     std::vector<String> SubKeyNames(TRegRoot Root, const String& Key) override;
 
-    // The whole content as text lines and back (the file form of the Linux store).
+    // The whole content as text lines and back (the file form of the Linux store). Load replaces the
+    // content; a text it cannot read whole raises EReadError naming Source and the line, and leaves the
+    // content as it was.
     std::string Save() const;
-    void Load(const std::string& Text);
+    void Load(const std::string& Text, const String& Source = u"The registry store");
 
 protected:
     // Called after every change.

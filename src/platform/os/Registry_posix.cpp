@@ -31,7 +31,7 @@ public:
         std::ostringstream Text;
         Text << In.rdbuf();
         FLoading = true;
-        Load(Text.str());
+        Load(Text.str(), u"The registry store " + Utf8ToString(FFile));
         FLoading = false;
     }
 

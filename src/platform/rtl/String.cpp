@@ -35,8 +35,11 @@ String Utf8ToString(std::string_view utf8) {
             continue;
         }
         if (i + static_cast<size_t>(extra) >= n) {
+            // Cut short by the end of the text: one replacement for the sequence's bytes, and
+            // whatever else follows is read on.
             bad();
-            break;
+            for (++i; i < n && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80; ++i) {}
+            continue;
         }
         bool ok = true;
         for (int k = 1; k <= extra; ++k) {

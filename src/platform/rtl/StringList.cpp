@@ -204,7 +204,8 @@ void TStrings::SetDelimitedText(StringView Value) {
         Clear();
         const size_t n = Value.size();
         size_t p = 0;
-        auto isBlank = [](Char c) { return c >= 1 && c <= u' '; };
+        // Every control character, NUL too, is a blank between items.
+        auto isBlank = [](Char c) { return c <= u' '; };
         auto skipBlanks = [&] {
             if (!FStrictDelimiter)
                 while (p < n && isBlank(Value[p])) ++p;
@@ -235,9 +236,9 @@ void TStrings::SetDelimitedText(StringView Value) {
             Add(s);
             skipBlanks();
             if (p < n && Value[p] == FDelimiter) {
-                if (p + 1 == n) Add(String());
                 ++p;
                 skipBlanks();
+                if (p == n) Add(String());  // a delimiter with nothing but blanks after it ends an empty item
             }
         }
     } catch (...) {

@@ -4,6 +4,7 @@
 #include "platform/db/sqlite/TsqlRewrites.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace TsqlRewrite {
 
@@ -40,9 +41,13 @@ void RewriteFunctions(Toks& t) {
     for (size_t i = 0; i < t.size(); ++i) {
         if (!IsFunctionCall(t, i)) continue;
         if (i > 0 && t[i - 1].IsSymbol(u".")) continue;
+        const String& name = t[i].Text;
+        // Only the calls rewritten here are taken apart: a call's arguments are as long as the call.
+        static const char16_t* const rewritten[] = {u"ISNULL", u"GETDATE", u"SPACE", u"XACT_STATE", u"CHARINDEX", u"LEN"};
+        if (std::none_of(std::begin(rewritten), std::end(rewritten), [&](const char16_t* f) { return SameText(name, f); }))
+            continue;
         const size_t close = Matching(t, i + 1);
         const auto a = SplitArgs(t, i + 1, close);
-        const String& name = t[i].Text;
         if (SameText(name, u"ISNULL")) {
             ExpectArgs(a, 2, u"ISNULL");
             t[i].Text = u"IFNULL";
@@ -281,11 +286,22 @@ size_t RewriteInsideUnit(Toks& t, size_t i) {
 
 // One operand chain a + b - c ... between boundaries, as units; folds every + into tsql_plus(),
 // which joins texts and adds numbers as SQL Server does.
+// From the left: a + b - c + d is tsql_plus(tsql_plus(a, b) - c, d), written in one pass (every
+// tsql_plus( of the chain first), so that a long chain costs no more than its length.
 Toks FoldChain(const std::vector<Toks>& Operands, const std::vector<String>& Ops) {
-    Toks acc = Operands[0];
+    const Toks plus = Lex(TsqlFunctions::Plus);
+    Toks acc;
+    for (const String& op : Ops)
+        if (op == u"+") {
+            Append(acc, plus);
+            acc.push_back({K::Symbol, u"("});
+        }
+    Append(acc, Operands[0]);
     for (size_t k = 0; k < Ops.size(); ++k) {
         if (Ops[k] == u"+") {
-            acc = Call(TsqlFunctions::Plus, {acc, Operands[k + 1]});
+            acc.push_back({K::Symbol, u","});
+            Append(acc, Operands[k + 1]);
+            acc.push_back({K::Symbol, u")"});
         } else {
             acc.push_back({K::Symbol, Ops[k]});
             Append(acc, Operands[k + 1]);

@@ -18,6 +18,10 @@ using K = TSqlTokenKind;
 // ---- tokens (TsqlTokens.cpp) ---------------------------------------------------------------
 
 [[noreturn]] void Unsupported(const String& Construct);
+// Parentheses and CASE ... END nest at most this deep in a statement, and IF and BEGIN ... END in a
+// batch: far beyond any statement of the library, and it keeps the recursion of the translator and
+// its work per level of nesting small.
+inline constexpr int MaxNesting = 256;
 // The tokens of a text without blanks and comments.
 Toks Significant(StringView Sql);
 // Tokens of a replacement text written in the translator.

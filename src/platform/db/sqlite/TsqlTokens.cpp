@@ -9,8 +9,16 @@ namespace TsqlRewrite {
 
 Toks Significant(StringView Sql) {
     Toks out;
-    for (auto& t : TokenizeSql(Sql))
-        if (!t.IsBlank()) out.push_back(std::move(t));
+    int parens = 0, cases = 0;
+    for (auto& t : TokenizeSql(Sql)) {
+        if (t.IsBlank()) continue;
+        if (IsOpen(t)) ++parens;
+        else if (IsClose(t) && parens > 0) --parens;
+        else if (t.IsWord(u"CASE")) ++cases;
+        else if (t.IsWord(u"END") && cases > 0) --cases;
+        if (parens + cases > MaxNesting) Unsupported(u"expressions nested deeper than " + IntToStr(MaxNesting) + u" levels");
+        out.push_back(std::move(t));
+    }
     return out;
 }
 

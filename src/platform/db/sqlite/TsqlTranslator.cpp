@@ -60,6 +60,7 @@ private:
     Toks t;
     size_t p = 0;
     int nextParam = 1;
+    int nesting = 0;  // statements open around the one read now (IF, BEGIN ... END)
     const TTsqlTableColumns& database;
     TTsqlTableColumns columns;  // the batch's own tables first, then the database's
     std::map<String, std::vector<TTsqlColumn>> defined;  // tables the batch has made, changed or dropped, by upper-case name
@@ -163,6 +164,12 @@ private:
     }
 
     TTsqlStep Statement() {
+        // IF and BEGIN ... END nest as deep as parentheses may.
+        if (++nesting > MaxNesting) Unsupported(u"statements nested deeper than " + IntToStr(MaxNesting) + u" levels");
+        struct TLeave {
+            int& Nesting;
+            ~TLeave() { --Nesting; }
+        } leave{nesting};
         TTsqlStep s;
         if (At(u"IF")) return IfStatement();
         if (At(u"BEGIN")) {
