@@ -4,6 +4,7 @@
 
 #include "foundation/SystemTL.h"
 #include "platform/db/Provider.h"
+#include "platform/db/ServerErrors.h"
 #include "platform/os/Com.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Guid.h"
@@ -13,8 +14,8 @@ namespace {
 
 // What an open's failure was, from the server's wording of it.
 enum TFailure : int {
-    fLockTimeOut = 1222,
-    fDeadlock = 1205,
+    fLockTimeOut = ServerError::LockTimeOut,
+    fDeadlock = ServerError::Deadlock,
     fNetwork = 1200,
     fLogin = 1201,
     fSessionDead = -1,

@@ -1,6 +1,7 @@
 // The embedded database backend (see SqliteBackend.h).
 #include "platform/db/sqlite/SqliteBackend.h"
 
+#include "platform/db/ServerErrors.h"
 #include "platform/db/sqlite/SqliteCatalogViews.h"
 #include "platform/db/sqlite/SqliteColumns.h"
 #include "platform/db/sqlite/SqliteSchemaCatalog.h"
@@ -497,7 +498,7 @@ TSqliteBackend::TCursor::~TCursor() {
         int rc;
         while ((rc = Step()) == SQLITE_ROW) ++FRows;
         if (FSession) {
-            FSession->FLastError = rc == SQLITE_DONE ? 0 : (rc & 0xFF) == SQLITE_BUSY ? 1222 : rc;
+            FSession->FLastError = rc == SQLITE_DONE ? 0 : (rc & 0xFF) == SQLITE_BUSY ? ServerError::LockTimeOut : rc;
             if (rc == SQLITE_DONE) FSession->FLastRowCount = FRows;
         }
     }
@@ -538,7 +539,7 @@ bool TSqliteBackend::TCursor::Stepped(int Rc) {
         Close();
         return false;
     }
-    session.FLastError = (Rc & 0xFF) == SQLITE_BUSY ? 1222 : Rc;
+    session.FLastError = (Rc & 0xFF) == SQLITE_BUSY ? ServerError::LockTimeOut : Rc;
     try {
         session.Fail(Rc);
     } catch (...) {
@@ -610,7 +611,7 @@ void TSqliteBackend::SettleCursors() {
 
 void TSqliteBackend::Fail(int Rc) const {
     const int primary = Rc & 0xFF;
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw EDbError(kLockTimeoutText, 1222, u"HYT00", false);
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw EDbError(kLockTimeoutText, ServerError::LockTimeOut, u"HYT00", false);
     String msg = FDb ? Utf8ToString(sqlite3_errmsg(FDb)) : Utf8ToString(sqlite3_errstr(Rc));
     throw EDbError(std::move(msg), Rc, SqlStateOf(Rc), false);
 }
@@ -757,10 +758,10 @@ void TSqliteBackend::StartTransaction() {
 void TSqliteBackend::Commit() {
     RequireOpen();
     SettleCursors();
-    if (FTranCount == 0) throw EDbError(u"The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3902, u"25000", false);
+    if (FTranCount == 0) throw EDbError(u"The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.", ServerError::CommitWithoutTransaction, u"25000", false);
     if (sqlite3_get_autocommit(FDb)) {
         FTranCount = 0;
-        throw EDbError(u"The transaction was rolled back by the database and cannot be committed.", 3930, u"25000", false);
+        throw EDbError(u"The transaction was rolled back by the database and cannot be committed.", ServerError::UncommittableTransaction, u"25000", false);
     }
     Exec("COMMIT");
     FTranCount = 0;
@@ -770,7 +771,7 @@ void TSqliteBackend::Commit() {
 void TSqliteBackend::Rollback() {
     RequireOpen();
     SettleCursors();
-    if (FTranCount == 0) throw EDbError(u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3903, u"25000", false);
+    if (FTranCount == 0) throw EDbError(u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", ServerError::RollbackWithoutTransaction, u"25000", false);
     FTranCount = 0;
     FSavepoints.clear();
     if (!sqlite3_get_autocommit(FDb)) Exec("ROLLBACK");
@@ -889,7 +890,7 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
         case TTsqlStepKind::RollbackTran:
             if (Step.Names.empty()) return Rollback();
             if (FTranCount == 0)
-                throw EDbError(u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3903, u"25000", false);
+                throw EDbError(u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", ServerError::RollbackWithoutTransaction, u"25000", false);
         {
             const std::string name = SavepointName(Step.Names[0]);
             Exec(("ROLLBACK TO " + name).c_str());
@@ -903,7 +904,7 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
             return;
         case TTsqlStepKind::SaveTran:
             if (FTranCount == 0)
-                throw EDbError(u"The SAVE TRANSACTION request has no corresponding BEGIN TRANSACTION.", 628, u"25000", false);
+                throw EDbError(u"The SAVE TRANSACTION request has no corresponding BEGIN TRANSACTION.", ServerError::SaveWithoutTransaction, u"25000", false);
             FSavepoints.push_back(SavepointName(Step.Names[0]));
             Exec(("SAVEPOINT " + FSavepoints.back()).c_str());
             return;
@@ -925,7 +926,7 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
                     text = it->second == this ? FLastStatement : it->second->LastStatement();
                 }
             }
-            if (!found) throw EDbError(u"Invalid SPID " + VarToStr(spid) + u" specified.", 7940, u"42000", false);
+            if (!found) throw EDbError(u"Invalid SPID " + VarToStr(spid) + u" specified.", ServerError::InvalidSpid, u"42000", false);
             TDbResultSet set;
             set.Columns = {{u"EventType", ftString, 30}, {u"Parameters", ftSmallint}, {u"EventInfo", ftString, 4000}};
             set.Rows.push_back({Variant(u"Language Event"), Variant::FromInteger(0, varSmallint), Variant(text)});
@@ -937,7 +938,7 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
             TSqliteProcedureEntry system;
             if (!entry && FindSqliteSystemProcedure(Step.Names[0], system)) entry = &system;
             if (!entry)
-                throw EDbError(u"Could not find stored procedure '" + Step.Names[0] + u"' on the embedded database.", 2812,
+                throw EDbError(u"Could not find stored procedure '" + Step.Names[0] + u"' on the embedded database.", ServerError::ProcedureNotFound,
                                u"42000", false);
             std::vector<TSqliteProcArg> args;
             if (!Step.Sql.empty()) {
@@ -948,7 +949,7 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
                     if (a.Name.empty() && !entry->Params.empty()) {
                         if (i >= entry->Params.size())
                             throw EDbError(u"Procedure or function " + entry->Name + u" has too many arguments specified.",
-                                           8144, u"42000", false);
+                                           ServerError::TooManyArguments, u"42000", false);
                         a.Name = entry->Params[i].Name;
                     }
                     args.push_back(std::move(a));
@@ -987,8 +988,8 @@ void TSqliteBackend::LockForUpdate(const std::vector<String>& Tables) {
     if (rc == SQLITE_OK) rc = FirstStep(st.St);
     if (rc == SQLITE_DONE) return;
     const int primary = rc & 0xFF;
-    FLastError = primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? 1222 : rc;
-    if (FLastError == 1222) Fail(rc);
+    FLastError = primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? ServerError::LockTimeOut : rc;
+    if (FLastError == ServerError::LockTimeOut) Fail(rc);
     throw EDbError(u"The embedded database cannot lock " + Tables[0] + u" for update (UPDLOCK): " +
                        Utf8ToString(sqlite3_errmsg(FDb)),
                    rc, u"42000", false);
@@ -1002,8 +1003,8 @@ int TSqliteBackend::FirstStep(sqlite3_stmt* St) {
         return rc;
     sqlite3_reset(St);
     if (!CanBeginAgain(St)) {
-        FLastError = 1205;
-        throw EDbError(ConflictText(FSpid), 1205, u"40001", false);
+        FLastError = ServerError::Deadlock;
+        throw EDbError(ConflictText(FSpid), ServerError::Deadlock, u"40001", false);
     }
     BeginAgainForWrite();
     return sqlite3_step(St);
@@ -1026,7 +1027,7 @@ void TSqliteBackend::BeginAgainForWrite() {
     // the lock, and is told of the time-out.
     Exec("BEGIN");
     remakeSavepoints();
-    FLastError = IsBusy(rc) ? 1222 : rc;
+    FLastError = IsBusy(rc) ? ServerError::LockTimeOut : rc;
     Fail(rc);
 }
 
@@ -1061,7 +1062,7 @@ void TSqliteBackend::BindParams(sqlite3_stmt* St, TBatch& Batch) {
         } else if (name[0] == '@') {
             auto it = Batch.Variables.find(UpperCase(Utf8ToString(name)));
             if (it == Batch.Variables.end())
-                throw EDbError(u"Must declare the scalar variable \"" + Utf8ToString(name) + u"\".", 137, u"42000", false);
+                throw EDbError(u"Must declare the scalar variable \"" + Utf8ToString(name) + u"\".", ServerError::UndeclaredVariable, u"42000", false);
             rc = BindValue(St, i, it->second);
         }
         if (rc != SQLITE_OK) Fail(rc);
@@ -1080,7 +1081,7 @@ void TSqliteBackend::RunPrepared(sqlite3_stmt* St, TBatch& Batch, TDbResultSet* 
     for (int rc = FirstStep(St);; rc = sqlite3_step(St)) {
         if (rc != SQLITE_ROW) {
             if (rc != SQLITE_DONE) {
-                FLastError = IsBusy(rc) ? 1222 : rc;
+                FLastError = IsBusy(rc) ? ServerError::LockTimeOut : rc;
                 Fail(rc);
             }
             break;
