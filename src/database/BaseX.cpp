@@ -11,8 +11,6 @@
 
 namespace {
 
-const char16_t* const kDefaultStateName = u"ReadOnlyState";
-
 TXState* AsXState(TDbState* State) {
     if (!State) return nullptr;
     auto* x = dynamic_cast<TXState*>(State);
@@ -60,7 +58,7 @@ TXState* TXState::Get(const String& AStateName, TXState* AState, bool AStartTran
 }
 
 void TXState::Drop(TXState* AState, bool ACommit, bool AKeepConnection) {
-    if (!AState || AState->GetTitle() == kDefaultStateName) return;
+    if (!AState || AState->GetTitle() == DefaultStateName) return;
     std::exception_ptr failure;
     try {
         if (AState->InTransaction()) {

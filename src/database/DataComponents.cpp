@@ -2,6 +2,7 @@
 // it builds (see DataComponents.h).
 #include "database/DataComponents.h"
 
+#include "database/PoolableState.h"
 #include "foundation/SystemTL.h"
 #include "platform/db/Provider.h"
 #include "platform/db/ServerErrors.h"
@@ -33,8 +34,6 @@ TFailure FailureOf(const String& Message, TXState* State) {
     if (State && !State->IsAlive()) return fSessionDead;
     return fOther;
 }
-
-const char16_t* const ReadOnlyStateTitle = u"ReadOnlyState";
 
 bool ComStarted = false;
 
@@ -212,7 +211,7 @@ int TExtQuery::ExecSQL(bool ExecDirect, bool ADoReset) {
     SetReuseStatement(GetTableDef() && (mode == esqlInsert || mode == esqlUpdate || mode == esqlDelete));
     ExecSQLBuild();
     TXState* state = GetState();
-    if (state && state->GetTitle() == ReadOnlyStateTitle)
+    if (state && state->GetTitle() == DefaultStateName)
         throw Exception(ClassName() + u".ExecSQL: Do not use ReadOnly connection!");
     int64_t rows = 0;
     try {

@@ -4,6 +4,7 @@
 #include "database/DataComponents.h"
 
 #include "database/DBProcess.h"
+#include "database/PoolableState.h"
 #include "foundation/FileLogEntries.h"
 #include "foundation/SystemTL.h"
 #include "platform/db/ServerErrors.h"
@@ -12,9 +13,7 @@
 
 namespace {
 
-const char16_t* const kReadOnlyStateTitle = u"ReadOnlyState";
-
-bool IsReadOnlyDefault(TXState* State) { return State && State->GetTitle() == kReadOnlyStateTitle; }
+bool IsReadOnlyDefault(TXState* State) { return State && State->GetTitle() == DefaultStateName; }
 
 // Whether the session has a transaction open; a session that cannot tell has none.
 bool HadTransaction(TXState* State) {
