@@ -11,6 +11,8 @@
 #include "platform/rtl/Guid.h"
 #include "platform/rtl/StartupCode.h"
 
+#include <optional>
+
 namespace {
 
 // What an open's failure was, from the server's wording of it.
@@ -287,10 +289,10 @@ void TExtQuery::Delete() {
 
 String GetLastSQL(int SPID) {
     String text;
-    TXState* state = nullptr;
+    std::optional<TStateScope> session;
     try {
-        state = TXState::Get(u"DataComponents.GetLastSQL");
-        TBaseQuery q(nullptr, state);
+        session.emplace(u"DataComponents.GetLastSQL", TStateScopeOptions());
+        TBaseQuery q(nullptr, session->State());
         q.GetSQL().SetText(u"/*DataComponents.GetLastSQL*/DBCC INPUTBUFFER (" + IntToStr(SPID) + u")");
         q.Open();
         text = q.FieldByName(u"EventInfo").GetAsString();
@@ -298,7 +300,7 @@ String GetLastSQL(int SPID) {
         text.clear();
     }
     try {
-        TXState::Drop(state, true, false);
+        if (session) session->Commit();
     } catch (const Exception&) {
     }
     return text;
