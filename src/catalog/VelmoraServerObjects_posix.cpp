@@ -3,6 +3,7 @@
 // database's own SQL where T-SQL has no equivalent (UPDATE ... RETURNING).
 #include "catalog/VelmoraServerObjects.h"
 
+#include "platform/db/ServerErrors.h"
 #include "platform/db/sqlite/SqliteServerObjects.h"
 #include "platform/os/Clock.h"
 #include "platform/rtl/Currency.h"
@@ -37,7 +38,7 @@ int IntArg(const std::vector<TSqliteProcArg>& AArgs, StringView AName, int ADefa
     return v.IsNull() || v.IsEmpty() ? ADefault : static_cast<int>(v.AsInt64());
 }
 
-[[noreturn]] void Raise(const String& AMessage) { throw EDbError(AMessage, 50000, u"42000", false); }
+[[noreturn]] void Raise(const String& AMessage) { throw EDbError(AMessage, ServerError::UserRaised, u"42000", false); }
 
 // Runs AWork in a transaction of its own unless the caller has one open.
 template <class TWork>

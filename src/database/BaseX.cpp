@@ -8,10 +8,9 @@
 #include "platform/db/SqlConnection.h"
 
 #include <exception>
+#include <utility>
 
 namespace {
-
-const char16_t* const kDefaultStateName = u"ReadOnlyState";
 
 TXState* AsXState(TDbState* State) {
     if (!State) return nullptr;
@@ -60,7 +59,7 @@ TXState* TXState::Get(const String& AStateName, TXState* AState, bool AStartTran
 }
 
 void TXState::Drop(TXState* AState, bool ACommit, bool AKeepConnection) {
-    if (!AState || AState->GetTitle() == kDefaultStateName) return;
+    if (!AState || AState->GetTitle() == DefaultStateName) return;
     std::exception_ptr failure;
     try {
         if (AState->InTransaction()) {
@@ -90,6 +89,35 @@ TXState* TXState::GetDefaultState() {
 void TXState::StartTransaction(const String&) {
     if (!IsAlive()) Reconnect();
     BeginTrans();
+}
+
+// ---- TStateScope ---------------------------------------------------------------------------------
+
+TStateScope::TStateScope(const String& AStateName, TStateScopeOptions AOptions)
+    : TStateScope(nullptr, AStateName, AOptions) {}
+
+TStateScope::TStateScope(TXState* AState, const String& AStateName, TStateScopeOptions AOptions)
+    : FState(AState), FTaken(!AState) {
+    if (FTaken)
+        FState = TXState::Get(AStateName, nullptr, AOptions.Contains(ssoStartTransaction), AOptions.Contains(ssoReserved));
+}
+
+TStateScope::~TStateScope() {
+    try {
+        HandBack();
+    } catch (...) {
+        // The work's own failure, if any, is what the caller sees; a session the pool refused to
+        // take back stays taken, as after Drop.
+    }
+}
+
+void TStateScope::Commit() { Drop(true); }
+
+void TStateScope::HandBack() { Drop(false); }
+
+void TStateScope::Drop(bool ACommit) {
+    TXState* state = std::exchange(FState, nullptr);
+    if (state && FTaken) TXState::Drop(state, ACommit, false);
 }
 
 // ---- TBaseQuery ----------------------------------------------------------------------------------

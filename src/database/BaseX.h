@@ -1,6 +1,8 @@
 // The face of the database layer for every caller. TXState is the type under which code handles a
 // pooled session; its class operations take a session from the pool, begin its transaction and hand
-// it back (every Get is paired with a Drop). TBaseQuery is the SQL query bound to such a session,
+// it back (every Get is paired with a Drop). TStateScope holds such a session for one unit of work
+// and makes that pairing its own: it takes the session and hands it back, committing only when told.
+// TBaseQuery is the SQL query bound to such a session,
 // base of the extended query and the process query. TValidateDataSet is the in-memory list of
 // validation errors of master-data editing.
 #pragma once
@@ -9,6 +11,7 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/SqlQuery.h"
+#include "platform/rtl/EnumSet.h"
 
 class TDataSetProvider;
 
@@ -36,6 +39,41 @@ public:
 
     int SPID() { return GetSPID(); }
     TSQLConnection* SQLConnection() { return GetSQLConnection(); }
+};
+
+// How a unit of work takes its session from the pool: ssoStartTransaction begins a transaction (one
+// found open is rolled back first, as TXState::Get does), ssoReserved takes the session reserved for
+// the name instead of one of the shared range.
+enum TStateScopeOption { ssoStartTransaction, ssoReserved };
+using TStateScopeOptions = TEnumSet<TStateScopeOption, ssoReserved>;
+
+// A session held for one unit of work. The constructor takes the pool's session of the name
+// (TXState::Get); the destructor hands it back, rolling back what was not committed (TXState::Drop).
+// Commit() commits and hands back; HandBack() hands back without commit. Both pass a failure of the
+// commit, rollback or hand-back on, after the session has gone back as Drop hands it back. The
+// destructor never throws: a rollback or hand-back that fails there is dropped, so a failure that
+// ends the work is what the caller sees; where such a failure must reach the caller, end with HandBack().
+// Given a session of the caller's, the scope only lends it to the work: it begins, commits and hands
+// back nothing.
+class TStateScope {
+public:
+    TStateScope(const String& AStateName, TStateScopeOptions AOptions);
+    // AState when given, else the pool's session AStateName as above.
+    TStateScope(TXState* AState, const String& AStateName, TStateScopeOptions AOptions);
+    ~TStateScope();
+    TStateScope(const TStateScope&) = delete;
+    TStateScope& operator=(const TStateScope&) = delete;
+
+    // The session; none once it has been handed back.
+    TXState* State() const { return FState; }
+    void Commit();
+    void HandBack();
+
+private:
+    void Drop(bool ACommit);
+
+    TXState* FState = nullptr;  // not owned: the pool's
+    bool FTaken = false;        // taken from the pool by this scope, not lent by the caller
 };
 
 // {793FA6D4-552A-4CD5-ADE2-B32DFD8BB7EB}

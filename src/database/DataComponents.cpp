@@ -2,19 +2,23 @@
 // it builds (see DataComponents.h).
 #include "database/DataComponents.h"
 
+#include "database/PoolableState.h"
 #include "foundation/SystemTL.h"
 #include "platform/db/Provider.h"
+#include "platform/db/ServerErrors.h"
 #include "platform/os/Com.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Guid.h"
 #include "platform/rtl/StartupCode.h"
 
+#include <optional>
+
 namespace {
 
 // What an open's failure was, from the server's wording of it.
 enum TFailure : int {
-    fLockTimeOut = 1222,
-    fDeadlock = 1205,
+    fLockTimeOut = ServerError::LockTimeOut,
+    fDeadlock = ServerError::Deadlock,
     fNetwork = 1200,
     fLogin = 1201,
     fSessionDead = -1,
@@ -32,8 +36,6 @@ TFailure FailureOf(const String& Message, TXState* State) {
     if (State && !State->IsAlive()) return fSessionDead;
     return fOther;
 }
-
-const char16_t* const ReadOnlyStateTitle = u"ReadOnlyState";
 
 bool ComStarted = false;
 
@@ -211,7 +213,7 @@ int TExtQuery::ExecSQL(bool ExecDirect, bool ADoReset) {
     SetReuseStatement(GetTableDef() && (mode == esqlInsert || mode == esqlUpdate || mode == esqlDelete));
     ExecSQLBuild();
     TXState* state = GetState();
-    if (state && state->GetTitle() == ReadOnlyStateTitle)
+    if (state && state->GetTitle() == DefaultStateName)
         throw Exception(ClassName() + u".ExecSQL: Do not use ReadOnly connection!");
     int64_t rows = 0;
     try {
@@ -287,10 +289,10 @@ void TExtQuery::Delete() {
 
 String GetLastSQL(int SPID) {
     String text;
-    TXState* state = nullptr;
+    std::optional<TStateScope> session;
     try {
-        state = TXState::Get(u"DataComponents.GetLastSQL");
-        TBaseQuery q(nullptr, state);
+        session.emplace(u"DataComponents.GetLastSQL", TStateScopeOptions());
+        TBaseQuery q(nullptr, session->State());
         q.GetSQL().SetText(u"/*DataComponents.GetLastSQL*/DBCC INPUTBUFFER (" + IntToStr(SPID) + u")");
         q.Open();
         text = q.FieldByName(u"EventInfo").GetAsString();
@@ -298,7 +300,7 @@ String GetLastSQL(int SPID) {
         text.clear();
     }
     try {
-        TXState::Drop(state, true, false);
+        if (session) session->Commit();
     } catch (const Exception&) {
     }
     return text;

@@ -3,6 +3,7 @@
 // operations the table-bound classes use.
 #include "database/DataComponents.h"
 
+#include "database/PoolableState.h"
 #include "foundation/SystemTL.h"
 #include "platform/rtl/Format.h"
 
@@ -10,9 +11,7 @@
 
 namespace {
 
-const char16_t* const ReadOnlyStateTitle = u"ReadOnlyState";
-
-bool IsReadOnlyState(TXState* State) { return State && State->GetTitle() == ReadOnlyStateTitle; }
+bool IsReadOnlyState(TXState* State) { return State && State->GetTitle() == DefaultStateName; }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // rows, or on the closed query's attribute, which then becomes a condition or a value to write.
 #include "database/DataComponents.h"
 
+#include "database/PoolableState.h"
 #include "foundation/SystemTL.h"
 #include "platform/rtl/Format.h"
 #include "platform/ui/MessageBox.h"
@@ -547,7 +548,7 @@ void TExtQuery::Post() {
 bool TExtQuery::GetIdentity(int& IdentityValue) {
     if (FClient && FClient->UpdatesPending()) FClient->ExtApplyUpdates();
     TXState* state = GetState();
-    if (state && state->GetTitle() != u"ReadOnlyState") return TBaseQuery::GetIdentity(IdentityValue);
+    if (state && state->GetTitle() != DefaultStateName) return TBaseQuery::GetIdentity(IdentityValue);
     TSQLQuery q(nullptr);
     q.SetSQLConnection(GetSQLConnection());
     q.GetSQL().SetText(u"/*TSQLQuery.GetIdentity*/ SELECT @@Identity");

@@ -4,16 +4,16 @@
 #include "database/DataComponents.h"
 
 #include "database/DBProcess.h"
+#include "database/PoolableState.h"
 #include "foundation/FileLogEntries.h"
 #include "foundation/SystemTL.h"
+#include "platform/db/ServerErrors.h"
 #include "platform/os/Clock.h"
 #include "platform/rtl/Format.h"
 
 namespace {
 
-const char16_t* const kReadOnlyStateTitle = u"ReadOnlyState";
-
-bool IsReadOnlyDefault(TXState* State) { return State && State->GetTitle() == kReadOnlyStateTitle; }
+bool IsReadOnlyDefault(TXState* State) { return State && State->GetTitle() == DefaultStateName; }
 
 // Whether the session has a transaction open; a session that cannot tell has none.
 bool HadTransaction(TXState* State) {
@@ -195,8 +195,8 @@ int TExtStoredProc::TraceProcessInfo(TExtStoredProc*, bool LockRequestTimeOut) {
     }
     if (FTrace->GetActive()) return 0;
     int code = FState ? FTrace->GetErrorStatus(FState) : 0;
-    if (LockRequestTimeOut) code = 1222;
-    if (code == 1222) {
+    if (LockRequestTimeOut) code = ServerError::LockTimeOut;
+    if (code == ServerError::LockTimeOut) {
         // The procedure runs on its own session; the diagnostics use the default session meanwhile.
         // The default session is taken before the thread starts, so the thread never meets the pool.
         TXState* diagnostics = TXState::GetDefaultState();

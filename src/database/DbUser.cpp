@@ -9,13 +9,7 @@
 
 namespace {
 
-#if defined(_WIN32)
-constexpr Char kDelim = u'\\';
-#else
-constexpr Char kDelim = u'/';
-#endif
-
-String WithDelim(const String& Dir) { return !Dir.empty() && (Dir.back() == u'/' || Dir.back() == u'\\') ? Dir : Dir + kDelim; }
+String WithDelim(const String& Dir) { return !Dir.empty() && (Dir.back() == u'/' || Dir.back() == u'\\') ? Dir : Dir + PathDelim; }
 
 const char16_t* const kFileName = u"UserId.Sys";
 
@@ -48,7 +42,7 @@ std::vector<String> TDbUserSys::CandidatePaths() {
     const String host = WithDelim(ExtractFileDir(HostProgramPath()));
     const String module = WithDelim(ExtractFileDir(ThisModulePath()));
     const String home = OsSystem::GetEnv(u"VELMORA_HOME").value_or(String());
-    return {host + kFileName, module + kFileName, host + u".." + kDelim + kFileName, home + kDelim + kFileName};
+    return {host + kFileName, module + kFileName, host + u".." + PathDelim + kFileName, home + PathDelim + kFileName};
 }
 
 String TDbUserSys::GetDbUserFilePath(const String& ADbUserFilePath, TPoolType APoolType) {

@@ -13,7 +13,6 @@
 
 namespace {
 
-const char16_t* const kDefaultStateName = u"ReadOnlyState";
 const char16_t* const kProviderParam = u"DbAccessProvider";
 constexpr int kCapacity = 30;
 constexpr int kIdleMinutes = 30;
@@ -59,7 +58,7 @@ TStateItem::TStateItem(TPoolableCollection* Collection, std::unique_ptr<TPoolMet
     TStringList setup;
     setup.Assign(&params);
     if (const int at = setup.IndexOfName(kProviderParam); at >= 0) setup.Delete(at);
-    state->SetupConnection(IntToStr(GetID()), setup, GetPoolMeta()->GetInstanceName() == kDefaultStateName, kLockTimeOut);
+    state->SetupConnection(IntToStr(GetID()), setup, GetPoolMeta()->GetInstanceName() == DefaultStateName, kLockTimeOut);
     FDBState = state.release();
 }
 
@@ -121,7 +120,7 @@ String TStateCollection::CurrentDatabaseName() const {
 }
 
 std::unique_ptr<TPoolMeta> TStateCollection::DefaultMeta() const {
-    return TPoolMetaFactory::Singleton(FSingleUserMode ? u"SingleUserMode_" + CurrentDatabaseName() : String(kDefaultStateName),
+    return TPoolMetaFactory::Singleton(FSingleUserMode ? u"SingleUserMode_" + CurrentDatabaseName() : String(DefaultStateName),
                                        true);
 }
 

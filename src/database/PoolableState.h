@@ -14,6 +14,10 @@ class TDbState;
 
 enum TDbAccessProviderType { daptDbx, daptAdo };
 
+// The name, and so the title, of the pool's shared read-only default session (outside single-user
+// mode, where the default session is named after the database).
+inline constexpr const char16_t* DefaultStateName = u"ReadOnlyState";
+
 // "Dbx", "Ado".
 String DbAccessProviderName(TDbAccessProviderType AProvider);
 

@@ -90,18 +90,13 @@ void TMSSQLRDBFX::MakeScriptList(TXState* AState, TStringList* AStringList) {
     try {
         query.Open();
     } catch (const Exception&) {
-        TXState* once = TXState::Get(TExtSQLQuery::StaticClass()->ClassName() + u".MakeScriptList (Once)");
-        try {
-            once->Execute(Lines({u"if not exists (select * from sysobjects where id = object_id(N'[ScriptsOnce]')) ",
-                                 u"begin", u"  CREATE TABLE [ScriptsOnce] (",
-                                 u"\t\t[FileName] [varchar] (50) COLLATE SQL_Latin1_General_CP1_CI_AS NOT NULL ,",
-                                 u"\t\t[Done] [datetime] NOT NULL", u"\t) ON [PRIMARY]", u"end"},
-                                u"\r\n"));
-        } catch (...) {
-            TXState::Drop(once, false);
-            throw;
-        }
-        TXState::Drop(once, false);
+        TStateScope once(TExtSQLQuery::StaticClass()->ClassName() + u".MakeScriptList (Once)", {});
+        once.State()->Execute(Lines({u"if not exists (select * from sysobjects where id = object_id(N'[ScriptsOnce]')) ",
+                                     u"begin", u"  CREATE TABLE [ScriptsOnce] (",
+                                     u"\t\t[FileName] [varchar] (50) COLLATE SQL_Latin1_General_CP1_CI_AS NOT NULL ,",
+                                     u"\t\t[Done] [datetime] NOT NULL", u"\t) ON [PRIMARY]", u"end"},
+                                    u"\r\n"));
+        once.HandBack();
         query.Open();
     }
     AStringList->Clear();

@@ -48,14 +48,8 @@ void FillFromAccount(TBookKeepingRecord& Rec, TBaseQuery& Q, int64_t Total) {
 
 bool PrepareDifferenceLine(void** PRecord, int64_t Total) {
     using namespace DifferenceTexts;
-    TXState* state = TXState::Get(SessionName, nullptr, true, true);
-    std::unique_ptr<TExtQuery> query;
-    try {
-        query = std::make_unique<TExtQuery>(nullptr, state);
-    } catch (...) {
-        TXState::Drop(state, false, false);
-        throw;
-    }
+    TStateScope session(SessionName, {ssoStartTransaction, ssoReserved});
+    auto query = std::make_unique<TExtQuery>(nullptr, session.State());
     bool result = false;
     try {
         TStringList& sql = query->GetSQL();
@@ -80,7 +74,10 @@ bool PrepareDifferenceLine(void** PRecord, int64_t Total) {
         WriteLog(OpenFailed + CurrentExceptionMessage());
     }
     query.reset();
-    TXState::Drop(state, result, false);
+    if (result)
+        session.Commit();
+    else
+        session.HandBack();
     return result;
 }
 

@@ -1,5 +1,6 @@
 // The named-session facade and the base query over the real embedded database: Get with a
-// transaction, Drop with commit, rollback and keep, the default session, identity and row count.
+// transaction, Drop with commit, rollback and keep, the session scope, the default session, identity
+// and row count.
 #include "database/SessionFixture.h"
 
 #include "foundation/SystemTL.h"
@@ -88,6 +89,114 @@ TEST_F(NamedSession, StartTransactionReconnectsADeadSession) {
     EXPECT_TRUE(s->InTransaction());
     EXPECT_EQ(Count(msgStateReconnect), 1);
     TXState::Drop(s, false);
+}
+
+using StateScope = NamedSession;
+
+TEST_F(StateScope, CommitsOnlyWhenToldAndAlwaysHandsTheSessionBack) {
+    enum TEnd { eCommit, eHandBack, eLeaveTheScope };
+    struct Case {
+        TEnd End;
+        int Rows;
+    };
+    for (const Case c : {Case{eCommit, 1}, Case{eHandBack, 0}, Case{eLeaveTheScope, 0}}) {
+        SCOPED_TRACE(c.End);
+        TXState* s = nullptr;
+        {
+            TStateScope scope(u"NightAuditConnection", {ssoStartTransaction, ssoReserved});
+            s = scope.State();
+            ASSERT_NE(s, nullptr);
+            EXPECT_TRUE(s->InTransaction());
+            // The reserved session is the scope's while it lasts.
+            EXPECT_THROW(TXState::Get(u"NightAuditConnection", nullptr, false, true), ERangeError);
+            Insert(s, u"A");
+            if (c.End == eCommit) scope.Commit();
+            if (c.End == eHandBack) scope.HandBack();
+            if (c.End != eLeaveTheScope) EXPECT_EQ(scope.State(), nullptr);
+        }
+        EXPECT_FALSE(s->InTransaction());
+        EXPECT_FALSE(s->GetPoolStateItem()->GetPoolMeta()->GetInUse());
+        EXPECT_EQ(Rows(s), c.Rows);
+        s->Execute(u"DELETE FROM Guest");
+    }
+}
+
+TEST_F(StateScope, BeginsATransactionOnlyWhenAskedAndReservesOnlyWhenAsked) {
+    TXState* range = nullptr;
+    {
+        TStateScope scope(u"First", {});
+        range = scope.State();
+        EXPECT_FALSE(range->InTransaction());
+    }
+    {
+        // A session of the shared range, free again, serves the next name.
+        TStateScope scope(u"Second", {ssoStartTransaction});
+        EXPECT_EQ(scope.State(), range);
+        EXPECT_TRUE(range->InTransaction());
+    }
+    TStateScope reserved(u"NightAuditConnection", {ssoReserved});
+    EXPECT_FALSE(reserved.State()->InTransaction());
+    EXPECT_THROW(TXState::Get(u"NightAuditConnection", nullptr, false, true), ERangeError);
+}
+
+TEST_F(StateScope, TheWorksFailureReachesTheCallerAlsoWhenTheRollbackFailsToo) {
+    for (const bool rollbackFails : {false, true}) {
+        SCOPED_TRACE(rollbackFails);
+        TXState* s = nullptr;
+        try {
+            TStateScope scope(u"NightAuditConnection", {ssoStartTransaction, ssoReserved});
+            s = scope.State();
+            Insert(s, u"A");
+            Probe().FailNextRollback = rollbackFails;
+            throw EAbort(u"The work failed.");
+        } catch (const EAbort& e) {
+            EXPECT_EQ(e.Message(), u"The work failed.");
+        }
+        // A session whose rollback failed is still in its transaction: the pool keeps it out of use.
+        EXPECT_EQ(s->InTransaction(), rollbackFails);
+        EXPECT_EQ(s->GetPoolStateItem()->GetPoolMeta()->GetInUse(), rollbackFails);
+        if (rollbackFails) TXState::Drop(s, false);
+        EXPECT_EQ(Rows(s), 0);
+    }
+}
+
+TEST_F(StateScope, AnExplicitEndPassesItsFailureOnAfterTheSessionWentBack) {
+    {
+        TStateScope scope(u"NightAuditConnection", {ssoStartTransaction, ssoReserved});
+        TXState* s = scope.State();
+        Insert(s, u"A");
+        Probe().FailNextCommit = true;
+        EXPECT_THROW(scope.Commit(), EDbError);
+        EXPECT_EQ(scope.State(), nullptr);
+        EXPECT_FALSE(s->GetPoolStateItem()->GetPoolMeta()->GetInUse());
+        EXPECT_EQ(Rows(s), 0);
+    }
+    TStateScope scope(u"NightAuditConnection", {ssoStartTransaction, ssoReserved});
+    TXState* s = scope.State();
+    Probe().FailNextRollback = true;
+    try {
+        scope.HandBack();
+        FAIL();
+    } catch (const EVelmoraException& e) {
+        EXPECT_EQ(e.Message(), u"TStateCollection.Return: You cannot drop a state (NightAuditConnection) which is in a transaction!");
+    }
+    EXPECT_EQ(scope.State(), nullptr);
+    TXState::Drop(s, false);
+}
+
+TEST_F(StateScope, ALentSessionIsLeftAsTheCallerHasIt) {
+    TXState* s = TXState::Get(u"Worker", nullptr, true, true);
+    Insert(s, u"A");
+    for (const bool commit : {true, false}) {
+        TStateScope scope(s, u"Lent", {ssoStartTransaction, ssoReserved});
+        EXPECT_EQ(scope.State(), s);
+        if (commit) scope.Commit();
+    }
+    EXPECT_TRUE(s->InTransaction());
+    EXPECT_TRUE(s->GetPoolStateItem()->GetPoolMeta()->GetInUse());
+    EXPECT_EQ(Rows(s), 1);
+    TXState::Drop(s, false);
+    EXPECT_EQ(Rows(s), 0);
 }
 
 TEST_F(NamedSession, AQueryWithoutSessionUsesTheReadOnlyDefault) {

@@ -1,7 +1,7 @@
 // Sessions over the real embedded database: a fresh database file per test, the program's session
 // pool pointed at it through a connection string, and a backend that wraps the real one to record
 // the statements sent and to inject the faults the recovery paths handle (a connection that drops,
-// a commit the database refuses). The pool's sessions are freed after each test.
+// a commit or rollback the database refuses). The pool's sessions are freed after each test.
 #pragma once
 
 #include "common/TargetSkips.h"
@@ -27,6 +27,7 @@ struct TProbe {
     std::vector<String> Statements;
     int Opens = 0;
     bool FailNextCommit = false;
+    bool FailNextRollback = false;
     // Answers, in turn, to statements that read the server's process list (which the embedded
     // database has not).
     std::vector<TDbResultSet> ProcessList;
@@ -101,6 +102,10 @@ public:
     }
     void Rollback() override {
         Lost();
+        if (Probe().FailNextRollback) {
+            Probe().FailNextRollback = false;
+            throw EDbError(u"The rollback was refused.", 0, u"25000", false);
+        }
         FInner->Rollback();
     }
     bool InTransaction() override { return FDropped || FInner->InTransaction(); }

@@ -424,22 +424,21 @@ TDeleteInfo TCustomerFX::DeleteOldCustomers(TXState* aState, TProgramPart Delete
 
 TDeleteInfo TCustomerFX::DeleteInvalidCustomers(TXState* aState) {
     const String procedure = u"DeleteInvalidCustomers";
-    TXState* own = aState ? nullptr : TXState::Get(u"TCustomerFX.DeleteInvalidCustomers", nullptr, true, false);
-    TXState* state = aState ? aState : own;
+    // Without the caller's session, one of its own in a transaction, committed when the procedure ran.
+    TStateScope session(aState, u"TCustomerFX.DeleteInvalidCustomers", {ssoStartTransaction});
+    TXState* state = session.State();
     // A database without the procedure deletes nothing: the answer is all zeros.
     TDeleteInfo info;
     bool ran = false;
-    try {
-        if (TStoredProcCL::StoredProcExists(state, procedure)) {
-            TExtStoredProc p(nullptr, procedure, state, false);
-            p.Open();
-            info = DeleteInfoOf(p);
-            ran = true;
-        }
-    } catch (...) {
-        if (own) TXState::Drop(own, false);
-        throw;
+    if (TStoredProcCL::StoredProcExists(state, procedure)) {
+        TExtStoredProc p(nullptr, procedure, state, false);
+        p.Open();
+        info = DeleteInfoOf(p);
+        ran = true;
     }
-    if (own) TXState::Drop(own, ran);
+    if (ran)
+        session.Commit();
+    else
+        session.HandBack();
     return info;
 }

@@ -343,9 +343,9 @@ void TEurekaLogHandler::SaveToDb(TStrings& AList, const TEurekaExceptionInfo& AE
         const std::string logText = StringToAnsi(MaskSecrets(AExceptionInfo.ToString(), ReportSecrets()));
         FStage = u"11 PNGStream.LoadFromFile(s)";
         const std::string screenshot = ReadFileBytes(ScreenshotFilePath());
-        TXState* state = TXState::Get(EurekaLogHandler::SaveToDbStateName, nullptr, true, true);
-        try {
-            TErrorLogFX query(nullptr, state);
+        TStateScope session(EurekaLogHandler::SaveToDbStateName, {ssoStartTransaction, ssoReserved});
+        {
+            TErrorLogFX query(nullptr, session.State());
             query.SetSelectMode({smNone});
             TBasicClient* client = query.GetClient();
             FStage = u"12 ErrorLogFX.Properties";
@@ -360,11 +360,8 @@ void TEurekaLogHandler::SaveToDb(TStrings& AList, const TEurekaExceptionInfo& AE
             client->ApplyUpdates(-1);
             int identity = 0;
             query.GetIdentity(identity);
-        } catch (...) {
-            TXState::Drop(state, false);
-            throw;
         }
-        TXState::Drop(state, true);
+        session.Commit();
     } catch (const std::exception& E) {
         TLogger* logger = GetFileLogger();
         LogStrings(logger, letError, ClassName() + SaveToDbMethod + u" Eview Exception", MessageOf(E));

@@ -66,14 +66,9 @@ void Notify(TObject* Sender, TNotificationType AEvent) {
 // rolled back and passed on on failure.
 template <class F>
 void OnLogInfoSession(F Work) {
-    TXState* state = TXState::Get(LoginSMX::PersonnelLogInfoStateName, nullptr, true, true);
-    try {
-        Work(state);
-    } catch (...) {
-        TXState::Drop(state, false);
-        throw;
-    }
-    TXState::Drop(state, true);
+    TStateScope session(LoginSMX::PersonnelLogInfoStateName, {ssoStartTransaction, ssoReserved});
+    Work(session.State());
+    session.Commit();
 }
 
 // Pushes a method on the structured log's trail and pops it again, when a logger is set.

@@ -27,29 +27,6 @@ const TIdentityFieldsDef& Def() { return *VelmoraDef->IdentityFields(); }
 
 String TableNameOf(TIdentityType AType) { return IdentityTableNames[static_cast<size_t>(AType)]; }
 
-// Hands a session taken by the operation back without commit, also when the operation failed.
-struct TOwnSession {
-    TXState* State = nullptr;
-    bool Taken = false;
-    TOwnSession(TXState* AState, const String& AName) {
-        if (AState != nullptr) {
-            State = AState;
-        } else {
-            State = TXState::Get(AName, nullptr, false, true);
-            Taken = true;
-        }
-    }
-    ~TOwnSession() {
-        if (!Taken) return;
-        try {
-            TXState::Drop(State, false, false);
-        } catch (...) {
-        }
-    }
-    TOwnSession(const TOwnSession&) = delete;
-    TOwnSession& operator=(const TOwnSession&) = delete;
-};
-
 }  // namespace
 
 TIdentityFX::TIdentityFX(TComponent* AOwner) : TBaseIdentityFieldsFX(AOwner, nullptr, StaticClass()) { MakeNextSP(); }
@@ -101,10 +78,11 @@ bool TIdentityFX::IdentityExists(TIdentityType AIdentityType, int AHotelCustomer
 }
 
 void TIdentityFX::CreateIdentity(TIdentityType AIdentityType, int AHotelCustomerNumber, int AStartFrom, TXState* AState) {
-    TOwnSession session(AState, StaticClass()->ClassName() + u".CreateIdentity Stateless");
+    // Without the caller's session, a reserved one of its own, handed back without commit.
+    TStateScope session(AState, StaticClass()->ClassName() + u".CreateIdentity Stateless", {ssoReserved});
     TIdentityFX q(nullptr);
     q.Insert();
-    q.SetState(session.State);
+    q.SetState(session.State());
     q.Properties->SetDBTableName(TableNameOf(AIdentityType));
     q.Properties->SetHotelCustomerNumber(AHotelCustomerNumber);
     q.Properties->SetIdentityField(AStartFrom);
@@ -114,10 +92,10 @@ void TIdentityFX::CreateIdentity(TIdentityType AIdentityType, int AHotelCustomer
 }
 
 void TIdentityFX::CreateIdentityIfMissing(TIdentityType AIdentityType, int AHotelCustomerNumber, TXState* AState) {
-    TOwnSession session(AState, StaticClass()->ClassName() + u".CreateIdentity Stateless");
+    TStateScope session(AState, StaticClass()->ClassName() + u".CreateIdentity Stateless", {ssoReserved});
     const TIdentityFieldsDef& d = Def();
     const String table = u"dbo." + d.GetTableName();
-    TIdentityFX q(nullptr, session.State);
+    TIdentityFX q(nullptr, session.State());
     // The test and the insert are one statement: two processes that both found no series make one row.
     q.GetSQL().SetText(u"/*" + q.StatementClassName() + u".CreateIdentityIfMissing*/INSERT INTO " + table + u" (" +
                        d.DBTableName() + u", " + d.HotelCustomerNumber() + u", " + d.IdentityField() + u", " +

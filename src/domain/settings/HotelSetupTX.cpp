@@ -56,15 +56,13 @@ TDateTime THotelSetupTX::SettingDateTimeYYYYMMDD(TSetting ASetting, int ACustome
 
 bool THotelSetupTX::SetSetting(TSetting ASetting, const String& AKeyValue, int ACustomerNumber,
                                const String& ALabelName, const String& ATextValue) {
-    TXState* State = TXState::Get(StaticClass()->ClassName() + u".SetSetting", nullptr, true, false);
-    bool Written = false;
-    try {
-        Written = THotelSetupMX::SetSetting(State, ASetting, AKeyValue, ACustomerNumber, ALabelName, ATextValue);
-    } catch (...) {
-        TXState::Drop(State, false);
-        throw;
-    }
-    TXState::Drop(State, Written);
+    TStateScope Session(StaticClass()->ClassName() + u".SetSetting", {ssoStartTransaction});
+    const bool Written =
+        THotelSetupMX::SetSetting(Session.State(), ASetting, AKeyValue, ACustomerNumber, ALabelName, ATextValue);
+    if (Written)
+        Session.Commit();
+    else
+        Session.HandBack();
     return Written;
 }
 

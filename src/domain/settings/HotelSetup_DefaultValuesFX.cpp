@@ -41,23 +41,19 @@ THotelSetup_DefaultValuesFX::THotelSetup_DefaultValuesFX(TComponent* AOwner, TXS
 }
 
 void THotelSetup_DefaultValuesFX::StoreDefaultValues() {
-    TXState* State = TXState::Get(u"StoreHotelSetup_DefaultValues", nullptr, true, false);
-    try {
-        const std::vector<TDefaultRow> Catalogue = CatalogueRows();
-        if (StoredRows(State) != Catalogue) {
-            State->Execute(u"DELETE FROM " + VelmoraDef->HotelSetup_DefaultValues()->GetTableName());
-            for (const auto& [Number, SearchKey, DefaultValue] : Catalogue) {
-                THotelSetup_DefaultValuesFX Q(nullptr, State);
-                Q.Insert();
-                Q.Properties->SetNumber(Number);
-                Q.Properties->SetSearchKey(SearchKey);
-                Q.Properties->SetDefaultValue(DefaultValue);
-                Q.ExecSQL(false, true);
-            }
+    TStateScope Session(u"StoreHotelSetup_DefaultValues", {ssoStartTransaction});
+    TXState* State = Session.State();
+    const std::vector<TDefaultRow> Catalogue = CatalogueRows();
+    if (StoredRows(State) != Catalogue) {
+        State->Execute(u"DELETE FROM " + VelmoraDef->HotelSetup_DefaultValues()->GetTableName());
+        for (const auto& [Number, SearchKey, DefaultValue] : Catalogue) {
+            THotelSetup_DefaultValuesFX Q(nullptr, State);
+            Q.Insert();
+            Q.Properties->SetNumber(Number);
+            Q.Properties->SetSearchKey(SearchKey);
+            Q.Properties->SetDefaultValue(DefaultValue);
+            Q.ExecSQL(false, true);
         }
-    } catch (...) {
-        TXState::Drop(State, false);
-        throw;
     }
-    TXState::Drop(State, true);
+    Session.Commit();
 }

@@ -4,6 +4,10 @@
 
 #include "platform/rtl/String.h"
 
+// The separator the platform writes between a folder and a name: "\" on Windows, "/" elsewhere
+// (both are read as separators).
+extern const Char PathDelim;
+
 // Full path of the running program (the host that loaded the module).
 String HostProgramPath();
 // The process's current folder, without a trailing separator.

@@ -7,6 +7,8 @@
 
 #include <string>
 
+const Char PathDelim = u'/';
+
 String HostProgramPath() {
     std::string buf(PATH_MAX, '\0');
     const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());

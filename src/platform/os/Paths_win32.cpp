@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+const Char PathDelim = u'\\';
+
 namespace {
 String ModuleFileName(HMODULE m) {
     wchar_t buf[32768];

@@ -1,6 +1,7 @@
 // The ODBC backend (see OdbcBackend.h). Texts go to the driver as UTF-16 (SQLWCHAR).
 #include "platform/db/odbc/OdbcBackend.h"
 
+#include "platform/db/ServerErrors.h"
 #include "platform/db/SqlLexer.h"
 #include "platform/rtl/DateTime.h"
 
@@ -722,7 +723,7 @@ void TOdbcBackend::EndTransaction(bool Commit) {
     if (!FInTransaction)
         throw EDbError(Commit ? u"The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."
                               : u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.",
-                       Commit ? 3902 : 3903, u"25000", false);
+                       Commit ? ServerError::CommitWithoutTransaction : ServerError::RollbackWithoutTransaction, u"25000", false);
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, FDbc, Commit ? SQL_COMMIT : SQL_ROLLBACK);
     TDiag failure;
     const bool failed = !SQL_SUCCEEDED(rc);

@@ -1,6 +1,7 @@
 // The embedded database backend (see SqliteBackend.h).
 #include "platform/db/sqlite/SqliteBackend.h"
 
+#include "platform/db/ServerErrors.h"
 #include "platform/db/sqlite/SqliteBackendInternal.h"
 #include "platform/db/sqlite/SqliteColumnIds.h"
 #include "platform/db/sqlite/SqliteColumns.h"
@@ -120,7 +121,7 @@ EDbError TooFewValues(int Markers, size_t Values) {
 const TSqliteProcedureEntry* FindProcedure(const String& Name, TSqliteProcedureEntry& System) {
     if (const TSqliteProcedureEntry* entry = FindSqliteProcedureEntry(Name)) return entry;
     if (FindSqliteSystemProcedure(Name, System)) return &System;
-    throw EDbError(u"Could not find stored procedure '" + Name + u"'.", 2812, u"42000", false);
+    throw EDbError(u"Could not find stored procedure '" + Name + u"'.", ServerError::ProcedureNotFound, u"42000", false);
 }
 
 }  // namespace SqliteBackendInternal
@@ -246,7 +247,7 @@ TSqliteBackend::TCursor::~TCursor() {
         int rc;
         while ((rc = Step()) == SQLITE_ROW) ++FRows;
         if (FSession) {
-            FSession->FLastError = rc == SQLITE_DONE ? 0 : (rc & 0xFF) == SQLITE_BUSY ? 1222 : rc;
+            FSession->FLastError = rc == SQLITE_DONE ? 0 : (rc & 0xFF) == SQLITE_BUSY ? ServerError::LockTimeOut : rc;
             if (rc == SQLITE_DONE) FSession->FLastRowCount = FRows;
         }
     }
@@ -287,7 +288,7 @@ bool TSqliteBackend::TCursor::Stepped(int Rc) {
         Close();
         return false;
     }
-    session.FLastError = (Rc & 0xFF) == SQLITE_BUSY ? 1222 : Rc;
+    session.FLastError = (Rc & 0xFF) == SQLITE_BUSY ? ServerError::LockTimeOut : Rc;
     try {
         session.Fail(Rc);
     } catch (...) {
@@ -359,7 +360,7 @@ void TSqliteBackend::SettleCursors() {
 
 void TSqliteBackend::Fail(int Rc) const {
     const int primary = Rc & 0xFF;
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw EDbError(kLockTimeoutText, 1222, u"HYT00", false);
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw EDbError(kLockTimeoutText, ServerError::LockTimeOut, u"HYT00", false);
     String msg = FDb ? Utf8ToString(sqlite3_errmsg(FDb)) : Utf8ToString(sqlite3_errstr(Rc));
     throw EDbError(std::move(msg), Rc, SqlStateOf(Rc), false);
 }
@@ -473,11 +474,11 @@ void TSqliteBackend::StartTransaction() {
 void TSqliteBackend::Commit() {
     RequireOpen();
     SettleCursors();
-    if (FTranCount == 0) throw EDbError(u"The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3902, u"25000", false);
+    if (FTranCount == 0) throw EDbError(u"The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.", ServerError::CommitWithoutTransaction, u"25000", false);
     if (FWriting && sqlite3_get_autocommit(FDb)) {
         FTranCount = 0;
         FWriting = false;
-        throw EDbError(u"The transaction was rolled back by the database and cannot be committed.", 3930, u"25000", false);
+        throw EDbError(u"The transaction was rolled back by the database and cannot be committed.", ServerError::UncommittableTransaction, u"25000", false);
     }
     if (FWriting) Exec("COMMIT");
     FTranCount = 0;
@@ -488,7 +489,7 @@ void TSqliteBackend::Commit() {
 void TSqliteBackend::Rollback() {
     RequireOpen();
     SettleCursors();
-    if (FTranCount == 0) throw EDbError(u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3903, u"25000", false);
+    if (FTranCount == 0) throw EDbError(u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", ServerError::RollbackWithoutTransaction, u"25000", false);
     FTranCount = 0;
     FSavepoints.clear();
     const bool writing = std::exchange(FWriting, false);
@@ -595,14 +596,14 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
         case TTsqlStepKind::RollbackTran:
             if (Step.Names.empty()) return Rollback();
             if (FTranCount == 0)
-                throw EDbError(u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3903, u"25000", false);
+                throw EDbError(u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", ServerError::RollbackWithoutTransaction, u"25000", false);
         {
             const std::string name = SavepointName(Step.Names[0]);
             const auto it = std::find(FSavepoints.rbegin(), FSavepoints.rend(), name);
             if (FWriting) {
                 Exec(("ROLLBACK TO " + name).c_str());
             } else if (it == FSavepoints.rend()) {
-                throw EDbError(u"Cannot roll back " + Step.Names[0] + u". No transaction or savepoint of that name was found.", 6401,
+                throw EDbError(u"Cannot roll back " + Step.Names[0] + u". No transaction or savepoint of that name was found.", ServerError::NoSuchSavepoint,
                                u"25000", false);
             }
             // The savepoints made after it are gone; it stays. Before the first write nothing was
@@ -616,7 +617,7 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
             return;
         case TTsqlStepKind::SaveTran:
             if (FTranCount == 0)
-                throw EDbError(u"The SAVE TRANSACTION request has no corresponding BEGIN TRANSACTION.", 628, u"25000", false);
+                throw EDbError(u"The SAVE TRANSACTION request has no corresponding BEGIN TRANSACTION.", ServerError::SaveWithoutTransaction, u"25000", false);
             FSavepoints.push_back(SavepointName(Step.Names[0]));
             // Before the first write the savepoint is only noted: BeginWrite makes it.
             if (FWriting) Exec(("SAVEPOINT " + FSavepoints.back()).c_str());
@@ -639,7 +640,7 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
                     text = it->second == this ? FLastStatement : it->second->LastStatement();
                 }
             }
-            if (!found) throw EDbError(u"Invalid SPID " + VarToStr(spid) + u" specified.", 7940, u"42000", false);
+            if (!found) throw EDbError(u"Invalid SPID " + VarToStr(spid) + u" specified.", ServerError::InvalidSpid, u"42000", false);
             TDbResultSet set;
             set.Columns = {{u"EventType", ftString, 30}, {u"Parameters", ftSmallint}, {u"EventInfo", ftString, 4000}};
             set.Rows.push_back({Variant(u"Language Event"), Variant::FromInteger(0, varSmallint), Variant(text)});
@@ -658,7 +659,7 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
                     if (a.Name.empty() && !entry->Params.empty()) {
                         if (i >= entry->Params.size())
                             throw EDbError(u"Procedure or function " + entry->Name + u" has too many arguments specified.",
-                                           8144, u"42000", false);
+                                           ServerError::TooManyArguments, u"42000", false);
                         a.Name = entry->Params[i].Name;
                     }
                     args.push_back(std::move(a));
@@ -699,10 +700,10 @@ void TSqliteBackend::BeginWrite() {
         // committed since, the lock cannot be taken however long it waits. That conflict is told as
         // one that only running the transaction again resolves, not as a time-out.
         if (IsBusy(rc) && OtherStatementOpen(nullptr)) {
-            FLastError = 1205;
-            throw EDbError(ConflictText(FSpid), 1205, u"40001", false);
+            FLastError = ServerError::Deadlock;
+            throw EDbError(ConflictText(FSpid), ServerError::Deadlock, u"40001", false);
         }
-        FLastError = IsBusy(rc) ? 1222 : rc;
+        FLastError = IsBusy(rc) ? ServerError::LockTimeOut : rc;
         Fail(rc);
     }
     FWriting = true;
@@ -751,7 +752,7 @@ void TSqliteBackend::BindParams(sqlite3_stmt* St, TBatch& Batch) {
         } else if (name[0] == '@') {
             auto it = Batch.Variables.find(UpperCase(Utf8ToString(name)));
             if (it == Batch.Variables.end())
-                throw EDbError(u"Must declare the scalar variable \"" + Utf8ToString(name) + u"\".", 137, u"42000", false);
+                throw EDbError(u"Must declare the scalar variable \"" + Utf8ToString(name) + u"\".", ServerError::UndeclaredVariable, u"42000", false);
             rc = BindValue(St, i, it->second);
         }
         if (rc != SQLITE_OK) Fail(rc);
@@ -769,7 +770,7 @@ void TSqliteBackend::RunPrepared(sqlite3_stmt* St, TBatch& Batch, TDbResultSet* 
     if (own) {
         const int rc = sqlite3_exec(FDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
-            FLastError = IsBusy(rc) ? 1222 : rc;
+            FLastError = IsBusy(rc) ? ServerError::LockTimeOut : rc;
             Fail(rc);
         }
     }
@@ -796,7 +797,7 @@ void TSqliteBackend::RunStatement(sqlite3_stmt* St, TBatch& Batch, TDbResultSet*
     for (int rc = FirstStep(St);; rc = sqlite3_step(St)) {
         if (rc != SQLITE_ROW) {
             if (rc != SQLITE_DONE) {
-                FLastError = IsBusy(rc) ? 1222 : rc;
+                FLastError = IsBusy(rc) ? ServerError::LockTimeOut : rc;
                 Fail(rc);
             }
             break;

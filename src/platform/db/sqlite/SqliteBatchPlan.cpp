@@ -2,6 +2,7 @@
 // batch before its first statement runs (see SqliteBackend.h).
 #include "platform/db/sqlite/SqliteBackend.h"
 
+#include "platform/db/ServerErrors.h"
 #include "platform/db/sqlite/SqliteBackendInternal.h"
 #include "platform/db/sqlite/TsqlTranslator.h"
 
@@ -113,6 +114,6 @@ void TSqliteBackend::CheckCompiles(const String& Sql, const std::vector<String>&
         if (!name || name[0] != '@') continue;
         const String variable = Utf8ToString(name);
         if (std::find(Declared.begin(), Declared.end(), UpperCase(variable)) == Declared.end())
-            throw EDbError(u"Must declare the scalar variable \"" + variable + u"\".", 137, u"42000", false);
+            throw EDbError(u"Must declare the scalar variable \"" + variable + u"\".", ServerError::UndeclaredVariable, u"42000", false);
     }
 }

@@ -2,6 +2,7 @@
 #include "platform/db/sqlite/SqliteRename.h"
 
 #include "platform/db/DbBackend.h"
+#include "platform/db/ServerErrors.h"
 #include "platform/db/sqlite/SqliteColumnIds.h"
 #include "platform/db/sqlite/SqliteSchemaCatalog.h"
 #include "platform/db/sqlite/TsqlRewrites.h"
@@ -96,15 +97,15 @@ EDbError NotFound(const TRenameRequest& R) {
     if (R.Kind == TRenameKind::Object)
         return EDbError(u"No item by the name of '" + R.ObjName + u"' could be found in the current database '" + R.Database +
                             u"', given that @itemtype was input as '" + R.TypeText + u"'.",
-                        15225, u"42000", false);
-    return EDbError(u"Either the parameter @objname is ambiguous or the claimed @objtype (" + R.TypeText + u") is wrong.", 15248,
+                        ServerError::NoSuchItem, u"42000", false);
+    return EDbError(u"Either the parameter @objname is ambiguous or the claimed @objtype (" + R.TypeText + u") is wrong.", ServerError::AmbiguousItem,
                     u"42000", false);
 }
 
 EDbError NameTaken(const TRenameRequest& R, const char16_t* What) {
     return EDbError(u"Error: The new name '" + R.NewName + u"' is already in use as a " + What +
                         u" name and would cause a duplicate that is not permitted.",
-                    15335, u"42000", false);
+                    ServerError::NewNameInUse, u"42000", false);
 }
 
 EDbError NotServed(const String& What) {

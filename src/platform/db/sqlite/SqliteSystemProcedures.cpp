@@ -2,6 +2,7 @@
 // catalogue views and the tables' definitions through the session that calls them.
 #include "platform/db/sqlite/SqliteSystemProcedures.h"
 
+#include "platform/db/ServerErrors.h"
 #include "platform/db/sqlite/SqliteBackend.h"
 #include "platform/db/sqlite/SqliteRename.h"
 #include "platform/db/sqlite/SqliteSchemaCatalog.h"
@@ -91,7 +92,7 @@ TDbResult ForeignKeys(TDbBackend& Session, std::vector<TSqliteProcArg>& Args) {
     set.Columns.push_back({u"DEFERRABILITY", ftSmallint});
     const String pkTable = TextArg(Args, u"pktable_name"), fkTable = TextArg(Args, u"fktable_name");
     if (pkTable.empty() && fkTable.empty())
-        throw EDbError(u"No value given for parameters '@pktable_name', '@fktable_name'.", 15250, u"42000", false);
+        throw EDbError(u"No value given for parameters '@pktable_name', '@fktable_name'.", ServerError::ParameterValueMissing, u"42000", false);
     for (const char16_t* owner : {u"pktable_owner", u"fktable_owner"}) {
         const String o = TextArg(Args, owner);
         if (!o.empty() && !SameText(o, u"dbo")) return TDbResult{{std::move(set)}, 0};
@@ -137,10 +138,10 @@ TDbResult HelpText(TDbBackend& Session, std::vector<TSqliteProcArg>& Args) {
     if (r.Sets.at(0).Rows.empty())
         throw EDbError(u"The object '" + name + u"' does not exist in database '" + DatabaseName(Session) +
                            u"' or is invalid for this operation.",
-                       15009, u"42000", false);
+                       ServerError::ObjectNotInDatabase, u"42000", false);
     const String xtype = Trim(VarToStr(r.Sets[0].Rows[0][0]));
     if (xtype == u"U" || xtype == u"PK" || xtype == u"UQ" || xtype == u"F")
-        throw EDbError(u"There is no text for object '" + name + u"'.", 15197, u"42000", false);
+        throw EDbError(u"There is no text for object '" + name + u"'.", ServerError::NoObjectText, u"42000", false);
     if (xtype != u"D" && xtype != u"C")
         throw EDbError(u"The embedded database does not support sp_helptext of " + name +
                            u": it keeps no text of the server's kind for it.",
@@ -164,9 +165,9 @@ TDbResult Rename(TDbBackend& Session, std::vector<TSqliteProcArg>& Args) {
     for (const char16_t* name : {u"objname", u"newname"}) {
         const TSqliteProcArg* a = FindArg(Args, name);
         if (!a)
-            throw EDbError(u"Procedure or function 'sp_rename' expects parameter '@" + String(name) + u"', which was not supplied.", 201,
+            throw EDbError(u"Procedure or function 'sp_rename' expects parameter '@" + String(name) + u"', which was not supplied.", ServerError::ParameterNotSupplied,
                            u"42000", false);
-        if (a->Value.IsNull()) throw EDbError(u"Error: The input parameter '" + String(name) + u"' is not allowed to be null.", 15223, u"42000", false);
+        if (a->Value.IsNull()) throw EDbError(u"Error: The input parameter '" + String(name) + u"' is not allowed to be null.", ServerError::NullParameter, u"42000", false);
     }
     TRenameRequest request;
     request.ObjName = TextArg(Args, u"objname");
@@ -180,7 +181,7 @@ TDbResult Rename(TDbBackend& Session, std::vector<TSqliteProcArg>& Args) {
     else if (kind == u"DATABASE" || kind == u"STATISTICS" || kind == u"USERDATATYPE")
         throw EDbError(u"The embedded database does not support sp_rename of the type " + kind + u".", 0, u"42000", false);
     else
-        throw EDbError(u"Error: Explicit @objtype '" + request.TypeText + u"' is unrecognized.", 15249, u"42000", false);
+        throw EDbError(u"Error: Explicit @objtype '" + request.TypeText + u"' is unrecognized.", ServerError::UnknownObjectType, u"42000", false);
     request.Database = DatabaseName(Session);
     RenameSqliteObject(sqlite->Handle(), request, [sqlite] { sqlite->BeginWrite(); });
     return TDbResult{};

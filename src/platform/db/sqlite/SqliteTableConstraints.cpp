@@ -4,6 +4,7 @@
 #include "platform/db/sqlite/SqliteSchemaCatalog.h"
 
 #include "platform/db/DbBackend.h"
+#include "platform/db/ServerErrors.h"
 #include "platform/db/sqlite/SqliteExpressionTexts.h"
 #include "platform/db/sqlite/SqliteSchemaInternal.h"
 #include "platform/db/sqlite/TsqlRewrites.h"
@@ -170,17 +171,17 @@ String ChangedTableDefinition(StringView Table, StringView CreateSql, StringView
             const std::pair<size_t, size_t>* column = nullptr;
             for (const auto& item : items)
                 if (!IsTableConstraintStart(t[item.first]) && SameText(Unbracket(t[item.first]), Change.Column)) column = &item;
-            if (!column) throw EDbError(u"Invalid column name '" + Change.Column + u"'.", 207, u"42S22", false);
+            if (!column) throw EDbError(u"Invalid column name '" + Change.Column + u"'.", ServerError::InvalidColumnName, u"42S22", false);
             for (const auto& c : constraints)
                 if (c.XType == u"D" && SameText(c.Columns[0], Change.Column))
-                    throw EDbError(u"Column already has a DEFAULT bound to it.", 1781, u"42000", false);
+                    throw EDbError(u"Column already has a DEFAULT bound to it.", ServerError::DefaultAlreadyBound, u"42000", false);
             t.insert(t.begin() + column->second, clause.begin(), clause.end());
         }
     } else {
         const TTableConstraint* found = nullptr;
         for (const auto& c : constraints)
             if (SameText(c.Name, Change.Name)) found = &c;
-        if (!found) throw EDbError(u"'" + Change.Name + u"' is not a constraint.", 3728, u"42000", false);
+        if (!found) throw EDbError(u"'" + Change.Name + u"' is not a constraint.", ServerError::NotAConstraint, u"42000", false);
         if (found->XType == u"PK" && Pos(u"AUTOINCREMENT", UpperCase(String(CreateSql))) != 0 && !found->TableLevel)
             throw EDbError(u"The embedded database does not support dropping the key of an identity column.", 0, u"42000", false);
         // A constraint of the table goes with the comma before it (it is never the first definition).
@@ -216,11 +217,11 @@ void ChangeSqliteTableConstraints(sqlite3* Db, StringView Table, const TTableCha
                });
     if (name.empty())
         throw EDbError(u"Cannot find the object \"" + String(Table) + u"\" because it does not exist or you do not have permissions.",
-                       4902, u"42S02", false);
+                       ServerError::ObjectNotFound, u"42S02", false);
     if (Change.Add) {
         bool taken = false;
         ForEachRow(Db, "SELECT 1 FROM sysobjects WHERE name = ?1", {Change.Name}, [&](sqlite3_stmt*) { taken = true; });
-        if (taken) throw EDbError(u"There is already an object named '" + Change.Name + u"' in the database.", 2714, u"42S01", false);
+        if (taken) throw EDbError(u"There is already an object named '" + Change.Name + u"' in the database.", ServerError::ObjectExists, u"42S01", false);
     }
     const String rebuilt = u"tsql_rebuild_" + name;
     const String definition = ChangedTableDefinition(name, sql, rebuilt, Change);

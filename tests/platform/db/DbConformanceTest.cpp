@@ -13,19 +13,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
+#include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TLane {
-    const char* Name;
-    bool MultipleResultSets;  // a batch of two SELECTs gives two sets
-    bool FullDiagnostics;     // decimals described with scale, constraint errors with SQLSTATE 23xxx
-    const char16_t* BlobType; // the column type of a long binary value
-};
 
 fs::path TempDir() {
     static const fs::path dir = [] {
@@ -76,27 +72,52 @@ TDbParams ParseParams(const std::string& Text) {
     return out;
 }
 
+// A lane's backend, not yet open, and the parameters that open it on a fresh database of the given
+// file name. A lane that cannot run here skips the test (or fails it, where it must run) and leaves
+// the backend unset.
+struct TLaneSession {
+    std::unique_ptr<TDbBackend> Db;
+    TDbParams Params;
+};
+using TOpenLane = void (*)(const std::string& FileName, TLaneSession& Session);
+
+void OpenEmbedded(const std::string& FileName, TLaneSession& Session) {
+    SKIP_WITHOUT_EMBEDDED_DATABASE();
+    Session.Db = CreateDbBackend(u"SQLite");
+    Session.Params = {{u"Database", Utf8ToString((TempDir() / FileName).string())}, {u"Create", u"1"}};
+}
+
+void OpenOdbcSqlite(const std::string& FileName, TLaneSession& Session) {
+    const auto driver = RegisterSqliteOdbcDriver();
+    if (!driver) GTEST_FAIL() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
+    Session.Db = CreateDbBackend(u"ODBC");
+    Session.Params = {{u"OdbcDriver", Utf8ToString(driver->Name)}, {u"Database", Utf8ToString(driver->Folder + "/" + FileName)}};
+}
+
+void OpenSqlServer(const std::string&, TLaneSession& Session) {
+    const char* cs = std::getenv("VELMORA_TEST_MSSQL");
+    if (!cs || !*cs) GTEST_SKIP() << "SQL Server lane skipped: VELMORA_TEST_MSSQL is not set";
+    Session.Db = CreateDbBackend(u"ODBC");
+    Session.Params = ParseParams(cs);
+}
+
+struct TLane {
+    const char* Name;
+    TOpenLane Open;
+    bool MultipleResultSets;  // a batch of two SELECTs gives two sets
+    bool FullDiagnostics;     // decimals described with scale, constraint errors with SQLSTATE 23xxx
+    const char16_t* BlobType; // the column type of a long binary value
+};
+
 class DbConformance : public ::testing::TestWithParam<TLane> {
 protected:
     void SetUp() override {
-        const std::string lane = GetParam().Name;
         static int counter = 0;
-        const std::string name = "conf" + std::to_string(++counter) + ".db";
-        if (lane == "sqlite") {
-            SKIP_WITHOUT_EMBEDDED_DATABASE();
-            Db = CreateDbBackend(u"SQLite");
-            Params = {{u"Database", Utf8ToString((TempDir() / name).string())}, {u"Create", u"1"}};
-        } else if (lane == "odbc-sqlite") {
-            const auto driver = RegisterSqliteOdbcDriver();
-            if (!driver) GTEST_FAIL() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
-            Db = CreateDbBackend(u"ODBC");
-            Params = {{u"OdbcDriver", Utf8ToString(driver->Name)}, {u"Database", Utf8ToString(driver->Folder + "/" + name)}};
-        } else {
-            const char* cs = std::getenv("VELMORA_TEST_MSSQL");
-            if (!cs || !*cs) GTEST_SKIP() << "SQL Server lane skipped: VELMORA_TEST_MSSQL is not set";
-            Db = CreateDbBackend(u"ODBC");
-            Params = ParseParams(cs);
-        }
+        TLaneSession lane;
+        GetParam().Open("conf" + std::to_string(++counter) + ".db", lane);
+        if (!lane.Db) return;
+        Db = std::move(lane.Db);
+        Params = std::move(lane.Params);
         Db->Open(Params);
         Db->Execute(u"DROP TABLE IF EXISTS conf_t");
         Db->Execute(
@@ -397,8 +418,9 @@ TEST_P(DbConformance, AnInputNeverSetIsLeftOutOfTheCall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DbConformance,
-                         ::testing::Values(TLane{"sqlite", true, true, u"image"}, TLane{"odbc-sqlite", false, false, u"blob"},
-                                           TLane{"mssql", true, true, u"varbinary(max)"}),
+                         ::testing::Values(TLane{"sqlite", OpenEmbedded, true, true, u"image"},
+                                           TLane{"odbc-sqlite", OpenOdbcSqlite, false, false, u"blob"},
+                                           TLane{"mssql", OpenSqlServer, true, true, u"varbinary(max)"}),
                          [](const auto& info) {
                              std::string n = info.param.Name;
                              for (auto& c : n)

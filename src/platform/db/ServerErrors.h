@@ -1,0 +1,62 @@
+// The error numbers of SQL Server that this library raises or reads (EDbError::NativeCode). The
+// backends raise them where they word an error as the server does, and the recovery logic of the
+// database layer tells a lock time-out or a deadlock by them; each number is named once, here.
+#pragma once
+
+namespace ServerError {
+
+// "Must declare the scalar variable ..."
+inline constexpr int UndeclaredVariable = 137;
+// "Procedure or function ... expects parameter ..., which was not supplied."
+inline constexpr int ParameterNotSupplied = 201;
+// "Invalid column name ..."
+inline constexpr int InvalidColumnName = 207;
+// A SAVE TRANSACTION without a transaction begun.
+inline constexpr int SaveWithoutTransaction = 628;
+// The session was chosen as a deadlock's victim (the embedded database: a write conflict that
+// cannot wait); its transaction is rolled back.
+inline constexpr int Deadlock = 1205;
+// "Lock request time out period exceeded.": a lock was not granted within the session's LOCK_TIMEOUT.
+inline constexpr int LockTimeOut = 1222;
+// "Column already has a DEFAULT bound to it."
+inline constexpr int DefaultAlreadyBound = 1781;
+// "There is already an object named ... in the database."
+inline constexpr int ObjectExists = 2714;
+// "Could not find stored procedure ..."
+inline constexpr int ProcedureNotFound = 2812;
+// "... is not a constraint."
+inline constexpr int NotAConstraint = 3728;
+// A COMMIT TRANSACTION without a transaction begun.
+inline constexpr int CommitWithoutTransaction = 3902;
+// A ROLLBACK TRANSACTION without a transaction begun.
+inline constexpr int RollbackWithoutTransaction = 3903;
+// The transaction can no longer be committed (the database rolled it back).
+inline constexpr int UncommittableTransaction = 3930;
+// "Cannot find the object ... because it does not exist or you do not have permissions."
+inline constexpr int ObjectNotFound = 4902;
+// "Cannot roll back ... No transaction or savepoint of that name was found."
+inline constexpr int NoSuchSavepoint = 6401;
+// "Invalid SPID ... specified."
+inline constexpr int InvalidSpid = 7940;
+// "Procedure or function ... has too many arguments specified."
+inline constexpr int TooManyArguments = 8144;
+// "The object ... does not exist in database ... or is invalid for this operation."
+inline constexpr int ObjectNotInDatabase = 15009;
+// "There is no text for object ..."
+inline constexpr int NoObjectText = 15197;
+// "Error: The input parameter ... is not allowed to be null."
+inline constexpr int NullParameter = 15223;
+// "No item by the name of ... could be found in the current database ..." (sp_rename)
+inline constexpr int NoSuchItem = 15225;
+// "Either the parameter @objname is ambiguous or the claimed @objtype (...) is wrong."
+inline constexpr int AmbiguousItem = 15248;
+// "Error: Explicit @objtype ... is unrecognized."
+inline constexpr int UnknownObjectType = 15249;
+// A system procedure called without the values it needs.
+inline constexpr int ParameterValueMissing = 15250;
+// "Error: The new name ... is already in use as a ... name ..." (sp_rename)
+inline constexpr int NewNameInUse = 15335;
+// An error a procedure raises with a message of its own (RAISERROR with a text).
+inline constexpr int UserRaised = 50000;
+
+}  // namespace ServerError
