@@ -1,5 +1,5 @@
 // The extended query's life cycle, opening with its recovery, and the execution of the statements
-// it builds (see DataComponents.h).
+// it builds (see DataComponentsQuery.h).
 #include "database/DataComponents.h"
 
 #include "database/PoolableState.h"

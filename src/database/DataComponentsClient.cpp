@@ -1,8 +1,9 @@
-// The client data set of the extended query (see DataComponents.h): its events announced by number,
+// The client data set of the extended query (see DataComponentsClient.h): its events announced by number,
 // the apply through the query's provider with its recovery and readable error texts, and the row
 // operations the table-bound classes use.
-#include "database/DataComponents.h"
+#include "database/DataComponentsClient.h"
 
+#include "database/DataComponentsQuery.h"
 #include "database/PoolableState.h"
 #include "foundation/SystemTL.h"
 #include "platform/rtl/Format.h"

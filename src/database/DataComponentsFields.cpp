@@ -1,7 +1,7 @@
 // The extended query's column access by name, relations, fields made from attributes and the writing
-// entry points (see DataComponents.h). Every accessor works on the open data set that holds the
+// entry points (see DataComponentsQuery.h). Every accessor works on the open data set that holds the
 // rows, or on the closed query's attribute, which then becomes a condition or a value to write.
-#include "database/DataComponents.h"
+#include "database/DataComponentsQuery.h"
 
 #include "database/PoolableState.h"
 #include "foundation/SystemTL.h"

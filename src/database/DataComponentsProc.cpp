@@ -1,9 +1,10 @@
 // The plain query with its reconnect rule, the stored procedure bound to a pooled session with its
 // reconnection and parameter trace, and the thread that runs a procedure while its lock is traced
-// (see DataComponents.h).
-#include "database/DataComponents.h"
+// (see DataComponentsProc.h).
+#include "database/DataComponentsProc.h"
 
 #include "database/DBProcess.h"
+#include "database/DataComponentsQuery.h"
 #include "database/PoolableState.h"
 #include "foundation/FileLogEntries.h"
 #include "foundation/SystemTL.h"

@@ -1,6 +1,6 @@
-// The statement building of the extended query (see DataComponents.h): the texts are the ones the
+// The statement building of the extended query (see DataComponentsSQL.h): the texts are the ones the
 // server and the translator of the embedded database expect, to the blank.
-#include "database/DataComponents.h"
+#include "database/DataComponentsSQL.h"
 
 #include "foundation/SystemTL.h"
 #include "platform/db/SqlLexer.h"

@@ -9,6 +9,9 @@
 //
 // The names pasted into these statements are identifiers of the program's schema definition and of
 // the server's catalogue. Where a name stands inside a quoted text, its single quotes are doubled.
+//
+// Implemented in RDBFX.cpp (the catalogue read), RDBFXSchema.cpp (the schema changes, with the guarded
+// execution of RDBFXGuard.h) and RDBFXScripts.cpp (update scripts, database options, other sessions).
 #pragma once
 
 #include "database/DataComponents.h"

@@ -1,7 +1,9 @@
 // The KVO Compact export: voucher, ledger and person files written from the host's exchange records.
 // Each export runs under one failure guard: an exception becomes a daily-log line
 // "Error : <the export's text> - <message>" and the result false. The module's exported C functions
-// (export/module) call these.
+// (export/module) call these. Implemented in KVOCompact.cpp (the voucher file, the file names, the
+// failure guard and the module state), KVOInvoice.cpp (the ledger file), KVOPerson.cpp (the person
+// file) and KVOMerge.cpp (the combined file).
 #pragma once
 
 #include "export/KVORecords.h"

@@ -1,10 +1,29 @@
-// The person line: 41 fields, the customer's name in the customer constants' default layout.
+// The person file: its name, the open, the header, the lines (41 fields, the customer's name in the
+// customer constants' default layout) and the close, after which the combined file is built.
 #include "export/KVOCompact.h"
 #include "export/KVOLine.h"
 #include "foundation/CustomerKL.h"
 #include "foundation/StringCL.h"
 
 namespace KVOCompact {
+
+String PersonFileName(const TKVORecord& Record) {
+    return ExportFileName(Record, u" Kunder fr\u00e5n Velmora till KVO.Txt");
+}
+
+bool OpenCustomerFile(void* Record) {
+    return Guarded(Texts::OpenCustomerFile, [&] {
+        TInvoiceRecord rec(Record);
+        CreateExportFile(rec, PersonFileName(rec), rec.CustomerFile());
+    });
+}
+
+bool WriteCustomerHeader(void* Record) {
+    return Guarded(Texts::WriteCustomerHeader, [&] {
+        TInvoiceRecord rec(Record);
+        WriteText(rec.CustomerFile(), u"@PERSON\r\n");
+    });
+}
 
 namespace {
 
@@ -45,6 +64,14 @@ bool WriteCustomerLine(void* Record) {
         p = line.EndLine(p);
         line.Finish(p);
     });
+}
+
+bool CloseCustomerFile(void* Record) {
+    const bool closed = Guarded(Texts::CloseCustomerFile, [&] {
+        TInvoiceRecord rec(Record);
+        CloseExportFile(rec.CustomerFile());
+    });
+    return closed && MergeExportFiles(Record);
 }
 
 }  // namespace KVOCompact

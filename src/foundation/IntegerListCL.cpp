@@ -1,3 +1,5 @@
+// Key lists read from comma-separated text into integers and written back (see IntegerListCL.h); a
+// piece that is no whole number raises before any statement sees it.
 #include "foundation/IntegerListCL.h"
 
 #include "foundation/SystemTL.h"

@@ -1,3 +1,5 @@
+// The card operations of TCardFX (see CardFX.h): each adds, finds, changes or reads one card row on a
+// temporary query; a card text searched for matches only itself, LIKE's wildcards taken literally.
 #include "domain/cash/CardFX.h"
 
 #include "catalog/VelmoraFX.h"

@@ -1,3 +1,5 @@
+// The shared columns of the card link tables and the base query over them (see CardXTabFX.h): the
+// holder's key columns by name, the live links of a card found by its text.
 #include "domain/cash/CardXTabFX.h"
 
 #include "catalog/VelmoraFX.h"

@@ -1,3 +1,5 @@
+// The cash boxes' selections, the shared list, the drawer counter and the texts of the cash-box events
+// (see CashBoxFX.h; the cash-register journal is CashBoxJournal.cpp).
 #include "domain/cash/CashBoxFX.h"
 
 #include "catalog/VelmoraFX.h"

@@ -1,6 +1,7 @@
 // The hotels' cash registers (table CashBox): selections for the screens, the shared list, the
 // drawer counter and the table of the eleven cash-box events that the cash-register journal reports.
 // The cash box named "System" is the system's own; the selections offered to users leave it out.
+// Implemented in CashBoxFX.cpp and CashBoxJournal.cpp (the cash-register journal's statement).
 #pragma once
 
 #include "domain/tables/BaseCashBoxFX.h"

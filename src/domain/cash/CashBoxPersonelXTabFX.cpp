@@ -1,3 +1,5 @@
+// The users of a cash box: the selection joined with the cash box's name, amount and department, and
+// the removal of a user's links (see CashBoxPersonelXTabFX.h).
 #include "domain/cash/CashBoxPersonelXTabFX.h"
 
 #include "catalog/VelmoraFX.h"

@@ -1,3 +1,5 @@
+// The login cards of the staff (see PersonnelCardXTabFX.h): the user a card logs in, and adding,
+// ending and finding the live link of a card to its holder.
 #include "domain/cash/PersonnelCardXTabFX.h"
 
 #include "catalog/VelmoraFX.h"

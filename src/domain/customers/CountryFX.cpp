@@ -4,7 +4,7 @@
 
 #include "catalog/VelmoraFX.h"
 #include "database/IntegerCL.h"
-#include "domain/customers/SharedQuery.h"
+#include "database/SharedQuery.h"
 #include "platform/rtl/StartupCode.h"
 
 #include <initializer_list>

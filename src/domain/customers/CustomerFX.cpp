@@ -5,7 +5,7 @@
 #include "catalog/VelmoraFX.h"
 #include "database/DataSetCL.h"
 #include "database/IntegerCL.h"
-#include "domain/customers/SharedQuery.h"
+#include "database/SharedQuery.h"
 #include "platform/rtl/StartupCode.h"
 
 namespace {

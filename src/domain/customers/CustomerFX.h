@@ -9,6 +9,9 @@
 // Lists that callers pass as text (hotel, room, personnel and geographic numbers) are parsed to
 // integers and rebuilt before they enter a statement; any other text is refused and the statement is
 // left as it was.
+//
+// Implemented in CustomerFX.cpp (the selections and the shared hotels list) and CustomerFXLookups.cpp
+// (the one-shot look-ups, the maintenance writes and the stored procedures).
 #pragma once
 
 #include "domain/tables/BaseCustomerFX.h"

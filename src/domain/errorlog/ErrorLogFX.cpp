@@ -1,3 +1,5 @@
+// The statements of the error log (see ErrorLogFX.h): the reports not yet mailed, oldest first, their
+// count, and the reports of the chosen states.
 #include "domain/errorlog/ErrorLogFX.h"
 
 void TErrorLogFX::SetupNotMailedErrorLogSQL(bool ASelectRows, int AMaxCount) {

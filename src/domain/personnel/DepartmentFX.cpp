@@ -1,3 +1,5 @@
+// The departments (see DepartmentFX.h): selections, the clone and the next free department number, the
+// two shared lists, the translations between keys, numbers and hotels, and the per-department flags.
 #include "domain/personnel/DepartmentFX.h"
 
 #include "catalog/VelmoraFX.h"

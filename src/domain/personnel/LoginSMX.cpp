@@ -1,5 +1,6 @@
-// The login service: the singleton, the logged-in values, the registry's last login, the command-line
-// parameters and the login-information rows with their session observer.
+// The login service: the singleton, the logged-in values and the login-information rows with their
+// session observer (the registry's last login: LoginSMXLastLogin.cpp; the command line:
+// LoginSMXCommandLine.cpp).
 #include "domain/personnel/LoginSMX.h"
 
 #include "database/BaseX.h"
@@ -29,8 +30,6 @@
 #include "domain/terminals/PersonnelLogInfoFX.h"
 #include "foundation/Win32CL.h"
 #include "platform/os/CommandLine.h"
-#include "platform/os/DataProtection.h"
-#include "platform/os/Registry.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/FormatSettings.h"
@@ -52,11 +51,6 @@ TCashBoxFX* GTerminalCashBox = nullptr;
 TCashBoxPersonelXTabFX* GPersonnelCashBox = nullptr;
 
 constexpr int ppNightAuditProgramPart = 12;
-
-// The registry key of the terminal's last login: per database and terminal.
-String LastLoginKey() {
-    return u"Software\\Velmora\\" + TXState::GetDefaultState()->GetDatabaseName() + u"\\" + GetLoginSMX()->GetTerminal();
-}
 
 void Notify(TObject* Sender, TNotificationType AEvent) {
     if (TNotificationSMX* hub = GetNotificationSMX()) hub->DoNotify(Sender, AEvent, nullptr);
@@ -798,134 +792,6 @@ bool TLoginSMX::DeletePersonnelLogInfo(int apid, const String& AComputerName) {
         query.ExecSQL();
     });
     return true;
-}
-
-// ---- The registry's last login ----
-
-void TLoginSMX::GetLastLoginInfo(String& APassword, String& AUserName, int& APK_Department, int& AHotelNumber) {
-    TRegistryStore& reg = Registry();
-    const String key = LastLoginKey();
-    if (!reg.KeyExists(TRegRoot::CurrentUser, key)) return;
-    auto integer = [&](const char16_t* AName) {
-        const auto v = reg.ReadValue(TRegRoot::CurrentUser, key, AName);
-        return v && v->Kind == TRegValue::TKind::Integer ? static_cast<int>(v->Integer) : -1;
-    };
-    const auto user = reg.ReadValue(TRegRoot::CurrentUser, key, u"LastUserName");
-    AUserName = user && user->Kind == TRegValue::TKind::String ? user->Text : String();
-    // Written protected as binary data; a text value is a clear-text password of an earlier version.
-    APassword = String();
-    if (const auto pw = reg.ReadValue(TRegRoot::CurrentUser, key, u"LastPassword")) {
-        std::string plain;
-        if (pw->Kind == TRegValue::TKind::Binary && OsDataProtection::Unprotect(pw->Bytes, plain))
-            APassword = Utf8ToString(plain);
-        else if (pw->Kind == TRegValue::TKind::String)
-            APassword = pw->Text;
-    }
-    APK_Department = integer(u"LastDepartment");
-    AHotelNumber = integer(u"LastHotelNumber");
-}
-
-void TLoginSMX::SaveLoginInfo(const String& APassword, const String& AUserName, int APK_Department, int AHotelNumber) {
-    if (IsMasterUserName(AnsiUpperCase(Trim(AUserName)))) return;
-    TRegistryStore& reg = Registry();
-    const String key = LastLoginKey();
-    if (!reg.CreateKey(TRegRoot::CurrentUser, key)) return;
-    reg.WriteString(TRegRoot::CurrentUser, key, u"LastUserName", AUserName);
-    // Never in clear text: a password that cannot be protected is not kept.
-    TRegValue password;
-    password.Kind = TRegValue::TKind::Binary;
-    if (OsDataProtection::Protect(StringToUtf8(APassword), password.Bytes))
-        reg.WriteValue(TRegRoot::CurrentUser, key, u"LastPassword", password);
-    else
-        reg.DeleteValue(TRegRoot::CurrentUser, key, u"LastPassword");
-    TRegValue number;
-    number.Kind = TRegValue::TKind::Integer;
-    number.Integer = static_cast<uint32_t>(APK_Department);
-    reg.WriteValue(TRegRoot::CurrentUser, key, u"LastDepartment", number);
-    number.Integer = static_cast<uint32_t>(AHotelNumber);
-    reg.WriteValue(TRegRoot::CurrentUser, key, u"LastHotelNumber", number);
-}
-
-// ---- The command line ----
-
-namespace {
-
-bool HasSwitchSign(const String& AParam) { return !AParam.empty() && (AParam[0] == u'/' || AParam[0] == u'-'); }
-
-}  // namespace
-
-bool TLoginSMX::NewLoginParameterFormat() {
-    const String first = OsCommandLine::ParamStr(1);
-    return Trim(first).empty() || HasSwitchSign(first);
-}
-
-bool TLoginSMX::ExtractCommandLineParams(TLoginInfo& LoginInfo) {
-    LoginInfo = TLoginInfo();
-    if (!NewLoginParameterFormat()) return false;
-    String password, user;
-    int department = -1, hotel = -1;
-    GetLastLoginInfo(password, user, department, hotel);
-    LoginInfo.UserPassword = password;
-    LoginInfo.UserLogin = AnsiUpperCase(user);
-    LoginInfo.DepartmentId = department;
-    LoginInfo.HotelNumber = hotel;
-
-    bool result = true;
-    const auto& names = LoginParamNames();
-    for (int i = 1; i <= OsCommandLine::ParamCount(); ++i) {
-        const String param = OsCommandLine::ParamStr(i);
-        if (!HasSwitchSign(param)) {
-            // "invalid parameter switch": not reported, the parse goes on.
-            result = false;
-            continue;
-        }
-        result = true;
-        int found = -1;
-        for (int n = 0; n < LoginParamCount && found < 0; ++n) {
-            const String& name = names[static_cast<size_t>(n)];
-            if (param.size() > name.size() && SameText(StringView(param).substr(1, name.size()), name)) found = n;
-            else if (param.size() == name.size() + 1 && SameText(StringView(param).substr(1), name)) found = n;
-        }
-        if (found < 0) continue;   // "not recognized": not reported either
-        const size_t start = 1 + names[static_cast<size_t>(found)].size() + 1;
-        const String value = param.size() > start ? param.substr(start) : String();
-        const String& name = names[static_cast<size_t>(found)];
-        if (SameText(name, u"Help")) continue;
-        if (SameText(name, u"Nopic")) {
-            LoginInfo.NoPicture = true;
-            continue;
-        }
-        if (SameText(name, u"WebUpdate")) {
-            LoginInfo.Webupdate = true;
-            continue;
-        }
-        if (value.empty()) continue;
-        if (SameText(name, u"User")) LoginInfo.UserLogin = AnsiUpperCase(value);
-        else if (SameText(name, u"Password")) LoginInfo.UserPassword = value;
-        else if (SameText(name, u"Department")) LoginInfo.DepartmentId = StrToIntDef(value, -1);
-        else if (SameText(name, u"Hotel")) LoginInfo.HotelNumber = StrToIntDef(value, -1);
-        else if (SameText(name, u"Terminal")) LoginInfo.Terminal = AnsiUpperCase(value);
-        else if (SameText(name, u"RunScheduled"))
-            LoginInfo.RunScheduled = Trim(value).empty() ? 0 : StrToDateTime(value);
-        else if (SameText(name, u"Project")) LoginInfo.ProjectID = StrToIntDef(value, 0);
-    }
-    return result;
-}
-
-String TLoginSMX::BuildParamList(const String& AUser, const String& APassword, int APK_Department, int AHotelNumber,
-                                 const String& ATerminal, int AProjectID) {
-    const auto& names = LoginParamNames();
-    auto param = [&](int AIndex, const String& AValue) { return u"/" + names[static_cast<size_t>(AIndex)] + u":" + AValue; };
-    auto index = [&](const char16_t* AName) {
-        for (int n = 0; n < LoginParamCount; ++n)
-            if (SameText(names[static_cast<size_t>(n)], AName)) return n;
-        throw Exception(u"TLoginSMX.BuildParamList: unknown login parameter");
-    };
-    String list = param(index(u"User"), AUser) + u" " + param(index(u"Password"), APassword) + u" " +
-                  param(index(u"Department"), IntToStr(APK_Department)) + u" " +
-                  param(index(u"Hotel"), IntToStr(AHotelNumber)) + u" " + param(index(u"Project"), IntToStr(AProjectID));
-    if (!ATerminal.empty()) list += u" " + param(index(u"Terminal"), ATerminal);
-    return list;
 }
 
 // ---- The session observer and the unit ----

@@ -8,6 +8,9 @@
 // text.
 //
 // The service is one object per process, reached through GetLoginSMX; callers never make or free it.
+// Implemented in LoginSMX.cpp (the service, logging in, the logged-in values and the login-information
+// rows), LoginSMXLastLogin.cpp (the registry's last login) and LoginSMXCommandLine.cpp (the command
+// line's login parameters).
 #pragma once
 
 #include "domain/personnel/PersonelTL.h"

@@ -1,3 +1,5 @@
+// The departments and hotels a user may work in, read through the user's department links (see
+// PersonelDepartmentsXtabFX.h).
 #include "domain/personnel/PersonelDepartmentsXtabFX.h"
 
 #include "catalog/VelmoraFX.h"

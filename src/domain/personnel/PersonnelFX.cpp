@@ -3,7 +3,7 @@
 
 #include "catalog/VelmoraFX.h"
 #include "database/SQLTL.h"
-#include "domain/customers/SharedQuery.h"
+#include "database/SharedQuery.h"
 #include "domain/personnel/PersonelKL.h"
 #include "domain/settings/HotelSetupTX.h"
 #include "foundation/IntegerListCL.h"

@@ -1,3 +1,5 @@
+// The running-number series (see IdentityFX.h): numbers drawn through the server procedure, missing
+// series created, the series listed for maintenance and the statement form of the call.
 #include "domain/series/IdentityFX.h"
 
 #include "catalog/VelmoraFX.h"

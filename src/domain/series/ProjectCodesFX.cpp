@@ -1,3 +1,5 @@
+// The project codes (see ProjectCodesFX.h): the shared list, the key and dates of a new row, and the
+// project combo box with its items drawn in each project's colour.
 #include "domain/series/ProjectCodesFX.h"
 
 #include "catalog/VelmoraFX.h"

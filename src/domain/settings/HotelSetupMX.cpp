@@ -3,8 +3,8 @@
 
 #include "catalog/VelmoraFX.h"
 #include "database/DataClasses.h"
+#include "database/SharedQuery.h"
 #include "domain/customers/CustomerFX.h"
-#include "domain/customers/SharedQuery.h"
 #include "domain/settings/HotelSetupHooks.h"
 #include "domain/settings/HotelSetup_DefaultValuesFX.h"
 #include "platform/rtl/StartupCode.h"

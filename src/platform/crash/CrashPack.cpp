@@ -1,3 +1,5 @@
+// The crash-report pack's handler lists, the inactive default pack, the reporting pack and the
+// component through which a program registers its handlers (see CrashPack.h).
 #include "platform/crash/CrashPack.h"
 
 #include "platform/db/DbBackend.h"

@@ -1,3 +1,5 @@
+// Ending the own process at once, or handing the exit code to the handler a test put in place (see
+// Termination.h).
 #include "platform/os/Termination.h"
 
 #include <cstdlib>

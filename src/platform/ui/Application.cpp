@@ -1,3 +1,4 @@
+// The one application object of the process, made on first use and never destroyed.
 #include "platform/ui/Application.h"
 
 TApplication* Application() {

@@ -1,3 +1,5 @@
+// The report page's memos and printing; the screen preview goes to the handler in place, by default a
+// text on standard error (see Report.h).
 #include "platform/ui/Report.h"
 
 #include <cstdio>

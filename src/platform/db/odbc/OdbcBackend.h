@@ -3,6 +3,10 @@
 // Parameters: "OdbcDriver" (the driver's name), "HostName" (Server), "Database", "User_Name" (UID),
 // "Password" (PWD), "DSN"; every value is escaped, so no value can add keywords. Statement texts may
 // carry ":name" markers (outside quotes, brackets and comments), sent as "?".
+//
+// Implemented in OdbcBackend.cpp (the session, statements and transactions) and OdbcProcedures.cpp
+// (procedure calls), over the backend's shared parts in OdbcInternal.h: OdbcDiagnostics.cpp (the
+// diagnostics of a handle) and OdbcValues.cpp (values bound and read).
 #pragma once
 
 #include "platform/db/DbBackend.h"

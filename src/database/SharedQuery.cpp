@@ -1,5 +1,5 @@
-// The shared-instance rule of the customer domain's lists (see SharedQuery.h).
-#include "domain/customers/SharedQuery.h"
+// The shared-instance rule of the domain's lists (see SharedQuery.h).
+#include "database/SharedQuery.h"
 
 #include "database/PoolableComponent.h"
 #include "foundation/Poolable.h"

@@ -1,7 +1,7 @@
-// The rule by which the customer domain keeps a shared, process-wide open query (the hotels list, the
-// country lists): one instance per default session, owned by the object pool and registered in the
-// component pool under its name; the module remembers the instance it last handed out through a link
-// that reads as none once the pool has freed it.
+// The rule by which the domain keeps a shared, process-wide open query (the hotels list, the country
+// lists, the settings, the personnel list): one instance per default session, owned by the object pool
+// and registered in the component pool under its name; the module remembers the instance it last
+// handed out through a link that reads as none once the pool has freed it.
 #pragma once
 
 #include "database/DataClasses.h"
