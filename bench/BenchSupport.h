@@ -52,8 +52,7 @@ using TSide = std::function<double(int64_t Count)>;
 
 // A side whose whole unit of work is timed on this thread's CPU clock, Prepare run untimed before each
 // sample.
-template <class TPrepare, class TWork>
-TSide CpuTimedAfter(TPrepare Prepare, TWork Work) {
+template <class TPrepare, class TWork> TSide CpuTimedAfter(TPrepare Prepare, TWork Work) {
     return [Prepare, Work](int64_t Count) mutable {
         Prepare();
         const double t0 = ThreadCpuSeconds();
@@ -68,8 +67,7 @@ TSide CpuTimedAfter(TPrepare Prepare, TWork Work) {
 }
 
 // A side whose whole unit of work is timed on this thread's CPU clock.
-template <class TWork>
-TSide CpuTimed(TWork Work) {
+template <class TWork> TSide CpuTimed(TWork Work) {
     return CpuTimedAfter([] {}, std::move(Work));
 }
 
@@ -86,8 +84,8 @@ private:
 };
 
 struct TOptions {
-    int Pairs = 0;              // 0: the --pairs default
-    double MinSampleMs = -1;    // negative: the --min-sample-ms default; 0: one unit per sample
+    int Pairs = 0;            // 0: the --pairs default
+    double MinSampleMs = -1;  // negative: the --min-sample-ms default; 0: one unit per sample
 };
 
 inline TOptions& Defaults() {
@@ -186,9 +184,10 @@ public:
         ConsoleReporter::Finalize();
         for (const Run& r : Lines) {
             auto c = [&](const char* n) { return static_cast<double>(r.counters.at(n)); };
-            std::printf("%s: measured/baseline %.4g (quartiles %.4g..%.4g, range %.4g..%.4g, %g pairs), baseline/measured %.4g\n",
-                        r.benchmark_name().c_str(), c("ratio"), c("ratio_p25"), c("ratio_p75"), c("ratio_min"), c("ratio_max"),
-                        c("pairs"), c("ratio") > 0 ? 1 / c("ratio") : 0.0);
+            std::printf(
+                "%s: measured/baseline %.4g (quartiles %.4g..%.4g, range %.4g..%.4g, %g pairs), baseline/measured %.4g\n",
+                r.benchmark_name().c_str(), c("ratio"), c("ratio_p25"), c("ratio_p75"), c("ratio_min"), c("ratio_max"),
+                c("pairs"), c("ratio") > 0 ? 1 / c("ratio") : 0.0);
         }
     }
 
@@ -213,7 +212,9 @@ inline String RawString(sqlite3_stmt* St, int Col) {
     return p ? String(p, static_cast<size_t>(sqlite3_column_bytes16(St, Col)) / 2) : String();
 }
 // A money column as the currency a currency field gives.
-inline int64_t RawCurrency(sqlite3_stmt* St, int Col) { return Currency::FromDouble(sqlite3_column_double(St, Col)).Value; }
+inline int64_t RawCurrency(sqlite3_stmt* St, int Col) {
+    return Currency::FromDouble(sqlite3_column_double(St, Col)).Value;
+}
 // A date kept as "yyyy-mm-dd hh:nn:ss.zzz" as the date-time a date-time field gives.
 inline TDateTime RawDateTime(sqlite3_stmt* St, int Col) {
     const auto* s = reinterpret_cast<const char*>(sqlite3_column_text(St, Col));
@@ -224,7 +225,8 @@ inline TDateTime RawDateTime(sqlite3_stmt* St, int Col) {
         for (int i = 0; i < Len; ++i) v = v * 10 + (s[At + i] - '0');
         return v;
     };
-    return EncodeDate(num(0, 4), num(5, 2), num(8, 2)) + EncodeTime(num(11, 2), num(14, 2), num(17, 2), n >= 23 ? num(20, 3) : 0);
+    return EncodeDate(num(0, 4), num(5, 2), num(8, 2)) +
+           EncodeTime(num(11, 2), num(14, 2), num(17, 2), n >= 23 ? num(20, 3) : 0);
 }
 
 // Steps a statement over (CustomerNumber, Name1, Amount, Born) to its end, each column read into the
@@ -241,8 +243,7 @@ inline int64_t RawCustomerRows(sqlite3_stmt* St) {
 }
 
 // The same through an open data set's fields, from its current row to its end.
-template <class TQuery>
-int64_t FieldCustomerRows(TQuery& Q) {
+template <class TQuery> int64_t FieldCustomerRows(TQuery& Q) {
     int64_t sum = 0;
     auto& number = Q.Fields(0);
     auto& name = Q.Fields(1);
@@ -261,10 +262,11 @@ int64_t FieldCustomerRows(TQuery& Q) {
 inline void MakeCustomerDatabase(const std::string& File, int Rows) {
     sqlite3* db = nullptr;
     sqlite3_open(File.c_str(), &db);
-    sqlite3_exec(db,
-                 "CREATE TABLE Customer (CustomerNumber int PRIMARY KEY, Name1 varchar(40), Amount money, Born datetime);"
-                 "BEGIN;",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        db,
+        "CREATE TABLE Customer (CustomerNumber int PRIMARY KEY, Name1 varchar(40), Amount money, Born datetime);"
+        "BEGIN;",
+        nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO Customer VALUES (?, ?, ?, '1984-02-29 13:45:07.250')", -1, &st, nullptr);
     for (int i = 1; i <= Rows; ++i) {

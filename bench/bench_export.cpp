@@ -25,7 +25,8 @@
 
 namespace {
 
-const std::filesystem::path Dir = std::filesystem::temp_directory_path() / ("velmora-bench-" + std::to_string(::getpid()));
+const std::filesystem::path Dir =
+    std::filesystem::temp_directory_path() / ("velmora-bench-" + std::to_string(::getpid()));
 
 struct TRecords {
     std::vector<uint8_t> Voucher = std::vector<uint8_t>(KVO_BOOKKEEPING_RECORD_SIZE, 0);

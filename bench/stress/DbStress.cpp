@@ -49,13 +49,23 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int HotelCustomer = 100;
 constexpr int FirstNumber = 1;
-constexpr int SharedKeys = 120;           // settings every worker writes, in the same order
-constexpr int FirstSharedSetting = 300;   // their ordinals
-constexpr int FirstOwnSetting = 200;      // worker i writes ordinal 200 + i
+constexpr int SharedKeys = 120;             // settings every worker writes, in the same order
+constexpr int FirstSharedSetting = 300;     // their ordinals
+constexpr int FirstOwnSetting = 200;        // worker i writes ordinal 200 + i
 constexpr double LockTimeoutSeconds = 2.0;  // the library's session default
 const char* const VictimCard = "KILLED-IN-TRANSACTION";
 
-enum TOp { opLogin, opOwnSetting, opSharedSetting, opIdentity, opCashBox, opCardAdd, opCardTakeBack, opFooter, opCount };
+enum TOp {
+    opLogin,
+    opOwnSetting,
+    opSharedSetting,
+    opIdentity,
+    opCashBox,
+    opCardAdd,
+    opCardTakeBack,
+    opFooter,
+    opCount
+};
 const char* const OpNames[opCount] = {"login",    "own setting", "shared setting", "identity",
                                       "cash box", "card add",    "card take-back", "footer"};
 
@@ -96,8 +106,7 @@ void Seed(TDbBackend& Db, int Workers) {
 
 // Body on a session of the pool named Name (in a transaction with Transaction), committed when it
 // returns, rolled back when it raises.
-template <typename TBody>
-bool OnSession(const char16_t* Name, bool Transaction, TBody&& Body) {
+template <typename TBody> bool OnSession(const char16_t* Name, bool Transaction, TBody&& Body) {
     TXState* state = TXState::Get(Name, nullptr, Transaction);
     bool result = false;
     try {
@@ -156,7 +165,8 @@ int Worker(const fs::path& File, int Index, double Seconds, const fs::path& Out)
         ++round;
         call(opLogin, [&] { return GetLoginSMX()->Login(afExecBooking, userName, u"Pw", 1, 1, 0, false) == erNone; });
         call(opOwnSetting, [&] {
-            return THotelSetupTX::SetSetting(static_cast<TSetting>(FirstOwnSetting + Index), IntToStr(round), 0, String(), String());
+            return THotelSetupTX::SetSetting(static_cast<TSetting>(FirstOwnSetting + Index), IntToStr(round), 0,
+                                             String(), String());
         });
         call(opSharedSetting, [&] {
             const auto setting = static_cast<TSetting>(FirstSharedSetting + sharedAt++ % SharedKeys);
@@ -166,7 +176,8 @@ int Worker(const fs::path& File, int Index, double Seconds, const fs::path& Out)
             numbers.push_back(TIdentityFX::GetNext(idtReservation, 1, HotelCustomer, -1, 0, nullptr));
             return true;
         });
-        call(opCashBox, [&] { return OnSession(u"CashBox", false, [&](TXState* S) { return TCashBoxFX::LogOpenTray(S, box); }); });
+        call(opCashBox,
+             [&] { return OnSession(u"CashBox", false, [&](TXState* S) { return TCashBoxFX::LogOpenTray(S, box); }); });
         int card = 0;
         const bool added = call(opCardAdd, [&] {
             return OnSession(u"CardAdd", true, [&](TXState* S) {
@@ -322,24 +333,29 @@ bool Run(const fs::path& Folder, const fs::path& Template, int Programs, double 
         Startup::Initialize();
         auto db = EmbeddedSchema::OpenDatabase(Utf8ToString(file.string()), false);
         const std::set<int> distinct(numbers.begin(), numbers.end());
-        const bool noGaps = distinct.empty() || (*distinct.begin() == FirstNumber &&
-                                                 *distinct.rbegin() == FirstNumber + static_cast<int>(distinct.size()) - 1);
-        const int64_t next = Int(*db, u"SELECT IdentityField FROM IdentityFields WHERE DBTableName = 'RESERVATIONIDENTITY'");
+        const bool noGaps =
+            distinct.empty() || (*distinct.begin() == FirstNumber &&
+                                 *distinct.rbegin() == FirstNumber + static_cast<int>(distinct.size()) - 1);
+        const int64_t next =
+            Int(*db, u"SELECT IdentityField FROM IdentityFields WHERE DBTableName = 'RESERVATIONIDENTITY'");
         checks.push_back({"identity numbers distinct (" + std::to_string(numbers.size()) + " drawn)",
                           distinct.size() == numbers.size()});
-        checks.push_back({"identity numbers without gaps, the series stands after the last", noGaps &&
-                          next == FirstNumber + static_cast<int64_t>(numbers.size())});
-        checks.push_back({"cash-box counts equal the increments told success",
-                          Int(*db, u"SELECT SUM(OpenCount) FROM CashBox WHERE PK_CashBox <= " + IntToStr(Programs)) == boxOk});
+        checks.push_back({"identity numbers without gaps, the series stands after the last",
+                          noGaps && next == FirstNumber + static_cast<int64_t>(numbers.size())});
+        checks.push_back(
+            {"cash-box counts equal the increments told success",
+             Int(*db, u"SELECT SUM(OpenCount) FROM CashBox WHERE PK_CashBox <= " + IntToStr(Programs)) == boxOk});
         checks.push_back({"card rows equal the adds told success",
                           Int(*db, u"SELECT COUNT(*) FROM Card WHERE CardString LIKE 'W%'") == total.Ok[opCardAdd]});
         checks.push_back({"cards held equal adds less take-backs told success",
                           Int(*db, u"SELECT COUNT(*) FROM PersonnelCardXTab WHERE LogNumberDelete IS NULL") ==
                               total.Ok[opCardAdd] - total.Ok[opCardTakeBack]});
-        checks.push_back({"the killed transaction is wholly absent",
-                          Int(*db, u"SELECT COUNT(*) FROM Card WHERE CardString = '" + Utf8ToString(VictimCard) + u"'") == 0 &&
-                              Int(*db, u"SELECT OpenCount FROM CashBox WHERE PK_CashBox = " + IntToStr(Programs + 1)) == 0});
-        checks.push_back({"login-information rows made and removed", Int(*db, u"SELECT COUNT(*) FROM PersonnelLogInfo") == 0});
+        checks.push_back(
+            {"the killed transaction is wholly absent",
+             Int(*db, u"SELECT COUNT(*) FROM Card WHERE CardString = '" + Utf8ToString(VictimCard) + u"'") == 0 &&
+                 Int(*db, u"SELECT OpenCount FROM CashBox WHERE PK_CashBox = " + IntToStr(Programs + 1)) == 0});
+        checks.push_back(
+            {"login-information rows made and removed", Int(*db, u"SELECT COUNT(*) FROM PersonnelLogInfo") == 0});
         checks.push_back({"no setting stored twice",
                           Int(*db, u"SELECT COUNT(*) FROM (SELECT SEARCHKEY FROM HotelSetup GROUP BY SEARCHKEY "
                                    u"HAVING COUNT(*) > 1) AS doubled") == 0});
@@ -356,7 +372,8 @@ bool Run(const fs::path& Folder, const fs::path& Template, int Programs, double 
         fast += total.FastFailed[op];
     }
     std::printf("\n%d programs, %.1f s: %ld calls, %.0f a second, %ld failed (%.2f%%), %ld of them at once\n", Programs,
-                elapsed, ok + failed, (ok + failed) / elapsed, failed, ok + failed ? 100.0 * failed / (ok + failed) : 0.0, fast);
+                elapsed, ok + failed, (ok + failed) / elapsed, failed,
+                ok + failed ? 100.0 * failed / (ok + failed) : 0.0, fast);
     for (int op = 0; op < opCount; ++op) {
         const long n = total.Ok[op] + total.Failed[op];
         if (n == 0) continue;

@@ -5,19 +5,18 @@ namespace {
 
 constexpr int CurrencyPrecision = 10;
 
-}   // namespace
+}  // namespace
 
 void AddCatalogRows(TTableDef& ADef, const char16_t* APool, const TCatalogRow* ARows, int ACount) {
     auto text = [APool](std::uint32_t At) { return String(APool + At); };
     for (int i = 0; i < ACount; ++i) {
         const TCatalogRow& r = ARows[i];
-        const int at =
-            r.Kind == TCatalogAdd::Currency
-                ? ADef.Add(text(r.FieldName), true, CurrencyPrecision, r.DataType, r.Size, r.Required, r.Visible,
-                           r.KeyField, 0, 0, text(r.KeyNames), text(r.FKeyNames), text(r.FTableName),
-                           text(r.ResultField))
-                : ADef.Add(text(r.FieldName), r.DataType, r.Size, r.Required, r.Visible, r.KeyField, 0, 0,
-                           text(r.KeyNames), text(r.FKeyNames), text(r.FTableName), text(r.ResultField));
+        const int at = r.Kind == TCatalogAdd::Currency
+                           ? ADef.Add(text(r.FieldName), true, CurrencyPrecision, r.DataType, r.Size, r.Required,
+                                      r.Visible, r.KeyField, 0, 0, text(r.KeyNames), text(r.FKeyNames),
+                                      text(r.FTableName), text(r.ResultField))
+                           : ADef.Add(text(r.FieldName), r.DataType, r.Size, r.Required, r.Visible, r.KeyField, 0, 0,
+                                      text(r.KeyNames), text(r.FKeyNames), text(r.FTableName), text(r.ResultField));
         if (r.Credential) ADef.Items(at)->Credential = true;
     }
 }

@@ -14,8 +14,8 @@
 
 // Which overload of TTableDef::Add a row goes through.
 enum class TCatalogAdd : std::uint8_t {
-    Main,       // columns, look-ups and relations
-    Currency,   // currency columns: IsCurrency True, Precision 10
+    Main,      // columns, look-ups and relations
+    Currency,  // currency columns: IsCurrency True, Precision 10
 };
 
 // One Add call; the texts are positions in the file's pool.
@@ -25,7 +25,7 @@ struct TCatalogRow {
     bool Required;
     bool Visible;
     bool KeyField;
-    bool Credential;   // the column holds a credential (TAttribute::Credential)
+    bool Credential;  // the column holds a credential (TAttribute::Credential)
     int Size;
     std::uint32_t FieldName;
     std::uint32_t KeyNames;
@@ -37,8 +37,8 @@ struct TCatalogRow {
 // Where one definition's data lie.
 struct TCatalogTable {
     const char16_t* Pool;
-    std::uint32_t Name;   // the table name, in the pool
-    const std::uint32_t* Texts;   // the property texts, in the pool
+    std::uint32_t Name;          // the table name, in the pool
+    const std::uint32_t* Texts;  // the property texts, in the pool
     int TextCount;
     const TCatalogRow* Rows;
     int RowCount;

@@ -70,30 +70,31 @@ std::unique_ptr<TDatabaseDef> CreateOutsideTableDefs() {
     return defs;
 }
 
-bool IsColumn(const TAttribute& AAttribute) { return AAttribute.FTableName.empty() && AAttribute.DataType != ftUnknown; }
+bool IsColumn(const TAttribute& AAttribute) {
+    return AAttribute.FTableName.empty() && AAttribute.DataType != ftUnknown;
+}
 
 String ColumnType(const TTableDef& ADef, const TAttribute& AColumn) {
     switch (AColumn.DataType) {
-        case ftString:
-            return AColumn.FieldSize > 0 ? u"varchar(" + IntToStr(AColumn.FieldSize) + u")" : String(u"varchar");
-        case ftMemo: return u"text";
-        case ftBlob: return u"image";
-        case ftInteger: return u"int";
-        case ftSmallint: return u"smallint";
-        case ftByte: return u"tinyint";
-        case ftBoolean: return u"bit";
-        case ftFMTBcd: return u"decimal(19,4)";
-        case ftFloat: return u"float";
-        case ftTimeStamp:
-        case ftDateTime: return u"datetime";
-        case ftCurrency: return u"money";
-        case ftLargeint: return u"bigint";
-        case ftAutoInc: return u"INTEGER";
-        default:
-            throw EVelmoraException(kUnit, u"ColumnType",
-                                    u"the column " + ADef.GetTableName() + u"." + AColumn.FieldName + u" has field type " +
-                                        IntToStr(static_cast<int>(AColumn.DataType)) +
-                                        u", which the embedded database has no type for");
+    case ftString: return AColumn.FieldSize > 0 ? u"varchar(" + IntToStr(AColumn.FieldSize) + u")" : String(u"varchar");
+    case ftMemo: return u"text";
+    case ftBlob: return u"image";
+    case ftInteger: return u"int";
+    case ftSmallint: return u"smallint";
+    case ftByte: return u"tinyint";
+    case ftBoolean: return u"bit";
+    case ftFMTBcd: return u"decimal(19,4)";
+    case ftFloat: return u"float";
+    case ftTimeStamp:
+    case ftDateTime: return u"datetime";
+    case ftCurrency: return u"money";
+    case ftLargeint: return u"bigint";
+    case ftAutoInc: return u"INTEGER";
+    default:
+        throw EVelmoraException(kUnit, u"ColumnType",
+                                u"the column " + ADef.GetTableName() + u"." + AColumn.FieldName + u" has field type " +
+                                    IntToStr(static_cast<int>(AColumn.DataType)) +
+                                    u", which the embedded database has no type for");
     }
 }
 
@@ -118,7 +119,8 @@ String CreateTableStatement(const TTableDef& ADef) {
         if (a->Required || a->KeyField) sql += u" NOT NULL";
     }
     if (first)
-        throw EVelmoraException(kUnit, u"CreateTableStatement", u"the table " + ADef.GetTableName() + u" has no column");
+        throw EVelmoraException(kUnit, u"CreateTableStatement",
+                                u"the table " + ADef.GetTableName() + u" has no column");
     const bool keyIsIdentity = key.size() == 1 && key[0] == identity;
     if (!key.empty() && !keyIsIdentity) {
         sql += identity ? u",\n  UNIQUE (" : u",\n  PRIMARY KEY (";
@@ -177,7 +179,8 @@ void LoadSeed(TDbBackend& ASession, const String& AText, const String& ASourceNa
             ASession.Execute(b.Text);
         } catch (const Exception& e) {
             throw EVelmoraException(kUnit, u"LoadSeed",
-                                    ASourceName + u", the batch from line " + IntToStr(b.FirstLine) + u": " + e.Message());
+                                    ASourceName + u", the batch from line " + IntToStr(b.FirstLine) + u": " +
+                                        e.Message());
         }
     }
     transaction.Commit();

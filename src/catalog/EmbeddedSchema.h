@@ -4,7 +4,8 @@
 // test fixtures make their databases with the same code, so both always match the catalog.
 //
 // Mapping of a catalog column to the embedded database:
-// - types: ftString n -> varchar(n) (unlimited: varchar without a size, read back as a memo), ftMemo -> text, ftBlob -> image,
+// - types: ftString n -> varchar(n) (unlimited: varchar without a size, read back as a memo), ftMemo -> text, ftBlob ->
+// image,
 //   ftInteger -> int, ftSmallint -> smallint, ftByte -> tinyint, ftBoolean -> bit, ftFMTBcd ->
 //   decimal(19,4), ftFloat -> float, ftTimeStamp -> datetime, ftCurrency -> money; each text column
 //   carries COLLATE TSQL (letter case and trailing blanks do not count);

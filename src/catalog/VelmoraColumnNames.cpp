@@ -19,12 +19,12 @@ String ColumnName(const String& Table, const String& Column) {
     } else if (const int index = def != nullptr ? def->Exist(Column) : -1; index >= 0) {
         return def->Items(index)->FieldName;
     }
-    throw EVelmoraException(u"VelmoraColumnNames", u"ColumnName", u"the catalog defines no column " + Table + u"." +
-                                                                        Column);
+    throw EVelmoraException(u"VelmoraColumnNames", u"ColumnName",
+                            u"the catalog defines no column " + Table + u"." + Column);
 }
 
 VELMORA_STARTUP_CODE void Initialization() { SetCatalogColumnResolver(&ColumnName); }
 
 void Finalization() { SetCatalogColumnResolver(nullptr); }
 
-}   // namespace VelmoraColumnNames
+}  // namespace VelmoraColumnNames

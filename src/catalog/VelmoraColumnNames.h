@@ -15,4 +15,4 @@ String ColumnName(const String& Table, const String& Column);
 void Initialization();
 void Finalization();
 
-}   // namespace VelmoraColumnNames
+}  // namespace VelmoraColumnNames

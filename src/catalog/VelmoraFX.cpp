@@ -12,14 +12,14 @@ const TVelmoraCatalog VelmoraDef;
 
 namespace {
 
-std::atomic<TVelmoraDef*> GCatalog{nullptr};   // owned
-TLazyStep GBuild;                               // armed from the start-up until the first use
+std::atomic<TVelmoraDef*> GCatalog{nullptr};  // owned
+TLazyStep GBuild;                             // armed from the start-up until the first use
 
 void Build() { GCatalog.store(std::make_unique<TVelmoraDef>(true).release(), std::memory_order_release); }
 
 TDatabaseDef* CatalogSource() { return VelmoraDef.Get(); }
 
-}   // namespace
+}  // namespace
 
 TVelmoraDef* TVelmoraCatalog::Get() const {
     GBuild.Run(&Build);
@@ -41,4 +41,4 @@ void Finalization() {
 
 bool Built() { return GCatalog.load(std::memory_order_acquire) != nullptr; }
 
-}   // namespace VelmoraFX
+}  // namespace VelmoraFX

@@ -34,4 +34,4 @@ void Finalization();
 // Whether the object has been built since the start-up.
 bool Built();
 
-}   // namespace VelmoraFX
+}  // namespace VelmoraFX

@@ -41,8 +41,7 @@ int IntArg(const std::vector<TSqliteProcArg>& AArgs, StringView AName, int ADefa
 [[noreturn]] void Raise(const String& AMessage) { throw EDbError(AMessage, ServerError::UserRaised, u"42000", false); }
 
 // Runs AWork in a transaction of its own unless the caller has one open.
-template <class TWork>
-auto InTransaction(TDbBackend& ASession, TWork AWork) {
+template <class TWork> auto InTransaction(TDbBackend& ASession, TWork AWork) {
     if (ASession.InTransaction()) return AWork();
     ASession.StartTransaction();
     try {
@@ -91,10 +90,11 @@ TDbResult GetNextNumber(TDbBackend& ASession, std::vector<TSqliteProcArg>& AArgs
         for (const auto& t : tables)
             for (int dep : departments) {
                 const String table = t.Table;
-                const String sql = u"UPDATE " + table + u" SET IdentityField = IdentityField + ?" +
-                                   (t.HasChangeDate ? u", ChangeDate = ?" : u"") + u" WHERE rowid = (SELECT rowid FROM " +
-                                   table + u" WHERE " + t.NameColumn +
-                                   u" = ? AND HotelCustomerNumber = ? AND FkDepartment = ? LIMIT 1) RETURNING IdentityField";
+                const String sql =
+                    u"UPDATE " + table + u" SET IdentityField = IdentityField + ?" +
+                    (t.HasChangeDate ? u", ChangeDate = ?" : u"") + u" WHERE rowid = (SELECT rowid FROM " + table +
+                    u" WHERE " + t.NameColumn +
+                    u" = ? AND HotelCustomerNumber = ? AND FkDepartment = ? LIMIT 1) RETURNING IdentityField";
                 std::vector<Variant> params{Variant(increase)};
                 if (t.HasChangeDate) params.push_back(Variant(changeDate));
                 params.insert(params.end(), {Variant(name), Variant(hotel), Variant(dep)});
@@ -117,8 +117,10 @@ TDbResult DeleteCustomers(TDbBackend& ASession, const String& ACondition) {
     const auto counts = InTransaction(ASession, [&] {
         int64_t total = 0;
         for (const char16_t* link : {u"CustomerGeographic", u"CustomerAttachmentXTab"})
-            total += ASession.Execute(u"DELETE FROM " + String(link) + u" WHERE CustomerNumber IN (" + which + u")").RowsAffected;
-        const int64_t deleted = ASession.Execute(u"DELETE FROM Customer WHERE CustomerNumber IN (" + which + u")").RowsAffected;
+            total += ASession.Execute(u"DELETE FROM " + String(link) + u" WHERE CustomerNumber IN (" + which + u")")
+                         .RowsAffected;
+        const int64_t deleted =
+            ASession.Execute(u"DELETE FROM Customer WHERE CustomerNumber IN (" + which + u")").RowsAffected;
         return std::pair<int64_t, int64_t>(deleted, total + deleted);
     });
     TDbResultSet set;
@@ -141,10 +143,11 @@ TDbResult DeleteInvalidCustomers(TDbBackend& ASession, std::vector<TSqliteProcAr
 TDbResult CopyAttachments(TDbBackend& ASession, std::vector<TSqliteProcArg>& AArgs) {
     const Variant from = Arg(AArgs, u"OldCustomerNumber"), to = Arg(AArgs, u"NewCustomerNumber");
     if (from.IsNull() || to.IsNull()) Raise(u"CopyAttachments: OldCustomerNumber and NewCustomerNumber are needed.");
-    ASession.Execute(u"INSERT INTO CustomerAttachmentXTab (AttachmentNumber, CustomerNumber) SELECT AttachmentNumber, ? "
-                     u"FROM CustomerAttachmentXTab WHERE CustomerNumber = ? AND AttachmentNumber NOT IN "
-                     u"(SELECT AttachmentNumber FROM CustomerAttachmentXTab WHERE CustomerNumber = ?)",
-                     {to, from, to});
+    ASession.Execute(
+        u"INSERT INTO CustomerAttachmentXTab (AttachmentNumber, CustomerNumber) SELECT AttachmentNumber, ? "
+        u"FROM CustomerAttachmentXTab WHERE CustomerNumber = ? AND AttachmentNumber NOT IN "
+        u"(SELECT AttachmentNumber FROM CustomerAttachmentXTab WHERE CustomerNumber = ?)",
+        {to, from, to});
     return {};
 }
 
@@ -229,13 +232,16 @@ String BracedJobId(const String& AId) {
 // jobs table of the embedded database; none when it has no such table.
 TDbResult HelpJob(TDbBackend& ASession, std::vector<TSqliteProcArg>& AArgs) {
     TDbResultSet set;
-    set.Columns = {{u"job_id", ftGuid, 38}, {u"name", ftString, 128}, {u"enabled", ftByte}, {u"current_execution_status", ftInteger}};
+    set.Columns = {{u"job_id", ftGuid, 38},
+                   {u"name", ftString, 128},
+                   {u"enabled", ftByte},
+                   {u"current_execution_status", ftInteger}};
     const Variant id = Arg(AArgs, u"job_id"), name = Arg(AArgs, u"job_name");
     const TDbResult table = ASession.Execute(u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?",
                                              {Variant(String(SqliteJobsTable))});
     if (FirstRow(table) && FirstRow(table)->at(0).AsInteger() > 0) {
-        const TDbResult jobs = ASession.Execute(
-            u"SELECT job_id, name, enabled, current_execution_status FROM " + String(SqliteJobsTable) + u" ORDER BY name");
+        const TDbResult jobs = ASession.Execute(u"SELECT job_id, name, enabled, current_execution_status FROM " +
+                                                String(SqliteJobsTable) + u" ORDER BY name");
         for (const TDbRow& row : jobs.Sets.at(0).Rows) {
             const String jobId = BracedJobId(VarToStr(row[0]));
             if (!id.IsNull() && !id.IsEmpty() && jobId != BracedJobId(VarToStr(id))) continue;
@@ -264,7 +270,8 @@ VELMORA_STARTUP_CODE void Initialization() {
     RegisterSqliteProcedure(u"CopyAttachments", CopyAttachments,
                             {{u"OldCustomerNumber", ftInteger}, {u"NewCustomerNumber", ftInteger}});
     // A procedure of the server agent's database: called by name, never listed as the hotel database's.
-    RegisterSqliteProcedure(u"sp_help_job", HelpJob, {{u"job_id", ftGuid}, {u"job_name", ftString}}, TSqliteObjectScope::Server);
+    RegisterSqliteProcedure(u"sp_help_job", HelpJob, {{u"job_id", ftGuid}, {u"job_name", ftString}},
+                            TSqliteObjectScope::Server);
     RegisterSqliteFunction(u"CustomerGeographics", 1, TSqliteSessionFunction(CustomerGeographics));
     RegisterSqliteFunction(u"IsHotelInHotelList", 2, TSqliteScalarFunction(IsHotelInHotelList));
     RegisterSqliteFunction(u"GetTaxAmount", 1, TSqliteSessionFunction(GetTaxAmount));
@@ -272,9 +279,11 @@ VELMORA_STARTUP_CODE void Initialization() {
 }
 
 void Finalization() {
-    for (const char16_t* p : {u"GetNextNumber", u"DeleteOldCustomers", u"DeleteInvalidCustomers", u"CopyAttachments", u"sp_help_job"})
+    for (const char16_t* p :
+         {u"GetNextNumber", u"DeleteOldCustomers", u"DeleteInvalidCustomers", u"CopyAttachments", u"sp_help_job"})
         UnregisterSqliteProcedure(p);
-    for (const char16_t* f : {u"CustomerGeographics", u"IsHotelInHotelList", u"GetTaxAmount", u"GetFieldValueByDataType"})
+    for (const char16_t* f :
+         {u"CustomerGeographics", u"IsHotelInHotelList", u"GetTaxAmount", u"GetFieldValueByDataType"})
         UnregisterSqliteFunction(f);
 }
 

@@ -69,7 +69,7 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-    TXState* FState = nullptr;                   // not owned
+    TXState* FState = nullptr;                     // not owned
     TValidateDataSet* FValidateDataSet = nullptr;  // owned as a component of the model
     TApplyMode FApplyMode = amInsert;
     EDatabaseError* FGenericException = nullptr;

@@ -38,7 +38,8 @@ TXState* TXState::Get(const String& AStateName, TXState* AState, bool AStartTran
                 const TPoolMeta* meta = state->GetPoolStateItem() ? state->GetPoolStateItem()->GetPoolMeta() : nullptr;
                 LogParams(logger, letError, u"TXState.Get State.InTransaction discovered, should not be possible!",
                           u"StateNameOld, StateNameNew",
-                          {TVarRec(meta ? meta->GetInstanceNameOld() : String()), TVarRec(meta ? meta->GetInstanceName() : String())});
+                          {TVarRec(meta ? meta->GetInstanceNameOld() : String()),
+                           TVarRec(meta ? meta->GetInstanceName() : String())});
             }
             state->RollBack();
         }
@@ -99,7 +100,8 @@ TStateScope::TStateScope(const String& AStateName, TStateScopeOptions AOptions)
 TStateScope::TStateScope(TXState* AState, const String& AStateName, TStateScopeOptions AOptions)
     : FState(AState), FTaken(!AState) {
     if (FTaken)
-        FState = TXState::Get(AStateName, nullptr, AOptions.Contains(ssoStartTransaction), AOptions.Contains(ssoReserved));
+        FState =
+            TXState::Get(AStateName, nullptr, AOptions.Contains(ssoStartTransaction), AOptions.Contains(ssoReserved));
 }
 
 TStateScope::~TStateScope() {
@@ -202,7 +204,8 @@ int TBaseQuery::ScalarOfSession(const String& SQL) {
 }
 
 bool TBaseQuery::GetIdentity(int& IdentityValue) {
-    IdentityValue = ScalarOfSession(u"/*" + TBaseQuery::StaticClass()->ClassName() + u".GetIdentity*/ SELECT @@Identity");
+    IdentityValue =
+        ScalarOfSession(u"/*" + TBaseQuery::StaticClass()->ClassName() + u".GetIdentity*/ SELECT @@Identity");
     return IdentityValue > 0;
 }
 
@@ -250,8 +253,8 @@ void TValidateDataSet::ErrorAdd(const String& ADataSetName, int ARecordNo, int A
 }
 
 bool TValidateDataSet::ErrorExist(const String& ADataSetName, int ARecordNo, int AErrorCode) {
-    return Locate(u"DataSetName;RecNo;ErrorCode", VarArrayOf({Variant(ADataSetName), Variant(ARecordNo), Variant(AErrorCode)}),
-                  TLocateOptions());
+    return Locate(u"DataSetName;RecNo;ErrorCode",
+                  VarArrayOf({Variant(ADataSetName), Variant(ARecordNo), Variant(AErrorCode)}), TLocateOptions());
 }
 
 bool TValidateDataSet::ErrorsExist(const String& ADataSetName, int ARecordNo) {

@@ -11,7 +11,9 @@ void TDbProcess::SetLines(std::initializer_list<String> Lines) {
     sql.EndUpdate();
 }
 
-void TDbProcess::SelectErrorStatus() { SetLines({u"/*" + ClassName() + u".SelectErrorStatus*/SELECT @@ERROR, @@SPID"}); }
+void TDbProcess::SelectErrorStatus() {
+    SetLines({u"/*" + ClassName() + u".SelectErrorStatus*/SELECT @@ERROR, @@SPID"});
+}
 
 int TDbProcess::GetErrorStatus(TXState* AState) {
     SetState(AState);
@@ -33,11 +35,13 @@ int TDbProcess::GetErrorStatus(TXState* AState) {
 }
 
 void TDbProcess::SelectProcessInfo(int SPId) {
-    SetLines({u"/*" + ClassName() +
-                  u".SelectProcessInfo*/SELECT spid, LTRIM(RTRIM(hostprocess)) AS hpid, LTRIM(RTRIM(hostname)) AS Terminal",
-              u", LTRIM(RTRIM((select name from master..sysdatabases  WITH (NOLOCK) where dbid = master..sysprocesses.dbid))) as DatabaseName",
-              u", LTRIM(RTRIM(program_name)) AS Program", u"from master..sysprocesses  WITH (NOLOCK)", u"where spid in (",
-              u"select blocked", u"from master..sysprocesses  WITH (NOLOCK)", u"where blocked <> 0 and spid = " + IntToStr(SPId) + u")"});
+    SetLines(
+        {u"/*" + ClassName() +
+             u".SelectProcessInfo*/SELECT spid, LTRIM(RTRIM(hostprocess)) AS hpid, LTRIM(RTRIM(hostname)) AS Terminal",
+         u", LTRIM(RTRIM((select name from master..sysdatabases  WITH (NOLOCK) where dbid = master..sysprocesses.dbid))) as DatabaseName",
+         u", LTRIM(RTRIM(program_name)) AS Program", u"from master..sysprocesses  WITH (NOLOCK)", u"where spid in (",
+         u"select blocked", u"from master..sysprocesses  WITH (NOLOCK)",
+         u"where blocked <> 0 and spid = " + IntToStr(SPId) + u")"});
 }
 
 int TDbProcess::TraceProcessInfo(int SPId) {
@@ -56,7 +60,8 @@ int TDbProcess::TraceProcessInfo(int SPId) {
 void TDbProcess::SelectConnections(const String& Operation, const String& ADatabaseName, const String& Filter) {
     SetLines({u"/*" + ClassName() + u"." + Operation + u"*/SELECT p.spid, p.program_name, d.name AS DatabaseName",
               u"FROM master..sysprocesses p WITH (NOLOCK)",
-              u"JOIN master..sysdatabases d WITH (NOLOCK) ON d.dbid = p.dbid", u"WHERE d.name = :DatabaseName", Filter});
+              u"JOIN master..sysdatabases d WITH (NOLOCK) ON d.dbid = p.dbid", u"WHERE d.name = :DatabaseName",
+              Filter});
     ParamByName(u"DatabaseName").SetAsString(ADatabaseName);
 }
 

@@ -37,7 +37,7 @@ void Retype(TAttribute& A, TFieldType ADataType, const String& AKeyNames, const 
     A.FKeyNames = AFKeyNames;
 }
 
-}   // namespace
+}  // namespace
 
 // --- TComponentLink ---
 
@@ -166,8 +166,8 @@ int TTableDef::Append(std::unique_ptr<TAttribute> AAttribute) {
 }
 
 int TTableDef::Add(const String& AFieldName, TFieldType ADataType, int ASize, bool ARequired, bool AVisible,
-                   bool AKeyField, int ASortNumber, int AGroupNumber, const String& AKeyNames,
-                   const String& AFKeyNames, const String& AFTableName, const String& AResultField) {
+                   bool AKeyField, int ASortNumber, int AGroupNumber, const String& AKeyNames, const String& AFKeyNames,
+                   const String& AFTableName, const String& AResultField) {
     const int found = Exist(AFieldName);
     if (found >= 0) {
         // A name added again keeps its first size, flags, other table and place; the catalog relies
@@ -251,8 +251,8 @@ int TTableDef::Add(const TAttribute& AAttribute, const String& NewFieldName) {
 }
 
 TAttribute* TTableDef::AddLookupField(const String& AFieldName, TComponent* LookupDataSet, TFieldType AResultType,
-                                      int AResultSize, const String& AKeyFieldNames,
-                                      const String& ALookupKeyFieldNames, const String& ALookupResultFieldName) {
+                                      int AResultSize, const String& AKeyFieldNames, const String& ALookupKeyFieldNames,
+                                      const String& ALookupResultFieldName) {
     TAttribute* a = Items(Add(AFieldName, AResultType, AResultSize, false, true, false, 0, 0, AKeyFieldNames,
                               ALookupKeyFieldNames, u"virtuel", ALookupResultFieldName));
     a->BasicTab = LookupDataSet;
@@ -369,8 +369,8 @@ TTableDef* RelationTableDef(const TDatabaseDef* ADatabaseDef, const TTableDef& A
         throw EVelmoraException(u"TDatabaseDef", u"RelationTableDef", u"'" + relation + u"' is no look-up or relation");
     if (!ADatabaseDef)
         throw EVelmoraException(u"TDatabaseDef", u"RelationTableDef",
-                                u"no catalog is loaded to find table '" + ARelation.FTableName + u"' of the relation '" +
-                                    relation + u"'");
+                                u"no catalog is loaded to find table '" + ARelation.FTableName +
+                                    u"' of the relation '" + relation + u"'");
     TTableDef* def = ADatabaseDef->GetTableByName(ARelation.FTableName);
     if (!def)
         throw EVelmoraException(u"TDatabaseDef", u"RelationTableDef",

@@ -38,7 +38,7 @@ public:
 
 private:
     class TWatcher;
-    std::unique_ptr<TWatcher> FWatcher;   // made on the first link
+    std::unique_ptr<TWatcher> FWatcher;  // made on the first link
 };
 
 // The NULL rule of an attribute in a WHERE clause.
@@ -72,7 +72,7 @@ public:
     // Resets value, NULL rule and operator; AFullClear also the sort number.
     void Clear(bool AFullClear);
 
-    bool Original = false;   // declared by the table itself, not copied in or looked up
+    bool Original = false;  // declared by the table itself, not copied in or looked up
     String FieldName;
     TFieldType DataType = ftUnknown;
     int FieldSize = 0;
@@ -83,11 +83,11 @@ public:
     // library shows or logs carry PasswordMask in place of its value. The catalog marks its columns;
     // a query may mark its own copy for the rows it writes.
     bool Credential = false;
-    int SortNumber = 0;   // position in ORDER BY by absolute value; negative for descending
+    int SortNumber = 0;  // position in ORDER BY by absolute value; negative for descending
     int GroupNumber = 0;
     // Per query: a condition value on a closed query, or a value to write; Null when none is set.
     Variant FieldValue;
-    std::unique_ptr<TStringList> FieldValues;   // per query: its entries' integers form an IN list
+    std::unique_ptr<TStringList> FieldValues;  // per query: its entries' integers form an IN list
     TNullInWhere FieldNull = niwNone;
     TOperatorInWhereSet FieldOperator;
     String FieldNamePrefix;   // per query: names the column as prefix.name when set
@@ -95,10 +95,10 @@ public:
     String FKeyNames;         // the other table's matching columns, paired by position
     String FTableName;        // the other table; "virtuel" for a look-up made by AddLookup
     String ResultField;       // look-ups: the other table's column that the look-up returns
-    TComponentLink BasicTab;   // the data set serving a look-up or relation; not owned
+    TComponentLink BasicTab;  // the data set serving a look-up or relation; not owned
     bool IsSpecial = false;   // IsCurrency and Precision apply to the data-set field
     bool IsCurrency = false;
-    int Precision = -1;       // negative: the field's precision is left alone
+    int Precision = -1;  // negative: the field's precision is left alone
     bool Syncronized = false;
 };
 
@@ -144,13 +144,12 @@ public:
 
     // Every Add answers the list position of the attribute that now carries the name. A name that
     // is already held adds nothing: the existing attribute is updated as each overload says.
-    int Add(const String& AFieldName, TFieldType ADataType, int ASize, bool ARequired, bool AVisible,
-            bool AKeyField, int ASortNumber, int AGroupNumber, const String& AKeyNames,
+    int Add(const String& AFieldName, TFieldType ADataType, int ASize, bool ARequired, bool AVisible, bool AKeyField,
+            int ASortNumber, int AGroupNumber, const String& AKeyNames, const String& AFKeyNames,
+            const String& AFTableName, const String& AResultField);
+    int Add(const String& AFieldName, bool AIsCurrency, int APrecision, TFieldType ADataType, int ASize, bool ARequired,
+            bool AVisible, bool AKeyField, int ASortNumber, int AGroupNumber, const String& AKeyNames,
             const String& AFKeyNames, const String& AFTableName, const String& AResultField);
-    int Add(const String& AFieldName, bool AIsCurrency, int APrecision, TFieldType ADataType, int ASize,
-            bool ARequired, bool AVisible, bool AKeyField, int ASortNumber, int AGroupNumber,
-            const String& AKeyNames, const String& AFKeyNames, const String& AFTableName,
-            const String& AResultField);
     int Add(const String& AFieldName, const Variant& AValue);
     int Add(const String& AFieldName, const TStringList& AValues);
     int Add(const TAttribute& AAttribute, const String& NewFieldName);
@@ -206,16 +205,14 @@ protected:
     String FTableName;
 
 private:
-    template <class T>
-    static const T& Deref(const T& Field) { return Field; }
-    template <class T>
-    static const T& Deref(const T* Field) { return *Field; }
+    template <class T> static const T& Deref(const T& Field) { return Field; }
+    template <class T> static const T& Deref(const T* Field) { return *Field; }
 
     int Append(std::unique_ptr<TAttribute> AAttribute);
     void MakeDeferred() const;
 
     mutable std::atomic<bool> FDeferred{false};
-    mutable bool FMaking = false;           // MakeAttributes is running (on the thread holding FMakeLock)
+    mutable bool FMaking = false;            // MakeAttributes is running (on the thread holding FMakeLock)
     mutable std::recursive_mutex FMakeLock;  // the maker's own looks at the list come back through it
 };
 

@@ -69,10 +69,11 @@ void TExtQuery::DoAfterClientCreated(TDataSet*) {
 void TExtQuery::MakeProvider() {
     auto* provider = new TDataSetProvider(this);
     TGUID guid;
-    provider->SetName(CreateGUID(guid) ? u"Provider" + IntToStr(static_cast<int64_t>(guid.D1)) : GetName() + u"Provider");
+    provider->SetName(CreateGUID(guid) ? u"Provider" + IntToStr(static_cast<int64_t>(guid.D1))
+                                       : GetName() + u"Provider");
     provider->SetDataSet(this);
-    TProviderOptions options = provider->GetOptions() +
-                               TProviderOptions{poFetchDetailsOnDemand, poAutoRefresh, poPropogateChanges, poRetainServerOrder};
+    TProviderOptions options = provider->GetOptions() + TProviderOptions{poFetchDetailsOnDemand, poAutoRefresh,
+                                                                         poPropogateChanges, poRetainServerOrder};
     if (GetProviderReadOnly()) options = options + TProviderOptions{poReadOnly};
     provider->SetOptions(options);
     provider->SetUpdateMode(upWhereKeyOnly);
@@ -268,7 +269,7 @@ void TExtQuery::Edit() {
         return;
     }
     SetExecMode(esqlUpdate);
-    SQLChanged();   // a new statement: never the lines of an earlier open
+    SQLChanged();  // a new statement: never the lines of an earlier open
     CreateSQL();
     if (GetTableDef()) GetTableDef()->ClearValues(false);
 }

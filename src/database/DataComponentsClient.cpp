@@ -85,25 +85,82 @@ void TBasicClient::Announce(TClientMessage Msg) {
     if (FEventSubject) FEventSubject->Notify(Msg, this);
 }
 
-void TBasicClient::DoBeforeOpen() { TDataSetFieldClient::DoBeforeOpen(); Announce(cmBeforeOpen); }
-void TBasicClient::DoAfterOpen() { TDataSetFieldClient::DoAfterOpen(); Announce(cmAfterOpen); }
-void TBasicClient::DoBeforeClose() { TDataSetFieldClient::DoBeforeClose(); Announce(cmBeforeClose); }
-void TBasicClient::DoAfterClose() { TDataSetFieldClient::DoAfterClose(); Announce(cmAfterClose); }
-void TBasicClient::DoBeforeInsert() { TDataSetFieldClient::DoBeforeInsert(); Announce(cmBeforeInsert); }
-void TBasicClient::DoAfterInsert() { TDataSetFieldClient::DoAfterInsert(); Announce(cmAfterInsert); }
-void TBasicClient::DoBeforeEdit() { TDataSetFieldClient::DoBeforeEdit(); Announce(cmBeforeEdit); }
-void TBasicClient::DoAfterEdit() { TDataSetFieldClient::DoAfterEdit(); Announce(cmAfterEdit); }
-void TBasicClient::DoBeforePost() { TDataSetFieldClient::DoBeforePost(); Announce(cmBeforePost); }
-void TBasicClient::DoAfterPost() { TDataSetFieldClient::DoAfterPost(); Announce(cmAfterPost); }
-void TBasicClient::DoBeforeCancel() { Announce(cmBeforeCancel); TDataSetFieldClient::DoBeforeCancel(); }
-void TBasicClient::DoAfterCancel() { TDataSetFieldClient::DoAfterCancel(); Announce(cmAfterCancel); }
-void TBasicClient::DoBeforeDelete() { TDataSetFieldClient::DoBeforeDelete(); Announce(cmBeforeDelete); }
-void TBasicClient::DoAfterDelete() { TDataSetFieldClient::DoAfterDelete(); Announce(cmAfterDelete); }
-void TBasicClient::DoBeforeScroll() { TDataSetFieldClient::DoBeforeScroll(); Announce(cmBeforeScroll); }
-void TBasicClient::DoBeforeRefresh() { TDataSetFieldClient::DoBeforeRefresh(); Announce(cmBeforeRefresh); }
-void TBasicClient::DoAfterRefresh() { TDataSetFieldClient::DoAfterRefresh(); Announce(cmAfterRefresh); }
-void TBasicClient::DoOnCalcFields() { TDataSetFieldClient::DoOnCalcFields(); Announce(cmCalcFields); }
-void TBasicClient::DoOnNewRecord() { TDataSetFieldClient::DoOnNewRecord(); Announce(cmNewRecord); }
+void TBasicClient::DoBeforeOpen() {
+    TDataSetFieldClient::DoBeforeOpen();
+    Announce(cmBeforeOpen);
+}
+void TBasicClient::DoAfterOpen() {
+    TDataSetFieldClient::DoAfterOpen();
+    Announce(cmAfterOpen);
+}
+void TBasicClient::DoBeforeClose() {
+    TDataSetFieldClient::DoBeforeClose();
+    Announce(cmBeforeClose);
+}
+void TBasicClient::DoAfterClose() {
+    TDataSetFieldClient::DoAfterClose();
+    Announce(cmAfterClose);
+}
+void TBasicClient::DoBeforeInsert() {
+    TDataSetFieldClient::DoBeforeInsert();
+    Announce(cmBeforeInsert);
+}
+void TBasicClient::DoAfterInsert() {
+    TDataSetFieldClient::DoAfterInsert();
+    Announce(cmAfterInsert);
+}
+void TBasicClient::DoBeforeEdit() {
+    TDataSetFieldClient::DoBeforeEdit();
+    Announce(cmBeforeEdit);
+}
+void TBasicClient::DoAfterEdit() {
+    TDataSetFieldClient::DoAfterEdit();
+    Announce(cmAfterEdit);
+}
+void TBasicClient::DoBeforePost() {
+    TDataSetFieldClient::DoBeforePost();
+    Announce(cmBeforePost);
+}
+void TBasicClient::DoAfterPost() {
+    TDataSetFieldClient::DoAfterPost();
+    Announce(cmAfterPost);
+}
+void TBasicClient::DoBeforeCancel() {
+    Announce(cmBeforeCancel);
+    TDataSetFieldClient::DoBeforeCancel();
+}
+void TBasicClient::DoAfterCancel() {
+    TDataSetFieldClient::DoAfterCancel();
+    Announce(cmAfterCancel);
+}
+void TBasicClient::DoBeforeDelete() {
+    TDataSetFieldClient::DoBeforeDelete();
+    Announce(cmBeforeDelete);
+}
+void TBasicClient::DoAfterDelete() {
+    TDataSetFieldClient::DoAfterDelete();
+    Announce(cmAfterDelete);
+}
+void TBasicClient::DoBeforeScroll() {
+    TDataSetFieldClient::DoBeforeScroll();
+    Announce(cmBeforeScroll);
+}
+void TBasicClient::DoBeforeRefresh() {
+    TDataSetFieldClient::DoBeforeRefresh();
+    Announce(cmBeforeRefresh);
+}
+void TBasicClient::DoAfterRefresh() {
+    TDataSetFieldClient::DoAfterRefresh();
+    Announce(cmAfterRefresh);
+}
+void TBasicClient::DoOnCalcFields() {
+    TDataSetFieldClient::DoOnCalcFields();
+    Announce(cmCalcFields);
+}
+void TBasicClient::DoOnNewRecord() {
+    TDataSetFieldClient::DoOnNewRecord();
+    Announce(cmNewRecord);
+}
 
 void TBasicClient::DoAfterScroll() {
     // The owning query's relations follow the client's current row.
@@ -277,7 +334,8 @@ int TBasicClient::ApplyUpdates(int /*MaxErrors*/) {
         // The transaction's work is gone with the connection: the caller must not carry on as if
         // it were still open.
         state->Reconnect();
-        throw EBrokenConnectionException(ClassName(), u"ApplyUpdates", u"Broken connection (Command failed)\r" + message);
+        throw EBrokenConnectionException(ClassName(), u"ApplyUpdates",
+                                         u"Broken connection (Command failed)\r" + message);
     }
     state->Reconnect();
     return ApplyOnce(Format(u" (...After reconnect - Original Error: %s)", {message}));

@@ -61,7 +61,7 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-    TExtQuery* FMasterFX = nullptr;   // not owned; followed by free notification
+    TExtQuery* FMasterFX = nullptr;  // not owned; followed by free notification
     bool FSettingDataSetField = false;
 };
 

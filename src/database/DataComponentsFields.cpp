@@ -42,9 +42,10 @@ void TExtQuery::SetValues(const String& AFieldName, const Variant& Value) {
         a->FieldValue = Value;
         if (GetPrepared() && GetParams().FindParam(AFieldName)) CreateParamSQL(AFieldName, a->DataType, Value);
     } catch (const Exception&) {
-        throw Exception(Format(u"%s.SetValues: Attribute '%s' doesn't exist! (Value = %s)",
-                               {ClassName(), AFieldName,
-                                IsCredentialColumn(GetTableDef(), AFieldName) ? String(PasswordMask) : VarToStr(Value)}));
+        throw Exception(
+            Format(u"%s.SetValues: Attribute '%s' doesn't exist! (Value = %s)",
+                   {ClassName(), AFieldName,
+                    IsCredentialColumn(GetTableDef(), AFieldName) ? String(PasswordMask) : VarToStr(Value)}));
     }
 }
 
@@ -260,7 +261,8 @@ TExtQuery* TExtQuery::Relation(const String& AFieldName) {
         const TDatabaseDef* catalog = GetCatalogDatabaseDef();
         const TTableDef* def = catalog ? catalog->GetTableByName(a.FTableName) : nullptr;
         if (!def)
-            throw EVelmoraException(ClassName(), u"Relation", u"Relation '%s': table '%s' is not defined in the catalog",
+            throw EVelmoraException(ClassName(), u"Relation",
+                                    u"Relation '%s': table '%s' is not defined in the catalog",
                                     {a.FieldName, a.FTableName});
         auto* detail = new TExtQuery(this, GetState());
         detail->SetTableDef(def);
@@ -324,7 +326,8 @@ void TExtQuery::Syncronize(TAttribute& AAttribute) {
                 try {
                     TStringList list;
                     TField& field = master.FieldByName(key);
-                    for (master.First(); !master.Eof(); master.Next()) list.AddObject(fkey, IntObject(field.GetAsInteger()));
+                    for (master.First(); !master.Eof(); master.Next())
+                        list.AddObject(fkey, IntObject(field.GetAsInteger()));
                     if (detailDef) detailDef->Add(fkey, list);
                 } catch (const Exception& E) {
                     restore();
@@ -379,44 +382,45 @@ TField* CreateField(TDataSet* DataSet, const String& FieldName, TFieldType DataT
     std::unique_ptr<TField> field;
     int size = Size;
     switch (DataType) {
-        case ftSmallint:
-        case ftInteger:
-        case ftBoolean:
-        case ftFloat:
-        case ftTimeStamp:
-        case ftByte: size = 0; [[fallthrough]];
-        case ftString:
-        case ftWord:
-        case ftCurrency:
-        case ftBCD:
-        case ftDate:
-        case ftTime:
-        case ftDateTime:
-        case ftBytes:
-        case ftVarBytes:
-        case ftBlob:
-        case ftMemo:
-        case ftGraphic:
-        case ftWideString:
-        case ftLargeint:
-        case ftADT:
-        case ftArray:
-        case ftReference:
-        case ftDataSet:
-        case ftVariant:
-        case ftInterface:
-        case ftIDispatch:
-        case ftGuid:
-        case ftFMTBcd: field = NewField(DataType); break;
-        case ftAutoInc:
-            // An identity column of the client's rows is a plain number: new rows get their own ids.
-            if (Size == 4) field = NewField(ftInteger);
-            else if (Size == 2) field = NewField(ftSmallint);
-            else throw Exception(u"DataComponents.CreateField: ftAutoInc. Unknown size (" + IntToStr(Size) + u"!");
-            size = 0;
-            break;
-        default:
-            throw Exception(u"DataComponents.CreateField: Unknown DataType (" + IntToStr(static_cast<int>(DataType)) + u"!");
+    case ftSmallint:
+    case ftInteger:
+    case ftBoolean:
+    case ftFloat:
+    case ftTimeStamp:
+    case ftByte: size = 0; [[fallthrough]];
+    case ftString:
+    case ftWord:
+    case ftCurrency:
+    case ftBCD:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftBytes:
+    case ftVarBytes:
+    case ftBlob:
+    case ftMemo:
+    case ftGraphic:
+    case ftWideString:
+    case ftLargeint:
+    case ftADT:
+    case ftArray:
+    case ftReference:
+    case ftDataSet:
+    case ftVariant:
+    case ftInterface:
+    case ftIDispatch:
+    case ftGuid:
+    case ftFMTBcd: field = NewField(DataType); break;
+    case ftAutoInc:
+        // An identity column of the client's rows is a plain number: new rows get their own ids.
+        if (Size == 4) field = NewField(ftInteger);
+        else if (Size == 2) field = NewField(ftSmallint);
+        else throw Exception(u"DataComponents.CreateField: ftAutoInc. Unknown size (" + IntToStr(Size) + u"!");
+        size = 0;
+        break;
+    default:
+        throw Exception(u"DataComponents.CreateField: Unknown DataType (" + IntToStr(static_cast<int>(DataType)) +
+                        u"!");
     }
     if (DataType == ftFMTBcd) field->SetPrecision(19);
     field->SetFieldName(FieldName);
@@ -449,7 +453,8 @@ TDataSet* TExtQuery::LookupSource(TAttribute& AAttribute) {
     const TDatabaseDef* catalog = GetCatalogDatabaseDef();
     const TTableDef* def = catalog ? catalog->GetTableByName(AAttribute.FTableName) : nullptr;
     if (!def)
-        throw EVelmoraException(ClassName(), u"CreateCustomFields", u"Look-up '%s': table '%s' is not defined in the catalog",
+        throw EVelmoraException(ClassName(), u"CreateCustomFields",
+                                u"Look-up '%s': table '%s' is not defined in the catalog",
                                 {AAttribute.FieldName, AAttribute.FTableName});
     auto* query = new TExtQuery(this, GetState());
     query->SetTableDef(def);
@@ -503,8 +508,7 @@ void TExtQuery::SetProviderFlags() {
         if (a.KeyField || SameText(a.FieldName, u"AddressTypeNumber"))
             f->SetProviderFlags(a.DataType == ftAutoInc ? TProviderFlags{pfInWhere, pfInKey}
                                                         : TProviderFlags{pfInUpdate, pfInWhere, pfInKey});
-        else
-            f->SetProviderFlags({pfInUpdate});
+        else f->SetProviderFlags({pfInUpdate});
     }
 }
 
@@ -513,8 +517,8 @@ void TExtQuery::AddMappingField(const String& ALookUpField) {
     if (!def) return;
     def->Add(u"VirtMapping", ftInteger, 0, false, true, false, 0, 0, u"", u"", u"", u"");
     const TAttribute* key = FirstKeyAttribute(*def);
-    def->Add(u"TABLE_MAPPING", ftString, 4095, false, true, false, 0, 0, u"VirtMapping", key ? key->FieldName : String(),
-             def->GetTableName(), ALookUpField);
+    def->Add(u"TABLE_MAPPING", ftString, 4095, false, true, false, 0, 0, u"VirtMapping",
+             key ? key->FieldName : String(), def->GetTableName(), ALookUpField);
     SetSelectMode(GetSelectMode() + TSelectModeSet{smAuto});
     GetSelectSQL().SetText(Format(u"/*%s.AddMappingField*/ SELECT *, NULL AS VirtMapping FROM dbo.%s%s",
                                   {ClassName(), def->GetTableName(), GetTableHintSQL()}));
@@ -534,7 +538,8 @@ void TExtQuery::DeleteAttributes(const String& AFields) {
     const String list = u";" + AFields + u";";
     for (int i = def->Count() - 1; i >= 0; --i) {
         const TAttribute& a = *def->Items(i);
-        if (!a.KeyField && list.find(u";" + a.FieldName + u";") == String::npos) def->TObjectList<TAttribute>::Delete(i);
+        if (!a.KeyField && list.find(u";" + a.FieldName + u";") == String::npos)
+            def->TObjectList<TAttribute>::Delete(i);
     }
 }
 
@@ -568,6 +573,7 @@ void TExtQuery::ReloadDataset(int AKeyValue1, int AKeyValue2, bool UseClient) {
         if (AKeyValue1 != 0) ds->Locate(GetPrimaryKey(0), Variant(AKeyValue1), {});
         else ds->First();
     } else {
-        ds->Locate(GetPrimaryKey(0) + u";" + GetPrimaryKey(1), VarArrayOf({Variant(AKeyValue1), Variant(AKeyValue2)}), {});
+        ds->Locate(GetPrimaryKey(0) + u";" + GetPrimaryKey(1), VarArrayOf({Variant(AKeyValue1), Variant(AKeyValue2)}),
+                   {});
     }
 }

@@ -180,8 +180,9 @@ int TExtStoredProc::ExecProc() {
             try {
                 FState->SPID();
             } catch (const Exception& R) {
-                throw Exception(Format(u"%s.ExecProc Error reading spid and last SQL!\r\r%s\r\rOriginal Exception:\r\n%s",
-                                       {ClassName(), R.Message(), E.Message()}));
+                throw Exception(
+                    Format(u"%s.ExecProc Error reading spid and last SQL!\r\r%s\r\rOriginal Exception:\r\n%s",
+                           {ClassName(), R.Message(), E.Message()}));
             }
         }
         throw Exception(ClassName() + u".ExecProc Exception: " + E.Message() + u"\rLast SQL:" + failed.LastSQL);
@@ -222,7 +223,8 @@ int TExtStoredProc::TraceProcessInfo(TExtStoredProc*, bool LockRequestTimeOut) {
 
 // ---- TESPThread ----------------------------------------------------------------------------------
 
-TESPThread::TESPThread(TExtStoredProc* AExtStoredProc, bool ADirect) : FExtStoredProc(AExtStoredProc), FDirect(ADirect) {
+TESPThread::TESPThread(TExtStoredProc* AExtStoredProc, bool ADirect)
+    : FExtStoredProc(AExtStoredProc), FDirect(ADirect) {
     FThread = std::thread([this] { Execute(); });
 }
 

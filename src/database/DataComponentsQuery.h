@@ -27,7 +27,7 @@ public:
     explicit TTableAccess(TExtQuery* Owner) : FOwner(Owner) {}
 
 protected:
-    TExtQuery* FOwner;   // not owned: the query owns this object
+    TExtQuery* FOwner;  // not owned: the query owns this object
 };
 
 class TExtQuery : public TBaseQuery, public TExtQuerySQL {
@@ -201,7 +201,7 @@ private:
     void MakeProvider();
     TDataSet* LookupSource(TAttribute& AAttribute);
 
-    TBasicClient* FClient = nullptr;   // owned as a component of this query
+    TBasicClient* FClient = nullptr;  // owned as a component of this query
     std::unique_ptr<TzqObserver> FClientObserver;
     String FAutoIncField;
     int FNextId = -1;

@@ -55,7 +55,8 @@ bool IsNameChar(Char C) {
 String FirstWhereLine(const String& Line) {
     const String upper = UpperCase(TrimLeft(Line));
     const auto beginsWithWord = [&upper](StringView Word) {
-        return upper.compare(0, Word.size(), Word) == 0 && (upper.size() == Word.size() || !IsNameChar(upper[Word.size()]));
+        return upper.compare(0, Word.size(), Word) == 0 &&
+               (upper.size() == Word.size() || !IsNameChar(upper[Word.size()]));
     };
     if (upper.compare(0, 5, u"WHERE") == 0) return Line;
     if (!beginsWithWord(u"AND")) return u"WHERE " + Line;
@@ -311,22 +312,22 @@ int TExtQuerySQL::WhereFromAttributes(TBuild& B) {
         if (hasValue && !B.NamesParam(name)) {
             const String param = u":" + name;
             switch (a.FieldNull) {
-                case niwNone: B.Add(prefix + column + OperatorText(a.FieldOperator, param)); break;
-                case niwOR: B.Add(prefix + u"IsNull(" + column + u", " + param + u") = " + param); break;
-                case niwNOR: B.Add(prefix + u"IsNull(" + column + u", " + param + u") <> " + param); break;
-                case niwNAND: B.Add(prefix + column + u"=" + param); break;
-                case niwAND: break;
+            case niwNone: B.Add(prefix + column + OperatorText(a.FieldOperator, param)); break;
+            case niwOR: B.Add(prefix + u"IsNull(" + column + u", " + param + u") = " + param); break;
+            case niwNOR: B.Add(prefix + u"IsNull(" + column + u", " + param + u") <> " + param); break;
+            case niwNAND: B.Add(prefix + column + u"=" + param); break;
+            case niwAND: break;
             }
         } else if (a.FieldNull != niwNone) {
             nullRuleMet = true;
             switch (a.FieldNull) {
-                case niwOR: B.Add(first ? u"WHERE " + column + u" IS NULL" : u" OR " + column + u" IS NULL"); break;
-                case niwNAND:
-                    B.Add(first ? u"WHERE  NOT " + column + u" IS NULL" : u" AND NOT " + column + u" IS NULL");
-                    break;
-                case niwAND: B.Add(first ? u"WHERE  " + column + u" IS NULL" : u" AND " + column + u" IS NULL"); break;
-                case niwNOR:
-                case niwNone: break;
+            case niwOR: B.Add(first ? u"WHERE " + column + u" IS NULL" : u" OR " + column + u" IS NULL"); break;
+            case niwNAND:
+                B.Add(first ? u"WHERE  NOT " + column + u" IS NULL" : u" AND NOT " + column + u" IS NULL");
+                break;
+            case niwAND: B.Add(first ? u"WHERE  " + column + u" IS NULL" : u" AND " + column + u" IS NULL"); break;
+            case niwNOR:
+            case niwNone: break;
             }
         }
         if (!nullRuleMet) B.Bind(name, a.DataType, a.FieldValue);
@@ -396,33 +397,33 @@ void TExtQuerySQL::CreateParamSQL(const String& AParamName, TFieldType AFieldTyp
         return;
     }
     switch (AFieldType) {
-        case ftString:
-        case ftMemo:
-        case ftWideString: p->SetAsString(Value.AsString()); break;
-        case ftSmallint:
-        case ftInteger:
-        case ftWord:
-        case ftAutoInc: p->SetAsInteger(Value.AsInteger()); break;
-        case ftLargeint: p->SetAsLargeInt(Value.AsInt64()); break;
-        case ftByte: p->SetAsByte(Value.AsInteger()); break;
-        case ftBoolean: p->SetAsBoolean(Value.AsBoolean()); break;
-        case ftFloat: p->SetAsFloat(Value.AsDouble()); break;
-        case ftCurrency:
-            if (p->GetDataType() == ftBCD) p->SetAsBCD(Value.AsCurrency());
-            else if (p->GetDataType() == ftFMTBcd) p->SetAsFMTBCD(Value.AsCurrency());
-            else p->SetAsCurrency(Value.AsCurrency());
-            break;
-        case ftBCD: p->SetAsBCD(Value.AsCurrency()); break;
-        case ftDate: p->SetAsDate(Value.AsDateTime()); break;
-        case ftTime: p->SetAsTime(Value.AsDateTime()); break;
-        case ftDateTime: p->SetAsDateTime(Value.AsDateTime()); break;
-        case ftTimeStamp: p->SetAsSQLTimeStamp(Value.AsDateTime()); break;
-        case ftFMTBcd: p->SetAsFMTBCD(Value.AsCurrency()); break;
-        default:
-            throw EVelmoraException(
-                StatementClassName(), u"CreateParamSQL",
-                u": Variant Field \"%s\" Value of type \"%s\" does not match the original Field DataType \"%s\"",
-                {AParamName, VarTypeAsText(VarType(Value)), FieldTypeName(AFieldType)});
+    case ftString:
+    case ftMemo:
+    case ftWideString: p->SetAsString(Value.AsString()); break;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc: p->SetAsInteger(Value.AsInteger()); break;
+    case ftLargeint: p->SetAsLargeInt(Value.AsInt64()); break;
+    case ftByte: p->SetAsByte(Value.AsInteger()); break;
+    case ftBoolean: p->SetAsBoolean(Value.AsBoolean()); break;
+    case ftFloat: p->SetAsFloat(Value.AsDouble()); break;
+    case ftCurrency:
+        if (p->GetDataType() == ftBCD) p->SetAsBCD(Value.AsCurrency());
+        else if (p->GetDataType() == ftFMTBcd) p->SetAsFMTBCD(Value.AsCurrency());
+        else p->SetAsCurrency(Value.AsCurrency());
+        break;
+    case ftBCD: p->SetAsBCD(Value.AsCurrency()); break;
+    case ftDate: p->SetAsDate(Value.AsDateTime()); break;
+    case ftTime: p->SetAsTime(Value.AsDateTime()); break;
+    case ftDateTime: p->SetAsDateTime(Value.AsDateTime()); break;
+    case ftTimeStamp: p->SetAsSQLTimeStamp(Value.AsDateTime()); break;
+    case ftFMTBcd: p->SetAsFMTBCD(Value.AsCurrency()); break;
+    default:
+        throw EVelmoraException(
+            StatementClassName(), u"CreateParamSQL",
+            u": Variant Field \"%s\" Value of type \"%s\" does not match the original Field DataType \"%s\"",
+            {AParamName, VarTypeAsText(VarType(Value)), FieldTypeName(AFieldType)});
     }
 }
 
@@ -431,10 +432,10 @@ void TExtQuerySQL::ExecSQLBuild() {
     if (mode == esqlNone) return;
     if (FTableDef) {
         switch (mode) {
-            case esqlInsert: BuildInsert(); break;
-            case esqlUpdate: BuildUpdate(); break;
-            case esqlDelete: BuildDelete(); break;
-            default: break;
+        case esqlInsert: BuildInsert(); break;
+        case esqlUpdate: BuildUpdate(); break;
+        case esqlDelete: BuildDelete(); break;
+        default: break;
         }
     }
     FExecMode = esqlNone;
@@ -484,8 +485,8 @@ void TExtQuerySQL::BuildUpdate() {
 }
 
 void TExtQuerySQL::BuildDelete() {
-    FStatement.GetSQL().Insert(
-        0, u"/*" + StatementClassName() + u".ExecSQLBuild*/ DELETE FROM dbo." + FTableDef->GetTableName() + u" WITH (ROWLOCK)");
+    FStatement.GetSQL().Insert(0, u"/*" + StatementClassName() + u".ExecSQLBuild*/ DELETE FROM dbo." +
+                                      FTableDef->GetTableName() + u" WITH (ROWLOCK)");
     NoteBuilt();
 }
 

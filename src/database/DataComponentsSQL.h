@@ -43,7 +43,7 @@ protected:
     void Changed() override;
 
 private:
-    TExtQuerySQL* FQuery;   // the owner
+    TExtQuerySQL* FQuery;  // the owner
 };
 
 class TFieldName : public TCollectionItem {
@@ -153,7 +153,7 @@ private:
     std::unique_ptr<TStringListFX> FWhereSQL;
     String FOrderBySQL;
     String FHavingSQL;
-    String FBuiltText;   // the statement text as the library last wrote it
+    String FBuiltText;  // the statement text as the library last wrote it
     TExecSQLMode FExecMode = esqlNone;
     TSelectModeSet FSelectMode{smParam};
     TSQLTableHintSet FTableHintSet{sthNoLock};

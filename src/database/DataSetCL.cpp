@@ -49,12 +49,27 @@ private:
 // The field types whose values a CSV line carries.
 bool IsCSVFieldType(TFieldType Type) {
     switch (Type) {
-    case ftString: case ftSmallint: case ftInteger: case ftWord: case ftBoolean: case ftFloat: case ftCurrency:
-    case ftBCD: case ftDate: case ftTime: case ftDateTime: case ftBytes: case ftAutoInc: case ftWideString:
-    case ftLargeint: case ftTimeStamp: case ftLongWord: case ftShortint: case ftByte: case ftExtended:
-        return true;
-    default:
-        return false;
+    case ftString:
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftBoolean:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftBytes:
+    case ftAutoInc:
+    case ftWideString:
+    case ftLargeint:
+    case ftTimeStamp:
+    case ftLongWord:
+    case ftShortint:
+    case ftByte:
+    case ftExtended: return true;
+    default: return false;
     }
 }
 
@@ -67,8 +82,8 @@ void AppendValue(String& Line, const String& Value, const String& Separator) {
 bool IsBlobField(const TField* AField) { return AField && AField->InheritsFrom(TBlobField::StaticClass()); }
 
 void LoadDescriptions() {
-    GDescriptions.Set(std::make_unique<std::array<String, 4>>(
-        LoadResStrings<4>(u"DataSetCL.ExtQueryAsStringsTypeDescriptions", {u"<None>", u"<None>", u"<None>", u"<All>"})));
+    GDescriptions.Set(std::make_unique<std::array<String, 4>>(LoadResStrings<4>(
+        u"DataSetCL.ExtQueryAsStringsTypeDescriptions", {u"<None>", u"<None>", u"<None>", u"<All>"})));
 }
 
 }  // namespace
@@ -89,9 +104,7 @@ TTDataSet::TFieldExistsSQLCache* DataSetCL::FieldExistsSQLCache() {
     return GCache.Assigned() ? &GCache.GetMutable(nullptr) : nullptr;
 }
 
-const std::array<String, 4>& ExtQueryAsStringsTypeDescriptions() {
-    return GDescriptions.Get(&LoadDescriptions);
-}
+const std::array<String, 4>& ExtQueryAsStringsTypeDescriptions() { return GDescriptions.Get(&LoadDescriptions); }
 
 // ---- existence -------------------------------------------------------------------------------
 
@@ -208,7 +221,8 @@ void TTDataSet::ToCSVFieldStrings(TDataSet* ADataSet, TStrings* AStrings, const 
 }
 
 void TTDataSet::TocxImageComboItems(TDataSet* ADataSet, const String& AKeyFieldName, const String& AResultFieldNames,
-                                    TImageComboBoxItems* AItems, const String& ATagName, TExtQueryAsStringsTypes ATypes) {
+                                    TImageComboBoxItems* AItems, const String& ATagName,
+                                    TExtQueryAsStringsTypes ATypes) {
     AItems->Clear();
     for (int t = eqastNone; t <= eqastAll; ++t)
         if (ATypes.Contains(static_cast<TExtQueryAsStringsType>(t))) {

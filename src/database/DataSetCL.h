@@ -61,8 +61,9 @@ public:
     // ACharKey the code of its text's first character (a row with an empty key adds nothing).
     // Nothing when the data set is closed.
     static void ToStrings(TDataSet* ADataSet, const String& AKeyField, const String& AResultField, TStrings* AStrings,
-                          bool FromFirst, bool ClearStrings, bool ACharKey = false, const String& ASortFieldName = String(),
-                          const String& AResultField2 = String(), TExtQueryAsStringsTypes ATypes = {});
+                          bool FromFirst, bool ClearStrings, bool ACharKey = false,
+                          const String& ASortFieldName = String(), const String& AResultField2 = String(),
+                          TExtQueryAsStringsTypes ATypes = {});
     // A new list (the caller's) with the rows' result texts and integer keys.
     static std::unique_ptr<TStringList> ToStringList(TDataSet* ADataSet, const String& AKeyField,
                                                      const String& AResultField, bool FromFirst);

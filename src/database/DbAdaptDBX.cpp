@@ -32,11 +32,11 @@ String LibraryOf(int Version) { return Version ? u"sqlncli" + IntToStr(Version) 
 // The client library that the sessions use. The registry is read when a session first asks, not
 // while the module loads: reading it is most of what the unit's start-up would cost.
 struct TClient {
-    int Version = 0;   // N of the client library found; 0 when none
+    int Version = 0;  // N of the client library found; 0 when none
     String Library;
 };
 
-std::atomic<bool> GStarted{false};   // between the unit's start-up and its shut-down
+std::atomic<bool> GStarted{false};  // between the unit's start-up and its shut-down
 TLazyUnitState<TClient> GClient;
 
 std::unique_ptr<TClient> FindClient() {
@@ -181,7 +181,8 @@ int TVSQLConnection::TransactionCount() {
     if (!GetConnected()) return -1;
     try {
         TBaseQuery query(nullptr, this);
-        query.GetSQL().SetText(u"/*" + TBaseQuery::StaticClass()->ClassName() + u".TransactionCount*/SELECT @@trancount");
+        query.GetSQL().SetText(u"/*" + TBaseQuery::StaticClass()->ClassName() +
+                               u".TransactionCount*/SELECT @@trancount");
         query.Open();
         return query.Fields(0).GetAsInteger();
     } catch (...) {
@@ -264,14 +265,16 @@ void TVSQLConnection::Reconnect() {
 }
 
 void TVSQLConnection::Cancel() {
-    throw EVelmoraException(ClassName(), u"Cancel", u"Unsupported method. DBX does not support asynchronuos communication.");
+    throw EVelmoraException(ClassName(), u"Cancel",
+                            u"Unsupported method. DBX does not support asynchronuos communication.");
 }
 
 // ---- TVDbxNestedTransaction ----------------------------------------------------------------------
 
 void TVDbxNestedTransaction::BeginTran() {
     if (!FState->InTransaction())
-        throw EVelmoraException(ClassName(), u"BeginTran", u"Begin Nested Transaction require State.InTransaction = true.");
+        throw EVelmoraException(ClassName(), u"BeginTran",
+                                u"Begin Nested Transaction require State.InTransaction = true.");
     const String name = u"Level" + IntToStr(Count());
     FState->Execute(u"/*" + ClassName() + u".BeginTran*/IF (SELECT @@trancount) >= 1 Save Transaction " + name);
     Add(name);
@@ -284,19 +287,24 @@ void TVDbxNestedTransaction::Commit() {
 void TVDbxNestedTransaction::Rollback() {
     if (Count() == 0) return;
     const String name = Get(Count() - 1);
-    const String batch = u"/* " + ClassName() + u".Rollback*/\r"
+    const String batch = u"/* " + ClassName() +
+                         u".Rollback*/\r"
                          u"DECLARE @Version varchar(255), @Pos int\r"
                          u"SELECT @Version = @@version\r"
                          u"SELECT @Pos = CHARINDEX('2000', @Version)\r"
                          u"IF @Pos = 0\r"
                          u"BEGIN\r"
                          u"  IF (@@trancount >= 1) AND (XACT_STATE() <> -1)\r"
-                         u"    ROLLBACK TRANSACTION " + name + u"\r"
+                         u"    ROLLBACK TRANSACTION " +
+                         name +
+                         u"\r"
                          u"END\r"
                          u"ELSE\r"
                          u"BEGIN\r"
                          u"  IF @@trancount >= 1\r"
-                         u"    ROLLBACK TRANSACTION " + name + u"\r"
+                         u"    ROLLBACK TRANSACTION " +
+                         name +
+                         u"\r"
                          u"END";
     struct TPop {
         TVDbxNestedTransaction* List;

@@ -48,9 +48,9 @@ private:
     // Forgets the transaction and its savepoints (the connection has gone or was reopened).
     void ForgetTransaction();
 
-    int FSPID = 0;                          // 0: not known yet
-    TSQLConnection* FSQLConnection;         // owned as a component of this session
-    bool FTransaction = false;              // a transaction begun by BeginTrans is open
+    int FSPID = 0;                                               // 0: not known yet
+    TSQLConnection* FSQLConnection;                              // owned as a component of this session
+    bool FTransaction = false;                                   // a transaction begun by BeginTrans is open
     std::unique_ptr<TVDbxNestedTransaction> FNestedTransaction;  // made on first use
 };
 

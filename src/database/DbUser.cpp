@@ -9,7 +9,9 @@
 
 namespace {
 
-String WithDelim(const String& Dir) { return !Dir.empty() && (Dir.back() == u'/' || Dir.back() == u'\\') ? Dir : Dir + PathDelim; }
+String WithDelim(const String& Dir) {
+    return !Dir.empty() && (Dir.back() == u'/' || Dir.back() == u'\\') ? Dir : Dir + PathDelim;
+}
 
 const char16_t* const kFileName = u"UserId.Sys";
 
@@ -65,7 +67,8 @@ String TDbUserSys::GetDbUserFilePath(const String& ADbUserFilePath, TPoolType AP
     return path;
 }
 
-TDbUserSys::TDbUserSys(TDbUserCollection* Collection, const String& ADbUserFilePath, TPoolType APoolType) : TDbUser(Collection) {
+TDbUserSys::TDbUserSys(TDbUserCollection* Collection, const String& ADbUserFilePath, TPoolType APoolType)
+    : TDbUser(Collection) {
     try {
         const String path = GetDbUserFilePath(ADbUserFilePath, APoolType);
         if (path.empty()) return;  // a current user exists: nothing to read
@@ -87,35 +90,39 @@ void TDbUserSys::Read(TPoolType APoolType) {
     TStringList& params = GetParams();
     String host, database;
     switch (APoolType) {
-        case ptNormal:
-            host = ini.ReadString(u"Database", u"ServerName", String());
-            database = ini.ReadString(u"Database", u"DatabaseName", String());
-            break;
-        case ptInterface:
-            host = ini.ReadString(u"Database", u"ServerName", String());
-            database = ini.ReadString(u"Database", u"IntDatabaseName", String());
-            break;
-        case ptVelmoraOnline:
-            host = ini.ReadString(u"Online", u"ServerName", String());
-            database = ini.ReadString(u"Online", u"DatabaseName", String());
-            break;
-        default: break;
+    case ptNormal:
+        host = ini.ReadString(u"Database", u"ServerName", String());
+        database = ini.ReadString(u"Database", u"DatabaseName", String());
+        break;
+    case ptInterface:
+        host = ini.ReadString(u"Database", u"ServerName", String());
+        database = ini.ReadString(u"Database", u"IntDatabaseName", String());
+        break;
+    case ptVelmoraOnline:
+        host = ini.ReadString(u"Online", u"ServerName", String());
+        database = ini.ReadString(u"Online", u"DatabaseName", String());
+        break;
+    default: break;
     }
     const String backend = ini.ReadString(u"Database", u"Backend", String());
     const bool embedded = SameText(backend, u"SQLite");
     if (embedded) {
         // The embedded database has no server; its file lies relative to UserId.Sys.
         if (host.empty()) host = u"localhost";
-        if (!database.empty() && !IsAbsolute(database)) database = WithDelim(ExtractFileDir(ini.GetFileName())) + database;
+        if (!database.empty() && !IsAbsolute(database))
+            database = WithDelim(ExtractFileDir(ini.GetFileName())) + database;
     }
     params.SetValues(u"HostName", host);
     params.SetValues(u"Database", database);
     if (params.GetValues(u"HostName").empty() || params.GetValues(u"Database").empty())
-        throw EVelmoraException::CreateFmt(ClassName(), u"Create", u"Required %s information is missing!\r(%s=%s; %s=%s)",
+        throw EVelmoraException::CreateFmt(ClassName(), u"Create",
+                                           u"Required %s information is missing!\r(%s=%s; %s=%s)",
                                            {TVarRec(String(kFileName)), TVarRec(String(u"HostName")), TVarRec(host),
                                             TVarRec(String(u"Database")), TVarRec(database)});
-    params.SetValues(u"User_Name", ini.ReadString(u"Database", u"UserName", OsSystem::GetEnv(u"VELMORA_DB_USER").value_or(u"SYSDBA")));
-    params.SetValues(u"Password", ini.ReadString(u"Database", u"PassWord", OsSystem::GetEnv(u"VELMORA_DB_PASSWORD").value_or(String())));
+    params.SetValues(u"User_Name", ini.ReadString(u"Database", u"UserName",
+                                                  OsSystem::GetEnv(u"VELMORA_DB_USER").value_or(u"SYSDBA")));
+    params.SetValues(u"Password", ini.ReadString(u"Database", u"PassWord",
+                                                 OsSystem::GetEnv(u"VELMORA_DB_PASSWORD").value_or(String())));
     if (embedded) params.SetValues(u"Backend", u"SQLite");
     const String driver = ini.ReadString(u"Database", u"OdbcDriver", String());
     if (!driver.empty()) params.SetValues(u"OdbcDriver", driver);
@@ -123,7 +130,9 @@ void TDbUserSys::Read(TPoolType APoolType) {
 
 TDbUserCollection::TDbUserCollection() : TCollection(TDbUser::StaticClass()) {}
 
-TDbUser* TDbUserCollection::GetCurrentDbUser() const { return FIndex < 0 || FIndex >= Count() ? nullptr : GetItems(FIndex); }
+TDbUser* TDbUserCollection::GetCurrentDbUser() const {
+    return FIndex < 0 || FIndex >= Count() ? nullptr : GetItems(FIndex);
+}
 
 int TDbUserCollection::Sync(const TStrings& AParams) {
     for (int i = 0; i < Count(); ++i) {

@@ -4,7 +4,8 @@
 #include <algorithm>
 
 namespace {
-const char16_t* const kOnlyModelsAndQueries = u"Currently only TBaseMX and TBaseQuery or any derived classes supported!";
+const char16_t* const kOnlyModelsAndQueries =
+    u"Currently only TBaseMX and TBaseQuery or any derived classes supported!";
 constexpr int kCapacity = 50;
 }  // namespace
 
@@ -92,7 +93,7 @@ TComponent* TComponentCollection::GetComponent(TClass AClass, const String& AIns
                             defaultState->GetPoolStateItem()->GetPoolMeta()->GetInstanceName();
     std::unique_ptr<TPoolMeta> meta = SingletonMeta(AInstanceName, AClass->ClassName(), shared, AState);
     auto* item = static_cast<TComponentItem*>(TPoolableCollection::Get(TComponentItem::StaticClass(), meta));
-    if (!item) return nullptr;   // the meta goes with the unique pointer
+    if (!item) return nullptr;  // the meta goes with the unique pointer
     Return(item);
     return item->GetComponent();
 }
@@ -115,5 +116,6 @@ void TComponentCollection::PutObject(const String& AInstanceName, TObject* AObje
 
 TComponentCollection* GetComponentCollection() {
     TPool* pool = GetPool();
-    return pool ? static_cast<TComponentCollection*>(pool->GetCollection(TComponentCollection::StaticClass())) : nullptr;
+    return pool ? static_cast<TComponentCollection*>(pool->GetCollection(TComponentCollection::StaticClass()))
+                : nullptr;
 }

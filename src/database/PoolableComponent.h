@@ -25,7 +25,7 @@ public:
     TComponent* GetComponent() const { return FComponent; }
 
 private:
-    TComponent* FComponent = nullptr;   // not owned
+    TComponent* FComponent = nullptr;  // not owned
 };
 
 class TComponentCollection : public TPoolableCollection {
@@ -48,14 +48,12 @@ public:
     // item is handed back at once: pooled components are never held between calls. AClass must be a
     // TBaseQuery or TBaseMX class (EVelmoraException otherwise, before the pool is asked); a full
     // collection raises the pool's capacity error.
-    template <class T>
-    T* Get(TClass AClass, const String& AInstanceName, TXState* AState) {
+    template <class T> T* Get(TClass AClass, const String& AInstanceName, TXState* AState) {
         return dynamic_cast<T*>(GetComponent(AClass, AInstanceName, AState));
     }
     // Adds an item holding AComponent (a TBaseQuery or TBaseMX descendant, on its own session) under
     // AInstanceName, not in use; EVelmoraException for any other component.
-    template <class T>
-    void Put(const String& AInstanceName, T* AComponent, bool AShared);
+    template <class T> void Put(const String& AInstanceName, T* AComponent, bool AShared);
 
     TComponentItem* Items(int Index) const { return static_cast<TComponentItem*>(GetItems(Index)); }
 
@@ -81,8 +79,7 @@ class TXE5Fix : public TObject {
 public:
     // The object AValue holds; Exception "TXE5Fix.GetObject - expecting object" for a value that is
     // no object reference.
-    template <class T>
-    static TObject* GetObject(const T& AValue) {
+    template <class T> static TObject* GetObject(const T& AValue) {
         using TPointee = std::remove_cv_t<std::remove_pointer_t<T>>;
         if constexpr (std::is_pointer_v<T> && std::is_base_of_v<TObject, TPointee>) {
             return const_cast<TPointee*>(AValue);
@@ -93,7 +90,6 @@ public:
     }
 };
 
-template <class T>
-void TComponentCollection::Put(const String& AInstanceName, T* AComponent, bool AShared) {
+template <class T> void TComponentCollection::Put(const String& AInstanceName, T* AComponent, bool AShared) {
     PutObject(AInstanceName, TXE5Fix::GetObject<T*>(AComponent), AShared);
 }

@@ -58,7 +58,8 @@ TStateItem::TStateItem(TPoolableCollection* Collection, std::unique_ptr<TPoolMet
     TStringList setup;
     setup.Assign(&params);
     if (const int at = setup.IndexOfName(kProviderParam); at >= 0) setup.Delete(at);
-    state->SetupConnection(IntToStr(GetID()), setup, GetPoolMeta()->GetInstanceName() == DefaultStateName, kLockTimeOut);
+    state->SetupConnection(IntToStr(GetID()), setup, GetPoolMeta()->GetInstanceName() == DefaultStateName,
+                           kLockTimeOut);
     FDBState = state.release();
 }
 
@@ -109,8 +110,9 @@ void TStateCollection::Init(TPoolType APoolType, const String& ADbUserFilePath, 
     if (created)
         if (TLogger* logger = GetFileLogger()) {
             TDbUser* user = users->GetCurrentDbUser();
-            LogParams(logger, letInfo, ClassName() + u".Init", u"ServerName;DatabaseName",
-                      {TVarRec(user ? user->GetServerName() : String()), TVarRec(user ? user->GetDatabaseName() : String())});
+            LogParams(
+                logger, letInfo, ClassName() + u".Init", u"ServerName;DatabaseName",
+                {TVarRec(user ? user->GetServerName() : String()), TVarRec(user ? user->GetDatabaseName() : String())});
         }
 }
 
@@ -120,14 +122,15 @@ String TStateCollection::CurrentDatabaseName() const {
 }
 
 std::unique_ptr<TPoolMeta> TStateCollection::DefaultMeta() const {
-    return TPoolMetaFactory::Singleton(FSingleUserMode ? u"SingleUserMode_" + CurrentDatabaseName() : String(DefaultStateName),
-                                       true);
+    return TPoolMetaFactory::Singleton(
+        FSingleUserMode ? u"SingleUserMode_" + CurrentDatabaseName() : String(DefaultStateName), true);
 }
 
 void TStateCollection::PrepareMeta(TPoolMeta* Meta, TDbAccessProviderType AProvider) const {
     TStringList& params = *Meta->GetParams();
     if (params.IndexOfName(u"HostName") < 0)
-        if (TDbUser* user = FDBUserList ? FDBUserList->GetCurrentDbUser() : nullptr) params.AddStrings(user->GetParams());
+        if (TDbUser* user = FDBUserList ? FDBUserList->GetCurrentDbUser() : nullptr)
+            params.AddStrings(user->GetParams());
     params.SetValues(kProviderParam, DbAccessProviderName(AProvider));
 }
 
@@ -193,8 +196,8 @@ void TStateCollection::Return(TDbState* AState) {
 }
 
 namespace {
-std::unique_ptr<TPoolMeta> WithParams(std::unique_ptr<TPoolMeta> Meta, const String& AServerName, const String& ADatabaseName,
-                                      const String& AUser_Name, const String& APassword) {
+std::unique_ptr<TPoolMeta> WithParams(std::unique_ptr<TPoolMeta> Meta, const String& AServerName,
+                                      const String& ADatabaseName, const String& AUser_Name, const String& APassword) {
     TStringList& p = *Meta->GetParams();
     p.Add(u"HostName=" + AServerName);
     p.Add(u"Database=" + ADatabaseName);
@@ -206,19 +209,22 @@ std::unique_ptr<TPoolMeta> WithParams(std::unique_ptr<TPoolMeta> Meta, const Str
 
 std::unique_ptr<TPoolMeta> TStateCollection::Read(const String& AServerName, const String& ADatabaseName,
                                                   const String& AUser_Name, const String& APassword) {
-    return WithParams(TPoolMetaFactory::Singleton(u"ReadOnly", true), AServerName, ADatabaseName, AUser_Name, APassword);
+    return WithParams(TPoolMetaFactory::Singleton(u"ReadOnly", true), AServerName, ADatabaseName, AUser_Name,
+                      APassword);
 }
 
 std::unique_ptr<TPoolMeta> TStateCollection::Reserve(const String& AInstanceName, const String& AServerName,
                                                      const String& ADatabaseName, const String& AUser_Name,
                                                      const String& APassword) {
-    return WithParams(TPoolMetaFactory::Singleton(AInstanceName, false), AServerName, ADatabaseName, AUser_Name, APassword);
+    return WithParams(TPoolMetaFactory::Singleton(AInstanceName, false), AServerName, ADatabaseName, AUser_Name,
+                      APassword);
 }
 
 std::unique_ptr<TPoolMeta> TStateCollection::Write(const String& AUsedByName, const String& AServerName,
                                                    const String& ADatabaseName, const String& AUser_Name,
                                                    const String& APassword) {
-    return WithParams(TPoolMetaFactory::Range(AUsedByName, 0, false, 0, 0), AServerName, ADatabaseName, AUser_Name, APassword);
+    return WithParams(TPoolMetaFactory::Range(AUsedByName, 0, false, 0, 0), AServerName, ADatabaseName, AUser_Name,
+                      APassword);
 }
 
 void TStateCollection::Recycle() {

@@ -115,22 +115,18 @@ void TMSSQLRDBFX::SelectTableColumnList(const String& AMSSQLServerVersion) {
               u"'MS_Description'"
             : u"  LEFT JOIN sys.extended_properties XP  WITH (NOLOCK) ON XP.major_id = SO.id and XP.minor_id = SC.colid "
               u"AND XP.Name = 'MS_Description'";
-    SetStatement({u"/*" + ClassName() + u".SelectTableColumnList*/SELECT SO.name AS nameTable",
-                  u", SO.ID AS idTable, user_name(SO.uid) as ownerTable",
-                  u", ST.name AS Type, SC.colid AS Id, SC.name As Name",
-                  u", SC.length, ST.length AS lengthDefault, SC.isnullable AS AllowNull",
-                  u", SC.IsComputed",
-                  u", COLUMNPROPERTY(SC.ID, SC.name,'IsIdentity') AS IsIdentity",
-                  u", SCM.text AS Text",
-                  u", XP.Value AS Description",
-                  u"FROM syscolumns SC  WITH (NOLOCK)",
-                  u"  INNER JOIN systypes ST  WITH (NOLOCK) ON SC.xtype = ST.xtype AND ST.Name <> 'sysname'",
-                  u"  INNER JOIN sysobjects SO  WITH (NOLOCK) ON SC.id = SO.id",
-                  u"  LEFT JOIN SysComments SCM  WITH (NOLOCK) ON SO.id = SCM.id AND SC.colid = SCM.number",
-                  properties},
-                 {u"AND (SO.parent_obj = 0)", u"AND OBJECTPROPERTY(SO.id,'IsUserTable') = 1",
-                  u"AND NOT SO.name LIKE 'dtproperties'", u"AND NOT SO.name LIKE 'sysdiagrams'"},
-                 u"ORDER BY nameTable");
+    SetStatement(
+        {u"/*" + ClassName() + u".SelectTableColumnList*/SELECT SO.name AS nameTable",
+         u", SO.ID AS idTable, user_name(SO.uid) as ownerTable", u", ST.name AS Type, SC.colid AS Id, SC.name As Name",
+         u", SC.length, ST.length AS lengthDefault, SC.isnullable AS AllowNull", u", SC.IsComputed",
+         u", COLUMNPROPERTY(SC.ID, SC.name,'IsIdentity') AS IsIdentity", u", SCM.text AS Text",
+         u", XP.Value AS Description", u"FROM syscolumns SC  WITH (NOLOCK)",
+         u"  INNER JOIN systypes ST  WITH (NOLOCK) ON SC.xtype = ST.xtype AND ST.Name <> 'sysname'",
+         u"  INNER JOIN sysobjects SO  WITH (NOLOCK) ON SC.id = SO.id",
+         u"  LEFT JOIN SysComments SCM  WITH (NOLOCK) ON SO.id = SCM.id AND SC.colid = SCM.number", properties},
+        {u"AND (SO.parent_obj = 0)", u"AND OBJECTPROPERTY(SO.id,'IsUserTable') = 1",
+         u"AND NOT SO.name LIKE 'dtproperties'", u"AND NOT SO.name LIKE 'sysdiagrams'"},
+        u"ORDER BY nameTable");
 }
 
 void TMSSQLRDBFX::SelectIndexColumnList() {
@@ -141,8 +137,7 @@ void TMSSQLRDBFX::SelectIndexColumnList() {
          u"sysindexes.OrigFillFactor AS fillFactorIndex,",
          u"(CASE WHEN sysindexes.indid = 1 THEN 1 ELSE 0 END) AS clusteredIndex,",
          u"ISNULL(IndexPROPERTY(sysindexes.id,sysindexes.name,'IsUnique'), 0) AS IsUnique,",
-         u"(OBJECTPROPERTY(object_id(sysindexes.name), 'IsConstraint')) AS IsConstraint,",
-         u"sysindexkeys.*",
+         u"(OBJECTPROPERTY(object_id(sysindexes.name), 'IsConstraint')) AS IsConstraint,", u"sysindexkeys.*",
          u"FROM sysindexkeys  WITH (NOLOCK)",
          u"INNER JOIN sysindexes  WITH (NOLOCK) ON sysindexkeys.id = sysindexes.id and sysindexkeys.indid = "
          u"sysindexes.indid",
@@ -158,15 +153,13 @@ void TMSSQLRDBFX::SelectIndexColumnList() {
 
 void TMSSQLRDBFX::SelectIndexColumnStatisticList() {
     SetStatement({u"/*TRDBFX.SelectStatisticIndexColumnList*/ SELECT sysobjects.name AS nameTable",
-                  u", syscolumns.name AS nameColumn, sysindexes.name",
-                  u"FROM sysindexkeys  WITH (NOLOCK)",
+                  u", syscolumns.name AS nameColumn, sysindexes.name", u"FROM sysindexkeys  WITH (NOLOCK)",
                   u"INNER JOIN  sysindexes  WITH (NOLOCK) ON sysindexkeys.id = sysindexes.id and sysindexkeys.indid = "
                   u"sysindexes.indid",
                   u"INNER JOIN sysobjects  WITH (NOLOCK) ON sysobjects.id = sysindexkeys.id",
                   u"INNER JOIN syscolumns  WITH (NOLOCK) ON sysobjects.id = syscolumns.id AND syscolumns.colid = "
                   u"sysindexkeys.colid",
-                  u"WHERE (sysobjects.parent_obj = 0)",
-                  u"AND OBJECTPROPERTY(sysobjects.id,'IsUserTable') = 1",
+                  u"WHERE (sysobjects.parent_obj = 0)", u"AND OBJECTPROPERTY(sysobjects.id,'IsUserTable') = 1",
                   u"AND NOT sysindexes.name LIKE '_WA%'",
                   u"AND INDEXPROPERTY(sysobjects.id, sysindexes.Name,'IsStatistics') > 0",
                   u"ORDER BY sysobjects.name, sysindexkeys.keyno"});
@@ -218,7 +211,8 @@ void TMSSQLRDBFX::SelectConstraintIsDisabled(const String& AName) {
 }
 
 void TMSSQLRDBFX::SelectConstraintIsDisabled() {
-    SetStatement({u"/*TMSSQLRDBFX.SelectConstraintIsDisabled*/ SELECT OBJECTPROPERTY(object_id(:Name), 'CnstIsDisabled')"});
+    SetStatement(
+        {u"/*TMSSQLRDBFX.SelectConstraintIsDisabled*/ SELECT OBJECTPROPERTY(object_id(:Name), 'CnstIsDisabled')"});
     CreateSQL();
 }
 
@@ -228,7 +222,8 @@ void TMSSQLRDBFX::SelectConstraintIsForReplication(const String& AName) {
 }
 
 void TMSSQLRDBFX::SelectConstraintIsForReplication() {
-    SetStatement({u"/*TMSSQLRDBFX.ConstraintIsForReplication*/ SELECT OBJECTPROPERTY(object_id(:Name), 'CnstIsNotRepl')"});
+    SetStatement(
+        {u"/*TMSSQLRDBFX.ConstraintIsForReplication*/ SELECT OBJECTPROPERTY(object_id(:Name), 'CnstIsNotRepl')"});
     CreateSQL();
 }
 
@@ -290,8 +285,8 @@ bool TMSSQLRDBFX::GetConstraintIsDisabled(const String& AName, TXState* AState) 
 }
 
 bool TMSSQLRDBFX::GetConstraintIsForReplication(const String& AName, TXState* AState) {
-    const Variant v = ConstraintProperty(GConstraintIsForReplication, AState,
-                                         &TMSSQLRDBFX::SelectConstraintIsForReplication, AName);
+    const Variant v =
+        ConstraintProperty(GConstraintIsForReplication, AState, &TMSSQLRDBFX::SelectConstraintIsForReplication, AName);
     return v.IsNull() || v.AsInteger() == 0;
 }
 
@@ -334,8 +329,7 @@ bool FindJob(TExtStoredProc& AProc, const String& ABracedId, const String& ALogM
     AProc.Open();
     for (; !AProc.Eof(); AProc.Next()) {
         const String jobId = AProc.FieldByName(u"job_id").GetAsString();
-        if (!ALogMethod.empty())
-            LogStrings(GetFileLogger(), letInfo, ALogMethod, u"Compare with SQL jobid: " + jobId);
+        if (!ALogMethod.empty()) LogStrings(GetFileLogger(), letInfo, ALogMethod, u"Compare with SQL jobid: " + jobId);
         if (jobId == ABracedId) return true;
     }
     return false;

@@ -37,22 +37,22 @@ public:
     void SelectIndexColumnStatisticList();
     void SelectTableList();
     void SelectDefaultConstraint(const String& ATableName);
-    void SelectDefaultConstraint();   // :TableName
+    void SelectDefaultConstraint();  // :TableName
     void SelectPkey(const String& ATableName);
-    void SelectPkey();                // :TableName
+    void SelectPkey();  // :TableName
     void SelectFkey(const String& ATableName);
-    void SelectFkey();                // :TableName
+    void SelectFkey();  // :TableName
     void SelectConstraintIsDisabled(const String& AName);
-    void SelectConstraintIsDisabled();          // :Name
+    void SelectConstraintIsDisabled();  // :Name
     void SelectConstraintIsForReplication(const String& AName);
-    void SelectConstraintIsForReplication();    // :Name
+    void SelectConstraintIsForReplication();  // :Name
     // Whether a constraint of a type exists: :Name and :ConstraintType (a TConstraintType ordinal).
     void DeleteConstraintSQL();
     // Functions, views, procedures and triggers of the set, in that order, each by name. An empty set
     // gives an empty condition, which the server rejects.
     void SelectObjects(TDbObjectTypeSet ADbObjectTypeSet);
     void SelectTriggers();
-    void SelectObjectText();          // :Name
+    void SelectObjectText();  // :Name
 
     // ---- the shared queries: made on first use with that call's session, which they keep for the
     // life of the process; the module owns them ----
@@ -110,9 +110,8 @@ public:
     static bool DeleteTable(TDialogEvent& ADialogEvent, TXState* AState, const String& AName);
     static bool DeleteColumn(TDialogEvent& ADialogEvent, TXState* AState, const String& ANameTable,
                              const String& AName);
-    static bool UpdateColumn(TDialogEvent& ADialogEvent, TXState* AState, const String& ANameTable,
-                             TDataSet* AColumnDS, TDataSet* OldColumnDS, TDataSet* ADConstraintDS, bool Add,
-                             bool& AllColumnsUseTmpTable);
+    static bool UpdateColumn(TDialogEvent& ADialogEvent, TXState* AState, const String& ANameTable, TDataSet* AColumnDS,
+                             TDataSet* OldColumnDS, TDataSet* ADConstraintDS, bool Add, bool& AllColumnsUseTmpTable);
     // Copies the current column row of AColumnDS into ColumnDS (in insert or edit) and posts it.
     static void UpdateColumn(TDataSet* ColumnDS, TDataSet* AColumnDS);
     static bool HandleTriggers(TDialogEvent& ADialogEvent, TXState* AState, bool Enabled);

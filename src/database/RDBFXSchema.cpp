@@ -23,7 +23,18 @@ int SQLDataTypeIndex(const String& AType) {
 
 bool TakesNoLength(int AIndex) {
     switch (AIndex) {
-    case 1: case 3: case 5: case 6: case 7: case 8: case 13: case 14: case 15: case 16: case 17: case 19: return true;
+    case 1:
+    case 3:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 19: return true;
     default: return false;
     }
 }
@@ -53,8 +64,7 @@ int FieldNumber(TDataSet* ADataSet, const char16_t* AField) { return ADataSet->F
 
 // The names of ADataSet's rows (from the current one or the first) joined by ",", each with the
 // suffix that Suffix gives; then ")".
-template <typename F>
-String ColumnList(TDataSet* ADataSet, const char16_t* AField, bool AFromFirst, F Suffix) {
+template <typename F> String ColumnList(TDataSet* ADataSet, const char16_t* AField, bool AFromFirst, F Suffix) {
     if (AFromFirst) ADataSet->First();
     String list;
     bool first = true;
@@ -101,7 +111,8 @@ bool RDBFX::Guarded(TDialogEvent& ADialogEvent, TXState* AState, const TGuardedR
         return AWork();
     } catch (const Exception& E) {
         if (ARun.LogError) ARun.LogError(E.Message());
-        if (GetIgnoreAllErrors() || !ADialogEvent) return ARun.UnaskedResult ? ARun.UnaskedResult() : ARun.IgnoredResult;
+        if (GetIgnoreAllErrors() || !ADialogEvent)
+            return ARun.UnaskedResult ? ARun.UnaskedResult() : ARun.IgnoredResult;
         int modalResult = 0;
         int transactions = 0;
         try {
@@ -114,9 +125,7 @@ bool RDBFX::Guarded(TDialogEvent& ADialogEvent, TXState* AState, const TGuardedR
         case mrAbort: throw EAbort(E.Message());
         case mrRetry: return ARetry();
         case mrIgnore: return ARun.IgnoredResult;
-        case mrAll:
-            SetIgnoreAllErrors(true);
-            return ARun.IgnoredResult;
+        case mrAll: SetIgnoreAllErrors(true); return ARun.IgnoredResult;
         default: throw;
         }
     }
@@ -124,7 +133,9 @@ bool RDBFX::Guarded(TDialogEvent& ADialogEvent, TXState* AState, const TGuardedR
 
 // ---- statement builders --------------------------------------------------------------------------
 
-String TMSSQLRDBFX::TypeWithLength(const String& AType, int ALength) { return AType + LengthPart(AType, IntToStr(ALength)); }
+String TMSSQLRDBFX::TypeWithLength(const String& AType, int ALength) {
+    return AType + LengthPart(AType, IntToStr(ALength));
+}
 
 String TMSSQLRDBFX::AddColumnSQL(const String& ANameTable, const String& AName, const String& AType,
                                  const String& ADefaultValue, int ALength, int /*ALengthDefault*/, bool AllowNulls,
@@ -186,7 +197,8 @@ String TMSSQLRDBFX::AddConstraintSQL(TConstraintType AType, const String& ANameT
         return sql;
     }
     case ctDefault:
-        return sql + u" DEFAULT " + FieldText(AConstraintDS, u"Value") + u" FOR " + FieldText(AConstraintDS, u"NameColumn");
+        return sql + u" DEFAULT " + FieldText(AConstraintDS, u"Value") + u" FOR " +
+               FieldText(AConstraintDS, u"NameColumn");
     case ctFKey: {
         sql += u" FOREIGN KEY (" + ColumnList(ANestedDS, u"NameColumn", false, none);
         sql += u" REFERENCES " + FieldText(AConstraintDS, u"NameTableRef") + u" (" +
@@ -195,7 +207,8 @@ String TMSSQLRDBFX::AddConstraintSQL(TConstraintType AType, const String& ANameT
         if (FieldFlag(AConstraintDS, u"CascadeUpdate")) sql += u" ON UPDATE CASCADE";
         if (!FieldFlag(AConstraintDS, u"Replication")) sql += u" NOT FOR REPLICATION";
         if (FieldFlag(AConstraintDS, u"Disabled"))
-            sql += u" ALTER TABLE [" + ANameTable + u"] NOCHECK CONSTRAINT [" + FieldText(AConstraintDS, u"Name") + u"]";
+            sql +=
+                u" ALTER TABLE [" + ANameTable + u"] NOCHECK CONSTRAINT [" + FieldText(AConstraintDS, u"Name") + u"]";
         return sql;
     }
     case ctIndex: break;
@@ -235,8 +248,8 @@ String DropObjectHead(const String& ANameObject) {
 }  // namespace
 
 String TMSSQLRDBFX::DeleteSPObjectSQL(const String& ANameObject) {
-    return DropObjectHead(ANameObject) + u"') and OBJECTPROPERTY(id, N'IsProcedure') = 1)" + u" DROP PROCEDURE [dbo].[" +
-           ANameObject + u"]";
+    return DropObjectHead(ANameObject) + u"') and OBJECTPROPERTY(id, N'IsProcedure') = 1)" +
+           u" DROP PROCEDURE [dbo].[" + ANameObject + u"]";
 }
 
 String TMSSQLRDBFX::DeleteUDFObjectSQL(const String& ANameObject) {
@@ -298,7 +311,8 @@ bool TMSSQLRDBFX::AddConstraint(TDialogEvent& ADialogEvent, TXState* AState, con
                   {ANameTable, AName, ASQL, EMsg});
     };
     return RDBFX::Guarded(
-        ADialogEvent, AState, run, [&] {
+        ADialogEvent, AState, run,
+        [&] {
             RDBFX::ExecuteChecked(AState, ASQL, u"AddConstraint");
             return true;
         },
@@ -312,12 +326,11 @@ bool TMSSQLRDBFX::DeleteConstraint(TDialogEvent& ADialogEvent, TXState* AState, 
     const String quoted = u"'" + SQLQuotedTextBody(AName) + u"'";
     const String drop = u" ALTER TABLE [" + ANameTable + u"] DROP CONSTRAINT [" + AName + u"] ";
     const String dropIndex = u" ELSE DROP INDEX [" + ANameTable + u"].[" + AName + u"] ";
-    const String sql =
-        AType == ctFKey
-            ? u"IF EXISTS (select TOP 1 id from sysobjects  WITH (NOLOCK) where id = object_id(" + quoted +
-                  u"))BEGIN IF OBJECTPROPERTY(object_id(" + quoted + u"), N'IsConstraint') = 1 " + drop.substr(0, drop.size() - 1) +
-                  u" END" + dropIndex
-            : u"IF OBJECTPROPERTY(object_id(" + quoted + u"), N'IsConstraint') = 1 " + drop + dropIndex;
+    const String sql = AType == ctFKey
+                           ? u"IF EXISTS (select TOP 1 id from sysobjects  WITH (NOLOCK) where id = object_id(" +
+                                 quoted + u"))BEGIN IF OBJECTPROPERTY(object_id(" + quoted +
+                                 u"), N'IsConstraint') = 1 " + drop.substr(0, drop.size() - 1) + u" END" + dropIndex
+                           : u"IF OBJECTPROPERTY(object_id(" + quoted + u"), N'IsConstraint') = 1 " + drop + dropIndex;
     RDBFX::TGuardedRun run;
     run.Question = u"Exception by Deleting Constraint '" + AName + u"' on Table '" + ANameTable + u"'";
     run.LogError = [&](const String& EMsg) {
@@ -325,7 +338,8 @@ bool TMSSQLRDBFX::DeleteConstraint(TDialogEvent& ADialogEvent, TXState* AState, 
                   {ANameTable, AName, static_cast<int>(AType), EMsg});
     };
     return RDBFX::Guarded(
-        ADialogEvent, AState, run, [&] {
+        ADialogEvent, AState, run,
+        [&] {
             RDBFX::ExecuteChecked(AState, sql, u"DeleteConstraint");
             return true;
         },
@@ -375,7 +389,8 @@ bool TMSSQLRDBFX::HandleTriggers(TDialogEvent& ADialogEvent, TXState* AState, bo
         LogParams(Logger(), letError, u"TMSSQLRDBFX.HandleTriggers", u"Enabled;Msg", {Enabled, EMsg});
     };
     return RDBFX::Guarded(
-        ADialogEvent, AState, run, [&] {
+        ADialogEvent, AState, run,
+        [&] {
             RDBFX::ExecuteChecked(AState, sql, u"HandleTriggers");
             return true;
         },
@@ -401,8 +416,9 @@ struct TColumnRow {
     bool AllowNull = false, IsIdentity = false, IsComputed = false;
 
     explicit TColumnRow(TDataSet* DS)
-        : Id(FieldNumber(DS, u"Id")), Name(FieldText(DS, u"Name")), Type(FieldText(DS, u"Type")), Text(FieldText(DS, u"Text")),
-          Length(FieldNumber(DS, u"Length")), LengthDefault(FieldNumber(DS, u"LengthDefault")), AllowNull(FieldFlag(DS, u"AllowNull")),
+        : Id(FieldNumber(DS, u"Id")), Name(FieldText(DS, u"Name")), Type(FieldText(DS, u"Type")),
+          Text(FieldText(DS, u"Text")), Length(FieldNumber(DS, u"Length")),
+          LengthDefault(FieldNumber(DS, u"LengthDefault")), AllowNull(FieldFlag(DS, u"AllowNull")),
           IsIdentity(FieldFlag(DS, u"IsIdentity")), IsComputed(FieldFlag(DS, u"IsComputed")) {}
 };
 
@@ -428,13 +444,16 @@ bool TMSSQLRDBFX::UpdateColumn(TDialogEvent& ADialogEvent, TXState* AState, cons
     // Statistics on the column would block its change.
     TDataSet* statistics = IndexStatistic(AState);
     for (statistics->First(); !statistics->Eof(); statistics->Next())
-        if (SameText(FieldText(statistics, u"nameTable"), ANameTable) && SameText(FieldText(statistics, u"nameColumn"), column.Name)) {
-            AState->Execute(u"DROP STATISTICS " + FieldText(statistics, u"nameTable") + u"." + FieldText(statistics, u"name"));
+        if (SameText(FieldText(statistics, u"nameTable"), ANameTable) &&
+            SameText(FieldText(statistics, u"nameColumn"), column.Name)) {
+            AState->Execute(u"DROP STATISTICS " + FieldText(statistics, u"nameTable") + u"." +
+                            FieldText(statistics, u"name"));
             break;
         }
 
     String defaultValue;
-    if (ADConstraintDS && LocateText(ADConstraintDS, u"NameColumn", column.Name)) defaultValue = FieldText(ADConstraintDS, u"Value");
+    if (ADConstraintDS && LocateText(ADConstraintDS, u"NameColumn", column.Name))
+        defaultValue = FieldText(ADConstraintDS, u"Value");
 
     bool tmpTable = !(!defaultValue.empty() || column.AllowNull || column.IsIdentity);
     if (column.IsIdentity && SameText(column.Name, FieldText(OldColumnDS, u"Name"))) tmpTable = true;
@@ -471,7 +490,8 @@ bool TMSSQLRDBFX::UpdateColumn(TDialogEvent& ADialogEvent, TXState* AState, cons
         LogStep(u" (in temp table)", u"NameTable;NameColumn", {ANameTable, column.Name});
         if (!column.AllowNull && defaultValue.empty() && !column.IsIdentity) {
             const String head = u"SELECT COUNT(*) FROM " + ANameTable + u"  WITH (NOLOCK) ";
-            const int count = Add ? ScalarOn(AState, {head}) : ScalarOn(AState, {head, u"WHERE " + column.Name + u" IS NULL"});
+            const int count =
+                Add ? ScalarOn(AState, {head}) : ScalarOn(AState, {head, u"WHERE " + column.Name + u" IS NULL"});
             if (count > 0 && Add)
                 throw Exception(u"Can not add column '" + column.Name + u"', table '" + ANameTable +
                                 u"'; the new column does not allow nulls and do not have a specified default value. (" +
@@ -495,7 +515,8 @@ bool TMSSQLRDBFX::UpdateColumn(TDialogEvent& ADialogEvent, TXState* AState, cons
             }
             String names;
             for (OldColumnDS->First(); !OldColumnDS->Eof(); OldColumnDS->Next())
-                if (!FieldFlag(OldColumnDS, u"IsComputed")) names += (names.empty() ? u"" : u"],[") + FieldText(OldColumnDS, u"Name");
+                if (!FieldFlag(OldColumnDS, u"IsComputed"))
+                    names += (names.empty() ? u"" : u"],[") + FieldText(OldColumnDS, u"Name");
             try {
                 if (!names.empty()) {
                     names = u"[" + names + u"]";

@@ -41,7 +41,7 @@ String Lines(std::initializer_list<const char16_t*> ALines, const String& ASepar
 bool TMSSQLRDBFX::ExecFileScript(TDialogEvent& ADialogEvent, TXState* AState, const TStrings& Script,
                                  const String& AFileName) {
     if (Script.Count() == 0) return false;
-    bool ran = false;       // a batch ran before a failure
+    bool ran = false;  // a batch ran before a failure
     int64_t rowsAffected = 0;
     String batch;
     RDBFX::TGuardedRun run;
@@ -91,11 +91,12 @@ void TMSSQLRDBFX::MakeScriptList(TXState* AState, TStringList* AStringList) {
         query.Open();
     } catch (const Exception&) {
         TStateScope once(TExtSQLQuery::StaticClass()->ClassName() + u".MakeScriptList (Once)", {});
-        once.State()->Execute(Lines({u"if not exists (select * from sysobjects where id = object_id(N'[ScriptsOnce]')) ",
-                                     u"begin", u"  CREATE TABLE [ScriptsOnce] (",
-                                     u"\t\t[FileName] [varchar] (50) COLLATE SQL_Latin1_General_CP1_CI_AS NOT NULL ,",
-                                     u"\t\t[Done] [datetime] NOT NULL", u"\t) ON [PRIMARY]", u"end"},
-                                    u"\r\n"));
+        once.State()->Execute(
+            Lines({u"if not exists (select * from sysobjects where id = object_id(N'[ScriptsOnce]')) ", u"begin",
+                   u"  CREATE TABLE [ScriptsOnce] (",
+                   u"\t\t[FileName] [varchar] (50) COLLATE SQL_Latin1_General_CP1_CI_AS NOT NULL ,",
+                   u"\t\t[Done] [datetime] NOT NULL", u"\t) ON [PRIMARY]", u"end"},
+                  u"\r\n"));
         once.HandBack();
         query.Open();
     }
@@ -126,17 +127,30 @@ void TMSSQLRDBFX::UpdateSetOptions(TXState* AState) {
 // The database is the session's own as the server names it (DB_NAME()), quoted as an identifier
 // where it becomes part of a statement: the name a connection was given never enters the text.
 void TMSSQLRDBFX::UpdateCompatibilityMode(TXState* AState) {
-    AState->Execute(
-        Lines({u"DECLARE @s NVARCHAR(400), @DbName SYSNAME, @Major INT, @CbLevelCur INT, @CbLevelNew INT",
-               u"SET @DbName = DB_NAME()", u"SELECT @s = CONVERT(VARCHAR, SERVERPROPERTY('ProductVersion'))",
-               u"SELECT @Major = CAST(SUBSTRING(@s, 0, CHARINDEX('.', @s)) AS INT)", u"IF @Major <= 8 --MSSQL2000",
-               u"SET @CbLevelNew = 80", u"ELSE IF @Major = 9 --MSSQL2005", u"SET @CbLevelNew = 90",
-               u"ELSE --MSSQL2008 and newer", u"SET @CbLevelNew = 100", u"SELECT @CbLevelCur = compatibility_level",
-               u"FROM master.sys.databases WITH (NOLOCK)", u"WHERE name = @DbName", u"--PRINT @DbName",
-               u"--PRINT @CbLevelCur", u"--PRINT @CbLevelNew", u"IF @CbLevelCur < @CbLevelNew", u"BEGIN",
-               u"SET @s = N'ALTER DATABASE ' + QUOTENAME(@DbName) + N' SET COMPATIBILITY_LEVEL = ' + CONVERT(NVARCHAR, @CbLevelNew)",
-               u"EXEC(@s)", u"--  PRINT @s", u"END"},
-              u"\r"));
+    AState->Execute(Lines(
+        {u"DECLARE @s NVARCHAR(400), @DbName SYSNAME, @Major INT, @CbLevelCur INT, @CbLevelNew INT",
+         u"SET @DbName = DB_NAME()",
+         u"SELECT @s = CONVERT(VARCHAR, SERVERPROPERTY('ProductVersion'))",
+         u"SELECT @Major = CAST(SUBSTRING(@s, 0, CHARINDEX('.', @s)) AS INT)",
+         u"IF @Major <= 8 --MSSQL2000",
+         u"SET @CbLevelNew = 80",
+         u"ELSE IF @Major = 9 --MSSQL2005",
+         u"SET @CbLevelNew = 90",
+         u"ELSE --MSSQL2008 and newer",
+         u"SET @CbLevelNew = 100",
+         u"SELECT @CbLevelCur = compatibility_level",
+         u"FROM master.sys.databases WITH (NOLOCK)",
+         u"WHERE name = @DbName",
+         u"--PRINT @DbName",
+         u"--PRINT @CbLevelCur",
+         u"--PRINT @CbLevelNew",
+         u"IF @CbLevelCur < @CbLevelNew",
+         u"BEGIN",
+         u"SET @s = N'ALTER DATABASE ' + QUOTENAME(@DbName) + N' SET COMPATIBILITY_LEVEL = ' + CONVERT(NVARCHAR, @CbLevelNew)",
+         u"EXEC(@s)",
+         u"--  PRINT @s",
+         u"END"},
+        u"\r"));
 }
 
 void TMSSQLRDBFX::UpdateSingleMode(TXState* AState, bool Value) {

@@ -39,7 +39,7 @@ TExtQuery* Get(TSlot& ASlot, TClass AClass, const String& AName, const TMake& AM
     if (!shared) {
         std::unique_ptr<TExtQuery> made = AMake(GetPool(), state);
         if (TComponentCollection* pool = GetComponentCollection()) pool->Put(AName, made.get(), AShared);
-        shared = made.release();   // the object pool owns it now
+        shared = made.release();  // the object pool owns it now
     }
     if (!shared->GetClient()->GetActive()) shared->GetClient()->Open();
     if (!ASlot.Assigned()) ASlot.Set(std::make_unique<TComponentLink>());

@@ -18,16 +18,18 @@ bool CountAboveZero(TXState* AState, std::initializer_list<String> ALines) {
 
 bool TStoredProcCL::StoredProcExists(TXState* AState, const String& AStoredProcName) {
     if (AStoredProcName.empty()) return false;
-    return StoredProcCL::CountAboveZero(AState, {u"SELECT COUNT(*) FROM sysobjects WITH(NOLOCK)",
-                                                 u"WHERE sysobjects.Name = '" + SQLQuotedTextBody(AStoredProcName) + u"'",
-                                                 u"AND sysobjects.xType = 'p'"});
+    return StoredProcCL::CountAboveZero(AState,
+                                        {u"SELECT COUNT(*) FROM sysobjects WITH(NOLOCK)",
+                                         u"WHERE sysobjects.Name = '" + SQLQuotedTextBody(AStoredProcName) + u"'",
+                                         u"AND sysobjects.xType = 'p'"});
 }
 
-bool TStoredProcCL::CheckIfParameterExists(TXState* AState, const String& AStoredProcName, const String& AParameterName) {
+bool TStoredProcCL::CheckIfParameterExists(TXState* AState, const String& AStoredProcName,
+                                           const String& AParameterName) {
     if (AStoredProcName.empty() || AParameterName.empty()) return false;
-    return StoredProcCL::CountAboveZero(
-        AState, {u"SELECT COUNT(*) FROM syscolumns WITH(NOLOCK)",
-                 u"INNER JOIN sysobjects WITH(NOLOCK) ON syscolumns.Id = sysobjects.Id",
-                 u"  AND sysobjects.Name = '" + SQLQuotedTextBody(AStoredProcName) + u"'",
-                 u"  AND syscolumns.Name = '@" + SQLQuotedTextBody(AParameterName) + u"'"});
+    return StoredProcCL::CountAboveZero(AState,
+                                        {u"SELECT COUNT(*) FROM syscolumns WITH(NOLOCK)",
+                                         u"INNER JOIN sysobjects WITH(NOLOCK) ON syscolumns.Id = sysobjects.Id",
+                                         u"  AND sysobjects.Name = '" + SQLQuotedTextBody(AStoredProcName) + u"'",
+                                         u"  AND syscolumns.Name = '@" + SQLQuotedTextBody(AParameterName) + u"'"});
 }

@@ -157,8 +157,8 @@ bool WriteBookKeepingLine(void* Record) {
         // Rounded before the fields ahead of it, so that the unit's long computation runs while they are
         // put together; the amount counts only once they are written.
         int64_t amount = rec.GetAmount();
-        if (rec.GetAddSecondAmount()) amount = static_cast<int64_t>(static_cast<uint64_t>(amount) +
-                                                                    static_cast<uint64_t>(rec.GetSecondAmount()));
+        if (rec.GetAddSecondAmount())
+            amount = static_cast<int64_t>(static_cast<uint64_t>(amount) + static_cast<uint64_t>(rec.GetSecondAmount()));
         const int64_t rounded = RoundVoucherAmount(amount);
         char* p = line.Begin();
         try {

@@ -103,13 +103,11 @@ inline constexpr const char16_t* MergeCustomerFiles = u"Cannot Merge KVO Custome
 }  // namespace Texts
 
 // Runs Body; an exception is logged as "Error : " + Text + " - " + its message and gives false.
-template <class F>
-bool Guarded(const char16_t* Text, F&& Body) noexcept;
+template <class F> bool Guarded(const char16_t* Text, F&& Body) noexcept;
 void LogFailure(const char16_t* Text, const String& Message) noexcept;
 String CurrentExceptionMessage();
 
-template <class F>
-bool Guarded(const char16_t* Text, F&& Body) noexcept {
+template <class F> bool Guarded(const char16_t* Text, F&& Body) noexcept {
     try {
         Body();
         return true;

@@ -74,10 +74,8 @@ bool PrepareDifferenceLine(void** PRecord, int64_t Total) {
         WriteLog(OpenFailed + CurrentExceptionMessage());
     }
     query.reset();
-    if (result)
-        session.Commit();
-    else
-        session.HandBack();
+    if (result) session.Commit();
+    else session.HandBack();
     return result;
 }
 

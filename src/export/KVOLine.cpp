@@ -18,17 +18,15 @@ namespace {
 bool InDateRange(TDateTime Value) { return Value > -693594.0 && Value < 2958466.0; }  // NaN fails both
 
 // Two digits at a time from a table: a date is eight of them, a time stamp seventeen.
-constexpr char TwoDigitTable[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+constexpr char TwoDigitTable[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                 "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                 "8081828384858687888990919293949596979899";
 
 // The two digits of 0 <= Value < 100, moved as one pair.
 void Two(char* Out, uint32_t Value) { std::memcpy(Out, TwoDigitTable + 2 * Value, 2); }
 
 // The digits of V, two at a time from the last, ending just before End.
-template <class TUnsigned>
-void DigitsBefore(TUnsigned V, char* End) {
+template <class TUnsigned> void DigitsBefore(TUnsigned V, char* End) {
     while (V >= 100) {
         End -= 2;
         Two(End, static_cast<uint32_t>(V % 100));
@@ -67,8 +65,7 @@ size_t DigitCount(uint64_t V) {
 
 // The decimal digits of V at Out (20 at most); their number. Values that fit 32 bits, the usual ones,
 // take the cheaper 32-bit divisions.
-template <class TUnsigned>
-inline size_t DigitsOf(TUnsigned V, char* Out) {
+template <class TUnsigned> inline size_t DigitsOf(TUnsigned V, char* Out) {
     if (V < 100) {
         if (V < 10) {
             Out[0] = static_cast<char>('0' + V);

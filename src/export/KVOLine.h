@@ -194,12 +194,12 @@ private:
 
     const TKVORecord& FRecord;
     TFileWriter* FFile = nullptr;  // the file whose buffer holds the line, until it outgrows it
-    std::string FTerminator;  // a terminator longer than FShort holds
-    char FShort[Slack];       // a terminator that fits; the bytes behind it never end up in the line
+    std::string FTerminator;       // a terminator longer than FShort holds
+    char FShort[Slack];            // a terminator that fits; the bytes behind it never end up in the line
     size_t FShortLength = 0;
     char* FBegin;
-    char* FEnd;         // Slack bytes before the end of the buffer
-    char* FShortLimit = nullptr;  // FEnd when the terminator is in FShort, else null
+    char* FEnd;                     // Slack bytes before the end of the buffer
+    char* FShortLimit = nullptr;    // FEnd when the terminator is in FShort, else null
     std::unique_ptr<char[]> FHeap;  // once the line outgrows its first room
     char FInline[FirstRoom];
 };

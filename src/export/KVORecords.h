@@ -19,16 +19,12 @@ class TKVORecord {
 public:
     explicit TKVORecord(void* Address);
 
-    template <class T>
-    T Read(size_t Offset) const {
+    template <class T> T Read(size_t Offset) const {
         T v;
         std::memcpy(&v, FBytes + Offset, sizeof v);
         return v;
     }
-    template <class T>
-    void Write(size_t Offset, T Value) {
-        std::memcpy(FBytes + Offset, &Value, sizeof Value);
-    }
+    template <class T> void Write(size_t Offset, T Value) { std::memcpy(FBytes + Offset, &Value, sizeof Value); }
     // A ShortString: the length byte, then the characters in the ANSI code page.
     String ReadShortString(size_t Offset) const;
     // Cut to 255 characters (and 255 bytes).

@@ -56,7 +56,8 @@ const TUnitStep UnitSteps[] = {
     // Foundation. The pool shuts down after the broadcaster (so that its destruction sends nothing) and
     // after every unit that holds pooled objects; only the constant tables and the unit controller's lock
     // go after it.
-    {"UnitController", &UnitController::TUnitController::Initialization, &UnitController::TUnitController::Finalization},
+    {"UnitController", &UnitController::TUnitController::Initialization,
+     &UnitController::TUnitController::Finalization},
     {"CardKL", &CardKL::Initialization, &CardKL::Finalization},
     {"DateTimeKL", &DateTimeKL::Initialization, &DateTimeKL::Finalization},
     {"SystemKL", &SystemKL::Initialization, &SystemKL::Finalization},

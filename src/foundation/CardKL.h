@@ -9,8 +9,8 @@
 inline constexpr std::array<const char16_t*, 7> CreditCardColumnNames{
     u"CardTypeText", u"CardNo", u"ExpireDate", u"ResearchNo", u"AuthStatus", u"AuthCode", u"AccountCreditText"};
 inline constexpr std::array<const char16_t*, 7> CreditCardFieldNames{
-    u"CardTypeText", u"CardNumberHotCopy", u"ExpireDate", u"ResearchNumber", u"AuthorizationStatus",
-    u"AuthorizationCode", u"AccountCreditText"};
+    u"CardTypeText",        u"CardNumberHotCopy", u"ExpireDate",       u"ResearchNumber",
+    u"AuthorizationStatus", u"AuthorizationCode", u"AccountCreditText"};
 inline constexpr std::array<const char16_t*, 2> CardInterfaceNames{u"None", u"Genidata"};
 
 // The order matters: the card check takes the last row whose prefix begins the number, so a

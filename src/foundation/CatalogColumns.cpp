@@ -39,11 +39,13 @@ void BuildCatalogColumns(std::span<const TCatalogColumnRow> Rows, StringView Cap
 
 void ReloadCatalogColumnCaptions(std::span<const TCatalogColumnRow> Rows, StringView CaptionKey,
                                  std::span<TColumnProperty> Columns) {
-    for (size_t i = 0; i < Rows.size() && i < Columns.size(); ++i) Columns[i].Caption = CaptionOf(Rows[i], CaptionKey, i);
+    for (size_t i = 0; i < Rows.size() && i < Columns.size(); ++i)
+        Columns[i].Caption = CaptionOf(Rows[i], CaptionKey, i);
 }
 
 void FillCatalogColumnFieldNames(std::span<const TCatalogColumnRow> Rows, std::span<TColumnProperty> Columns,
                                  const TCatalogColumnResolver& Resolve) {
     for (size_t i = 0; i < Rows.size() && i < Columns.size(); ++i)
-        if (Rows[i].Source.Table != nullptr) Columns[i].FieldName = Resolve(Rows[i].Source.Table, Rows[i].Source.Column);
+        if (Rows[i].Source.Table != nullptr)
+            Columns[i].FieldName = Resolve(Rows[i].Source.Table, Rows[i].Source.Column);
 }

@@ -30,8 +30,8 @@ struct TCatalogColumnSource {
 struct TCatalogColumnRow {
     const char16_t* Field;
     TCatalogColumnSource Source;
-    const char16_t* FixedFieldName;   // for a row without a catalog source
-    const char16_t* Caption;          // English; the resource text CaptionKey + "." + row index replaces it
+    const char16_t* FixedFieldName;  // for a row without a catalog source
+    const char16_t* Caption;         // English; the resource text CaptionKey + "." + row index replaces it
     int32_t Width;
     TSortOrder SortOrder = sortNone;
 };

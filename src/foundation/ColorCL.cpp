@@ -38,82 +38,68 @@ void ColorCL::Finalization() { GMetricsRead = false; }
 
 TColor TColorCL::ResCol(TDot Dot) {
     switch (Dot) {
-        case dotFree:
-            return 0x00000000;
-        case dotDeparture:
-        case dotOutOfHouse:
-            return 0x0040C0FF;
-        case dotTentative:
-            return 0x00008000;
-        case dotWaitinglist:
-        case dotDayroom:
-            return 0x00848284;
-        case dotProvisional:
-            return 0x0040FF40;
-        case dotConfirmed:
-            return 0x0000FFFF;
-        case dotGuaranteed:
-            return 0x00C000C0;
-        case dotInhouse:
-            return 0x000000FF;
-        case dotOutOfOrder:
-            return 0x00FFBB19;
-        case dotLinkedHall:
-            return 0x00808080;
-        case dotNotSalable:
-            return 0x00577AB9;
-        case dotMarking:
-        case dotMarkingOOO:
-        case dotOutForService:
-            return 0x00800000;
+    case dotFree: return 0x00000000;
+    case dotDeparture:
+    case dotOutOfHouse: return 0x0040C0FF;
+    case dotTentative: return 0x00008000;
+    case dotWaitinglist:
+    case dotDayroom: return 0x00848284;
+    case dotProvisional: return 0x0040FF40;
+    case dotConfirmed: return 0x0000FFFF;
+    case dotGuaranteed: return 0x00C000C0;
+    case dotInhouse: return 0x000000FF;
+    case dotOutOfOrder: return 0x00FFBB19;
+    case dotLinkedHall: return 0x00808080;
+    case dotNotSalable: return 0x00577AB9;
+    case dotMarking:
+    case dotMarkingOOO:
+    case dotOutForService: return 0x00800000;
     }
     return 0x00000000;
 }
 
 TColor TColorCL::ResColFG(TDot Dot) {
     switch (Dot) {
-        case dotFree:
-        case dotDeparture:
-        case dotProvisional:
-        case dotConfirmed:
-        case dotOutOfOrder:
-        case dotOutOfHouse:
-            return clBlack;
-        default:
-            return clWhite;
+    case dotFree:
+    case dotDeparture:
+    case dotProvisional:
+    case dotConfirmed:
+    case dotOutOfOrder:
+    case dotOutOfHouse: return clBlack;
+    default: return clWhite;
     }
 }
 
 String TColorCL::DotToString(TDot Dot) {
     switch (Dot) {
-        case dotDeparture: return u"dotDeparture";
-        case dotTentative: return u"dotTentative";
-        case dotWaitinglist: return u"dotWaitinglist";
-        case dotProvisional: return u"dotProvisional";
-        case dotDayroom: return u"dotDayroom";
-        case dotConfirmed: return u"dotConfirmed";
-        case dotGuaranteed: return u"dotGuaranteed";
-        case dotInhouse: return u"dotInhouse";
-        case dotOutOfOrder: return u"dotOutOfOrder";
-        case dotLinkedHall: return u"dotLinkedHall";
-        case dotOutOfHouse: return u"dotOutOfHouse";
-        case dotMarking:
-        case dotMarkingOOO: return u"dotMarking/OOO";
-        default: return u"dotUnknown!?";
+    case dotDeparture: return u"dotDeparture";
+    case dotTentative: return u"dotTentative";
+    case dotWaitinglist: return u"dotWaitinglist";
+    case dotProvisional: return u"dotProvisional";
+    case dotDayroom: return u"dotDayroom";
+    case dotConfirmed: return u"dotConfirmed";
+    case dotGuaranteed: return u"dotGuaranteed";
+    case dotInhouse: return u"dotInhouse";
+    case dotOutOfOrder: return u"dotOutOfOrder";
+    case dotLinkedHall: return u"dotLinkedHall";
+    case dotOutOfHouse: return u"dotOutOfHouse";
+    case dotMarking:
+    case dotMarkingOOO: return u"dotMarking/OOO";
+    default: return u"dotUnknown!?";
     }
 }
 
 TColor TColorCL::ReservationStatusToColor(TReservationStatus aStatus) {
     switch (aStatus) {
-        case rsConfirmed: return 0x0000FFFF;
-        case rsProvisional: return 0x0040FF40;
-        case rsGuaranteed: return 0x00C000C0;
-        case rsWaitinglist: return 0x00848284;
-        case rsTentative: return 0x00008000;
-        case rsInhouse: return 0x000000FF;
-        case rsOutOfHouse: return 0x0040C0FF;
-        case rsNoShow: return 0x00FF0000;
-        case rsCancelled: return 0x00000000;
+    case rsConfirmed: return 0x0000FFFF;
+    case rsProvisional: return 0x0040FF40;
+    case rsGuaranteed: return 0x00C000C0;
+    case rsWaitinglist: return 0x00848284;
+    case rsTentative: return 0x00008000;
+    case rsInhouse: return 0x000000FF;
+    case rsOutOfHouse: return 0x0040C0FF;
+    case rsNoShow: return 0x00FF0000;
+    case rsCancelled: return 0x00000000;
     }
     return 0x00000000;
 }
@@ -143,8 +129,9 @@ String TColorCL::TColorToHex(TColor Color) {
 }
 
 bool TColorCL::HexToTColorConvertable(const String& sColor) {
-    return sColor.size() == 6 &&
-           std::all_of(sColor.begin(), sColor.end(), [](Char c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'); });
+    return sColor.size() == 6 && std::all_of(sColor.begin(), sColor.end(), [](Char c) {
+               return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
+           });
 }
 
 TColor TColorCL::HexToTColor(const String& sColor) {
@@ -163,7 +150,7 @@ TPoint TColorCL::CenterBitmap(const TBitmap& ABitmap, const TRect& ARect) {
 
 void TColorCL::DrawCaptionColor(TForm& AForm, TColor AColor) {
     const TFrameMetrics& m = Metrics();
-    const auto painter = AForm.GetWindowPainter();   // released when it goes out of scope
+    const auto painter = AForm.GetWindowPainter();  // released when it goes out of scope
     if (!painter) return;
     painter->FillRect(TRect{m.FrameWidth, m.FrameHeight,
                             AForm.GetWidth() - 2 * m.FrameHeight - m.CaptionHeight + m.FrameWidth / 2,

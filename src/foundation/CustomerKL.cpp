@@ -55,7 +55,7 @@ struct TTables {
     std::array<String, 6> CustomerStatusNames;
     std::array<String, 12> CustomerSearchFieldNames;
     std::array<TColumnProperty, CustomerColumnCount> CustomerColumns;
-    TCatalogColumnResolver Resolve;   // the catalog's, as the start-up found it; empty when none was set
+    TCatalogColumnResolver Resolve;  // the catalog's, as the start-up found it; empty when none was set
 };
 
 TUnitState<TTables> GTables;
@@ -68,12 +68,12 @@ TLazyStep GNaming;
 
 VELMORA_STARTUP_CODE void CustomerKL::Initialization() {
     auto t = std::make_unique<TTables>();
-    t->CustomerStatusNames = LoadResStrings<6>(
-        u"CustomerKL.CustomerStatusNames", {u"None", u"Potential", u"Pending", u"Previous", u"Current", u"Future"});
-    t->CustomerSearchFieldNames = LoadResStrings<12>(
-        u"CustomerKL.CustomerSearchFieldNames",
-        {u"Company", u"Contact person", u"Agency", u"CPR/Card no.", u"Lastname / Company name", u"Firstname", u"Agent",
-         u"Company Corp", u"Phone", u"Customer no", u"IATA no.", u"SE no."});
+    t->CustomerStatusNames = LoadResStrings<6>(u"CustomerKL.CustomerStatusNames",
+                                               {u"None", u"Potential", u"Pending", u"Previous", u"Current", u"Future"});
+    t->CustomerSearchFieldNames =
+        LoadResStrings<12>(u"CustomerKL.CustomerSearchFieldNames",
+                           {u"Company", u"Contact person", u"Agency", u"CPR/Card no.", u"Lastname / Company name",
+                            u"Firstname", u"Agent", u"Company Corp", u"Phone", u"Customer no", u"IATA no.", u"SE no."});
     BuildCatalogColumns(Rows, u"CustomerKL.CustomerColumns", t->CustomerColumns);
     if (const TCatalogColumnResolver* resolve = CatalogColumnResolver()) t->Resolve = *resolve;
     const bool named = static_cast<bool>(t->Resolve);
@@ -87,7 +87,9 @@ void CustomerKL::Finalization() {
     GTables.Reset();
 }
 
-const std::array<String, 6>& CustomerStatusNames() { return GTables.Get(&CustomerKL::Initialization).CustomerStatusNames; }
+const std::array<String, 6>& CustomerStatusNames() {
+    return GTables.Get(&CustomerKL::Initialization).CustomerStatusNames;
+}
 const std::array<String, 12>& CustomerSearchFieldNames() {
     return GTables.Get(&CustomerKL::Initialization).CustomerSearchFieldNames;
 }

@@ -11,11 +11,11 @@
 // The name layout for TString::FormatFullName: last name, comma, blank, first name.
 inline constexpr const char16_t* DefaultNameFormat = u"L, F";
 
-inline constexpr std::array<const char16_t*, 7> CustomerTitles{u"Hr.", u"Fru", u"Frk.", u"Mr.",
+inline constexpr std::array<const char16_t*, 7> CustomerTitles{u"Hr.",  u"Fru", u"Frk.", u"Mr.",
                                                                u"Mrs.", u"Ms.", u"Miss"};
 inline constexpr std::array<const char16_t*, 16> CustomerExportFieldNames{
-    u"Customer Nr.", u"FirstName", u"LastName", u"Full name", u"Title",   u"Address 1", u"Address 2", u"Address 3",
-    u"Country code", u"Country name", u"Zipcode", u"City",  u"Phone", u"Email",     u"WebSite",   u"[Blank]"};
+    u"Customer Nr.", u"FirstName",    u"LastName", u"Full name", u"Title", u"Address 1", u"Address 2", u"Address 3",
+    u"Country code", u"Country name", u"Zipcode",  u"City",      u"Phone", u"Email",     u"WebSite",   u"[Blank]"};
 
 inline constexpr int CustomerColumnCount = 39;
 
@@ -31,7 +31,7 @@ const std::array<TColumnProperty, CustomerColumnCount>& CustomerColumns();
 // Where a catalog row takes its FieldName: the table and the column of the catalog's definitions
 // (row 17 names MailAddresses.MailAddress although its key names the Customer table). No table for
 // the fixed rows.
-const TCatalogColumnSource& CustomerColumnSource(int Row);   // Row 0..38
+const TCatalogColumnSource& CustomerColumnSource(int Row);  // Row 0..38
 
 // Fills FieldName of every catalog row, in row order, with Resolve.
 void FillCustomerColumnFieldNames(const TCatalogColumnResolver& Resolve);

@@ -5,14 +5,31 @@
 #include "platform/rtl/String.h"
 
 enum TChosenType {
-    ctDummy, ctGuest, ctCompany, ctAgency, ctCompanyCorp, ctAgencyCorp, ctAgent, ctSalesChannel, ctContactPerson,
+    ctDummy,
+    ctGuest,
+    ctCompany,
+    ctAgency,
+    ctCompanyCorp,
+    ctAgencyCorp,
+    ctAgent,
+    ctSalesChannel,
+    ctContactPerson,
     ctNotDefined
 };
 using TChosenTypeSet = TEnumSet<TChosenType, ctNotDefined>;
 
 enum TCustomerFieldType {
-    cftAll, cftCustomerNumber, cftFullName, cftPhoneNumber, cftFaxNumber, cftEmail, cftFirstName, cftLastName,
-    cftCustomerType, cftTitle, cftCellPhoneNumber
+    cftAll,
+    cftCustomerNumber,
+    cftFullName,
+    cftPhoneNumber,
+    cftFaxNumber,
+    cftEmail,
+    cftFirstName,
+    cftLastName,
+    cftCustomerType,
+    cftTitle,
+    cftCellPhoneNumber
 };
 using TCustomerFieldTypeSet = TEnumSet<TCustomerFieldType, cftCellPhoneNumber>;
 
@@ -22,7 +39,13 @@ using TCustomerSelectOptionSet = TEnumSet<TCustomerSelectOption, csoExcludeDelet
 enum TCustomerLinkType { clCustomerLink, clContactPerson };
 
 enum TMailAddressType {
-    maDefaultMail, maPrivateMail, maInvoiceMail, maVoucherMail, maDirectMail, maConfirmationMail, maAutoMail1,
+    maDefaultMail,
+    maPrivateMail,
+    maInvoiceMail,
+    maVoucherMail,
+    maDirectMail,
+    maConfirmationMail,
+    maAutoMail1,
     maAutoMail2
 };
 

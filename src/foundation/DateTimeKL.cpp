@@ -39,9 +39,7 @@ VELMORA_STARTUP_CODE void DateTimeKL::Initialization() {
     GTables.Set(std::move(t));
 }
 
-void DateTimeKL::Finalization() {
-    GTables.Reset();
-}
+void DateTimeKL::Finalization() { GTables.Reset(); }
 
 int DateTimeLocaleId() { return Tables().LocaleId; }
 const String& DefaultDateFormat() { return Tables().DefaultDateFormat; }

@@ -13,13 +13,13 @@ inline constexpr std::array<const char16_t*, 7> DayNames{u"Monday", u"Tuesday", 
 inline constexpr std::array<const char16_t*, 7> ShortDayNames{u"Mon.", u"Tue.", u"Wed.", u"Thu.",
                                                               u"Fri.", u"Sat.", u"Sun."};
 
-int DateTimeLocaleId();                    // 1030 once started
-const String& DefaultDateFormat();         // the short date pattern
-const String& DefaultTimeFormat();         // the short time pattern
-const String& DayMonthFormat();            // "dd" + date separator + "mm"
-const String& DayMonthYearFormat();        // DayMonthFormat + date separator + "yy"
-const String& DateLongTimeFormat();        // short date pattern + " " + long time pattern
-const String& DateShortTimeFormat();       // short date pattern + " " + DefaultTimeFormat
+int DateTimeLocaleId();                      // 1030 once started
+const String& DefaultDateFormat();           // the short date pattern
+const String& DefaultTimeFormat();           // the short time pattern
+const String& DayMonthFormat();              // "dd" + date separator + "mm"
+const String& DayMonthYearFormat();          // DayMonthFormat + date separator + "yy"
+const String& DateLongTimeFormat();          // short date pattern + " " + long time pattern
+const String& DateShortTimeFormat();         // short date pattern + " " + DefaultTimeFormat
 const std::array<String, 12>& MonthNames();  // resource texts "January" to "December"
 
 namespace DateTimeKL {

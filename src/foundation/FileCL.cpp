@@ -58,7 +58,8 @@ bool TransferFiles(const String& ASource, const String& ADestination, bool Overw
             OsFiles::ClearAttributes(Target);
             DeleteFile(Target);
         }
-        const bool Ok = Move ? OsFiles::MoveOneFile(Folder + E.Name, Target) : OsFiles::CopyOneFile(Folder + E.Name, Target, !Overwrite);
+        const bool Ok = Move ? OsFiles::MoveOneFile(Folder + E.Name, Target)
+                             : OsFiles::CopyOneFile(Folder + E.Name, Target, !Overwrite);
         All = All && Ok;
     }
     return All;
@@ -113,7 +114,9 @@ bool TFileCL::RenameFiles(const String& From, const String& Dest) {
     return OsFiles::ShellRename(From, Target);
 }
 
-bool TFileCL::DeleteFolder(const String& AFolderName, bool AAllowUndo) { return OsFiles::ShellDelete(AFolderName, AAllowUndo); }
+bool TFileCL::DeleteFolder(const String& AFolderName, bool AAllowUndo) {
+    return OsFiles::ShellDelete(AFolderName, AAllowUndo);
+}
 bool TFileCL::DeleteFolderToRecycleBin(const String& AFolderName) { return DeleteFolder(AFolderName, true); }
 
 bool TFileCL::DeleteFileToRecycleBin(const String& AFileName) {
@@ -139,14 +142,11 @@ String TFileCL::BuildFullPath(const String& ADefaultPath, const String& ASetupPa
     try {
         String Result;
         const int Network = Pos(u"\\\\", ASetupPath);
-        if (Pos(u"\\", ASetupPath) == 3)
-            Result = ASetupPath;
-        else if (Network > 0)
-            Result = Copy(ASetupPath, Network, Length(ASetupPath));
+        if (Pos(u"\\", ASetupPath) == 3) Result = ASetupPath;
+        else if (Network > 0) Result = Copy(ASetupPath, Network, Length(ASetupPath));
         else if (ASetupPath.empty())
             return ADefaultPath.empty() ? String() : BuildFullPath(String(), ADefaultPath, false);
-        else
-            Result = WithSeparator(AppPath()) + (ASetupPath[0] == u'\\' ? ASetupPath.substr(1) : ASetupPath);
+        else Result = WithSeparator(AppPath()) + (ASetupPath[0] == u'\\' ? ASetupPath.substr(1) : ASetupPath);
         if (Result.back() != u'\\') Result += u'\\';
         if (!DirectoryExists(Result)) ForceDirectories(Result);
         if (DirectoryExists(Result)) return Result;
@@ -179,7 +179,7 @@ String TFileCL::ExtractFilePathStripDots(const String& AFilePath) {
         if (Up == String::npos) break;
         const size_t Before = Up == 0 ? String::npos : S.rfind(u'\\', Up - 1);
         if (Before == String::npos) {
-            From = Up + 1;   // left in place
+            From = Up + 1;  // left in place
             continue;
         }
         S.erase(Before, Up + 3 - Before);
@@ -188,7 +188,9 @@ String TFileCL::ExtractFilePathStripDots(const String& AFilePath) {
     return S;
 }
 
-bool TFileCL::FolderBrowseFor(const String& ACaption, String& AFolder) { return OsSystem::BrowseForFolder(ACaption, AFolder); }
+bool TFileCL::FolderBrowseFor(const String& ACaption, String& AFolder) {
+    return OsSystem::BrowseForFolder(ACaption, AFolder);
+}
 
 String TFileCL::GetTmpFileName(const String& AExt, const String& APath) {
     const String Folder = APath.empty() ? OsSystem::TempFolder() : APath;
@@ -212,10 +214,8 @@ bool TFileCL::PrintDocument(const String& ADocFileName, const String& APrinterNa
 void TFileCL::ProcessFilesRecursively(const String& APath, const TProcessFileProc& AProcessFileProc) {
     std::vector<String> Folders;
     for (const auto& E : OsFiles::FindEntries(APath + u"\\*.*")) {
-        if (E.IsDirectory)
-            Folders.push_back(APath + u"\\" + E.Name);
-        else
-            AProcessFileProc(APath + u"\\" + E.Name);
+        if (E.IsDirectory) Folders.push_back(APath + u"\\" + E.Name);
+        else AProcessFileProc(APath + u"\\" + E.Name);
     }
     for (const String& F : Folders) ProcessFilesRecursively(F, AProcessFileProc);
 }
@@ -238,12 +238,9 @@ bool TFileCL::ExecuteAndWait(const String& AFileName, const String& AParameters,
         Document = AFileName;
     }
     const String Ext = UpperCase(FileExt(Document));
-    if (Ext == u".EML")
-        Document = u"/eml:" + Document;
-    else if (Ext == u".MSG")
-        Document = u"/f \"" + Document + u"\"";
-    else if (Ext == u".XLS")
-        Document = u"\"" + Document + u"\"";
+    if (Ext == u".EML") Document = u"/eml:" + Document;
+    else if (Ext == u".MSG") Document = u"/f \"" + Document + u"\"";
+    else if (Ext == u".XLS") Document = u"\"" + Document + u"\"";
     int64_t ExitCode = -1;
     OsSystem::TProcess P;
     uint32_t Error = 0;
@@ -255,7 +252,7 @@ bool TFileCL::ExecuteAndWait(const String& AFileName, const String& AParameters,
             ExitCode = 1;
         }
     }
-    if (ExitCode == -1) return false;   // a program that never started has not done its work
+    if (ExitCode == -1) return false;  // a program that never started has not done its work
     return ExitCode == 1 || Ext == u".EML" || Ext == u".MSG" || Ext == u".DOCX" || Ext == u".RTF";
 }
 

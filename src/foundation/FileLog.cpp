@@ -88,8 +88,8 @@ void WriteLogFile(const String& AFolder, const String& AProgName, const String& 
         int h, n, s, ms;
         DecodeTime(now, h, n, s, ms);
         const String fileName = folder + u"\\" + DayStamp(now) + u"." + AProgName + u".Txt";
-        const String line = u"- " + FormatDateTime(FormatSettings.LongTimeFormat, now) + u"," + IntToStr(ms) +
-                            u"\t" + text + u"\r\n";
+        const String line =
+            u"- " + FormatDateTime(FormatSettings.LongTimeFormat, now) + u"," + IntToStr(ms) + u"\t" + text + u"\r\n";
         const std::string bytes = StringToAnsi(line);
         if (TryAppend(fileName, bytes)) return;
         DeleteOldLogFiles(folder, AProgName, KeepDays);

@@ -17,8 +17,7 @@ void WriteLogFile(const String& AFolder, const String& AProgName, const String& 
 // log. Never raises.
 void LogFreeingFailure(const char16_t* AWhere) noexcept;
 // Runs AStep; a failure goes to the daily log as above, and the caller's freeing goes on.
-template <class F>
-void FreeingStep(const char16_t* AWhere, F&& AStep) noexcept {
+template <class F> void FreeingStep(const char16_t* AWhere, F&& AStep) noexcept {
     try {
         AStep();
     } catch (...) {

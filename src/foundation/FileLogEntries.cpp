@@ -6,14 +6,14 @@
 
 const char16_t* const LogBoolNames[2] = {u"False", u"True"};
 const char16_t* const LogVarRecKindNames[18] = {
-    u"vtInteger", u"vtBoolean", u"vtChar",      u"vtExtended",  u"vtString",     u"vtPointer",
-    u"vtPChar",   u"vtObject",  u"vtClass",     u"vtWideChar",  u"vtPWideChar",  u"vtAnsiString",
+    u"vtInteger",  u"vtBoolean", u"vtChar",      u"vtExtended",   u"vtString",    u"vtPointer",
+    u"vtPChar",    u"vtObject",  u"vtClass",     u"vtWideChar",   u"vtPWideChar", u"vtAnsiString",
     u"vtCurrency", u"vtVariant", u"vtInterface", u"vtWideString", u"vtInt64",     u"vtUnicodeString"};
 const char16_t* const LogEntryTypeLabels[5] = {u"", u"Info.: ", u"Debug: ", u"Warn.:", u"Error: "};
 
 namespace {
 
-TLogger* GFileLogger = nullptr;   // not owned; never set inside the library
+TLogger* GFileLogger = nullptr;  // not owned; never set inside the library
 
 // Pushes a name for the lifetime of the scope.
 class TTrailScope {
@@ -52,7 +52,7 @@ TVarRec OwnCopy(const TVarRec& V) {
         return ShortString(u"$_H_Pointer =  ^(" + Format(u"%p", {TVarRec::Pointer(V.VPointer)}) + u")");
     case vtObject: return ShortString(DescribeObject(V.VObject));
     case vtString: return ShortString(V.VText);
-    default: return V;   // texts, numbers, variants and interfaces are held by value or by reference count
+    default: return V;  // texts, numbers, variants and interfaces are held by value or by reference count
     }
 }
 
@@ -116,8 +116,8 @@ void LogParams(TLogger* Logger, TLogEntryType EntryType, const String& Text, con
     for (const TVarRec& V : Values) Entry->ConstArray.push_back(OwnCopy(V));
     const size_t Names = Entry->ParamNameArray.size(), Count = Entry->ConstArray.size();
     if (Names != Count)
-        throw Exception(Logger->ClassName() + u".Add: Number of elements mismatch in " + CurrentMethodName(Logger) + u"." +
-                        Text + u"! (Names=" + IntToStr(static_cast<int64_t>(Names)) + u",Params=" +
+        throw Exception(Logger->ClassName() + u".Add: Number of elements mismatch in " + CurrentMethodName(Logger) +
+                        u"." + Text + u"! (Names=" + IntToStr(static_cast<int64_t>(Names)) + u",Params=" +
                         IntToStr(static_cast<int64_t>(Count)) + u")");
     Logger->AddEntry(EntryType, msgLogParameterList, std::move(Entry));
 }

@@ -43,14 +43,14 @@ public:
     String Text;
     TParamPrintStyle Style = ppsBasic;
     TParamNameArray ParamNameArray;
-    TConstArray ConstArray;   // the entry's own copies
+    TConstArray ConstArray;  // the entry's own copies
 };
 
 class TStringListLog : public TLogMessage {
     VELMORA_CLASS(TStringListLog, TLogMessage)
 public:
     TStringListLog() : StringList(std::make_unique<TStringList>()) {}
-    std::unique_ptr<TStringList> StringList;   // the entry's own copy
+    std::unique_ptr<TStringList> StringList;  // the entry's own copy
 };
 
 // The writer a logger may have: a user number under its own lock.

@@ -144,7 +144,7 @@ constexpr TCatalogColumnSource NoSource{nullptr, nullptr};
 struct TTables {
     std::array<String, FolioMessageCount> Messages;
     std::array<TColumnProperty, FolioSearchColumnCount> Columns;
-    TCatalogColumnResolver Resolve;   // the catalog's, as the start-up found it; empty when none was set
+    TCatalogColumnResolver Resolve;  // the catalog's, as the start-up found it; empty when none was set
 };
 
 TUnitState<TTables> GTables;
@@ -152,7 +152,7 @@ TUnitState<TTables> GTables;
 // start-up, not while the module loads: the names come from the catalog's definitions, which are
 // made on first use too.
 TLazyStep GNaming;
-const TRessourceArrayHandler* GHandler = nullptr;   // registered by the start-up, owned by the list
+const TRessourceArrayHandler* GHandler = nullptr;  // registered by the start-up, owned by the list
 
 // Messages keyed from 1, as they are numbered.
 void LoadMessages(TTables& T) {
@@ -171,7 +171,7 @@ void TFolioRAH::ReloadRessources() {
 }
 
 VELMORA_STARTUP_CODE void FolioKL::Initialization() {
-    TRessourceHandlerList::Unregister(GHandler);   // a second start keeps one handler
+    TRessourceHandlerList::Unregister(GHandler);  // a second start keeps one handler
     GNaming.Disarm();
     auto t = std::make_unique<TTables>();
     LoadMessages(*t);

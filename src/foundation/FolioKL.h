@@ -11,8 +11,8 @@
 #include <array>
 
 // Indexed by TFolioType.
-inline constexpr std::array<const char16_t*, ftMain + 1> FolioTypeNames{u"None",  u"Sales", u"Invoice", u"Room",
-                                                                        u"Hall",  u"Table", u"Main"};
+inline constexpr std::array<const char16_t*, ftMain + 1> FolioTypeNames{u"None", u"Sales", u"Invoice", u"Room",
+                                                                        u"Hall", u"Table", u"Main"};
 
 inline constexpr int FolioMessageCount = 73;
 inline constexpr int FolioSearchColumnCount = 26;

@@ -16,9 +16,11 @@ std::vector<int> TIntegerListCL::Parse(const String& AList, const String& AClass
         int n = 0;
         bool digits = true;
         for (size_t i = 0; i < piece.size(); ++i)
-            if (!((piece[i] >= u'0' && piece[i] <= u'9') || (i == 0 && piece[i] == u'-' && piece.size() > 1))) digits = false;
+            if (!((piece[i] >= u'0' && piece[i] <= u'9') || (i == 0 && piece[i] == u'-' && piece.size() > 1)))
+                digits = false;
         if (!digits || !TryStrToInt(piece, n))
-            throw EVelmoraException(AClassName, AMethod, u"'" + piece + u"' in the list '" + AList + u"' is no whole number");
+            throw EVelmoraException(AClassName, AMethod,
+                                    u"'" + piece + u"' in the list '" + AList + u"' is no whole number");
         result.push_back(n);
     }
     return result;

@@ -8,7 +8,7 @@
 
 namespace {
 
-TPool* GPool = nullptr;   // owned by the module; freed by its shut-down
+TPool* GPool = nullptr;  // owned by the module; freed by its shut-down
 bool GFinalized = false;
 // The module-wide default events, held through pointers so that loading builds no objects.
 TNotifyEvent* GDefaultMaxCount = nullptr;
@@ -31,10 +31,8 @@ String ParamsText(const TStringList* Params) {
     String Text;
     for (int I = 0; I < Params->GetCount(); ++I) {
         const String Line = Params->Get(I);
-        if (SameText(Params->GetNames(I), u"Password"))
-            Text += Params->GetNames(I) + Params->GetNameValueSeparator();
-        else
-            Text += Line;
+        if (SameText(Params->GetNames(I), u"Password")) Text += Params->GetNames(I) + Params->GetNameValueSeparator();
+        else Text += Line;
         Text += sLineBreak;
     }
     return Text;
@@ -43,7 +41,9 @@ String ParamsText(const TStringList* Params) {
 }  // namespace
 
 void SetDefaultRangeMaxCountEvent(TNotifyEvent AEvent) { SetDefault(GDefaultMaxCount, std::move(AEvent)); }
-void SetDefaultRangeMaxPeriodExpireEvent(TNotifyEvent AEvent) { SetDefault(GDefaultMaxPeriodExpire, std::move(AEvent)); }
+void SetDefaultRangeMaxPeriodExpireEvent(TNotifyEvent AEvent) {
+    SetDefault(GDefaultMaxPeriodExpire, std::move(AEvent));
+}
 void SetDefaultRangeMinPeriodKeepEvent(TNotifyEvent AEvent) { SetDefault(GDefaultMinPeriodKeep, std::move(AEvent)); }
 
 // --- metas ---
@@ -80,17 +80,17 @@ bool TPoolMeta::BaseMatches(const TPoolMeta* Request) const {
     if (!FParams->Equals(*Request->FParams)) return false;
     if (Request->IsSharedSingleton() || !FInUse) return true;
     if (dynamic_cast<const TPoolMetaSingleton*>(Request) != nullptr) {
-        throw ERangeError(Format(u"%s.IndexOf Reserved item in use: PoolItemMetaClass = %s\rNew Item: InstanceName=%s; "
-                                 u"InUse=%d; Params:\r%s\rPool Item: InstanceName=%s; InUse=%d; Params:\r%s",
-                                 {ClassName(), Request->ClassName(), Request->FInstanceName, Request->FInUse ? 1 : 0,
-                                  ParamsText(Request->FParams.get()), FInstanceName, FInUse ? 1 : 0,
-                                  ParamsText(FParams.get())}));
+        throw ERangeError(
+            Format(u"%s.IndexOf Reserved item in use: PoolItemMetaClass = %s\rNew Item: InstanceName=%s; "
+                   u"InUse=%d; Params:\r%s\rPool Item: InstanceName=%s; InUse=%d; Params:\r%s",
+                   {ClassName(), Request->ClassName(), Request->FInstanceName, Request->FInUse ? 1 : 0,
+                    ParamsText(Request->FParams.get()), FInstanceName, FInUse ? 1 : 0, ParamsText(FParams.get())}));
     }
     return false;
 }
 
 TPoolMetaSingleton::TPoolMetaSingleton(const String& AInstanceName, bool AShared) : TPoolMeta(AInstanceName) {
-    FShared = AShared;   // after the base: a shared singleton, too, starts in use
+    FShared = AShared;  // after the base: a shared singleton, too, starts in use
 }
 
 bool TPoolMetaSingleton::Matches(const TPoolMeta* Request) const {
@@ -127,7 +127,8 @@ std::unique_ptr<TPoolMetaRange> TPoolMetaFactory::Range(const String& ARangeName
         Fail(u"Expired items can not be defined with value less then minimum period to keep value.");
     auto R = std::make_unique<TPoolMetaRange>(ARangeName, AMaxCount, ARecyclable, AMinPeriodKeep, AMaxPeriodExpire);
     if (!R->OnRangeMaxCountEvent && GDefaultMaxCount) R->OnRangeMaxCountEvent = *GDefaultMaxCount;
-    if (!R->OnRangeMaxPeriodExpireEvent && GDefaultMaxPeriodExpire) R->OnRangeMaxPeriodExpireEvent = *GDefaultMaxPeriodExpire;
+    if (!R->OnRangeMaxPeriodExpireEvent && GDefaultMaxPeriodExpire)
+        R->OnRangeMaxPeriodExpireEvent = *GDefaultMaxPeriodExpire;
     if (!R->OnRangeMinPeriodKeepEvent && GDefaultMinPeriodKeep) R->OnRangeMinPeriodKeepEvent = *GDefaultMinPeriodKeep;
     return R;
 }
@@ -159,7 +160,7 @@ TPoolableCollection::TPoolableCollection(TClass ItemClass)
 
 TPoolableCollection::~TPoolableCollection() {
     FMeta.reset();
-    Clear();   // each item frees its meta
+    Clear();  // each item frees its meta
 }
 
 int TPoolableCollection::IndexOf(const TPoolMeta* APoolMeta) {
@@ -203,9 +204,10 @@ TPoolableItem* TPoolableCollection::DoGet(TClass APoolableItemClass, std::unique
             if (!Names.empty()) Names += u", ";
             if (It->GetPoolMeta() != nullptr) Names += It->GetPoolMeta()->GetInstanceName();
         }
-        throw ERangeError(Format(u"%s.Get: Capacity range overflow: Capacity = %d. by PoolMetaClass = '%s' and item '%s'."
-                                 u"\rItems in pool collection: %s.",
-                                 {ClassName(), FCapacity, APoolMeta->ClassName(), APoolMeta->GetInstanceName(), Names}));
+        throw ERangeError(
+            Format(u"%s.Get: Capacity range overflow: Capacity = %d. by PoolMetaClass = '%s' and item '%s'."
+                   u"\rItems in pool collection: %s.",
+                   {ClassName(), FCapacity, APoolMeta->ClassName(), APoolMeta->GetInstanceName(), Names}));
     }
     return nullptr;
 }
@@ -267,7 +269,7 @@ void TPool::Return(TPoolableItem* AItem) {
 }
 
 TPool* GetPool() {
-    if (GPool == nullptr && !GFinalized) new TPool(nullptr);   // the constructor makes it the module's pool
+    if (GPool == nullptr && !GFinalized) new TPool(nullptr);  // the constructor makes it the module's pool
     return GPool;
 }
 

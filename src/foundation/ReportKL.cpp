@@ -29,14 +29,16 @@ VELMORA_STARTUP_CODE void ReportKL::Initialization() {
          u"Turnaway", u"Cleaning rooms", u"Total rooms", u"Arrival rooms spec", u"Inhouse rooms spec",
          u"Departure rooms spec", u"New / Changed / Cancelled", u"Arrival halls spec", u"Inhouse halls spec",
          u"Departure halls spec", u"Departure Early Payout", u"Itinerary"});
-    t->ReportDeliveryNames = LoadResStrings<5>(u"ReportKL.ReportDeliveryNames", {u"Unknown", u"Print", u"Mail", u"File", u"FTP"});
+    t->ReportDeliveryNames =
+        LoadResStrings<5>(u"ReportKL.ReportDeliveryNames", {u"Unknown", u"Print", u"Mail", u"File", u"FTP"});
     t->ReportFileFormatNames =
         LoadResStrings<6>(u"ReportKL.ReportFileFormatNames", {u"Unknown", u"HTML", u"PDF", u"RFT", u"Excel", u"Text"});
-    t->ReportTriggerNames = LoadResStrings<4>(
-        u"ReportKL.ReportTriggerNames", {u"Pattern", u"Before NightAudit", u"After NightAudit", u"Fire warning"});
-    t->PeriodNames = LoadResStrings<13>(
-        u"ReportKL.PeriodNames", {u"All", u"Today", u"Yesterday", u"Tomorrow", u"This Week", u"Last Week", u"Next Week",
-                                  u"This month", u"Last month", u"Next month", u"This year", u"Last year", u"Next year"});
+    t->ReportTriggerNames = LoadResStrings<4>(u"ReportKL.ReportTriggerNames",
+                                              {u"Pattern", u"Before NightAudit", u"After NightAudit", u"Fire warning"});
+    t->PeriodNames =
+        LoadResStrings<13>(u"ReportKL.PeriodNames",
+                           {u"All", u"Today", u"Yesterday", u"Tomorrow", u"This Week", u"Last Week", u"Next Week",
+                            u"This month", u"Last month", u"Next month", u"This year", u"Last year", u"Next year"});
     GTables.Set(std::move(t));
 }
 

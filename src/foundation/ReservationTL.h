@@ -4,7 +4,14 @@
 #include "platform/rtl/EnumSet.h"
 
 enum TReservationStatus {
-    rsConfirmed, rsProvisional, rsGuaranteed, rsWaitinglist, rsTentative, rsInhouse, rsOutOfHouse, rsCancelled,
+    rsConfirmed,
+    rsProvisional,
+    rsGuaranteed,
+    rsWaitinglist,
+    rsTentative,
+    rsInhouse,
+    rsOutOfHouse,
+    rsCancelled,
     rsNoShow
 };
 using TReservationStatusSet = TEnumSet<TReservationStatus, rsNoShow>;

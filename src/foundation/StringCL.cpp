@@ -18,10 +18,8 @@ String TString::FormatFullName(const String& AFormat, const String& AFirstName, 
         String r;
         if (!AFirstName.empty() && !AMiddleName.empty() && !ALastName.empty())
             r = AFirstName + u" " + AMiddleName + u" " + ALastName;
-        else if (!AFirstName.empty())
-            r = AFirstName + u" " + ALastName;
-        else
-            r = ALastName;
+        else if (!AFirstName.empty()) r = AFirstName + u" " + ALastName;
+        else r = ALastName;
         return Trim(r);
     }
     // Positions are 1-based and 0 when missing, as Pos answers; the pieces are views of the layout.

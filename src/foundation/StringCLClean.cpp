@@ -17,8 +17,7 @@ String ReplaceChars(const String& Value, StringView Bad, const String& Replaceme
     return r;
 }
 
-template <typename Keep>
-String KeepIf(const String& S, Keep keep) {
+template <typename Keep> String KeepIf(const String& S, Keep keep) {
     String r;
     r.reserve(S.size());
     for (Char c : S)
@@ -27,7 +26,8 @@ String KeepIf(const String& S, Keep keep) {
 }
 
 void ReplaceAll(String& S, StringView From, StringView To) {
-    for (size_t at = S.find(From); at != String::npos; at = S.find(From, at + To.size())) S.replace(at, From.size(), To);
+    for (size_t at = S.find(From); at != String::npos; at = S.find(From, at + To.size()))
+        S.replace(at, From.size(), To);
 }
 
 }  // namespace
@@ -136,9 +136,9 @@ String TString::RightTrimChars(const String& S, const String& Chars) {
 
 String TString::QualifyString(const String& AStr) {
     return KeepIf(AStr, [](Char c) {
-        return c == u'*' || c == u'+' || c == u'-' || c == u'/' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') ||
-               (c >= u'a' && c <= u'z') || c == 197 || c == 198 || c == 214 || c == 216 || c == 229 || c == 230 ||
-               c == 246 || c == 248;
+        return c == u'*' || c == u'+' || c == u'-' || c == u'/' || (c >= u'0' && c <= u'9') ||
+               (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == 197 || c == 198 || c == 214 || c == 216 ||
+               c == 229 || c == 230 || c == 246 || c == 248;
     });
 }
 

@@ -50,8 +50,8 @@ int TString::PosCSV(const String& SubStr, const String& Str, int EmptyValue, con
     return Pos(AnsiUpperCase(Sep + SubStr + Sep), AnsiUpperCase(Str));
 }
 
-int TString::PosToken(const String& SubStr, const String& Str, int StartCount, int EndCount,
-                      const Variant& StartValues, const Variant& EndValues, bool BreakAfterFirstMatch) {
+int TString::PosToken(const String& SubStr, const String& Str, int StartCount, int EndCount, const Variant& StartValues,
+                      const Variant& EndValues, bool BreakAfterFirstMatch) {
     const std::vector<String> starts = TokenValues(StartValues, StartCount);
     const std::vector<String> ends = TokenValues(EndValues, EndCount);
     int best = 0;

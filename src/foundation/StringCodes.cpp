@@ -28,9 +28,9 @@ String TString::FormatPrice(uint8_t NumberOfDecimalsInPrices, Currency Value) {
 
 String TString::SmokerToStr(TSmokerStatus ASmoker) {
     switch (ASmoker) {
-        case ssNotSmoker: return u"No";
-        case ssSmoker: return u"Yes";
-        default: return u"Unknown";
+    case ssNotSmoker: return u"No";
+    case ssSmoker: return u"Yes";
+    default: return u"Unknown";
     }
 }
 

@@ -17,12 +17,12 @@ bool LengthAllowed(size_t Index, int Digits) {
         return false;
     };
     const size_t row = Index + 1;
-    if (row <= 2) return false;                                                    // enRoute
+    if (row <= 2) return false;                                                           // enRoute
     if ((row >= 3 && row <= 8) || row == 10 || row == 11 || row == 14) return any({14});  // Diners Club
-    if (row == 9 || row == 12 || row == 13) return any({15});                      // American Express
-    if (row >= 15 && row <= 18) return any({13, 16});                              // VISA, Dankort
-    if (row >= 19 && row <= 26) return any({16});                                  // Mastercard, Discover
-    return any({16, 19});                                                          // Irish laser
+    if (row == 9 || row == 12 || row == 13) return any({15});                             // American Express
+    if (row >= 15 && row <= 18) return any({13, 16});                                     // VISA, Dankort
+    if (row >= 19 && row <= 26) return any({16});                                         // Mastercard, Discover
+    return any({16, 19});                                                                 // Irish laser
 }
 
 bool LuhnValid(const String& Digits) {

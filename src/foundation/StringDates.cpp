@@ -28,28 +28,25 @@ bool CompleteDate(TDateTime ASystemDate, const String& ADate, TDateTime& Value) 
     DecodeDate(ASystemDate, year, month, day);
     const String sep(1, fs.DateSeparator);
     switch (Length(ADate)) {
-        case 1:
-        case 2:
-            return TwoDigits(ADate, 1, 2, day) && TryEncodeDate(year, month, day, Value);
-        case 4:
-            return TryStrToDate(Copy(ADate, 1, 2) + sep + Copy(ADate, 3, 2) + sep + IntToStr(year), Value, fs);
-        case 6: {
-            int yy;
-            return TwoDigits(ADate, 1, 2, day) && TwoDigits(ADate, 3, 2, month) && TwoDigits(ADate, 5, 2, yy) &&
-                   TryEncodeDate(2000 + yy, month, day, Value);
-        }
-        case 8: {
-            if (TryDate(Copy(ADate, 7, 2), Copy(ADate, 5, 2), Copy(ADate, 1, 4), Value)) return true;   // yyyymmdd
-            if (TryDate(Copy(ADate, 1, 2), Copy(ADate, 3, 2), Copy(ADate, 5, 4), Value)) return true;   // ddmmyyyy
-            TFormatSettings dmy = fs;
-            dmy.ShortDateFormat = u"dd" + sep + u"mm" + sep + u"yy";
-            return TryStrToDate(ADate, Value, dmy);
-        }
-        case 10:
-            return TryDate(Copy(ADate, 1, 2), Copy(ADate, 4, 2), Copy(ADate, 7, MaxInt), Value) ||
-                   TryDate(Copy(ADate, 9, MaxInt), Copy(ADate, 6, 2), Copy(ADate, 1, 4), Value);
-        default:
-            return false;
+    case 1:
+    case 2: return TwoDigits(ADate, 1, 2, day) && TryEncodeDate(year, month, day, Value);
+    case 4: return TryStrToDate(Copy(ADate, 1, 2) + sep + Copy(ADate, 3, 2) + sep + IntToStr(year), Value, fs);
+    case 6: {
+        int yy;
+        return TwoDigits(ADate, 1, 2, day) && TwoDigits(ADate, 3, 2, month) && TwoDigits(ADate, 5, 2, yy) &&
+               TryEncodeDate(2000 + yy, month, day, Value);
+    }
+    case 8: {
+        if (TryDate(Copy(ADate, 7, 2), Copy(ADate, 5, 2), Copy(ADate, 1, 4), Value)) return true;  // yyyymmdd
+        if (TryDate(Copy(ADate, 1, 2), Copy(ADate, 3, 2), Copy(ADate, 5, 4), Value)) return true;  // ddmmyyyy
+        TFormatSettings dmy = fs;
+        dmy.ShortDateFormat = u"dd" + sep + u"mm" + sep + u"yy";
+        return TryStrToDate(ADate, Value, dmy);
+    }
+    case 10:
+        return TryDate(Copy(ADate, 1, 2), Copy(ADate, 4, 2), Copy(ADate, 7, MaxInt), Value) ||
+               TryDate(Copy(ADate, 9, MaxInt), Copy(ADate, 6, 2), Copy(ADate, 1, 4), Value);
+    default: return false;
     }
 }
 
@@ -62,29 +59,24 @@ bool CompleteTime(const String& ATime, TDateTime& Value) {
     TFormatSettings hms = fs;
     hms.ShortTimeFormat = u"hh" + sep + u"nn" + sep + u"ss";
     switch (Length(ATime)) {
-        case 1:
-        case 2: {
-            int hour;
-            return TryStrToInt(ATime, hour) && TryEncodeTime(hour, 0, 0, 0, Value);
-        }
-        case 3: {
-            const TDateTime t = TString::ToTime(Copy(ATime, 1, 1) + sep + Copy(ATime, 2, MaxInt));
-            if (t == -1) return false;
-            Value = t;
-            return true;
-        }
-        case 4:
-            return TryStrToTime(ATime, Value, fs) ||
-                   TryStrToTime(Copy(ATime, 1, 2) + sep + Copy(ATime, 3, MaxInt), Value, fs);
-        case 5:
-            return TryStrToTime(ATime, Value, hm);
-        case 6:
-            return TryStrToTime(Copy(ATime, 1, 2) + sep + Copy(ATime, 3, 2) + sep + Copy(ATime, 5, MaxInt), Value,
-                                hms);
-        case 8:
-            return TryStrToTime(ATime, Value, hms);
-        default:
-            return false;
+    case 1:
+    case 2: {
+        int hour;
+        return TryStrToInt(ATime, hour) && TryEncodeTime(hour, 0, 0, 0, Value);
+    }
+    case 3: {
+        const TDateTime t = TString::ToTime(Copy(ATime, 1, 1) + sep + Copy(ATime, 2, MaxInt));
+        if (t == -1) return false;
+        Value = t;
+        return true;
+    }
+    case 4:
+        return TryStrToTime(ATime, Value, fs) ||
+               TryStrToTime(Copy(ATime, 1, 2) + sep + Copy(ATime, 3, MaxInt), Value, fs);
+    case 5: return TryStrToTime(ATime, Value, hm);
+    case 6: return TryStrToTime(Copy(ATime, 1, 2) + sep + Copy(ATime, 3, 2) + sep + Copy(ATime, 5, MaxInt), Value, hms);
+    case 8: return TryStrToTime(ATime, Value, hms);
+    default: return false;
     }
 }
 

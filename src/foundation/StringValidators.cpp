@@ -16,9 +16,7 @@ bool IsDomainChar(Char c) { return IsDigit(c) || IsLetter(c); }
 
 }  // namespace
 
-bool TString::ValidFileName(const String& AFileName) {
-    return AFileName.find_first_of(u"\"*/:<>?\\|") == String::npos;
-}
+bool TString::ValidFileName(const String& AFileName) { return AFileName.find_first_of(u"\"*/:<>?\\|") == String::npos; }
 
 bool TString::ValidateString(const String& AStr, const TSysCharSet& AValidChars) {
     for (Char c : AStr)
@@ -27,57 +25,65 @@ bool TString::ValidateString(const String& AStr, const TSysCharSet& AValidChars)
 }
 
 bool TString::ValidEmailAddress(const String& emailAddress) {
-    enum TState { stBegin, stAtom, stQText, stQChar, stQuote, stLocalPeriod, stExpectingSubDomain, stSubDomain, stHyphen };
+    enum TState {
+        stBegin,
+        stAtom,
+        stQText,
+        stQChar,
+        stQuote,
+        stLocalPeriod,
+        stExpectingSubDomain,
+        stSubDomain,
+        stHyphen
+    };
     TState state = stBegin;
     int subdomains = 1;
     for (const Char c : emailAddress) {
         switch (state) {
-            case stBegin:
-                if (IsAtomChar(c)) state = stAtom;
-                else if (c == u'"') state = stQText;
-                else return false;
-                break;
-            case stAtom:
-                if (c == u'@') state = stExpectingSubDomain;
-                else if (c == u'.') state = stLocalPeriod;
-                else if (!IsAtomChar(c)) return false;
-                break;
-            case stQText:
-                if (c == u'"') state = stQuote;
-                else if (c == u'\\') state = stQChar;
-                else if (c > 255 || c == u'\r') return false;
-                break;
-            case stQChar:
-                state = stQText;
-                break;
-            case stQuote:
-                if (c == u'@') state = stExpectingSubDomain;
-                else if (c == u'.') state = stLocalPeriod;
-                else return false;
-                break;
-            case stLocalPeriod:
-                if (IsAtomChar(c)) state = stAtom;
-                else if (c == u'"') state = stQText;
-                else return false;
-                break;
-            case stExpectingSubDomain:
-                if (IsDomainChar(c)) state = stSubDomain;
-                else return false;
-                break;
-            case stSubDomain:
-                if (c == u'.') {
-                    ++subdomains;
-                    state = stExpectingSubDomain;
-                } else if (c == u'-') {
-                    state = stHyphen;
-                } else if (!IsDomainChar(c)) {
-                    return false;
-                }
-                break;
-            case stHyphen:
-                if (IsDomainChar(c)) state = stSubDomain;
-                else if (c != u'-') return false;
-                break;
+        case stBegin:
+            if (IsAtomChar(c)) state = stAtom;
+            else if (c == u'"') state = stQText;
+            else return false;
+            break;
+        case stAtom:
+            if (c == u'@') state = stExpectingSubDomain;
+            else if (c == u'.') state = stLocalPeriod;
+            else if (!IsAtomChar(c)) return false;
+            break;
+        case stQText:
+            if (c == u'"') state = stQuote;
+            else if (c == u'\\') state = stQChar;
+            else if (c > 255 || c == u'\r') return false;
+            break;
+        case stQChar: state = stQText; break;
+        case stQuote:
+            if (c == u'@') state = stExpectingSubDomain;
+            else if (c == u'.') state = stLocalPeriod;
+            else return false;
+            break;
+        case stLocalPeriod:
+            if (IsAtomChar(c)) state = stAtom;
+            else if (c == u'"') state = stQText;
+            else return false;
+            break;
+        case stExpectingSubDomain:
+            if (IsDomainChar(c)) state = stSubDomain;
+            else return false;
+            break;
+        case stSubDomain:
+            if (c == u'.') {
+                ++subdomains;
+                state = stExpectingSubDomain;
+            } else if (c == u'-') {
+                state = stHyphen;
+            } else if (!IsDomainChar(c)) {
+                return false;
+            }
+            break;
+        case stHyphen:
+            if (IsDomainChar(c)) state = stSubDomain;
+            else if (c != u'-') return false;
+            break;
         }
     }
     return state == stSubDomain && subdomains >= 2;
@@ -124,13 +130,17 @@ String TString::EscapeString(const String& AStr) {
     r.reserve(AStr.size());
     for (Char c : AStr) {
         switch (c) {
-            case u'\'': r += u"''"; break;
-            case u'%': case u'-': case u'[': case u']': case u'_':
-                r += u'[';
-                r += c;
-                r += u']';
-                break;
-            default: r += c; break;
+        case u'\'': r += u"''"; break;
+        case u'%':
+        case u'-':
+        case u'[':
+        case u']':
+        case u'_':
+            r += u'[';
+            r += c;
+            r += u']';
+            break;
+        default: r += c; break;
         }
     }
     return r;

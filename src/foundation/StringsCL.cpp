@@ -11,8 +11,7 @@ StringView UpToNul(const String& S) {
     return StringView(S).substr(0, nul == String::npos ? S.size() : nul);
 }
 
-template <class F>
-void TrimEach(TStrings& S, F Fn) {
+template <class F> void TrimEach(TStrings& S, F Fn) {
     for (int i = 0; i < S.Count(); ++i) S.Put(i, Fn(S.Get(i)));
 }
 
@@ -37,9 +36,15 @@ String TTStrings::ToCSV(const TStrings& AStrings, const String& ASeparator, cons
     return r + ASuffix;
 }
 
-void TTStrings::Trim(TStrings& S) { TrimEach(S, [](const String& s) { return ::Trim(s); }); }
-void TTStrings::TrimLeft(TStrings& S) { TrimEach(S, [](const String& s) { return ::TrimLeft(s); }); }
-void TTStrings::TrimRight(TStrings& S) { TrimEach(S, [](const String& s) { return ::TrimRight(s); }); }
+void TTStrings::Trim(TStrings& S) {
+    TrimEach(S, [](const String& s) { return ::Trim(s); });
+}
+void TTStrings::TrimLeft(TStrings& S) {
+    TrimEach(S, [](const String& s) { return ::TrimLeft(s); });
+}
+void TTStrings::TrimRight(TStrings& S) {
+    TrimEach(S, [](const String& s) { return ::TrimRight(s); });
+}
 
 bool TTStrings::StrInStr(const String& AStr, const String& AStrComp) {
     return UpToNul(AStrComp).find(UpToNul(AStr)) != StringView::npos;
@@ -51,8 +56,7 @@ bool TTStrings::StrInStringList(const String& AStr, const TStrings& AStringList)
     return false;
 }
 
-std::unique_ptr<TStringList> TTStrings::GetNumbersStringList(const String& AStr, Char ADelimiter,
-                                                             Char AContDelimiter) {
+std::unique_ptr<TStringList> TTStrings::GetNumbersStringList(const String& AStr, Char ADelimiter, Char AContDelimiter) {
     auto list = std::make_unique<TStringList>();
     if (!TString::ValidateString(AStr, TSysCharSet::Range(u'0', u'9') + TSysCharSet{ADelimiter, AContDelimiter}))
         return list;

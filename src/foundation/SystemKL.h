@@ -10,38 +10,88 @@
 #include <array>
 
 inline constexpr std::array<const char16_t*, ProgramPartCount> ProgramPartNames{
-    u"Marketing", u"Reception", u"Cashier", u"Import", u"Hotel Setup", u"Management", u"All", u"Component",
-    u"Reports", u"Interface", u"Selector", u"WebUpdate", u"NightAudit", u"SQLMonitor", u"Unknown", u"PDA",
-    u"VelmoraNALoader"};
+    u"Marketing",  u"Reception",  u"Cashier", u"Import",    u"Hotel Setup",    u"Management",
+    u"All",        u"Component",  u"Reports", u"Interface", u"Selector",       u"WebUpdate",
+    u"NightAudit", u"SQLMonitor", u"Unknown", u"PDA",       u"VelmoraNALoader"};
 
 // The identity-series table name of each identity type.
-inline constexpr std::array<const char16_t*, IdentityTypeCount> IdentityTableNames{
-    u"ALLOTMENTIDENTITY", u"BILLIDENTITY", u"CANCELLATIONIDENTITY", u"CONFERENCEROOMSIDENTITY",
-    u"CONFERENCEROOMTABLESIDENTITY", u"CONFERENCEROOMTYPESIDENTITY", u"CUSTOMERIDENTITY", u"FOLIOIDENTITY",
-    u"GLOBALTRANSACTIONIDENTITY", u"INVOICEIDENTITY", u"PACKETIDENTITY", u"PACKETITEMIDENTITY", u"PERSONELIDENTITY",
-    u"PRODUCTSIDENTITY", u"PRODUCTWARELINKIDENTITY", u"RESERVATIONADDRESSIDENTITY", u"RESERVATIONIDENTITY",
-    u"RESERVATIONROOMLINEIDENTITY", u"ROOMSIDENTITY", u"SMSIMPORTIDENTITY", u"YIELDIDENTITY", u"SIDEHOUSEIDENTITY",
-    u"GIFTCERTIFICATEIDENTITY", u"CASHBOXREPORTPRINTIDENTITY", u"Interface.CreditCard.SeqNo",
-    u"COURSECERTIFICATEIDENTITY", u"CAMPAIGNCODEIDENTITY", u"PROJECTCODEIDENTITY", u"TEXTMESSAGEIDENTITY",
-    u"OTAREQUESTORIDENTITY", u"NOTESIDENTITY", u"OTALOGIDENTITY", u"OTAALIASIDENTITY", u"HALLSTATUSTYPEIDENTITY",
-    u"WAREGROUPIDENTITY", u"CASHBOXREPORTPRINTCOPYIDENTITY", u"CASHBOXXREPORTPRINTIDENTITY"};
+inline constexpr std::array<const char16_t*, IdentityTypeCount> IdentityTableNames{u"ALLOTMENTIDENTITY",
+                                                                                   u"BILLIDENTITY",
+                                                                                   u"CANCELLATIONIDENTITY",
+                                                                                   u"CONFERENCEROOMSIDENTITY",
+                                                                                   u"CONFERENCEROOMTABLESIDENTITY",
+                                                                                   u"CONFERENCEROOMTYPESIDENTITY",
+                                                                                   u"CUSTOMERIDENTITY",
+                                                                                   u"FOLIOIDENTITY",
+                                                                                   u"GLOBALTRANSACTIONIDENTITY",
+                                                                                   u"INVOICEIDENTITY",
+                                                                                   u"PACKETIDENTITY",
+                                                                                   u"PACKETITEMIDENTITY",
+                                                                                   u"PERSONELIDENTITY",
+                                                                                   u"PRODUCTSIDENTITY",
+                                                                                   u"PRODUCTWARELINKIDENTITY",
+                                                                                   u"RESERVATIONADDRESSIDENTITY",
+                                                                                   u"RESERVATIONIDENTITY",
+                                                                                   u"RESERVATIONROOMLINEIDENTITY",
+                                                                                   u"ROOMSIDENTITY",
+                                                                                   u"SMSIMPORTIDENTITY",
+                                                                                   u"YIELDIDENTITY",
+                                                                                   u"SIDEHOUSEIDENTITY",
+                                                                                   u"GIFTCERTIFICATEIDENTITY",
+                                                                                   u"CASHBOXREPORTPRINTIDENTITY",
+                                                                                   u"Interface.CreditCard.SeqNo",
+                                                                                   u"COURSECERTIFICATEIDENTITY",
+                                                                                   u"CAMPAIGNCODEIDENTITY",
+                                                                                   u"PROJECTCODEIDENTITY",
+                                                                                   u"TEXTMESSAGEIDENTITY",
+                                                                                   u"OTAREQUESTORIDENTITY",
+                                                                                   u"NOTESIDENTITY",
+                                                                                   u"OTALOGIDENTITY",
+                                                                                   u"OTAALIASIDENTITY",
+                                                                                   u"HALLSTATUSTYPEIDENTITY",
+                                                                                   u"WAREGROUPIDENTITY",
+                                                                                   u"CASHBOXREPORTPRINTCOPYIDENTITY",
+                                                                                   u"CASHBOXXREPORTPRINTIDENTITY"};
 
-inline constexpr std::array<const char16_t*, 24> SelectorActionNames{
-    u"Post Stay", u"Post Provision", u"Open Reservation", u"New Reservation", u"Refresh Tableplan", u"Open Folio",
-    u"Open Rooms/Price report", u"Open Rooms report", u"Open Labels report", u"Open NameTags report",
-    u"Open registration card report", u"Open Firm/day report", u"Open Folio", u"Open Arrival report",
-    u"Open Inhouse report", u"Open Departure report", u"Open Group report", u"Open Booking status report",
-    u"Open Occupancy report", u"Open Wareplan report", u"Open Hall report", u"Open Cleaning room report",
-    u"Open Products report", u"Open Course report"};
+inline constexpr std::array<const char16_t*, 24> SelectorActionNames{u"Post Stay",
+                                                                     u"Post Provision",
+                                                                     u"Open Reservation",
+                                                                     u"New Reservation",
+                                                                     u"Refresh Tableplan",
+                                                                     u"Open Folio",
+                                                                     u"Open Rooms/Price report",
+                                                                     u"Open Rooms report",
+                                                                     u"Open Labels report",
+                                                                     u"Open NameTags report",
+                                                                     u"Open registration card report",
+                                                                     u"Open Firm/day report",
+                                                                     u"Open Folio",
+                                                                     u"Open Arrival report",
+                                                                     u"Open Inhouse report",
+                                                                     u"Open Departure report",
+                                                                     u"Open Group report",
+                                                                     u"Open Booking status report",
+                                                                     u"Open Occupancy report",
+                                                                     u"Open Wareplan report",
+                                                                     u"Open Hall report",
+                                                                     u"Open Cleaning room report",
+                                                                     u"Open Products report",
+                                                                     u"Open Course report"};
 
-inline constexpr std::array<const char16_t*, 11> ReservationActionPhrases{
-    u"checking in", u"checking out", u"changing it", u"changing the status", u"undoing check in",
-    u"allocating room to it", u"deallocating room from it", u"creating it", u"changing it's folio", u"copying it",
-    u"Cancelling it"};
+inline constexpr std::array<const char16_t*, 11> ReservationActionPhrases{u"checking in",
+                                                                          u"checking out",
+                                                                          u"changing it",
+                                                                          u"changing the status",
+                                                                          u"undoing check in",
+                                                                          u"allocating room to it",
+                                                                          u"deallocating room from it",
+                                                                          u"creating it",
+                                                                          u"changing it's folio",
+                                                                          u"copying it",
+                                                                          u"Cancelling it"};
 
-inline constexpr std::array<const char16_t*, 7> AreaNames{u"Reservations", u"Folios",      u"FollowUps",
-                                                          u"Products",     u"Allotments",  u"Customers",
-                                                          u"Attachments"};
+inline constexpr std::array<const char16_t*, 7> AreaNames{u"Reservations", u"Folios",    u"FollowUps",  u"Products",
+                                                          u"Allotments",   u"Customers", u"Attachments"};
 inline constexpr std::array<const char16_t*, 3> AskModeNames{u"Ask", u"Always", u"Never"};
 inline constexpr std::array<const char16_t*, 3> LinkModeNames{u"None", u"Internal", u"External"};
 inline constexpr std::array<const char16_t*, 9> DocumentTypeNames{

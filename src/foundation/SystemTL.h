@@ -45,15 +45,36 @@ public:
 enum TSortOrder { sortNone, sortAscending, sortDescending };
 
 enum TCentralOfficeType {
-    cotNone, cotChainQuery, cotChainDirect, cotCentralNoLink, cotCentralDirect, cotInternetCentral,
-    cotInternetDirect, cotMPMS
+    cotNone,
+    cotChainQuery,
+    cotChainDirect,
+    cotCentralNoLink,
+    cotCentralDirect,
+    cotInternetCentral,
+    cotInternetDirect,
+    cotMPMS
 };
 
 enum TAccessLevel { alReadOnly, alReadWrite, alNoAccess };
 
 enum TProgramPart {
-    ppMarketing, ppReception, ppCashier, ppImport, ppHotelSetup, ppManagement, ppAll, ppComponent, ppReports,
-    ppInterface, ppSelector, ppWebUpdate, ppNightAudit, ppSQLMonitor, ppUnknown, ppPDA, ppNightAuditStub
+    ppMarketing,
+    ppReception,
+    ppCashier,
+    ppImport,
+    ppHotelSetup,
+    ppManagement,
+    ppAll,
+    ppComponent,
+    ppReports,
+    ppInterface,
+    ppSelector,
+    ppWebUpdate,
+    ppNightAudit,
+    ppSQLMonitor,
+    ppUnknown,
+    ppPDA,
+    ppNightAuditStub
 };
 inline constexpr int ProgramPartCount = ppNightAuditStub + 1;
 
@@ -61,17 +82,61 @@ enum TCompareOption { coCaseInsensitive, coRemoveInvalidChars, coByChar };
 using TCompareOptionSet = TEnumSet<TCompareOption, coByChar>;
 
 enum TDot {
-    dotFree, dotDeparture, dotTentative, dotWaitinglist, dotProvisional, dotDayroom, dotConfirmed, dotGuaranteed,
-    dotInhouse, dotOutOfOrder, dotMarking, dotLinkedHall, dotOutOfHouse, dotMarkingOOO, dotOutForService,
+    dotFree,
+    dotDeparture,
+    dotTentative,
+    dotWaitinglist,
+    dotProvisional,
+    dotDayroom,
+    dotConfirmed,
+    dotGuaranteed,
+    dotInhouse,
+    dotOutOfOrder,
+    dotMarking,
+    dotLinkedHall,
+    dotOutOfHouse,
+    dotMarkingOOO,
+    dotOutForService,
     dotNotSalable
 };
 
 enum TIdentityType {
-    idtAllotment, idtBill, idtCancellation, idtHall, idtHallTable, idtHallType, idtCustomer, idtFolio,
-    idtGlobalTransaction, idtInvoice, idtPacket, idtPacketItem, idtStaff, idtProduct, idtProductWareLink,
-    idtAddress, idtReservation, idtRoomline, idtRoom, idtSMSImport, idtYield, idtSideHouse, idtGiftCertificate,
-    idtCashBoxReportPrint, idtCreditCard, idtCourseCertificate, idtCampaignCode, idtProjectCode, idtTextMessage,
-    idtOTARequestor, idtNotes, idtOTALog, idtOTAAlias, idtHallStatusType, idtWareGroup, idtCashBoxReportPrintCopy,
+    idtAllotment,
+    idtBill,
+    idtCancellation,
+    idtHall,
+    idtHallTable,
+    idtHallType,
+    idtCustomer,
+    idtFolio,
+    idtGlobalTransaction,
+    idtInvoice,
+    idtPacket,
+    idtPacketItem,
+    idtStaff,
+    idtProduct,
+    idtProductWareLink,
+    idtAddress,
+    idtReservation,
+    idtRoomline,
+    idtRoom,
+    idtSMSImport,
+    idtYield,
+    idtSideHouse,
+    idtGiftCertificate,
+    idtCashBoxReportPrint,
+    idtCreditCard,
+    idtCourseCertificate,
+    idtCampaignCode,
+    idtProjectCode,
+    idtTextMessage,
+    idtOTARequestor,
+    idtNotes,
+    idtOTALog,
+    idtOTAAlias,
+    idtHallStatusType,
+    idtWareGroup,
+    idtCashBoxReportPrintCopy,
     idtCashBoxXReportPrint
 };
 inline constexpr int IdentityTypeCount = idtCashBoxXReportPrint + 1;

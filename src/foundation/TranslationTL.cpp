@@ -5,8 +5,8 @@
 
 namespace {
 
-TRessourceHandlerList* GList = nullptr;   // owned
-bool GRunning = false;                    // between the unit's start-up and its shut-down
+TRessourceHandlerList* GList = nullptr;  // owned
+bool GRunning = false;                   // between the unit's start-up and its shut-down
 
 void FreeList() {
     delete GList;
@@ -34,7 +34,7 @@ void TRessourceHandlerList::Unregister(const TRessourceArrayHandler* AHandler) {
 }
 
 VELMORA_STARTUP_CODE void TranslationTL::Initialization() {
-    FreeList();   // one made before the start (by a tool or an earlier run) is no longer anyone's
+    FreeList();  // one made before the start (by a tool or an earlier run) is no longer anyone's
     GRunning = true;
 }
 

@@ -10,8 +10,8 @@
 #include <memory>
 
 inline constexpr std::array<const char16_t*, 10> TranslationSourceNames{
-    u"Undefined", u"Wares", u"Products", u"Room subtypes", u"Halls", u"Table setups", u"Hall types",
-    u"Countries", u"Currencies", u"Product Group"};
+    u"Undefined",    u"Wares",      u"Products",  u"Room subtypes", u"Halls",
+    u"Table setups", u"Hall types", u"Countries", u"Currencies",    u"Product Group"};
 
 class TRessourceArrayHandler : public TObject {
     VELMORA_CLASS(TRessourceArrayHandler, TObject)

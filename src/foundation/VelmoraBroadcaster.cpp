@@ -4,7 +4,7 @@
 #include "platform/rtl/StartupCode.h"
 
 namespace {
-TVelmoraBroadcaster* GBroadcaster = nullptr;   // owned; freed by the module's shut-down
+TVelmoraBroadcaster* GBroadcaster = nullptr;  // owned; freed by the module's shut-down
 bool GFinalized = false;
 }  // namespace
 

@@ -6,9 +6,9 @@
 #include "foundation/zqObserver.h"
 
 // The only messages sent through the broadcaster; Data is the object named.
-constexpr int32_t msgStateReconnect = 40;       // a session state has reopened its lost connection
-constexpr int32_t msgStateConnected = 41;       // a new named session state has been connected
-constexpr int32_t msgStatePoolDestroyed = 42;   // the session pool is being destroyed
+constexpr int32_t msgStateReconnect = 40;      // a session state has reopened its lost connection
+constexpr int32_t msgStateConnected = 41;      // a new named session state has been connected
+constexpr int32_t msgStatePoolDestroyed = 42;  // the session pool is being destroyed
 
 class TVelmoraBroadcaster : public TzqSubject {
     VELMORA_CLASS(TVelmoraBroadcaster, TzqSubject)

@@ -7,7 +7,15 @@
 #include <cstdint>
 
 enum TWareGroupType {
-    wgtware, wgtpayment, wgtRooms, wgtHalls, wgtFee, wgtProvision, wgtSMS, wgtManualRooms, wgtManualHalls,
+    wgtware,
+    wgtpayment,
+    wgtRooms,
+    wgtHalls,
+    wgtFee,
+    wgtProvision,
+    wgtSMS,
+    wgtManualRooms,
+    wgtManualHalls,
     wgtNotDefined
 };
 

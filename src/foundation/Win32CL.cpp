@@ -46,7 +46,8 @@ String TWin32CL::TempPath() { return OsSystem::TempFolder(); }
 
 bool TWin32CL::SetEnvironmentVariable(const String& AName, const String& AValue, bool User) {
     const TRegRoot Root = User ? TRegRoot::CurrentUser : TRegRoot::LocalMachine;
-    const String Key = User ? String(u"Environment") : String(u"System\\CurrentControlSet\\Control\\Session Manager\\Environment");
+    const String Key =
+        User ? String(u"Environment") : String(u"System\\CurrentControlSet\\Control\\Session Manager\\Environment");
     if (!Registry().CreateKey(Root, Key)) return false;
     Registry().WriteString(Root, Key, AName, AValue);
     OsSystem::SetEnv(AName, AValue);
@@ -59,7 +60,8 @@ bool TWin32CL::HasWriteAccess(const String& APath) {
     try {
         // A probe file actually created and removed again answers the question.
         std::random_device Random;
-        const String Probe = (ExtractFileDir(APath).empty() ? String() : ExtractFileDir(APath) + u"\\") + IntToStr(Random()) + u".tmp";
+        const String Probe =
+            (ExtractFileDir(APath).empty() ? String() : ExtractFileDir(APath) + u"\\") + IntToStr(Random()) + u".tmp";
         TFileWriter W;
         W.Open(Probe, TFileWriter::TMode::Create);
         W.Close();
@@ -78,7 +80,9 @@ TProcessEntry TWin32CL::ProcessEntryFromHandle(uintptr_t AHandle) {
     return E;
 }
 
-uintptr_t TWin32CL::HandleFromExeFileName(const String& AFileName) { return OsSystem::WindowFromExeFileName(AFileName); }
+uintptr_t TWin32CL::HandleFromExeFileName(const String& AFileName) {
+    return OsSystem::WindowFromExeFileName(AFileName);
+}
 bool TWin32CL::ForceForegroundWindow(uintptr_t AHandle) { return OsSystem::ForceForegroundWindow(AHandle); }
 
 void TWin32CL::RaiseLastOSError(const String& AClass, const String& AProcedure, const String& ADescription,

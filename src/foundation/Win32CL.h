@@ -10,7 +10,7 @@
 // The process entry the system's process list gives for a process.
 struct TProcessEntry {
     uint32_t ProcessId = 0;
-    String ExeFile;   // file name without folder
+    String ExeFile;  // file name without folder
 };
 
 struct THandleFromExeName {
@@ -40,6 +40,7 @@ public:
     static TProcessEntry ProcessEntryFromHandle(uintptr_t AHandle);
     static uintptr_t HandleFromExeFileName(const String& AFileName);
     static bool ForceForegroundWindow(uintptr_t AHandle);
-    [[noreturn]] static void RaiseLastOSError(const String& AClass, const String& AProcedure, const String& ADescription,
-                                              const String& AMethod = String(), const String& ALib = String());
+    [[noreturn]] static void RaiseLastOSError(const String& AClass, const String& AProcedure,
+                                              const String& ADescription, const String& AMethod = String(),
+                                              const String& ALib = String());
 };

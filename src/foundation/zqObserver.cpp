@@ -51,10 +51,8 @@ std::unique_ptr<TzqObserver> TzqSubject::CreateAttached(TzqUpdateNotifyEvent AOn
 void TzqSubject::Clear() {
     while (!FList.empty()) {
         TzqObserver* Last = FList.back();
-        if (Last->FSubject == this)
-            Last->SetSubject(nullptr);
-        else
-            FList.pop_back();   // never loop on an entry that does not detach itself
+        if (Last->FSubject == this) Last->SetSubject(nullptr);
+        else FList.pop_back();  // never loop on an entry that does not detach itself
     }
 }
 
@@ -80,7 +78,7 @@ void TzqSubject::SetItem(int I, TzqObserver* AObserver) {
         return;
     }
     if (AObserver->FSubject != nullptr && AObserver->FSubject != this) AObserver->FSubject->Detach(AObserver);
-    Remove(AObserver);   // a member moved to position I stays listed once
+    Remove(AObserver);  // a member moved to position I stays listed once
     auto It = std::find(FList.begin(), FList.end(), Old);
     *It = AObserver;
     AObserver->FSubject = this;

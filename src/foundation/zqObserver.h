@@ -33,7 +33,9 @@ public:
     TzqObserver& operator=(const TzqObserver&) = delete;
 
     void BeginUpdate() { ++FUpdateCount; }
-    void EndUpdate() { if (FUpdateCount > 0) --FUpdateCount; }
+    void EndUpdate() {
+        if (FUpdateCount > 0) --FUpdateCount;
+    }
     bool IsUpdating() const { return FUpdateCount > 0; }
     int32_t GetUpdateCount() const { return FUpdateCount; }
 

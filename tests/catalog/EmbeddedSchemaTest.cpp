@@ -20,7 +20,8 @@ struct TColumnInfo {
 };
 
 std::vector<TColumnInfo> Columns(TDbBackend& S, const String& Table) {
-    const auto r = S.Execute(u"SELECT name, type, [notnull], pk FROM pragma_table_info(?) ORDER BY cid", {Variant(Table)});
+    const auto r =
+        S.Execute(u"SELECT name, type, [notnull], pk FROM pragma_table_info(?) ORDER BY cid", {Variant(Table)});
     std::vector<TColumnInfo> out;
     for (const auto& row : r.Sets.at(0).Rows)
         out.push_back({row[0].AsString(), row[1].AsString(), row[2].AsInteger() != 0, row[3].AsInteger()});
@@ -29,13 +30,15 @@ std::vector<TColumnInfo> Columns(TDbBackend& S, const String& Table) {
 
 TEST_F(EmbeddedDatabase, HoldsEveryCatalogTableAndTheTwoOutsideTables) {
     // The backend's own tables (tsql_...: the column ids it keeps) are none of the hotel database's.
-    const auto r = Session->Execute(u"SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' "
-                                    u"AND substr(name, 1, 5) <> 'tsql_'");
+    const auto r =
+        Session->Execute(u"SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' "
+                         u"AND substr(name, 1, 5) <> 'tsql_'");
     std::set<String> tables;
     for (const auto& row : r.Sets.at(0).Rows) tables.insert(UpperCase(row[0].AsString()));
     EXPECT_EQ(tables.size(), 317u + 2u);
     for (int i = 0; i < VelmoraDef->Count(); ++i)
-        EXPECT_EQ(tables.count(UpperCase(VelmoraDef->Items(i)->GetTableName())), 1u) << U8(VelmoraDef->Items(i)->GetTableName());
+        EXPECT_EQ(tables.count(UpperCase(VelmoraDef->Items(i)->GetTableName())), 1u)
+            << U8(VelmoraDef->Items(i)->GetTableName());
     EXPECT_EQ(tables.count(u"COUNTRY"), 1u);
     EXPECT_EQ(tables.count(u"COUNTRYCURRENCYXTAB"), 1u);
 }
@@ -48,7 +51,8 @@ TEST_F(EmbeddedDatabase, EveryTableHasItsColumnsAndKey) {
         const TTableDef* def = VelmoraDef->Items(i);
         SCOPED_TRACE(U8(def->GetTableName()));
         const std::vector<TColumnInfo> held = Columns(*Session, def->GetTableName());
-        const String sql = One(u"SELECT sql FROM sqlite_master WHERE name = ?", {Variant(def->GetTableName())}).AsString();
+        const String sql =
+            One(u"SELECT sql FROM sqlite_master WHERE name = ?", {Variant(def->GetTableName())}).AsString();
         std::vector<const TAttribute*> expected;
         const TAttribute* identity = nullptr;
         for (int j = 0; j < def->Count(); ++j) {
@@ -85,7 +89,8 @@ TEST_F(EmbeddedDatabase, EveryTableHasItsColumnsAndKey) {
 }
 
 TEST_F(EmbeddedDatabase, ColumnsReadBackWithTheCatalogsTypes) {
-    Session->Execute(u"INSERT INTO CurrencyRate (FK_Currency, FK_Log, Bank, DateStamp) VALUES (1, 2, 7.25, '2026-02-15 10:00:00.000')");
+    Session->Execute(
+        u"INSERT INTO CurrencyRate (FK_Currency, FK_Log, Bank, DateStamp) VALUES (1, 2, 7.25, '2026-02-15 10:00:00.000')");
     const auto set = Session->Execute(u"SELECT Bank, DateStamp, FK_Currency FROM CurrencyRate").Sets.at(0);
     EXPECT_EQ(set.Columns.at(0).DataType, ftCurrency);
     EXPECT_EQ(set.Columns.at(1).DataType, ftDateTime);
@@ -97,12 +102,18 @@ TEST_F(EmbeddedDatabase, ColumnsReadBackWithTheCatalogsTypes) {
         const char16_t* Column;
         const char16_t* Type;
     } cases[] = {
-        {u"Customer", u"LASTNAME", u"varchar(50)"},    {u"OTALog", u"Text", u"varchar"},
-        {u"Accounts", u"DFRB", u"bit"},                {u"Accounts", u"VAT", u"smallint"},
-        {u"System", u"Number", u"tinyint"},            {u"AccountDaily", u"TurnOverCredit", u"decimal(19, 4)"},
-        {u"Transactions", u"PriceOverwrite", u"float"}, {u"Attachment", u"Blob", u"image"},
-        {u"CurrencyRate", u"Bank", u"money"},          {u"Transactions", u"DateStamp", u"datetime"},
-        {u"Customer", u"YieldNumber", u"varchar(4)"},  {u"MisTable", u"BookedAdult", u"tinyint"},
+        {u"Customer", u"LASTNAME", u"varchar(50)"},
+        {u"OTALog", u"Text", u"varchar"},
+        {u"Accounts", u"DFRB", u"bit"},
+        {u"Accounts", u"VAT", u"smallint"},
+        {u"System", u"Number", u"tinyint"},
+        {u"AccountDaily", u"TurnOverCredit", u"decimal(19, 4)"},
+        {u"Transactions", u"PriceOverwrite", u"float"},
+        {u"Attachment", u"Blob", u"image"},
+        {u"CurrencyRate", u"Bank", u"money"},
+        {u"Transactions", u"DateStamp", u"datetime"},
+        {u"Customer", u"YieldNumber", u"varchar(4)"},
+        {u"MisTable", u"BookedAdult", u"tinyint"},
         {u"MisTable", u"DepartmentNumber", u"smallint"},
     };
     for (const auto& c : cases) {
@@ -148,10 +159,12 @@ TEST_F(EmbeddedDatabase, TextsCompareWithoutCaseOrTrailingBlanksAlsoInKeys) {
 TEST_F(EmbeddedDatabase, OutsideTablesServeTheCurrencyHistoryJoin) {
     Session->Execute(u"INSERT INTO Country (FK_OldCountry, CountryName) VALUES (45, 'Danmark')");
     const int country = One(u"SELECT @@Identity").AsInteger();
-    Session->Execute(u"INSERT INTO CountryCurrencyXTab (FK_Country, FK_Currency) VALUES (:c, :c)", {Variant(country), Variant(country)});
-    Session->Execute(u"INSERT INTO CurrencyRate (FK_Currency, FK_Log, Product, DateStamp) VALUES (?, 1, 100, '2026-01-01'), "
-                     u"(?, 2, 101.5, '2026-02-01')",
+    Session->Execute(u"INSERT INTO CountryCurrencyXTab (FK_Country, FK_Currency) VALUES (:c, :c)",
                      {Variant(country), Variant(country)});
+    Session->Execute(
+        u"INSERT INTO CurrencyRate (FK_Currency, FK_Log, Product, DateStamp) VALUES (?, 1, 100, '2026-01-01'), "
+        u"(?, 2, 101.5, '2026-02-01')",
+        {Variant(country), Variant(country)});
     const Variant rate =
         One(u"/*TCountryFX.GetCurrencyWithHistory*/SELECT TOP 1 Product FROM CurrencyRate WITH (NOLOCK) "
             u"INNER JOIN CountryCurrencyXTab WITH (NOLOCK)on CurrencyRate.FK_Currency=CountryCurrencyXTab.FK_Currency\n"
@@ -161,16 +174,19 @@ TEST_F(EmbeddedDatabase, OutsideTablesServeTheCurrencyHistoryJoin) {
 }
 
 TEST_F(EmbeddedDatabase, SeedBatchesRunInOneTransaction) {
-    EmbeddedSchema::LoadSeed(*Session,
-                             u"INSERT INTO Departments (DepartmentNumber, Name) VALUES ('1', 'Reception')\r\nGO\r\n"
-                             u"DECLARE @n INT\nSET @n = 2\nINSERT INTO AccountGroups (GroupName, GroupNumber) VALUES ('A', @n)\n",
-                             u"seed.sql");
+    EmbeddedSchema::LoadSeed(
+        *Session,
+        u"INSERT INTO Departments (DepartmentNumber, Name) VALUES ('1', 'Reception')\r\nGO\r\n"
+        u"DECLARE @n INT\nSET @n = 2\nINSERT INTO AccountGroups (GroupName, GroupNumber) VALUES ('A', @n)\n",
+        u"seed.sql");
     EXPECT_EQ(One(u"SELECT COUNT(*) FROM Departments").AsInteger(), 1);
     EXPECT_EQ(One(u"SELECT GroupNumber FROM AccountGroups").AsInteger(), 2);
 
     try {
-        EmbeddedSchema::LoadSeed(*Session, u"INSERT INTO Departments (DepartmentNumber, Name) VALUES ('2', 'Bar')\ngo\n\n\nINSERT INTO NoSuchTable VALUES (1)\n",
-                                 u"bad.sql");
+        EmbeddedSchema::LoadSeed(
+            *Session,
+            u"INSERT INTO Departments (DepartmentNumber, Name) VALUES ('2', 'Bar')\ngo\n\n\nINSERT INTO NoSuchTable VALUES (1)\n",
+            u"bad.sql");
         FAIL();
     } catch (const EVelmoraException& e) {
         EXPECT_EQ(Pos(u"EmbeddedSchema.LoadSeed: bad.sql, the batch from line 5: ", e.Message()), 1) << U8(e.Message());
@@ -197,7 +213,8 @@ TEST_F(EmbeddedDatabase, AnExistingFileIsKeptUnlessReplacing) {
     Session = EmbeddedSchema::OpenDatabase(DatabaseFile, false);
     EXPECT_EQ(One(u"SELECT COUNT(*) FROM Departments").AsInteger(), 0);
 
-    EXPECT_THROW(EmbeddedSchema::CreateDatabaseFile(Root() + u"/no/such/folder/hotel.db", *VelmoraDef, false), Exception);
+    EXPECT_THROW(EmbeddedSchema::CreateDatabaseFile(Root() + u"/no/such/folder/hotel.db", *VelmoraDef, false),
+                 Exception);
     EXPECT_FALSE(FileExists(Root() + u"/no/such/folder/hotel.db"));
 }
 

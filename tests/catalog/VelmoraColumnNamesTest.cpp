@@ -25,7 +25,7 @@ TEST(VelmoraColumnNamesTest, CustomerColumnsAreFilledFromTheCatalogAtStartUp) {
     EXPECT_EQ(cols[7].FieldName, VelmoraDef->Customer()->ADDRESS1());
     EXPECT_EQ(cols[0].FieldName, VelmoraDef->Customer()->MARKASDELETED());
     EXPECT_EQ(cols[10].FieldName, VelmoraDef->Customer()->ZipCodeOverwrite());
-    EXPECT_EQ(cols[16].FieldName, VelmoraDef->MailAddresses()->MailAddress());   // not a Customer column
+    EXPECT_EQ(cols[16].FieldName, VelmoraDef->MailAddresses()->MailAddress());  // not a Customer column
     EXPECT_EQ(cols[22].FieldName, VelmoraDef->Personel()->UserIDCode());
     EXPECT_EQ(cols[28].FieldName, VelmoraDef->Card()->CardString());
     EXPECT_EQ(cols[3].FieldName, u"FullName");

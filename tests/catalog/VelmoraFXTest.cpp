@@ -75,9 +75,9 @@ const std::vector<Table>& Data() {
 
 const std::map<std::string, TFieldType>& TypeNames() {
     static const std::map<std::string, TFieldType> names = {
-        {"ftString", ftString}, {"ftInteger", ftInteger}, {"ftSmallint", ftSmallint}, {"ftByte", ftByte},
-        {"ftBoolean", ftBoolean}, {"ftAutoInc", ftAutoInc}, {"ftFMTBcd", ftFMTBcd}, {"ftFloat", ftFloat},
-        {"ftTimeStamp", ftTimeStamp}, {"ftMemo", ftMemo}, {"ftBlob", ftBlob}, {"ftCurrency", ftCurrency},
+        {"ftString", ftString},       {"ftInteger", ftInteger}, {"ftSmallint", ftSmallint}, {"ftByte", ftByte},
+        {"ftBoolean", ftBoolean},     {"ftAutoInc", ftAutoInc}, {"ftFMTBcd", ftFMTBcd},     {"ftFloat", ftFloat},
+        {"ftTimeStamp", ftTimeStamp}, {"ftMemo", ftMemo},       {"ftBlob", ftBlob},         {"ftCurrency", ftCurrency},
         {"ftUnknown", ftUnknown}};
     return names;
 }
@@ -128,24 +128,34 @@ TEST(CatalogData, HoldsTheKnownTotals) {
     EXPECT_EQ(kinds["rel"], 518);
     EXPECT_EQ(again, 7);
     EXPECT_EQ(calls - again, 3242);
-    EXPECT_EQ(types, (std::map<std::string, int>{{"ftInteger", 943}, {"ftString", 628}, {"ftUnknown", 518},
-                                                 {"ftSmallint", 254}, {"ftBoolean", 208}, {"ftCurrency", 149},
-                                                 {"ftFMTBcd", 137}, {"ftByte", 127}, {"ftTimeStamp", 107},
-                                                 {"ftAutoInc", 106}, {"ftMemo", 34}, {"ftFloat", 25},
+    EXPECT_EQ(types, (std::map<std::string, int>{{"ftInteger", 943},
+                                                 {"ftString", 628},
+                                                 {"ftUnknown", 518},
+                                                 {"ftSmallint", 254},
+                                                 {"ftBoolean", 208},
+                                                 {"ftCurrency", 149},
+                                                 {"ftFMTBcd", 137},
+                                                 {"ftByte", 127},
+                                                 {"ftTimeStamp", 107},
+                                                 {"ftAutoInc", 106},
+                                                 {"ftMemo", 34},
+                                                 {"ftFloat", 25},
                                                  {"ftBlob", 13}}));
     EXPECT_EQ(keyColumns, (std::map<int, int>{{0, 20}, {1, 152}, {2, 96}, {3, 34}, {4, 10}, {5, 2}, {6, 2}, {16, 1}}));
     EXPECT_EQ(autoInc, 106);
     EXPECT_EQ(autoIncKeys, 102);
-    EXPECT_EQ(currencyPerTable, (std::map<std::string, int>{{"ProductPrice", 108}, {"YieldOnlineRoomMinimumPrice", 27},
-                                                            {"ReservationAddress", 8}, {"CurrencyRate", 4},
+    EXPECT_EQ(currencyPerTable, (std::map<std::string, int>{{"ProductPrice", 108},
+                                                            {"YieldOnlineRoomMinimumPrice", 27},
+                                                            {"ReservationAddress", 8},
+                                                            {"CurrencyRate", 4},
                                                             {"Reservations", 2}}));
 
     std::vector<std::pair<int, std::string>> bySize;
     for (const auto& [name, n] : callsPerTable) bySize.emplace_back(-n, name);
     std::sort(bySize.begin(), bySize.end());
-    const std::vector<std::pair<int, std::string>> largest = {{-122, "Customer"}, {-118, "ProductPrice"},
-                                                              {-96, "CustomerFieldsPerHotel"}, {-93, "Ware"},
-                                                              {-87, "Products"}, {-86, "Reservations"}};
+    const std::vector<std::pair<int, std::string>> largest = {
+        {-122, "Customer"}, {-118, "ProductPrice"}, {-96, "CustomerFieldsPerHotel"},
+        {-93, "Ware"},      {-87, "Products"},      {-86, "Reservations"}};
     EXPECT_EQ(std::vector(bySize.begin(), bySize.begin() + 6), largest);
     EXPECT_EQ(-bySize.back().first, 2);
 }
@@ -260,7 +270,7 @@ TEST_F(Catalog, MarksTheCredentialColumns) {
         {Def->ReportAutomationFTPSetting(), u"UserName", true},
         {Def->Personel(), u"DateOfPassword", false},
         {Def->Personel(), u"UserIDCode", false},
-        {Def->HotelSetup(), u"KeyValue", false},   // a credential only for a credential setting
+        {Def->HotelSetup(), u"KeyValue", false},  // a credential only for a credential setting
         {Def->Card(), u"NoSuchColumn", false},
     };
     for (const auto& c : cases) {
@@ -344,7 +354,7 @@ TEST_F(Catalog, PropertiesSpelledOtherwiseFindTheirColumns) {
         const TTableDef* Def;
         const String& Text;
         const char16_t* Expected;
-        const char16_t* Column;   // as the definition holds it
+        const char16_t* Column;  // as the definition holds it
     };
     const Case cases[] = {
         {Def->ConferenceRoomTypes(), Def->ConferenceRoomTypes()->DefaultTablebookingMinutes(),
@@ -513,17 +523,18 @@ TEST_F(Catalog, FollowingARelationToAMissingTableRaisesNamingBoth) {
                                            a->FieldName + u"' names table '" + a->FTableName +
                                            u"', which the catalog does not define");
             }
-            EXPECT_EQ(def->Items(j), a);   // the attribute stays as it is
+            EXPECT_EQ(def->Items(j), a);  // the attribute stays as it is
         }
     }
-    EXPECT_EQ(followed, 165 + 518 - 10 - 2);   // the Customer YieldNumber and PRODUCTS19 repeats merged
+    EXPECT_EQ(followed, 165 + 518 - 10 - 2);  // the Customer YieldNumber and PRODUCTS19 repeats merged
     EXPECT_EQ(refused, 10);
 
     // Through the registered catalog, and with none registered.
     const TCurrencyDef* currency = Def->Currency();
     const TAttribute* xtab = currency->GetItem(currency->CountryCurrencyXTab());
     EXPECT_THROW(CatalogRelationTableDef(*currency, *xtab), EVelmoraException);
-    EXPECT_EQ(CatalogRelationTableDef(*currency, *currency->GetItem(currency->LOGVELMORA()))->GetTableName(), u"LogVelmora");
+    EXPECT_EQ(CatalogRelationTableDef(*currency, *currency->GetItem(currency->LOGVELMORA()))->GetTableName(),
+              u"LogVelmora");
     try {
         RelationTableDef(nullptr, *currency, *xtab);
         FAIL();
@@ -539,13 +550,13 @@ TEST(VelmoraFXUnit, StartUpMakesAndRegistersTheCatalogAndShutDownFreesIt) {
     EXPECT_EQ(GetCatalogDatabaseDef(), VelmoraDef);
     EXPECT_EQ(VelmoraDef->Count(), 317);
     TVelmoraDef* first = VelmoraDef;
-    VelmoraFX::Initialization();   // a second start-up keeps the one catalog
+    VelmoraFX::Initialization();  // a second start-up keeps the one catalog
     EXPECT_EQ(VelmoraDef, first);
 
     VelmoraFX::Finalization();
     EXPECT_EQ(VelmoraDef, nullptr);
     EXPECT_EQ(GetCatalogDatabaseDef(), nullptr);
-    VelmoraFX::Finalization();   // nothing left to free
+    VelmoraFX::Finalization();  // nothing left to free
 
     VelmoraFX::Initialization();
     ASSERT_NE(VelmoraDef, nullptr);
@@ -557,7 +568,7 @@ TEST(VelmoraFXUnit, TheStartUpLeavesTheCatalogToItsFirstUseWhichBuildsItOnceFrom
     VelmoraFX::Finalization();
     VelmoraFX::Initialization();
     EXPECT_FALSE(VelmoraFX::Built());
-    VelmoraFX::Initialization();   // a second start-up before the first use builds nothing either
+    VelmoraFX::Initialization();  // a second start-up before the first use builds nothing either
     EXPECT_FALSE(VelmoraFX::Built());
 
     // The threads that come together see the one object, whole.
@@ -587,7 +598,8 @@ TEST(VelmoraFXUnit, TheStartUpLeavesTheCatalogToItsFirstUseWhichBuildsItOnceFrom
     EXPECT_TRUE(VelmoraFX::Built());
     const TCurrencyDef* currency = VelmoraDef->Currency();
     EXPECT_EQ(catalog->GetTableByName(u"Currency"), currency);
-    EXPECT_EQ(CatalogRelationTableDef(*currency, *currency->GetItem(currency->LOGVELMORA()))->GetTableName(), u"LogVelmora");
+    EXPECT_EQ(CatalogRelationTableDef(*currency, *currency->GetItem(currency->LOGVELMORA()))->GetTableName(),
+              u"LogVelmora");
 }
 
-}   // namespace
+}  // namespace

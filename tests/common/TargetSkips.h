@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 // The Windows build reaches its databases through ODBC only.
-#define SKIP_WITHOUT_EMBEDDED_DATABASE()                                                        \
-    if (!DbBackendExists(u"SQLite"))                                                            \
-    GTEST_SKIP() << "this build has no embedded database (the Windows build reaches databases " \
+#define SKIP_WITHOUT_EMBEDDED_DATABASE()                                                                               \
+    if (!DbBackendExists(u"SQLite"))                                                                                   \
+    GTEST_SKIP() << "this build has no embedded database (the Windows build reaches databases "                        \
                     "through ODBC only)"
 
 // A test of what only Linux has (file modes, per-process limits, ...), skipped on Windows.

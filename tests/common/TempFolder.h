@@ -20,9 +20,8 @@ protected:
 
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        Folder = std::filesystem::temp_directory_path() /
-                 ("velmora-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-                  std::to_string(::getpid()));
+        Folder = std::filesystem::temp_directory_path() / ("velmora-" + std::string(info->test_suite_name()) + "-" +
+                                                           info->name() + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(Folder);
         std::filesystem::create_directories(Folder);
         FSavedDir = GetCurrentDir();

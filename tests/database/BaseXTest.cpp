@@ -178,7 +178,9 @@ TEST_F(StateScope, AnExplicitEndPassesItsFailureOnAfterTheSessionWentBack) {
         scope.HandBack();
         FAIL();
     } catch (const EVelmoraException& e) {
-        EXPECT_EQ(e.Message(), u"TStateCollection.Return: You cannot drop a state (NightAuditConnection) which is in a transaction!");
+        EXPECT_EQ(
+            e.Message(),
+            u"TStateCollection.Return: You cannot drop a state (NightAuditConnection) which is in a transaction!");
     }
     EXPECT_EQ(scope.State(), nullptr);
     TXState::Drop(s, false);

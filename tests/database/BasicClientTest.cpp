@@ -52,10 +52,11 @@ protected:
             EmbeddedSchema::CreateSchema(db, *GetCatalogDatabaseDef());
             db.Execute(u"INSERT INTO ReportAutomationFTPSetting (Name, Password) VALUES ('Alpha', 'alpha-pw'), "
                        u"('Beta', 'beta-pw'), ('Gamma', NULL)");
-            db.Execute(u"INSERT INTO ReportAutomation (Active, AllowOverwriteExisting, BasedOnReport, DateType, ExportType, "
-                       u"FK_DSLUserIdNumber, FK_RecurringPatternId, FK_ReportAutomationFTPSetting, Name, ScheduleType) "
-                       u"VALUES (1, 0, 1, 1, 1, 1, 1, 1, 'Daily', 1), (1, 0, 1, 1, 1, 1, 1, NULL, 'Never', 1), "
-                       u"(1, 0, 1, 1, 1, 1, 1, 2, 'Weekly', 1)");
+            db.Execute(
+                u"INSERT INTO ReportAutomation (Active, AllowOverwriteExisting, BasedOnReport, DateType, ExportType, "
+                u"FK_DSLUserIdNumber, FK_RecurringPatternId, FK_ReportAutomationFTPSetting, Name, ScheduleType) "
+                u"VALUES (1, 0, 1, 1, 1, 1, 1, 1, 'Daily', 1), (1, 0, 1, 1, 1, 1, 1, NULL, 'Never', 1), "
+                u"(1, 0, 1, 1, 1, 1, 1, 2, 'Weekly', 1)");
         }
         State = Named(u"BasicClientTest", false);
     }
@@ -130,7 +131,7 @@ TEST_F(BasicClient, NewRowsGetTemporaryIdsAndTheApplyWritesThemWithServerIds) {
 
     int errors = -1;
     EXPECT_TRUE(q.GetClient()->ExtApplyUpdates(errors));
-    EXPECT_EQ(errors, 2);   // the number of changes sent
+    EXPECT_EQ(errors, 2);  // the number of changes sent
     EXPECT_FALSE(q.GetModified());
     EXPECT_EQ(ServerCount(u"Name IN ('Delta', 'Epsilon') AND PK_ReportAutomationFTPSettingId > 3"), 2);
 }
@@ -152,18 +153,22 @@ TEST_F(BasicClient, AFailedApplyRaisesWithItsTextAndKeepsEveryChange) {
     struct Case {
         TSession Session;
         bool Raises;
-        bool Broken;   // EBrokenConnectionException
+        bool Broken;  // EBrokenConnectionException
         std::vector<String> Holds;
     };
     const String dup = u"Violation of UNIQUE KEY constraint. The duplicate key value is (epsilon-secret).";
     // A session once allowed to reconnect keeps the permission: the refusal comes first.
     const Case cases[] = {
         {sReconnectRefused, true, true, {u"Reconnect not allowed while NightAudit or Webupdate is running."}},
-        {sAlive, true, false,
+        {sAlive,
+         true,
+         false,
          {u"TBasicClient.ApplyUpdates: " + dup.substr(0, dup.size() - 17) + u"(*****).",
           u"\rReportAutomationFTPSetting params: ", u"\rLast SQL: ",
           u"\rTExtQuery.SQL (may be incorrect SQL): /*TFtpFX.CreateSQL*/ SELECT * FROM dbo.ReportAutomationFTPSetting WITH (NOLOCK) "}},
-        {sDeadInTransaction, true, true,
+        {sDeadInTransaction,
+         true,
+         true,
          {u"TBasicClient.ApplyUpdates: Broken connection (Command failed)\rTBasicClient.ApplyUpdates: Communication link failure"}},
         {sDeadNoTransaction, false, false, {}},
         {sReadOnly, true, false, {u"TFtpFX(TBasicClient).ApplyUpdates on ReadOnly state not permited!"}},
@@ -203,7 +208,8 @@ TEST_F(BasicClient, AFailedApplyRaisesWithItsTextAndKeepsEveryChange) {
             }
             EXPECT_EQ(!message.empty(), c.Raises) << U8(message);
             EXPECT_EQ(broken, c.Broken) << U8(message);
-            for (const String& part : c.Holds) EXPECT_NE(message.find(part), String::npos) << U8(part) << "\n" << U8(message);
+            for (const String& part : c.Holds)
+                EXPECT_NE(message.find(part), String::npos) << U8(part) << "\n" << U8(message);
             EXPECT_EQ(message.find(u"epsilon-secret"), String::npos) << U8(message);
             if (c.Session == sAlive) {
                 // The last SQL is read before the session runs anything else: never the test whether
@@ -276,7 +282,9 @@ TEST_F(BasicClient, TextsOfFailedWritesAndOpensMaskTheCatalogsCredentialColumns)
         const char16_t* Table;
         const char16_t* Column;
         bool Masked;
-    } cases[] = {{u"Card", u"CardString", true}, {FtpTable, u"Password", true}, {FtpTable, u"UserName", true},
+    } cases[] = {{u"Card", u"CardString", true},
+                 {FtpTable, u"Password", true},
+                 {FtpTable, u"UserName", true},
                  {FtpTable, u"Host", false}};
     const String value = u"value-7788";
     for (const auto& c : cases) {
@@ -349,8 +357,9 @@ TEST_F(BasicClient, LocateByRecNoMovesOrRaisesWithTheRowAndTheCount) {
         client->LocateByRecNo(7, u"Test");
         FAIL() << "no exception";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), u"TBasicClient.LocateByRecNo: Test: Unable to find 7 RecId in TFtpFX dataset with 3 records.\r"
-                               u"(Filtered: 0 Filter= \"\")\r\rRecord not found");
+        EXPECT_EQ(e.Message(),
+                  u"TBasicClient.LocateByRecNo: Test: Unable to find 7 RecId in TFtpFX dataset with 3 records.\r"
+                  u"(Filtered: 0 Filter= \"\")\r\rRecord not found");
     }
 }
 
@@ -400,7 +409,7 @@ TEST_F(BasicClient, ColumnAccessGoesToTheOpenClient) {
     EXPECT_TRUE(q.GetModified());
     q.Delete();
     EXPECT_EQ(q.GetClient()->GetRecordCount(), 2);
-    EXPECT_EQ(q.GetClient()->GetChangeCount(), 1);   // the edited row, now deleted
+    EXPECT_EQ(q.GetClient()->GetChangeCount(), 1);  // the edited row, now deleted
 
     // A filter on an open data set is refused, also for an existing column.
     for (const auto& set : std::vector<std::function<void()>>{[&] { q.SetAsNULL(u"Name", niwOR); },
@@ -409,7 +418,8 @@ TEST_F(BasicClient, ColumnAccessGoesToTheOpenClient) {
             set();
             ADD_FAILURE() << "no exception";
         } catch (const Exception& e) {
-            EXPECT_NE(e.Message().find(u" (ReportAutomationFTPSetting table, Name field does not exist."), String::npos);
+            EXPECT_NE(e.Message().find(u" (ReportAutomationFTPSetting table, Name field does not exist."),
+                      String::npos);
         }
     }
 
@@ -428,7 +438,7 @@ TEST_F(BasicClient, MaximumOfAnEmptyClientIsZero) {
 
 TEST_F(BasicClient, ANullKeyLetsTheDetailSelectNothing) {
     TFtpFX master(nullptr, State, u"ReportAutomation");
-    master.GetClient()->Open();   // rows with the setting 1, none, 2
+    master.GetClient()->Open();  // rows with the setting 1, none, 2
     TExtQuery* detail = master.Relation(u"REPORTAUTOMATIONFTPSETTING");
     ASSERT_NE(detail, nullptr);
     detail->Open();
@@ -472,7 +482,7 @@ TEST_F(BasicClient, PendingChangesOfADetailClientAreAppliedBeforeItFollowsTheMas
     detail.Edit();
     detail.SetAsString(u"Host", u"detail.example");
     detail.Post();
-    master.GetClient()->SetRecNo(3);   // setting 2
+    master.GetClient()->SetRecNo(3);  // setting 2
     EXPECT_EQ(ServerCount(u"Host = 'detail.example' AND Name = 'Alpha'"), 1);
     EXPECT_EQ(detail.GetAsString(u"Name"), u"Beta");
     EXPECT_FALSE(detail.GetModified());
@@ -517,7 +527,7 @@ TEST_F(BasicClient, FieldsMadeFromAttributesGoToTheClientAndAreAnnounced) {
     ASSERT_TRUE(q.HasClient());
     EXPECT_EQ(q.FieldCount(), 0);
     EXPECT_NE(q.GetClient()->FindField(u"Password"), nullptr);
-    EXPECT_EQ(q.GetClient()->FindField(u"ReportAutomation"), nullptr);   // a relation, no column
+    EXPECT_EQ(q.GetClient()->FindField(u"ReportAutomation"), nullptr);  // a relation, no column
     EXPECT_EQ(q.Messages, (std::vector<int32_t>{cmFieldDefsMade}));
     q.GetClient()->Open();
     EXPECT_EQ(q.GetClient()->FieldByName(u"Password").GetAsString(), u"alpha-pw");

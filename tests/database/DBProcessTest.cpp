@@ -29,9 +29,9 @@ TEST_F(DbProcess, TheProcessListNamesWhatTheEmbeddedDatabaseLacks) {
     p.SelectProcessInfo(57);
     EXPECT_EQ(p.GetSQL().Count(), 8);
     EXPECT_EQ(p.GetSQL()[7], u"where blocked <> 0 and spid = 57)");
-    for (auto select : {+[](TDbProcess& q) { q.SelectProcessInfo(57); },
-                        +[](TDbProcess& q) { q.SelectVelmoraConnections(u"Hotel"); },
-                        +[](TDbProcess& q) { q.SelectAllConnections(u"Hotel"); }}) {
+    for (auto select :
+         {+[](TDbProcess& q) { q.SelectProcessInfo(57); }, +[](TDbProcess& q) { q.SelectVelmoraConnections(u"Hotel"); },
+          +[](TDbProcess& q) { q.SelectAllConnections(u"Hotel"); }}) {
         select(p);
         try {
             p.Open();
@@ -47,10 +47,14 @@ TEST_F(DbProcess, TheProcessListNamesWhatTheEmbeddedDatabaseLacks) {
 TEST_F(DbProcess, TheTraceOpensUntilARowComesPausingBetween) {
     TXState* s = TXState::Get(u"Worker", nullptr, false, true);
     TDbProcess p(nullptr, s);
-    const std::vector<TDbColumn> columns = {{u"spid", ftInteger}, {u"hpid", ftString, 10}, {u"Terminal", ftString, 30},
-                                            {u"DatabaseName", ftString, 30}, {u"Program", ftString, 30}};
+    const std::vector<TDbColumn> columns = {{u"spid", ftInteger},
+                                            {u"hpid", ftString, 10},
+                                            {u"Terminal", ftString, 30},
+                                            {u"DatabaseName", ftString, 30},
+                                            {u"Program", ftString, 30}};
     TDbResultSet empty{columns, {}};
-    TDbResultSet found{columns, {{Variant(61), Variant(u"4711"), Variant(u"DESK1"), Variant(u"Hotel"), Variant(u"Reception")}}};
+    TDbResultSet found{columns,
+                       {{Variant(61), Variant(u"4711"), Variant(u"DESK1"), Variant(u"Hotel"), Variant(u"Reception")}}};
     Probe().ProcessList = {empty, empty, found};
     const int slept = TestClock().SleepCalls();
     EXPECT_EQ(p.TraceProcessInfo(57), 7);

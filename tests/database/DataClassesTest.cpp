@@ -16,8 +16,8 @@
 
 namespace {
 
-int AddColumn(TTableDef& Def, const String& Name, TFieldType Type, int Size, bool Required = false,
-              bool Visible = true, bool Key = false) {
+int AddColumn(TTableDef& Def, const String& Name, TFieldType Type, int Size, bool Required = false, bool Visible = true,
+              bool Key = false) {
     return Def.Add(Name, Type, Size, Required, Visible, Key, 0, 0, u"", u"", u"", u"");
 }
 
@@ -285,7 +285,8 @@ TEST(TTableDefTest, GetItemOfAMissingNameRaisesWithTheSpellingGiven) {
         def.GetItem(u"CustomerGroupID");
         FAIL() << "no exception";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), u"TTableDef.GetItem: TableDef 'Customer' does not contain an item named 'CustomerGroupID'!");
+        EXPECT_EQ(e.Message(),
+                  u"TTableDef.GetItem: TableDef 'Customer' does not contain an item named 'CustomerGroupID'!");
         EXPECT_EQ(e.ClassName(), u"Exception");
     }
     // Every accessor by name goes through it.
@@ -379,8 +380,7 @@ TEST(TTableDefTest, AssignedFieldValuesListValuesAndValueLists) {
     values.Add(u"2");
     def.Add(u"Numbers", values);
     def.SetValues(u"Name", Variant(u"Smith"));
-    EXPECT_EQ(def.GetAssignedFieldValues(),
-              u"Customer params: CustomerNumber=5;\r\nName=Smith;\r\nNumbers=1,2;\r\n");
+    EXPECT_EQ(def.GetAssignedFieldValues(), u"Customer params: CustomerNumber=5;\r\nName=Smith;\r\nNumbers=1,2;\r\n");
 }
 
 // Connection and procedure parameters carry a password by their names.
@@ -388,10 +388,20 @@ TEST(TTableDefTest, PasswordParametersAreKnownByTheirNames) {
     const struct {
         const char16_t* Name;
         bool Password;
-    } cases[] = {{u"PASSWD", true},        {u"passwd", true},           {u"@PASSWD", true},     {u"PWD", true},
-                 {u"@pwd", true},          {u"Password", true},         {u"CustomerPassword", true},
-                 {u"USERPASSWORD", true},  {u"@UserPassword", true},    {u"PasswordDate", false},
-                 {u"Passwd2", false},      {u"PWD2", false},            {u"@", false},          {u"", false},
+    } cases[] = {{u"PASSWD", true},
+                 {u"passwd", true},
+                 {u"@PASSWD", true},
+                 {u"PWD", true},
+                 {u"@pwd", true},
+                 {u"Password", true},
+                 {u"CustomerPassword", true},
+                 {u"USERPASSWORD", true},
+                 {u"@UserPassword", true},
+                 {u"PasswordDate", false},
+                 {u"Passwd2", false},
+                 {u"PWD2", false},
+                 {u"@", false},
+                 {u"", false},
                  {u"Name", false}};
     for (const auto& c : cases) EXPECT_EQ(IsPasswordParameter(c.Name), c.Password) << U8(c.Name);
 }
@@ -408,14 +418,14 @@ TEST(TTableDefTest, CredentialColumnsAreMaskedInTheAssignedValues) {
     def.GetItem(u"token")->Credential = true;
     EXPECT_TRUE(IsCredentialColumn(&def, u"TOKEN"));
     EXPECT_FALSE(IsCredentialColumn(&def, u"CustomerPassword"));
-    EXPECT_FALSE(IsCredentialColumn(nullptr, u"Token"));   // no catalog column of that name is one
+    EXPECT_FALSE(IsCredentialColumn(nullptr, u"Token"));  // no catalog column of that name is one
     EXPECT_EQ(def.GetAssignedFieldValues(),
               u"Customer params: CustomerNumber=5;\r\nCustomerPassword=s3cret;\r\nToken=*****;\r\n");
     TAttribute copy;
     copy.Assign(*def.GetItem(u"Token"));
     EXPECT_TRUE(copy.Credential);
     def.ClearValues(true);
-    EXPECT_TRUE(def.GetItem(u"Token")->Credential);   // a description, not a per-query value
+    EXPECT_TRUE(def.GetItem(u"Token")->Credential);  // a description, not a per-query value
 }
 
 // The least a look-up data set offers: its columns by name, raising for a missing one.
@@ -559,7 +569,8 @@ TEST(TEditStringFieldTest, IsWritableWhileCalculatedOnlyWhileCanEditAndKeptInThe
     };
     auto plain = std::make_unique<TStringField>(25);
     plain->SetFieldKind(fkInternalCalc);
-    Case cases[] = {{"CanEdit", editable(true), true}, {"CanEdit off", editable(false), false},
+    Case cases[] = {{"CanEdit", editable(true), true},
+                    {"CanEdit off", editable(false), false},
                     {"plain internal calculated", std::move(plain), false}};
     for (Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -617,4 +628,4 @@ TEST(TEditStringFieldTest, IsWritableWhileCalculatedOnlyWhileCanEditAndKeptInThe
     }
 }
 
-}   // namespace
+}  // namespace

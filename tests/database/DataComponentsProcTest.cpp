@@ -74,13 +74,14 @@ TEST_F(ExtSQLQuery, OtherFailuresReconnectTheSessionAndStillRaise) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        TXState* state = c.DefaultSession ? TXState::GetDefaultState() : Take(String(u"Plain") + IntToStr(static_cast<int>(Taken.size())));
+        TXState* state = c.DefaultSession ? TXState::GetDefaultState()
+                                          : Take(String(u"Plain") + IntToStr(static_cast<int>(Taken.size())));
         if (c.InTransaction) {
             state->BeginTrans();
             state->Execute(u"INSERT INTO Guest (Name) VALUES ('Carl')");
         }
         if (c.DropConnection) BackendOf(state).Drop();
-        TXState::GetDefaultState();   // the program's reconnect guard reads through it
+        TXState::GetDefaultState();  // the program's reconnect guard reads through it
         const int opens = Probe().Opens;
         TExtSQLQuery q(nullptr, state);
         q.GetSQL().SetText(u"SELECT Name FROM NoSuchTable");
@@ -90,7 +91,8 @@ TEST_F(ExtSQLQuery, OtherFailuresReconnectTheSessionAndStillRaise) {
             ADD_FAILURE() << "no exception";
         } catch (const EBrokenConnectionException& e) {
             EXPECT_TRUE(c.Broken) << U8(e.Message());
-            EXPECT_EQ(e.Message().rfind(u"TExtSQLQuery.SetActive: Broken connection (Command failed)\r", 0), 0u) << U8(e.Message());
+            EXPECT_EQ(e.Message().rfind(u"TExtSQLQuery.SetActive: Broken connection (Command failed)\r", 0), 0u)
+                << U8(e.Message());
             EXPECT_NE(e.Message().find(original), String::npos) << U8(e.Message());
         } catch (const EDbError& e) {
             EXPECT_FALSE(c.Broken) << U8(e.Message());
@@ -126,8 +128,9 @@ protected:
         if (IsSkipped()) return;
         EmbeddedSchema::CreateDatabaseFile(HotelFile(), *VelmoraDef, false);
         State = Named(u"ExtStoredProcTest", false);
-        State->Execute(u"INSERT INTO IdentityFields (ChangeDate, DBTableName, FkDepartment, HotelCustomerNumber, IdentityField) "
-                       u"VALUES ('2014-01-01 00:00:00.000', 'PROJECTCODEIDENTITY', -1, 7, 100)");
+        State->Execute(
+            u"INSERT INTO IdentityFields (ChangeDate, DBTableName, FkDepartment, HotelCustomerNumber, IdentityField) "
+            u"VALUES ('2014-01-01 00:00:00.000', 'PROJECTCODEIDENTITY', -1, 7, 100)");
     }
     void TearDown() override {
         if (IsSkipped()) return SessionTest::TearDown();
@@ -138,7 +141,9 @@ protected:
         SessionTest::TearDown();
     }
     String HotelFile() const { return Root() + u"/hotel.db"; }
-    String ConnectionString() const override { return u"HostName=localhost;Database=" + HotelFile() + u";Backend=TestSQLite"; }
+    String ConnectionString() const override {
+        return u"HostName=localhost;Database=" + HotelFile() + u";Backend=TestSQLite";
+    }
     // GetNextNumber's parameters as the identity series sets them.
     static void SetNext(TExtStoredProc& P, int Increase) {
         P.ParamByName(u"TableName").SetAsString(u"PROJECTCODEIDENTITY");
@@ -263,25 +268,24 @@ TEST_F(ExtStoredProc, WithoutASessionAFailingCallRaises) {
 }
 
 TEST_F(ExtStoredProc, TracesItsParametersWithPasswordsMasked) {
-    RegisterSqliteProcedure(
-        u"spLoginCheck",
-        [](TDbBackend&, std::vector<TSqliteProcArg>& Args) {
-            for (auto& a : Args)
-                if (SameText(a.Name, u"Granted")) a.Value = Variant(1);
-            return TDbResult{};
-        },
-        {{u"UserLogin", ftString},
-         {u"UserPassword", ftString},
-         {u"passwd", ftString},
-         {u"@CardString", ftString},
-         {u"Granted", ftInteger, true}});
+    RegisterSqliteProcedure(u"spLoginCheck",
+                            [](TDbBackend&, std::vector<TSqliteProcArg>& Args) {
+                                for (auto& a : Args)
+                                    if (SameText(a.Name, u"Granted")) a.Value = Variant(1);
+                                return TDbResult{};
+                            },
+                            {{u"UserLogin", ftString},
+                             {u"UserPassword", ftString},
+                             {u"passwd", ftString},
+                             {u"@CardString", ftString},
+                             {u"Granted", ftInteger, true}});
     TRecordingLogger logger;
     SetFileLogger(&logger);
     TExtStoredProc p(nullptr, u"spLoginCheck", State, false);
     p.ParamByName(u"UserLogin").SetAsString(u"anna");
     p.ParamByName(u"UserPassword").SetAsString(u"Secret42");
     p.ParamByName(u"passwd").SetAsString(u"Secret43");
-    p.ParamByName(u"@CardString").SetAsString(u"card-44");   // named like a credential column
+    p.ParamByName(u"@CardString").SetAsString(u"card-44");  // named like a credential column
     p.ParamByName(u"Granted").SetAsInteger(0);
     p.ExecProc();
     EXPECT_TRUE(logger.Entries.empty());  // tracing is off
@@ -293,10 +297,9 @@ TEST_F(ExtStoredProc, TracesItsParametersWithPasswordsMasked) {
         const char16_t* Name;
         const char16_t* Value;
     };
-    const Row expected[] = {{u"Input param", u"UserLogin", u"anna"},  {u"Input param", u"UserPassword", u"*****"},
-                            {u"Input param", u"passwd", u"*****"},    {u"Input param", u"@CardString", u"*****"},
-                            {u"Input param", u"Granted", u"0"},
-                            {u"Output param", u"Granted", u"1"}};
+    const Row expected[] = {{u"Input param", u"UserLogin", u"anna"}, {u"Input param", u"UserPassword", u"*****"},
+                            {u"Input param", u"passwd", u"*****"},   {u"Input param", u"@CardString", u"*****"},
+                            {u"Input param", u"Granted", u"0"},      {u"Output param", u"Granted", u"1"}};
     ASSERT_EQ(logger.Entries.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
         const auto& e = logger.Entries[i];
@@ -341,8 +344,8 @@ TEST_F(ExtStoredProc, TheLockTraceRunsTheProcedureOnAThreadWhileTheDefaultSessio
     EXPECT_EQ(p.GetTrace()->FieldByName(u"spid").GetAsInteger(), 77);
     EXPECT_EQ(p.GetTrace()->GetThread(), nullptr);
     EXPECT_EQ(p.ParamByName(u"Identity").GetAsInteger(), 100);  // the procedure ran on its thread
-    EXPECT_EQ(p.TraceProcessInfo(nullptr, true), 0);             // the trace is still open
-    p.ExecProc();                                                // closes it
+    EXPECT_EQ(p.TraceProcessInfo(nullptr, true), 0);            // the trace is still open
+    p.ExecProc();                                               // closes it
     EXPECT_FALSE(p.GetTrace()->GetActive());
     // Without a lock time-out the code is the session's error status.
     EXPECT_EQ(p.TraceProcessInfo(nullptr, false), 0);

@@ -78,55 +78,93 @@ const String Head = u"/*TGuestFX.CreateSQL*/ SELECT * FROM dbo.Guest WITH (NOLOC
 struct Case {
     const char* Name;
     std::function<void(TGuestFX&)> Setup;
-    String Sql;     // the statement lines as text
-    int Rows;       // rows it selects (or touches) on the fixture data; -1: not run
+    String Sql;  // the statement lines as text
+    int Rows;    // rows it selects (or touches) on the fixture data; -1: not run
 };
 
 // Fixture rows: 1 Anna anna@x 1.5 · 2 Bo (no e-mail) 2.25 · 3 Carl carl@x 3.
 const std::vector<Case>& Cases() {
     static const std::vector<Case> cases = {
         {"no values: the generated select alone", [](TGuestFX&) {}, Head, 3},
-        {"a value: WHERE with the equals operator",
-         [](TGuestFX& q) { q.Set(u"GuestNumber", 2); },
+        {"a value: WHERE with the equals operator", [](TGuestFX& q) { q.Set(u"GuestNumber", 2); },
          Head + u"WHERE dbo.Guest.GuestNumber=:GuestNumber\r\n", 1},
         {"a second value: AND",
-         [](TGuestFX& q) { q.Set(u"GuestNumber", 2); q.Set(u"Name", u"Bo"); },
+         [](TGuestFX& q) {
+             q.Set(u"GuestNumber", 2);
+             q.Set(u"Name", u"Bo");
+         },
          Head + u"WHERE dbo.Guest.GuestNumber=:GuestNumber\r\nAND dbo.Guest.Name=:Name\r\n", 1},
         {"a prefix names the column",
-         [](TGuestFX& q) { q.A(u"GuestNumber").FieldNamePrefix = u"c"; q.Set(u"GuestNumber", 2); },
+         [](TGuestFX& q) {
+             q.A(u"GuestNumber").FieldNamePrefix = u"c";
+             q.Set(u"GuestNumber", 2);
+         },
          Head + u"WHERE c.GuestNumber=:GuestNumber\r\n", -1},
         {"a copied attribute is written bare",
-         [](TGuestFX& q) { q.A(u"Name").Original = false; q.Set(u"Name", u"Bo"); },
+         [](TGuestFX& q) {
+             q.A(u"Name").Original = false;
+             q.Set(u"Name", u"Bo");
+         },
          Head + u"WHERE Name=:Name\r\n", 1},
         {"not equals",
-         [](TGuestFX& q) { q.A(u"Name").FieldOperator = {oiwNotEquals}; q.Set(u"Name", u"Bo"); },
+         [](TGuestFX& q) {
+             q.A(u"Name").FieldOperator = {oiwNotEquals};
+             q.Set(u"Name", u"Bo");
+         },
          Head + u"WHERE dbo.Guest.Name <> :Name\r\n", 2},
         {"like",
-         [](TGuestFX& q) { q.A(u"Name").FieldOperator = {oiwLIKE}; q.Set(u"Name", u"%a%"); },
+         [](TGuestFX& q) {
+             q.A(u"Name").FieldOperator = {oiwLIKE};
+             q.Set(u"Name", u"%a%");
+         },
          Head + u"WHERE dbo.Guest.Name LIKE :Name\r\n", 2},
         {"greater than",
-         [](TGuestFX& q) { q.A(u"GuestNumber").FieldOperator = {oiwGreaterThan}; q.Set(u"GuestNumber", 2); },
+         [](TGuestFX& q) {
+             q.A(u"GuestNumber").FieldOperator = {oiwGreaterThan};
+             q.Set(u"GuestNumber", 2);
+         },
          Head + u"WHERE dbo.Guest.GuestNumber>:GuestNumber\r\n", 1},
         {"greater or equal",
-         [](TGuestFX& q) { q.A(u"GuestNumber").FieldOperator = {oiwGreaterThan, oiwEquals}; q.Set(u"GuestNumber", 2); },
+         [](TGuestFX& q) {
+             q.A(u"GuestNumber").FieldOperator = {oiwGreaterThan, oiwEquals};
+             q.Set(u"GuestNumber", 2);
+         },
          Head + u"WHERE dbo.Guest.GuestNumber>=:GuestNumber\r\n", 2},
         {"less than",
-         [](TGuestFX& q) { q.A(u"GuestNumber").FieldOperator = {oiwLessThan}; q.Set(u"GuestNumber", 2); },
+         [](TGuestFX& q) {
+             q.A(u"GuestNumber").FieldOperator = {oiwLessThan};
+             q.Set(u"GuestNumber", 2);
+         },
          Head + u"WHERE dbo.Guest.GuestNumber<:GuestNumber\r\n", 1},
         {"less or equal",
-         [](TGuestFX& q) { q.A(u"GuestNumber").FieldOperator = {oiwLessThan, oiwEquals}; q.Set(u"GuestNumber", 2); },
+         [](TGuestFX& q) {
+             q.A(u"GuestNumber").FieldOperator = {oiwLessThan, oiwEquals};
+             q.Set(u"GuestNumber", 2);
+         },
          Head + u"WHERE dbo.Guest.GuestNumber<=:GuestNumber\r\n", 2},
         {"the empty operator set: the parameter alone",
-         [](TGuestFX& q) { q.A(u"Name").FieldOperator = {}; q.Set(u"Name", u"Bo"); },
+         [](TGuestFX& q) {
+             q.A(u"Name").FieldOperator = {};
+             q.Set(u"Name", u"Bo");
+         },
          Head + u"WHERE dbo.Guest.Name:Name\r\n", -1},
         {"not in, with its leading blank",
-         [](TGuestFX& q) { q.A(u"GuestNumber").FieldOperator = {oiwNotIN}; q.Set(u"GuestNumber", 2); },
+         [](TGuestFX& q) {
+             q.A(u"GuestNumber").FieldOperator = {oiwNotIN};
+             q.Set(u"GuestNumber", 2);
+         },
          Head + u"WHERE dbo.Guest.GuestNumber NOT IN (:GuestNumber)\r\n", 2},
         {"a comma-separated list: one parameter per element",
-         [](TGuestFX& q) { q.A(u"GuestNumber").FieldOperator = {oiwIN}; q.Set(u"GuestNumber", u"1, 3"); },
+         [](TGuestFX& q) {
+             q.A(u"GuestNumber").FieldOperator = {oiwIN};
+             q.Set(u"GuestNumber", u"1, 3");
+         },
          Head + u"WHERE dbo.Guest.GuestNumber in (:GuestNumber0,:GuestNumber1)\r\n", 2},
         {"a list element is a value, never statement text",
-         [](TGuestFX& q) { q.A(u"Name").FieldOperator = {oiwIN}; q.Set(u"Name", u"Bo,x') OR (1=1"); },
+         [](TGuestFX& q) {
+             q.A(u"Name").FieldOperator = {oiwIN};
+             q.Set(u"Name", u"Bo,x') OR (1=1");
+         },
          Head + u"WHERE dbo.Guest.Name in (:Name0,:Name1)\r\n", 1},
         {"a value list: its entries' integers",
          [](TGuestFX& q) {
@@ -138,13 +176,22 @@ const std::vector<Case>& Cases() {
          },
          Head + u"WHERE dbo.Guest.GuestNumber in (1,3)\r\n", 2},
         {"NULL rule OR with a value",
-         [](TGuestFX& q) { q.A(u"Email").FieldNull = niwOR; q.Set(u"Email", u"anna@x"); },
+         [](TGuestFX& q) {
+             q.A(u"Email").FieldNull = niwOR;
+             q.Set(u"Email", u"anna@x");
+         },
          Head + u"WHERE IsNull(dbo.Guest.Email, :Email) = :Email\r\n", 2},
         {"NULL rule NOR with a value",
-         [](TGuestFX& q) { q.A(u"Email").FieldNull = niwNOR; q.Set(u"Email", u"anna@x"); },
+         [](TGuestFX& q) {
+             q.A(u"Email").FieldNull = niwNOR;
+             q.Set(u"Email", u"anna@x");
+         },
          Head + u"WHERE IsNull(dbo.Guest.Email, :Email) <> :Email\r\n", 1},
         {"NULL rule NAND with a value",
-         [](TGuestFX& q) { q.A(u"Email").FieldNull = niwNAND; q.Set(u"Email", u"anna@x"); },
+         [](TGuestFX& q) {
+             q.A(u"Email").FieldNull = niwNAND;
+             q.Set(u"Email", u"anna@x");
+         },
          Head + u"WHERE dbo.Guest.Email=:Email\r\n", 1},
         {"NULL rule AND with a value writes nothing but counts",
          [](TGuestFX& q) {
@@ -154,38 +201,59 @@ const std::vector<Case>& Cases() {
          },
          Head + u"AND dbo.Guest.Email=:Email\r\n", -1},
         {"NULL rule OR without a value, first",
-         [](TGuestFX& q) { q.A(u"Email").FieldNull = niwOR; q.SQLChanged(); },
+         [](TGuestFX& q) {
+             q.A(u"Email").FieldNull = niwOR;
+             q.SQLChanged();
+         },
          Head + u"WHERE dbo.Guest.Email IS NULL\r\n", 1},
         {"NULL rule OR without a value, second: widens the condition",
-         [](TGuestFX& q) { q.Set(u"GuestNumber", 1); q.A(u"Email").FieldNull = niwOR; },
+         [](TGuestFX& q) {
+             q.Set(u"GuestNumber", 1);
+             q.A(u"Email").FieldNull = niwOR;
+         },
          Head + u"WHERE dbo.Guest.GuestNumber=:GuestNumber\r\n OR dbo.Guest.Email IS NULL\r\n", 2},
         {"NULL rule NAND without a value, first",
-         [](TGuestFX& q) { q.A(u"Email").FieldNull = niwNAND; q.SQLChanged(); },
+         [](TGuestFX& q) {
+             q.A(u"Email").FieldNull = niwNAND;
+             q.SQLChanged();
+         },
          Head + u"WHERE  NOT dbo.Guest.Email IS NULL\r\n", 2},
         {"NULL rule NAND without a value, second",
-         [](TGuestFX& q) { q.Set(u"GuestNumber", 2); q.A(u"Email").FieldNull = niwNAND; },
+         [](TGuestFX& q) {
+             q.Set(u"GuestNumber", 2);
+             q.A(u"Email").FieldNull = niwNAND;
+         },
          Head + u"WHERE dbo.Guest.GuestNumber=:GuestNumber\r\n AND NOT dbo.Guest.Email IS NULL\r\n", 0},
         {"NULL rule AND without a value, first",
-         [](TGuestFX& q) { q.A(u"Email").FieldNull = niwAND; q.SQLChanged(); },
+         [](TGuestFX& q) {
+             q.A(u"Email").FieldNull = niwAND;
+             q.SQLChanged();
+         },
          Head + u"WHERE  dbo.Guest.Email IS NULL\r\n", 1},
         {"NULL rule AND without a value, second",
-         [](TGuestFX& q) { q.Set(u"GuestNumber", 2); q.A(u"Email").FieldNull = niwAND; },
+         [](TGuestFX& q) {
+             q.Set(u"GuestNumber", 2);
+             q.A(u"Email").FieldNull = niwAND;
+         },
          Head + u"WHERE dbo.Guest.GuestNumber=:GuestNumber\r\n AND dbo.Guest.Email IS NULL\r\n", 1},
         {"NULL rule NOR without a value writes nothing",
-         [](TGuestFX& q) { q.A(u"Email").FieldNull = niwNOR; q.SQLChanged(); }, Head, 3},
-        {"a relation's value is no condition",
-         [](TGuestFX& q) { q.Set(u"Stays", 1); }, Head, 3},
+         [](TGuestFX& q) {
+             q.A(u"Email").FieldNull = niwNOR;
+             q.SQLChanged();
+         },
+         Head, 3},
+        {"a relation's value is no condition", [](TGuestFX& q) { q.Set(u"Stays", 1); }, Head, 3},
         {"where line AND becomes WHERE",
-         [](TGuestFX& q) { q.GetWhereSQL().Add(u"AND Name = 'Bo'"); q.GetWhereSQL().Add(u"AND GuestNumber > 0"); },
+         [](TGuestFX& q) {
+             q.GetWhereSQL().Add(u"AND Name = 'Bo'");
+             q.GetWhereSQL().Add(u"AND GuestNumber > 0");
+         },
          Head + u"WHERE Name = 'Bo'\r\nAND GuestNumber > 0\r\n", 1},
-        {"where line and in lower case",
-         [](TGuestFX& q) { q.GetWhereSQL().Add(u"  and Name = 'Bo'"); },
+        {"where line and in lower case", [](TGuestFX& q) { q.GetWhereSQL().Add(u"  and Name = 'Bo'"); },
          Head + u"  WHERE Name = 'Bo'\r\n", 1},
-        {"where line WHERE stays",
-         [](TGuestFX& q) { q.GetWhereSQL().Add(u" where Name = 'Bo'"); },
+        {"where line WHERE stays", [](TGuestFX& q) { q.GetWhereSQL().Add(u" where Name = 'Bo'"); },
          Head + u" where Name = 'Bo'\r\n", 1},
-        {"where line without AND gets WHERE in front",
-         [](TGuestFX& q) { q.GetWhereSQL().Add(u"Name = 'Bo'"); },
+        {"where line without AND gets WHERE in front", [](TGuestFX& q) { q.GetWhereSQL().Add(u"Name = 'Bo'"); },
          Head + u"WHERE Name = 'Bo'\r\n", 1},
         {"where line that holds AND further on gets WHERE in front",
          [](TGuestFX& q) { q.GetWhereSQL().Add(u"Name = 'Brandon' OR Name = 'Bo'"); },
@@ -194,22 +262,37 @@ const std::vector<Case>& Cases() {
          [](TGuestFX& q) { q.GetWhereSQL().Add(u"Anderson = 1 AND Brand = 2"); },
          Head + u"WHERE Anderson = 1 AND Brand = 2\r\n", -1},
         {"where lines after an attribute condition stay",
-         [](TGuestFX& q) { q.Set(u"GuestNumber", 2); q.GetWhereSQL().Add(u"AND Name = 'Bo'"); },
+         [](TGuestFX& q) {
+             q.Set(u"GuestNumber", 2);
+             q.GetWhereSQL().Add(u"AND Name = 'Bo'");
+         },
          Head + u"WHERE dbo.Guest.GuestNumber=:GuestNumber\r\nAND Name = 'Bo'\r\n", 1},
-        {"parameter conditions",
-         [](TGuestFX& q) { q.CreateParams(u"Name;?", u"N;X"); },
+        {"parameter conditions", [](TGuestFX& q) { q.CreateParams(u"Name;?", u"N;X"); },
          Head + u"WHERE Name = :N\r\nAND -1 <> :X\r\n", -1},
         {"ORDER BY from sort numbers, negative descending",
-         [](TGuestFX& q) { q.A(u"Name").SortNumber = 2; q.A(u"Email").SortNumber = -1; q.SQLChanged(); },
+         [](TGuestFX& q) {
+             q.A(u"Name").SortNumber = 2;
+             q.A(u"Email").SortNumber = -1;
+             q.SQLChanged();
+         },
          Head + u"ORDER BY dbo.Guest.Email DESC,dbo.Guest.Name\r\n", 3},
         {"ORDER BY set by hand is kept",
-         [](TGuestFX& q) { q.A(u"Name").SortNumber = 1; q.SetOrderBySQL(u"ORDER BY GuestNumber DESC"); },
+         [](TGuestFX& q) {
+             q.A(u"Name").SortNumber = 1;
+             q.SetOrderBySQL(u"ORDER BY GuestNumber DESC");
+         },
          Head + u"ORDER BY GuestNumber DESC\r\n", 3},
         {"HAVING after ORDER BY",
-         [](TGuestFX& q) { q.A(u"Name").SortNumber = 1; q.SetHavingSQL(u"HAVING 1=1"); },
+         [](TGuestFX& q) {
+             q.A(u"Name").SortNumber = 1;
+             q.SetHavingSQL(u"HAVING 1=1");
+         },
          Head + u"ORDER BY dbo.Guest.Name\r\nHAVING 1=1\r\n", -1},
         {"OPTION FAST",
-         [](TGuestFX& q) { q.SetOptionFast(10); q.Set(u"GuestNumber", 2); },
+         [](TGuestFX& q) {
+             q.SetOptionFast(10);
+             q.Set(u"GuestNumber", 2);
+         },
          Head + u"WHERE dbo.Guest.GuestNumber=:GuestNumber\r\nOPTION (FAST 10)\r\n", 1},
         {"smNone selects nothing: no where lines, ORDER BY or OPTION",
          [](TGuestFX& q) {
@@ -221,12 +304,18 @@ const std::vector<Case>& Cases() {
          },
          Head + u"WHERE 1=2\r\n", 0},
         {"without smParam values are no conditions",
-         [](TGuestFX& q) { q.SetSelectMode({smAuto}); q.Set(u"Name", u"Bo"); }, Head, 3},
-        {"row-lock hint",
-         [](TGuestFX& q) { q.SetTableHintSet({sthRowLock}); },
+         [](TGuestFX& q) {
+             q.SetSelectMode({smAuto});
+             q.Set(u"Name", u"Bo");
+         },
+         Head, 3},
+        {"row-lock hint", [](TGuestFX& q) { q.SetTableHintSet({sthRowLock}); },
          u"/*TGuestFX.CreateSQL*/ SELECT * FROM dbo.Guest WITH (UPDLOCK,ROWLOCK) \r\n", 3},
         {"count statement: no dbo.",
-         [](TGuestFX& q) { q.SelectCount(); q.Set(u"Name", u"Bo"); },
+         [](TGuestFX& q) {
+             q.SelectCount();
+             q.Set(u"Name", u"Bo");
+         },
          u"/*TGuestFX.SelectCount*/ SELECT COUNT(*) FROM Guest WITH (NOLOCK) \r\nWHERE dbo.Guest.Name=:Name\r\n", 1},
         {"a hand-written select that names the parameter gets the value, no condition",
          [](TGuestFX& q) {
@@ -281,15 +370,17 @@ const std::vector<Case>& Cases() {
              q.Delete();
              q.ExecSQLBuild();
          },
-         u"/*TGuestFX.ExecSQLBuild*/ DELETE FROM dbo.Guest WITH (ROWLOCK)\r\nWHERE dbo.Guest.GuestNumber=:GuestNumber\r\n", 1},
+         u"/*TGuestFX.ExecSQLBuild*/ DELETE FROM dbo.Guest WITH (ROWLOCK)\r\nWHERE dbo.Guest.GuestNumber=:GuestNumber\r\n",
+         1},
         {"delete after an earlier build starts from fresh lines",
          [](TGuestFX& q) {
-             q.CreateSQL();   // the statement of an earlier open
+             q.CreateSQL();  // the statement of an earlier open
              q.Set(u"GuestNumber", 3);
              q.Delete();
              q.ExecSQLBuild();
          },
-         u"/*TGuestFX.ExecSQLBuild*/ DELETE FROM dbo.Guest WITH (ROWLOCK)\r\nWHERE dbo.Guest.GuestNumber=:GuestNumber\r\n", 1},
+         u"/*TGuestFX.ExecSQLBuild*/ DELETE FROM dbo.Guest WITH (ROWLOCK)\r\nWHERE dbo.Guest.GuestNumber=:GuestNumber\r\n",
+         1},
         {"update after a count keeps no SELECT",
          [](TGuestFX& q) {
              q.SelectCount();
@@ -353,12 +444,12 @@ TEST(ExtQuerySQL, TableHints) {
 TEST(ExtQuerySQL, StatementIsRebuiltOnlyWhenMarkedChanged) {
     TGuestFX q;
     q.CreateSQL();
-    q.GetTableDef()->SetValues(u"GuestNumber", 2);   // not marked: the statement stays
+    q.GetTableDef()->SetValues(u"GuestNumber", 2);  // not marked: the statement stays
     q.CreateSQL();
     EXPECT_EQ(q.Text(), Head);
-    q.SetTableHintSet({sthNoLock});   // the same set: no mark
+    q.SetTableHintSet({sthNoLock});  // the same set: no mark
     EXPECT_FALSE(q.GetSQLChanged());
-    q.GetWhereSQL().Add(u"AND 1=1");   // every line change marks
+    q.GetWhereSQL().Add(u"AND 1=1");  // every line change marks
     EXPECT_TRUE(q.GetSQLChanged());
     q.CreateSQL();
     q.SetSelectMode({smParam, smAuto});
@@ -377,7 +468,7 @@ TEST(ExtQuerySQL, ClearSQLEmptiesTheLinesAndTheOrderBy) {
     EXPECT_EQ(q.GetWhereSQL().Count(), 0);
     EXPECT_EQ(q.GetSelectSQL().Count(), 0);
     EXPECT_EQ(q.A(u"Name").SortNumber, 1);
-    q.CreateSQL();   // the hand-set order is gone: the sort numbers decide again
+    q.CreateSQL();  // the hand-set order is gone: the sort numbers decide again
     EXPECT_EQ(q.Text(), Head + u"ORDER BY dbo.Guest.Name\r\n");
     q.ClearSQL(true);
     EXPECT_EQ(q.A(u"Name").SortNumber, 0);
@@ -392,13 +483,13 @@ TEST(ExtQuerySQL, ValuesAreBoundByFieldType) {
     TGuestFX q;
     q.GetSelectSQL().SetText(u"SELECT :GuestNumber, :Name, :Amount, :Price, :Big, :Active, :Kind, :Email");
     q.Set(u"GuestNumber", 7);
-    q.Set(u"Name", 12);                          // a string column takes a number as text
-    q.Set(u"Amount", 1.23456789);                // a float keeps its digits
+    q.Set(u"Name", 12);            // a string column takes a number as text
+    q.Set(u"Amount", 1.23456789);  // a float keeps its digits
     q.Set(u"Price", Currency::FromDouble(2.5));
-    q.Set(u"Big", int64_t(5000000000));          // beyond 32 bits
+    q.Set(u"Big", int64_t(5000000000));  // beyond 32 bits
     q.Set(u"Active", true);
     q.Set(u"Kind", 3);
-    q.Set(u"Email", u"12");                     // a text is bound as text
+    q.Set(u"Email", u"12");  // a text is bound as text
     q.CreateSQL();
     TParams& p = q.GetParams();
     EXPECT_EQ(p.ParamByName(u"GuestNumber").GetDataType(), ftInteger);
@@ -434,10 +525,11 @@ TEST(ExtQuerySQL, AnUnsupportedFieldTypeNamesParameterValueAndType) {
         q.CreateParamSQL(u"Photo", ftBlob, 5);
         FAIL() << "no exception";
     } catch (const EVelmoraException& e) {
-        EXPECT_EQ(U8(e.Message()), "TGuestFX.CreateParamSQL: : Variant Field \"Photo\" Value of type \"Integer\" does not "
-                                   "match the original Field DataType \"ftBlob\"");
+        EXPECT_EQ(U8(e.Message()),
+                  "TGuestFX.CreateParamSQL: : Variant Field \"Photo\" Value of type \"Integer\" does not "
+                  "match the original Field DataType \"ftBlob\"");
     }
-    q.CreateParamSQL(u"Photo", ftBlob, u"bytes");   // a blob's text keeps the blob type, so it goes as bytes
+    q.CreateParamSQL(u"Photo", ftBlob, u"bytes");  // a blob's text keeps the blob type, so it goes as bytes
     EXPECT_EQ(q.ParamByName(u"Photo").GetAsString(), u"bytes");
     EXPECT_EQ(q.ParamByName(u"Photo").GetDataType(), ftBlob);
 }
@@ -548,7 +640,7 @@ TEST_F(ExtQuerySQLOnDatabase, WrittenRowsCarryTheirValues) {
         TGuestFX q;
         q.SetSQLConnection(&Connection);
         q.CreateSQL();
-        q.Open();   // an earlier open leaves its SELECT in the lines
+        q.Open();  // an earlier open leaves its SELECT in the lines
         q.Close();
         q.Set(u"Name", u"Dora");
         q.Delete();

@@ -73,7 +73,7 @@ TEST_F(ExtQuery, IsNamedAfterItsClassAndMadeUniqueUpTheOwners) {
     taken.SetName(u"GuestFX");
     TGuestFX a(nullptr, State);
     EXPECT_EQ(a.GetName(), u"GuestFX");
-    TGuestFX b(&frame, State);   // the name is taken by the owner's owner
+    TGuestFX b(&frame, State);  // the name is taken by the owner's owner
     EXPECT_EQ(b.GetName(), u"GuestFX1");
     TGuestFX c(&frame, State);
     EXPECT_EQ(c.GetName(), u"GuestFX2");
@@ -89,7 +89,8 @@ TEST_F(ExtQuery, OpensTheGeneratedSelectWithItsConditions) {
     EXPECT_EQ(RowsOf(q), 1);
     const auto sent = Sent();
     ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent.back(), u"/*TGuestFX.CreateSQL*/ SELECT * FROM dbo.Guest WITH (NOLOCK) \r\nWHERE dbo.Guest.Name=:Name");
+    EXPECT_EQ(sent.back(),
+              u"/*TGuestFX.CreateSQL*/ SELECT * FROM dbo.Guest WITH (NOLOCK) \r\nWHERE dbo.Guest.Name=:Name");
     q.Close();
     EXPECT_EQ(q.Count(), 1);
 }
@@ -97,7 +98,7 @@ TEST_F(ExtQuery, OpensTheGeneratedSelectWithItsConditions) {
 TEST_F(ExtQuery, ALostConnectionIsReconnectedAndTheOpenRunsOnce) {
     TGuestFX q(nullptr, State);
     BackendOf(State).Drop();
-    TXState::GetDefaultState();   // the program's reconnect guard reads through it
+    TXState::GetDefaultState();  // the program's reconnect guard reads through it
     const int opens = Probe().Opens;
     q.Open();
     EXPECT_TRUE(q.GetActive());
@@ -197,11 +198,11 @@ TEST_F(ExtQuery, WritesRowsOnAClosedQuery) {
         EXPECT_TRUE(q.GetIdentity(id));
         EXPECT_EQ(id, 4);
         EXPECT_EQ(q.GetExecMode(), esqlNone);
-        EXPECT_EQ(q.GetSQL().Count(), 0);   // reset
+        EXPECT_EQ(q.GetSQL().Count(), 0);  // reset
     }
     {
         TGuestFX q(nullptr, State);
-        q.Open();   // an earlier open: its SELECT stays in the lines
+        q.Open();  // an earlier open: its SELECT stays in the lines
         q.Close();
         q.GetTableDef()->SetValues(u"Id", id);
         q.Edit();
@@ -261,7 +262,8 @@ TEST_F(ExtQuery, ExecSQLOnTheReadOnlySessionRaisesAndRunsNothing) {
     }
     EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(Rows(State), 3);
-    EXPECT_EQ(q.GetSQL().GetText(), u"/*TGuestFX.ExecSQLBuild*/ DELETE FROM dbo.Guest WITH (ROWLOCK)\r\nWHERE dbo.Guest.Id=:Id\r\n");
+    EXPECT_EQ(q.GetSQL().GetText(),
+              u"/*TGuestFX.ExecSQLBuild*/ DELETE FROM dbo.Guest WITH (ROWLOCK)\r\nWHERE dbo.Guest.Id=:Id\r\n");
 }
 
 TEST_F(ExtQuery, GetLastSQLReadsTheSessionsLastStatement) {

@@ -45,9 +45,10 @@ protected:
 
 TEST_F(DataSetCLSQL, AColumnIsAskedOnceWhateverTheLetterCase) {
     EXPECT_TRUE(TTDataSet::CheckIfFieldExistsSQL(u"CellPhoneNumber", u"Customer"));
-    EXPECT_EQ(Catalogue(), std::vector<String>{u"SELECT DISTINCT SysColumns.Name FROM SysColumns WITH(NOLOCK) INNER JOIN "
-                                               u"SysObjects WITH(NOLOCK) ON SysColumns.ID = SysObjects.ID WHERE "
-                                               u"SysObjects.Name = 'Customer' AND SysColumns.Name = 'CellPhoneNumber'"});
+    EXPECT_EQ(Catalogue(),
+              std::vector<String>{u"SELECT DISTINCT SysColumns.Name FROM SysColumns WITH(NOLOCK) INNER JOIN "
+                                  u"SysObjects WITH(NOLOCK) ON SysColumns.ID = SysObjects.ID WHERE "
+                                  u"SysObjects.Name = 'Customer' AND SysColumns.Name = 'CellPhoneNumber'"});
     EXPECT_TRUE(TTDataSet::CheckIfFieldExistsSQL(u"CELLPHONENUMBER", u"customer"));
     EXPECT_TRUE(Catalogue().empty());
     EXPECT_EQ(DataSetCL::FieldExistsSQLCache()->GetState(u"CELLPHONENUMBER;CUSTOMER"), TTDataSet::fessAlive);
@@ -99,8 +100,9 @@ TEST_F(DataSetCLSQL, AFailedQuestionReachesTheCallerAndIsNotAnAnswer) {
 
 TEST_F(DataSetCLSQL, ObjectsByNameAndKind) {
     EXPECT_TRUE(TTDataSet::SQLObjectExists(u"Customer", sotUserTable));
-    EXPECT_EQ(Catalogue(),
-              std::vector<String>{u"SELECT COUNT(*) FROM SysObjects WITH (NOLOCK) WHERE Name = 'Customer' AND xtype = 'U'"});
+    EXPECT_EQ(
+        Catalogue(),
+        std::vector<String>{u"SELECT COUNT(*) FROM SysObjects WITH (NOLOCK) WHERE Name = 'Customer' AND xtype = 'U'"});
     struct Case {
         const char16_t* Name;
         TSQLObjectType Type;
@@ -125,7 +127,8 @@ TEST_F(DataSetCLSQL, AQuoteInANameStaysInsideTheQuotedText) {
 
 TEST_F(DataSetCLSQL, SortByDatasetOpensAClosedQuery) {
     TStringList list;
-    for (auto [text, key] : std::vector<std::pair<String, intptr_t>>{{u"nine", 9}, {u"five", 5}, {u"one", 1}, {u"three", 3}})
+    for (auto [text, key] :
+         std::vector<std::pair<String, intptr_t>>{{u"nine", 9}, {u"five", 5}, {u"one", 1}, {u"three", 3}})
         list.AddObject(text, reinterpret_cast<TObject*>(key));
     TBaseQuery query(nullptr);
     query.GetSQL().SetText(u"SELECT 3 AS Id UNION ALL SELECT 7 UNION ALL SELECT 9");
@@ -150,9 +153,9 @@ protected:
         defs.Add(u"Flag", ftBoolean);
         defs.Add(u"Note", ftMemo);
         Data.CreateDataSet();
-        for (const TRowValues& r : {TRowValues{3, u"Hansen", 1234, u"A", true, u"n1"},
-                                    TRowValues{1, u" Jensen ", 7, u"", false, u"n2"},
-                                    TRowValues{9, u"Olsen", 42, u"\u00C6x", true, Null()}})
+        for (const TRowValues& r :
+             {TRowValues{3, u"Hansen", 1234, u"A", true, u"n1"}, TRowValues{1, u" Jensen ", 7, u"", false, u"n2"},
+              TRowValues{9, u"Olsen", 42, u"\u00C6x", true, Null()}})
             AddRow(Data, r);
         Data.First();
     }
@@ -186,13 +189,33 @@ TEST_F(DataSetCLRows, ToStringsByItsOptions) {
     const Case cases[] = {
         {"integer keys", u"Key", false, u"", u"", {}, {{u"Hansen", 3}, {u" Jensen ", 1}, {u"Olsen", 9}}},
         {"no key", u"", false, u"", u"", {}, {{u"Hansen", 0}, {u" Jensen ", 0}, {u"Olsen", 0}}},
-        {"sort texts padded or cut to 3", u"Key", false, u"Sort", u"", {},
+        {"sort texts padded or cut to 3",
+         u"Key",
+         false,
+         u"Sort",
+         u"",
+         {},
          {{u"123. Hansen", 3}, {u"  7.  Jensen ", 1}, {u" 42. Olsen", 9}}},
-        {"second result after a blank", u"Key", false, u"", u"Code", {},
+        {"second result after a blank",
+         u"Key",
+         false,
+         u"",
+         u"Code",
+         {},
          {{u"Hansen A", 3}, {u" Jensen  ", 1}, {u"Olsen \u00C6x", 9}}},
-        {"character keys: low 8 bits of the first, empty skipped", u"Code", true, u"", u"", {},
+        {"character keys: low 8 bits of the first, empty skipped",
+         u"Code",
+         true,
+         u"",
+         u"",
+         {},
          {{u"Hansen", u'A'}, {u"Olsen", 0xC6}}},
-        {"leading entries in member order", u"Key", false, u"", u"", {eqastAll, eqastNone},
+        {"leading entries in member order",
+         u"Key",
+         false,
+         u"",
+         u"",
+         {eqastAll, eqastNone},
          {{u"<None>", -1}, {u"<All>", -4}, {u"Hansen", 3}, {u" Jensen ", 1}, {u"Olsen", 9}}},
     };
     for (const Case& c : cases) {
@@ -251,11 +274,11 @@ TEST_F(DataSetCLRows, ImageComboItemsFromTheRows) {
     EXPECT_EQ(items.Items(1).Description, u"Hansen A");
     EXPECT_EQ(items.Items(1).Value.AsInteger(), 3);
     EXPECT_EQ(items.Items(1).Tag, 1234);
-    EXPECT_EQ(items.Items(2).Description, u" Jensen  ");   // the empty code still gets its blank
+    EXPECT_EQ(items.Items(2).Description, u" Jensen  ");  // the empty code still gets its blank
     TTDataSet::TocxImageComboItems(&Data, u"Key", u"Code;Name", &items);
-    ASSERT_EQ(items.Count(), 3);                            // cleared first
+    ASSERT_EQ(items.Count(), 3);  // cleared first
     EXPECT_EQ(items.Items(0).Description, u"A Hansen");
-    EXPECT_EQ(items.Items(1).Description, u" Jensen ");     // an empty first text adds no blank
+    EXPECT_EQ(items.Items(1).Description, u" Jensen ");  // an empty first text adds no blank
     EXPECT_EQ(items.Items(1).Tag, 0);
 }
 
@@ -304,7 +327,7 @@ TEST_F(DataSetCLRows, BlobsThroughStreamsInTheAnsiCodePage) {
     note.SetValue(Variant(u"Z\u00FCrich"));
     TMemoryStream stream;
     ASSERT_TRUE(TTDataSet::LoadFromBlob(&note, &stream));
-    EXPECT_EQ(stream.GetSize(), 6);   // one byte per character
+    EXPECT_EQ(stream.GetSize(), 6);  // one byte per character
     EXPECT_EQ(stream.GetPosition(), 0);
     EXPECT_EQ(stream.Bytes()[1], 0xFC);
     note.SetValue(Null());

@@ -163,7 +163,8 @@ TEST_F(Session, CancelIsNotSupported) {
         s->Cancel();
         FAIL();
     } catch (const EVelmoraException& e) {
-        EXPECT_EQ(e.Message(), u"TVSQLConnection.Cancel: Unsupported method. DBX does not support asynchronuos communication.");
+        EXPECT_EQ(e.Message(),
+                  u"TVSQLConnection.Cancel: Unsupported method. DBX does not support asynchronuos communication.");
     }
     TXState::Drop(s, true);
 }
@@ -174,7 +175,7 @@ TEST_F(Session, ALostConnectionReconnectsOnceAndGetsItsDefaultsAgain) {
     s->NestedTran()->BeginTran();
     s->Commit();
     ASSERT_EQ(s->NestedTran()->Count(), 1);
-    TXState::GetDefaultState();   // the program's reconnect guard reads through it
+    TXState::GetDefaultState();  // the program's reconnect guard reads through it
     const int opens = Probe().Opens;
     BackendOf(s).Drop();
     EXPECT_FALSE(s->IsAlive());
@@ -201,7 +202,8 @@ TEST_F(Session, AReconnectNoObserverAllowsLeavesTheSessionClosed) {
         s->Reconnect();
         FAIL();
     } catch (const EBrokenConnectionException& e) {
-        EXPECT_EQ(e.Message(), u"TVSQLConnection.Reconnect: Reconnect not allowed while NightAudit or Webupdate is running.");
+        EXPECT_EQ(e.Message(),
+                  u"TVSQLConnection.Reconnect: Reconnect not allowed while NightAudit or Webupdate is running.");
     }
     EXPECT_FALSE(s->GetConnected());
     TXState::Drop(s, true);
@@ -215,7 +217,8 @@ TEST_F(Session, ACommitOnADeadSessionReconnectsAndReportsTheBrokenConnection) {
         s->Commit();
         FAIL();
     } catch (const EBrokenConnectionException& e) {
-        EXPECT_EQ(e.Message(), u"TVSQLConnection.StateTransactionEnd: Broken connection (Commit failed)Communication link failure");
+        EXPECT_EQ(e.Message(),
+                  u"TVSQLConnection.StateTransactionEnd: Broken connection (Commit failed)Communication link failure");
     }
     EXPECT_TRUE(s->IsAlive());
     EXPECT_FALSE(s->InTransaction());

@@ -67,7 +67,8 @@ TEST_F(DbUser, AFailedReadLeavesTheFormerUserCurrent) {
         new TDbUserSys(&users, path, ptInterface);
         FAIL();
     } catch (const EVelmoraException& e) {
-        EXPECT_EQ(e.Message(), u"TDbUserSys.Create: Required UserId.Sys information is missing!\r(HostName=SRV01; Database=)");
+        EXPECT_EQ(e.Message(),
+                  u"TDbUserSys.Create: Required UserId.Sys information is missing!\r(HostName=SRV01; Database=)");
     }
     EXPECT_EQ(users.Count(), 0);
     EXPECT_EQ(users.GetIndex(), -1);
@@ -110,8 +111,9 @@ TEST_F(DbUser, NoFileInAnyPlaceFails) {
         new TDbUserSys(&users, String(), ptNormal);
         FAIL();
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(),
-                  u"TDbUserSys.Create.GetDbUserFilePath: UserID.sys file not found in folder, parent folder or 'VELMORA_HOME' Env var!");
+        EXPECT_EQ(
+            e.Message(),
+            u"TDbUserSys.Create.GetDbUserFilePath: UserID.sys file not found in folder, parent folder or 'VELMORA_HOME' Env var!");
     }
     EXPECT_EQ(TDbUserSys::CandidatePaths().back(), Utf8ToString((Dir / "none" / "UserId.Sys").string()));
 }

@@ -41,7 +41,7 @@ TEST(TInteger, NegAsZeroClampsNegativesOnly) {
 TEST(TInteger, IntegerCSVRebuildsAListOfWholeNumbersOrRefusesIt) {
     struct Case {
         const char16_t* List;
-        const char16_t* Expected;   // nullptr: refused
+        const char16_t* Expected;  // nullptr: refused
     };
     const Case cases[] = {
         {u"", u""},

@@ -24,8 +24,7 @@ public:
     void DiscardData() override {}
 };
 
-template <class F>
-String MessageOf(F&& Action) {
+template <class F> String MessageOf(F&& Action) {
     try {
         Action();
     } catch (const Exception& E) {
@@ -52,8 +51,7 @@ protected:
         TXState::Drop(Worker, false);
         SessionTest::TearDown();
     }
-    template <class T>
-    T* Make(TXState* State) {
+    template <class T> T* Make(TXState* State) {
         Owned.push_back(std::make_unique<T>(nullptr, State));
         return static_cast<T*>(Owned.back().get());
     }
@@ -134,11 +132,13 @@ TEST_F(ComponentPool, AFreedComponentLeavesThePoolAndIsNeverHandedOut) {
 TEST_F(ComponentPool, FiftyComponentsFillThePoolUntilTheyAreFreed) {
     for (int i = 0; i < 50; ++i) Collection->Put(u"Query" + IntToStr(i), Make<TTestQuery>(Worker), false);
     EXPECT_EQ(Collection->GetCapacity(), 50);
-    const String refusal = MessageOf([&] { Collection->Get<TTestQuery>(TTestQuery::StaticClass(), u"Query50", Worker); });
-    EXPECT_EQ(refusal.find(u"TPoolableCollection.Get: TComponentCollection.Get: Capacity range overflow: Capacity = 50. "
-                           u"by PoolMetaClass = 'TPoolMetaSingleton' and item 'Query50'.\rItems in pool collection: "
-                           u"Query0, Query1, "),
-              0u)
+    const String refusal =
+        MessageOf([&] { Collection->Get<TTestQuery>(TTestQuery::StaticClass(), u"Query50", Worker); });
+    EXPECT_EQ(
+        refusal.find(u"TPoolableCollection.Get: TComponentCollection.Get: Capacity range overflow: Capacity = 50. "
+                     u"by PoolMetaClass = 'TPoolMetaSingleton' and item 'Query50'.\rItems in pool collection: "
+                     u"Query0, Query1, "),
+        0u)
         << U8(refusal);
     EXPECT_EQ(Collection->GetCount(), 50);
     Owned.resize(10);  // forty freed: their items go, so the pool has room again

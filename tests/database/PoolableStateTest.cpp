@@ -119,9 +119,10 @@ TEST_F(StatePool, AMetaForAnotherDatabaseAddsNothing) {
         new TStateItem(Pool(), TStateCollection::Reserve(u"Other", u"otherhost", u"Other.db", u"u", u"p"));
         FAIL();
     } catch (const EVelmoraException& e) {
-        EXPECT_EQ(e.Message(), u"TStateItem.Create: DbUser at current index does not mach metadata (Meta: Host=otherhost; "
-                               u"Db=Other.db; DbUser: Index=" + IntToStr(Pool()->GetDBUserList()->GetIndex()) +
-                               u"; Host=localhost; Db=" + File + u")");
+        EXPECT_EQ(e.Message(),
+                  u"TStateItem.Create: DbUser at current index does not mach metadata (Meta: Host=otherhost; "
+                  u"Db=Other.db; DbUser: Index=" +
+                      IntToStr(Pool()->GetDBUserList()->GetIndex()) + u"; Host=localhost; Db=" + File + u")");
     }
     EXPECT_EQ(Pool()->Count(), 0);
 }
@@ -170,7 +171,7 @@ TEST_F(StatePool, AFailingObserverOfThePoolsEndNeverKeepsItsSessions) {
         EXPECT_EQ(Pos(u"TVelmoraBroadcaster.Notify: ", E.Message()), 1) << U8(E.Message());
     }
     EXPECT_EQ(pool->Count(), 0);
-    delete pool;   // announced once already
+    delete pool;  // announced once already
     EXPECT_EQ(LogText(), "");
 
     // In the destructor it goes to the daily log, and the sessions go all the same.

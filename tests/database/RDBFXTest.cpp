@@ -75,7 +75,9 @@ TEST_F(RDBFX, CatalogueStatementsAreWrittenAsTheServerExpectsThem) {
          u"sysobjects.id=syscolumns.cdefault\r\nWHERE column_default is not null and "
          u"INFORMATION_SCHEMA.COLUMNS.column_name = syscolumns.name\r\nAND INFORMATION_SCHEMA.COLUMNS.Table_name = "
          u"'Guest'"},
-        {[](TMSSQLRDBFX& Q) { Q.SelectObjects({otFunction, otTrigger}); },
+        {[](TMSSQLRDBFX& Q) {
+             Q.SelectObjects({otFunction, otTrigger});
+         },
          u"SELECT (CASE WHEN SO.XTYPE = 'V' THEN 2  WHEN SO.XTYPE = 'FN' OR SO.XTYPE = 'TF' THEN 1  WHEN SO.XType = 'P' "
          u"THEN 3  ELSE 4 END) AS MyXType, SO.XType, SO.Name FROM dbo.SysObjects SO WITH (NOLOCK) INNER JOIN "
          u"dbo.SysUsers SU WITH (NOLOCK) on SO.uid = SU.uid and SU.name = 'dbo' WHERE SO.status>=0 and (SO.XType = "
@@ -236,16 +238,17 @@ TEST_F(RDBFX, AJobIsFoundByItsBracedIdAndRunsUnlessIdle) {
     SetFileLogger(nullptr);
     std::vector<String> texts;
     for (const auto& e : logger.Entries) texts.push_back(e.Method + u"|" + e.Text);
-    EXPECT_EQ(texts, (std::vector<String>{
-                         u"TMSSQLRDBFX.IsSQLJobExisting|Searching for SQL jobid: {0A1B2C3D-0000-0000-0000-000000000001}",
-                         u"TExtStoredProc.IsSQLJobExisting|Compare with SQL jobid: {0A1B2C3D-0000-0000-0000-000000000001}",
-                         u"TExtStoredProc.IsSQLJobExisting|Match Found SQL jobid: {0A1B2C3D-0000-0000-0000-000000000001} "
-                         u"matches {0A1B2C3D-0000-0000-0000-000000000001}",
-                         u"TMSSQLRDBFX.IsSQLJobExisting|Searching for SQL jobid: {X}",
-                         u"TExtStoredProc.IsSQLJobExisting|Compare with SQL jobid: {0A1B2C3D-0000-0000-0000-000000000001}",
-                         u"TExtStoredProc.IsSQLJobExisting|Compare with SQL jobid: {6F9619FF-8B86-D011-B42D-00C04FC964FF}",
-                         u"TExtStoredProc.IsSQLJobExisting|NO MATCH found for SQL jobid: {X}",
-                     }));
+    EXPECT_EQ(texts,
+              (std::vector<String>{
+                  u"TMSSQLRDBFX.IsSQLJobExisting|Searching for SQL jobid: {0A1B2C3D-0000-0000-0000-000000000001}",
+                  u"TExtStoredProc.IsSQLJobExisting|Compare with SQL jobid: {0A1B2C3D-0000-0000-0000-000000000001}",
+                  u"TExtStoredProc.IsSQLJobExisting|Match Found SQL jobid: {0A1B2C3D-0000-0000-0000-000000000001} "
+                  u"matches {0A1B2C3D-0000-0000-0000-000000000001}",
+                  u"TMSSQLRDBFX.IsSQLJobExisting|Searching for SQL jobid: {X}",
+                  u"TExtStoredProc.IsSQLJobExisting|Compare with SQL jobid: {0A1B2C3D-0000-0000-0000-000000000001}",
+                  u"TExtStoredProc.IsSQLJobExisting|Compare with SQL jobid: {6F9619FF-8B86-D011-B42D-00C04FC964FF}",
+                  u"TExtStoredProc.IsSQLJobExisting|NO MATCH found for SQL jobid: {X}",
+              }));
     TXState::Drop(s, false);
 }
 
@@ -274,9 +277,11 @@ TEST_F(RDBFX, TypesGetTheirLengthAsTheServerCountsIt) {
         int Length;
         const char16_t* Text;
     } cases[] = {
-        {u"nvarchar", 100, u"nvarchar (50)"}, {u"NVARCHAR", 101, u"NVARCHAR (50)"}, {u"NVarchar", 103, u"NVarchar (52)"},
-        {u"Int", 4, u"Int"},                  {u"datetime", 8, u"datetime"},        {u"TinyInt", 1, u"TinyInt"},
-        {u"varchar", 40, u"varchar (40)"},    {u"xml", 10, u"xml (10)"},            {u"Decimal", 9, u"Decimal (9)"},
+        {u"nvarchar", 100, u"nvarchar (50)"}, {u"NVARCHAR", 101, u"NVARCHAR (50)"},
+        {u"NVarchar", 103, u"NVarchar (52)"}, {u"Int", 4, u"Int"},
+        {u"datetime", 8, u"datetime"},        {u"TinyInt", 1, u"TinyInt"},
+        {u"varchar", 40, u"varchar (40)"},    {u"xml", 10, u"xml (10)"},
+        {u"Decimal", 9, u"Decimal (9)"},
     };
     for (const Case& c : cases) EXPECT_EQ(TMSSQLRDBFX::TypeWithLength(c.Type, c.Length), c.Text) << U8(c.Type);
 }
@@ -339,8 +344,9 @@ protected:
         c.Add(u"Text", ftString, 80);
         DS.CreateDataSet();
     }
-    static void AddColumn(TClientDataSet& DS, int Id, const char16_t* Name, const char16_t* Type, const char16_t* Length,
-                          bool AllowNull, bool IsIdentity = false, const char16_t* Computed = nullptr) {
+    static void AddColumn(TClientDataSet& DS, int Id, const char16_t* Name, const char16_t* Type,
+                          const char16_t* Length, bool AllowNull, bool IsIdentity = false,
+                          const char16_t* Computed = nullptr) {
         DS.Append();
         DS.FieldByName(u"Id").SetAsInteger(Id);
         DS.FieldByName(u"Name").SetAsString(Name);
@@ -371,8 +377,9 @@ TEST_F(RDBFXDefinition, ATableIsWrittenFromItsColumnsAndUsesUpItsDefaults) {
     AddDefault(u"Other", u"(0)");
     TStringList sql;
     TMSSQLRDBFX::AddTableSQL(&sql, u"Guest", &Columns, &Defaults);
-    EXPECT_EQ(sql.GetText(), u"CREATE TABLE dbo.[Guest] (\r\n[Id] int IDENTITY (1, 1) NOT NULL,\r\n[Name] nvarchar (40) "
-                             u"NULL,\r\n[Kind] char (1) NOT NULL DEFAULT ('A'),\r\n[Label]  AS Name + Kind) ON [Primary]\r\n");
+    EXPECT_EQ(sql.GetText(),
+              u"CREATE TABLE dbo.[Guest] (\r\n[Id] int IDENTITY (1, 1) NOT NULL,\r\n[Name] nvarchar (40) "
+              u"NULL,\r\n[Kind] char (1) NOT NULL DEFAULT ('A'),\r\n[Label]  AS Name + Kind) ON [Primary]\r\n");
     ASSERT_EQ(Defaults.GetRecordCount(), 1);
     Defaults.First();
     EXPECT_EQ(Defaults.FieldByName(u"NameColumn").GetAsString(), u"Other");
@@ -380,13 +387,22 @@ TEST_F(RDBFXDefinition, ATableIsWrittenFromItsColumnsAndUsesUpItsDefaults) {
 
 TEST_F(RDBFXDefinition, ConstraintsAndIndexesOfTheirKind) {
     TClientDataSet constraint{nullptr}, nested{nullptr}, helper{nullptr}, helperColumns{nullptr};
-    for (auto [name, type] : {std::pair{u"Name", ftString}, {u"IsUnique", ftBoolean}, {u"Clustered", ftBoolean},
-                              {u"FillFactor", ftInteger}, {u"NameTableRef", ftString}, {u"CascadeDelete", ftBoolean},
-                              {u"CascadeUpdate", ftBoolean}, {u"Replication", ftBoolean}, {u"Disabled", ftBoolean},
-                              {u"Value", ftString}, {u"NameColumn", ftString}})
+    for (auto [name, type] : {std::pair{u"Name", ftString},
+                              {u"IsUnique", ftBoolean},
+                              {u"Clustered", ftBoolean},
+                              {u"FillFactor", ftInteger},
+                              {u"NameTableRef", ftString},
+                              {u"CascadeDelete", ftBoolean},
+                              {u"CascadeUpdate", ftBoolean},
+                              {u"Replication", ftBoolean},
+                              {u"Disabled", ftBoolean},
+                              {u"Value", ftString},
+                              {u"NameColumn", ftString}})
         constraint.GetFieldDefs().Add(name, type, type == ftString ? 40 : 0);
     constraint.CreateDataSet();
-    for (auto [name, type] : {std::pair{u"Name", ftString}, {u"Descending", ftBoolean}, {u"NameColumn", ftString},
+    for (auto [name, type] : {std::pair{u"Name", ftString},
+                              {u"Descending", ftBoolean},
+                              {u"NameColumn", ftString},
                               {u"NameColumnRef", ftString}})
         nested.GetFieldDefs().Add(name, type, type == ftString ? 40 : 0);
     nested.CreateDataSet();
@@ -397,7 +413,7 @@ TEST_F(RDBFXDefinition, ConstraintsAndIndexesOfTheirKind) {
     auto& columnIndex = dynamic_cast<TDataSetField&>(helper.FieldByName(u"ColumnIndex"));
     helperColumns.GetFieldDefs().Add(u"Name", ftString, 40);
     helperColumns.GetFieldDefs().Add(u"Descending", ftBoolean);
-    helperColumns.SetDataSetField(&columnIndex);   // the helper's column index
+    helperColumns.SetDataSetField(&columnIndex);  // the helper's column index
     helperColumns.CreateDataSet();
 
     constraint.Append();
@@ -413,7 +429,8 @@ TEST_F(RDBFXDefinition, ConstraintsAndIndexesOfTheirKind) {
     constraint.FieldByName(u"Value").SetAsString(u"(0)");
     constraint.FieldByName(u"NameColumn").SetAsString(u"Kind");
     constraint.Post();
-    for (auto [name, desc, col, ref] : {std::tuple{u"Name", true, u"CountryId", u"Id"}, {u"Kind", false, u"Region", u"Area"}}) {
+    for (auto [name, desc, col, ref] :
+         {std::tuple{u"Name", true, u"CountryId", u"Id"}, {u"Kind", false, u"Region", u"Area"}}) {
         nested.Append();
         nested.FieldByName(u"Name").SetAsString(name);
         nested.FieldByName(u"Descending").SetAsBoolean(desc);
@@ -447,9 +464,10 @@ TEST_F(RDBFXDefinition, ConstraintsAndIndexesOfTheirKind) {
     EXPECT_EQ(TMSSQLRDBFX::AddConstraintSQL(ctDefault, u"Guest", &constraint, &nested, &helper),
               u"ALTER TABLE Guest WITH NOCHECK ADD CONSTRAINT IX_Guest DEFAULT (0) FOR Kind");
     nested.First();
-    EXPECT_EQ(TMSSQLRDBFX::AddConstraintSQL(ctFKey, u"Guest", &constraint, &nested, &helper),
-              u"ALTER TABLE Guest WITH NOCHECK ADD CONSTRAINT IX_Guest FOREIGN KEY (CountryId,Region) REFERENCES Country "
-              u"(Id,Area) ON DELETE CASCADE NOT FOR REPLICATION ALTER TABLE [Guest] NOCHECK CONSTRAINT [IX_Guest]");
+    EXPECT_EQ(
+        TMSSQLRDBFX::AddConstraintSQL(ctFKey, u"Guest", &constraint, &nested, &helper),
+        u"ALTER TABLE Guest WITH NOCHECK ADD CONSTRAINT IX_Guest FOREIGN KEY (CountryId,Region) REFERENCES Country "
+        u"(Id,Area) ON DELETE CASCADE NOT FOR REPLICATION ALTER TABLE [Guest] NOCHECK CONSTRAINT [IX_Guest]");
 }
 
 // ---- guarded execution ---------------------------------------------------------------------------
@@ -475,13 +493,10 @@ TEST_F(RDBFX, AFailureIsPutToTheQuestionAndTheAnswerDecides) {
         std::vector<int> Answers;
         bool Result;
         size_t Questions;
-        const char* Raises;   // "abort", "failure" or nullptr
+        const char* Raises;  // "abort", "failure" or nullptr
     } cases[] = {
-        {{5}, false, 1, nullptr},
-        {{4, 5}, false, 2, nullptr},   // retried once, then ignored
-        {{3}, false, 1, "abort"},
-        {{1}, false, 1, "failure"},
-        {{0}, false, 1, "failure"},
+        {{5}, false, 1, nullptr}, {{4, 5}, false, 2, nullptr},  // retried once, then ignored
+        {{3}, false, 1, "abort"}, {{1}, false, 1, "failure"},  {{0}, false, 1, "failure"},
     };
     for (const Case& c : cases) {
         TQuestions q;
@@ -525,7 +540,7 @@ TEST_F(RDBFX, IgnoreAllSilencesEveryLaterFailure) {
 }
 
 TEST_F(RDBFX, AStatementThatLeavesNoTransactionIsAFailure) {
-    TXState* s = Named(u"Schema", true);   // no transaction
+    TXState* s = Named(u"Schema", true);  // no transaction
     TQuestions q;
     q.Answers = {5};
     TDialogEvent event = q.Event();
@@ -545,8 +560,9 @@ TEST_F(RDBFX, AStatementThatLeavesNoTransactionIsAFailure) {
 TEST_F(RDBFXDefinition, ANotNullColumnWithoutDefaultCannotBeAddedToATableWithRows) {
     TXState* s = TXState::Get(u"Schema", nullptr, true, true);
     s->Execute(u"INSERT INTO Guest (Name) VALUES ('Jensen')");
-    Probe().Answers = {{u"SelectStatisticIndexColumnList",
-                        TDbResultSet{{{u"nameTable", ftString, 40}, {u"nameColumn", ftString, 40}, {u"name", ftString, 40}}, {}}}};
+    Probe().Answers = {
+        {u"SelectStatisticIndexColumnList",
+         TDbResultSet{{{u"nameTable", ftString, 40}, {u"nameColumn", ftString, 40}, {u"name", ftString, 40}}, {}}}};
     AddColumn(Old, 1, u"Id", u"int", u"4", false);
     AddColumn(Old, 2, u"Name", u"varchar", u"40", true);
     AddColumn(Columns, 3, u"Room", u"int", u"4", false);
@@ -556,8 +572,9 @@ TEST_F(RDBFXDefinition, ANotNullColumnWithoutDefaultCannotBeAddedToATableWithRow
     bool allInTmpTable = false;
     EXPECT_FALSE(TMSSQLRDBFX::UpdateColumn(event, s, u"Guest", &Columns, &Old, &Defaults, true, allInTmpTable));
     ASSERT_EQ(q.Descriptions.size(), 1u);
-    EXPECT_EQ(q.Descriptions[0], u"Can not add column 'Room', table 'Guest'; the new column does not allow nulls and do "
-                                 u"not have a specified default value. (1) records exists.");
+    EXPECT_EQ(q.Descriptions[0],
+              u"Can not add column 'Room', table 'Guest'; the new column does not allow nulls and do "
+              u"not have a specified default value. (1) records exists.");
     EXPECT_FALSE(allInTmpTable);
 
     // A nullable column is added in place.
@@ -589,18 +606,20 @@ TEST_F(RDBFXDefinition, SchemaChangesSendTheirStatements) {
     EXPECT_TRUE(TMSSQLRDBFX::DeleteConstraint(noQuestion, s, u"Guest", u"FK_Guest", ctFKey));
     EXPECT_TRUE(TMSSQLRDBFX::DeleteConstraint(noQuestion, s, u"Guest", u"IX_Guest", ctIndex));
     EXPECT_TRUE(TMSSQLRDBFX::DeleteTable(noQuestion, s, u"Guest"));
-    EXPECT_EQ(changes(), (std::vector<String>{
-                          u"IF EXISTS (select TOP 1 id from sysobjects  WITH (NOLOCK) where id = object_id('FK_Guest'))BEGIN "
-                          u"IF OBJECTPROPERTY(object_id('FK_Guest'), N'IsConstraint') = 1  ALTER TABLE [Guest] DROP "
-                          u"CONSTRAINT [FK_Guest] END ELSE DROP INDEX [Guest].[FK_Guest] ",
-                          u"IF OBJECTPROPERTY(object_id('IX_Guest'), N'IsConstraint') = 1  ALTER TABLE [Guest] DROP "
-                          u"CONSTRAINT [IX_Guest]  ELSE DROP INDEX [Guest].[IX_Guest] ",
-                          u"DROP TABLE [dbo].[Guest]",
-                      }));
+    EXPECT_EQ(changes(),
+              (std::vector<String>{
+                  u"IF EXISTS (select TOP 1 id from sysobjects  WITH (NOLOCK) where id = object_id('FK_Guest'))BEGIN "
+                  u"IF OBJECTPROPERTY(object_id('FK_Guest'), N'IsConstraint') = 1  ALTER TABLE [Guest] DROP "
+                  u"CONSTRAINT [FK_Guest] END ELSE DROP INDEX [Guest].[FK_Guest] ",
+                  u"IF OBJECTPROPERTY(object_id('IX_Guest'), N'IsConstraint') = 1  ALTER TABLE [Guest] DROP "
+                  u"CONSTRAINT [IX_Guest]  ELSE DROP INDEX [Guest].[IX_Guest] ",
+                  u"DROP TABLE [dbo].[Guest]",
+              }));
 
     // A nullable column changes through a temporary column, after its statistics are dropped.
-    const TDbResultSet statistics{{{u"nameTable", ftString, 40}, {u"nameColumn", ftString, 40}, {u"name", ftString, 40}},
-                                  {{Variant(u"Guest"), Variant(u"name"), Variant(u"ST_Name")}}};
+    const TDbResultSet statistics{
+        {{u"nameTable", ftString, 40}, {u"nameColumn", ftString, 40}, {u"name", ftString, 40}},
+        {{Variant(u"Guest"), Variant(u"name"), Variant(u"ST_Name")}}};
     AddColumn(Old, 1, u"Id", u"int", u"4", false, true);
     AddColumn(Old, 2, u"Name", u"varchar", u"40", true);
     AddColumn(Columns, 2, u"Name", u"varchar", u"60", true);
@@ -613,7 +632,7 @@ TEST_F(RDBFXDefinition, SchemaChangesSendTheirStatements) {
     EXPECT_TRUE(TMSSQLRDBFX::UpdateColumn(noQuestion, s, u"Guest", &Columns, &Old, &Defaults, false, allInTmpTable));
     std::vector<String> sent = changes();
     ASSERT_GE(sent.size(), 3u);
-    sent.erase(sent.begin());   // the statistics list
+    sent.erase(sent.begin());  // the statistics list
     EXPECT_EQ(sent, (std::vector<String>{
                         u"DROP STATISTICS Guest.ST_Name",
                         u"ALTER TABLE Guest ADD [Tmp_Name] varchar (60) NULL",
@@ -627,22 +646,24 @@ TEST_F(RDBFXDefinition, SchemaChangesSendTheirStatements) {
     AddColumn(Columns, 1, u"Id", u"int", u"4", false, true);
     AddColumn(Columns, 2, u"Name", u"varchar", u"40", false);
     // The statistics list is the one read before.
-    Probe().Answers = {{u"DROP STATISTICS", none}, {u"Tmp_Guest", none}, {u"Tmp_Guest", none}, {u"Tmp_Guest", none},
-                       {u"Tmp_Guest", none}, {u"DROP TABLE Guest", none}, {u"Tmp_Guest", none}};
+    Probe().Answers = {{u"DROP STATISTICS", none}, {u"Tmp_Guest", none}, {u"Tmp_Guest", none},
+                       {u"Tmp_Guest", none},       {u"Tmp_Guest", none}, {u"DROP TABLE Guest", none},
+                       {u"Tmp_Guest", none}};
     Sent();
     EXPECT_TRUE(TMSSQLRDBFX::UpdateColumn(noQuestion, s, u"Guest", &Columns, &Old, &Defaults, false, allInTmpTable));
-    EXPECT_EQ(changes(), (std::vector<String>{
-                          u"DROP STATISTICS Guest.ST_Name",
-                          u"SELECT COUNT(*) FROM Guest  WITH (NOLOCK) \r\nWHERE Name IS NULL",
-                          u"CREATE TABLE dbo.[Tmp_Guest] (\r\n[Id] int IDENTITY (1, 1) NOT NULL,\r\n[Name] varchar (40) "
-                          u"NOT NULL) ON [Primary]",
-                          u"SET IDENTITY_INSERT dbo.Tmp_Guest ON",
-                          u"IF EXISTS(SELECT * FROM Guest)\r\nINSERT INTO dbo.Tmp_Guest ([Id],[Name]) SELECT [Id],[Name] "
-                          u"FROM Guest TABLOCKX",
-                          u"SET IDENTITY_INSERT dbo.Tmp_Guest OFF",
-                          u"DROP TABLE Guest",
-                          u"EXEC sp_rename Tmp_Guest, Guest",
-                      }));
+    EXPECT_EQ(changes(),
+              (std::vector<String>{
+                  u"DROP STATISTICS Guest.ST_Name",
+                  u"SELECT COUNT(*) FROM Guest  WITH (NOLOCK) \r\nWHERE Name IS NULL",
+                  u"CREATE TABLE dbo.[Tmp_Guest] (\r\n[Id] int IDENTITY (1, 1) NOT NULL,\r\n[Name] varchar (40) "
+                  u"NOT NULL) ON [Primary]",
+                  u"SET IDENTITY_INSERT dbo.Tmp_Guest ON",
+                  u"IF EXISTS(SELECT * FROM Guest)\r\nINSERT INTO dbo.Tmp_Guest ([Id],[Name]) SELECT [Id],[Name] "
+                  u"FROM Guest TABLOCKX",
+                  u"SET IDENTITY_INSERT dbo.Tmp_Guest OFF",
+                  u"DROP TABLE Guest",
+                  u"EXEC sp_rename Tmp_Guest, Guest",
+              }));
     EXPECT_TRUE(allInTmpTable);
     TXState::Drop(s, false);
 }
@@ -654,7 +675,8 @@ TEST_F(RDBFXDefinition, TheSchemaRoundTripRunsOnTheEmbeddedDatabase) {
     TXState* s = TXState::Get(u"Schema", nullptr, true, true);
     TQuestions raise;  // a failure is put to the question, whose answer 0 raises it again
     TDialogEvent noQuestion = raise.Event();
-    TClientDataSet table{nullptr}, added{nullptr}, constraint{nullptr}, nested{nullptr}, helper{nullptr}, helperColumns{nullptr};
+    TClientDataSet table{nullptr}, added{nullptr}, constraint{nullptr}, nested{nullptr}, helper{nullptr},
+        helperColumns{nullptr};
     table.GetFieldDefs().Add(u"Name", ftString, 40);
     table.CreateDataSet();
     table.Append();
@@ -671,8 +693,12 @@ TEST_F(RDBFXDefinition, TheSchemaRoundTripRunsOnTheEmbeddedDatabase) {
     bool allInTmpTable = false;
     ASSERT_TRUE(TMSSQLRDBFX::UpdateColumn(noQuestion, s, u"Visitor", &added, &Columns, &Defaults, true, allInTmpTable));
 
-    for (auto [name, type] : {std::pair{u"Name", ftString}, {u"IsUnique", ftBoolean}, {u"Clustered", ftBoolean},
-                              {u"FillFactor", ftInteger}, {u"Value", ftString}, {u"NameColumn", ftString}})
+    for (auto [name, type] : {std::pair{u"Name", ftString},
+                              {u"IsUnique", ftBoolean},
+                              {u"Clustered", ftBoolean},
+                              {u"FillFactor", ftInteger},
+                              {u"Value", ftString},
+                              {u"NameColumn", ftString}})
         constraint.GetFieldDefs().Add(name, type, type == ftString ? 40 : 0);
     constraint.CreateDataSet();
     nested.GetFieldDefs().Add(u"Name", ftString, 40);
@@ -707,7 +733,9 @@ TEST_F(RDBFXDefinition, TheSchemaRoundTripRunsOnTheEmbeddedDatabase) {
         nested.FieldByName(u"Descending").SetAsBoolean(Type == ctIndex);
         nested.Post();
         nested.First();
-        return TMSSQLRDBFX::AddConstraint(noQuestion, s, u"Visitor", Name, TMSSQLRDBFX::AddConstraintSQL(Type, u"Visitor", &constraint, &nested, &helper));
+        return TMSSQLRDBFX::AddConstraint(
+            noQuestion, s, u"Visitor", Name,
+            TMSSQLRDBFX::AddConstraintSQL(Type, u"Visitor", &constraint, &nested, &helper));
     };
     EXPECT_TRUE(add(ctIndex, u"IX_Visitor_Name", u"Name"));
     EXPECT_TRUE(add(ctDefault, u"DF_Visitor_Code", u"Code"));
@@ -717,12 +745,14 @@ TEST_F(RDBFXDefinition, TheSchemaRoundTripRunsOnTheEmbeddedDatabase) {
     // fills no row that is there, as on the server), a new row takes both defaults.
     TMSSQLRDBFX* keys = TMSSQLRDBFX::GetPrimaryKey(u"Visitor", s);
     ASSERT_FALSE(keys->Eof());
-    EXPECT_EQ(keys->FieldByName(u"COLUMN_NAME").GetAsString() + u" " + keys->FieldByName(u"PK_NAME").GetAsString(), u"Id PK_Visitor");
+    EXPECT_EQ(keys->FieldByName(u"COLUMN_NAME").GetAsString() + u" " + keys->FieldByName(u"PK_NAME").GetAsString(),
+              u"Id PK_Visitor");
     TMSSQLRDBFX* defaults = TMSSQLRDBFX::GetDefaultConstraint(u"Visitor", s);
     std::vector<String> found;
     for (defaults->First(); !defaults->Eof(); defaults->Next())
-        found.push_back(defaults->FieldByName(u"column_name").GetAsString() + u" " + defaults->FieldByName(u"column_default").GetAsString() +
-                        u" " + defaults->FieldByName(u"DefaultConstraintName").GetAsString());
+        found.push_back(defaults->FieldByName(u"column_name").GetAsString() + u" " +
+                        defaults->FieldByName(u"column_default").GetAsString() + u" " +
+                        defaults->FieldByName(u"DefaultConstraintName").GetAsString());
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, (std::vector<String>{u"Code ('none') DF_Visitor_Code", u"Name ('anon') DF_Visitor_Name"}));
     {
@@ -732,8 +762,9 @@ TEST_F(RDBFXDefinition, TheSchemaRoundTripRunsOnTheEmbeddedDatabase) {
         found.clear();
         for (; !q.Eof(); q.Next())
             if (q.FieldByName(u"nameTable").GetAsString() == u"Visitor")
-                found.push_back(q.FieldByName(u"name").GetAsString() + u" " + q.FieldByName(u"nameColumn").GetAsString() + u" " +
-                                q.FieldByName(u"Descending").GetAsString() + u" " + q.FieldByName(u"IsUnique").GetAsString());
+                found.push_back(
+                    q.FieldByName(u"name").GetAsString() + u" " + q.FieldByName(u"nameColumn").GetAsString() + u" " +
+                    q.FieldByName(u"Descending").GetAsString() + u" " + q.FieldByName(u"IsUnique").GetAsString());
         std::sort(found.begin(), found.end());
         EXPECT_EQ(found, (std::vector<String>{u"IX_Visitor_Name Name 1 0", u"PK_Visitor Id 0 1"}));
     }
@@ -771,7 +802,8 @@ TEST_F(RDBFXDefinition, TheSchemaRoundTripRunsOnTheEmbeddedDatabase) {
 // key reads as enabled, the foreign key (never enforced there) as disabled.
 TEST_F(RDBFXDefinition, TheEmbeddedColumnListHoldsComputedColumnsAndTheServersIds) {
     TXState* s = TXState::Get(u"Schema", nullptr, true, true);
-    s->Execute(u"CREATE TABLE Visitor (Id int NOT NULL, Name varchar(40) NULL, Code int NULL, CONSTRAINT PK_Visitor PRIMARY KEY (Id))");
+    s->Execute(
+        u"CREATE TABLE Visitor (Id int NOT NULL, Name varchar(40) NULL, Code int NULL, CONSTRAINT PK_Visitor PRIMARY KEY (Id))");
     s->Execute(u"CREATE TABLE Visit (Id int NOT NULL PRIMARY KEY, FK_Visitor int NULL REFERENCES Visitor (Id))");
     s->Execute(u"ALTER TABLE Visitor ADD [Twice] AS ([Code]*2)");
     s->Execute(u"ALTER TABLE Visitor DROP COLUMN Name");
@@ -783,11 +815,13 @@ TEST_F(RDBFXDefinition, TheEmbeddedColumnListHoldsComputedColumnsAndTheServersId
         std::vector<String> found;
         for (; !q.Eof(); q.Next())
             if (q.FieldByName(u"nameTable").GetAsString() == u"Visitor")
-                found.push_back(q.FieldByName(u"Id").GetAsString() + u" " + q.FieldByName(u"Name").GetAsString() + u" " +
-                                q.FieldByName(u"Type").GetAsString() + u" " + q.FieldByName(u"IsComputed").GetAsString() + u" " +
+                found.push_back(q.FieldByName(u"Id").GetAsString() + u" " + q.FieldByName(u"Name").GetAsString() +
+                                u" " + q.FieldByName(u"Type").GetAsString() + u" " +
+                                q.FieldByName(u"IsComputed").GetAsString() + u" " +
                                 q.FieldByName(u"Text").GetAsString());
         std::sort(found.begin(), found.end());
-        EXPECT_EQ(found, (std::vector<String>{u"1 Id int 0 ", u"3 Code int 0 ", u"4 Twice int 1 ([Code]*(2))", u"5 Note varchar 0 "}));
+        EXPECT_EQ(found, (std::vector<String>{u"1 Id int 0 ", u"3 Code int 0 ", u"4 Twice int 1 ([Code]*(2))",
+                                              u"5 Note varchar 0 "}));
     }
     EXPECT_FALSE(TMSSQLRDBFX::GetConstraintIsDisabled(u"PK_Visitor", s));
     EXPECT_FALSE(TMSSQLRDBFX::GetConstraintIsDisabled(u"PK_Visit", s));
@@ -806,7 +840,8 @@ TEST_F(RDBFXDefinition, AColumnChangeAndATableRebuildRunOnTheEmbeddedDatabase) {
     s->Execute(u"INSERT INTO Visitor (Id, Name, Note) VALUES (1, 'Lee', 'a'), (2, NULL, 'b')");
     const auto column = [&](const char16_t* Name, const char16_t* Property) {
         TBaseQuery q(nullptr, s);
-        q.GetSQL().SetText(u"SELECT " + String(Property) + u" FROM syscolumns WHERE id = object_id('Visitor') AND name = '" + Name + u"'");
+        q.GetSQL().SetText(u"SELECT " + String(Property) +
+                           u" FROM syscolumns WHERE id = object_id('Visitor') AND name = '" + Name + u"'");
         q.Open();
         return q.Eof() ? -1 : q.Fields(0).GetAsInteger();
     };
@@ -900,7 +935,8 @@ TEST_F(RDBFX, AScriptFailureIsAskedAboutOnceAndARetryStartsFromTheTop) {
     event = q.Event();
     EXPECT_FALSE(TMSSQLRDBFX::ExecFileScript(event, plain, script, u"Once.sql"));
     ASSERT_EQ(q.Descriptions.size(), 1u);
-    EXPECT_EQ(q.Descriptions[0], u"TransactionCount check: transaction rolled back by sql server without raising exception!");
+    EXPECT_EQ(q.Descriptions[0],
+              u"TransactionCount check: transaction rolled back by sql server without raising exception!");
     TXState::Drop(plain, false);
     TXState::Drop(s, false);
 }
@@ -915,7 +951,8 @@ TEST_F(RDBFX, ScriptsAppliedOnceAreRecordedAndListed) {
     std::vector<String> inserts;
     for (String& sql : Sent())
         if (Pos(u"insert", sql) == 1) inserts.push_back(sql);
-    EXPECT_EQ(inserts, std::vector<String>{u"insert into  ScriptsOnce(FileName, Done) Values('Rooms.sql', '20141231')"});
+    EXPECT_EQ(inserts,
+              std::vector<String>{u"insert into  ScriptsOnce(FileName, Done) Values('Rooms.sql', '20141231')"});
     TMSSQLRDBFX::SaveScriptDoneOnce(s, u"Guest's.sql");
     TStringList list;
     list.Add(u"stale");
@@ -940,7 +977,7 @@ TEST_F(RDBFX, AMissingScriptTableIsCreatedOnASessionOfItsOwn) {
                                  u"[PRIMARY]\r\nend",
                                  sql) == 1;
     EXPECT_TRUE(created);
-    EXPECT_TRUE(s->InTransaction());   // the caller's transaction survived the question
+    EXPECT_TRUE(s->InTransaction());  // the caller's transaction survived the question
     TXState::Drop(s, false);
 }
 
@@ -1005,7 +1042,7 @@ TEST_F(RDBFX, OtherSessionsAreKilledUntilTheFirstFailure) {
     std::vector<String> kills;
     for (String& sql : Sent())
         if (Pos(u"Kill", sql) == 1) kills.push_back(sql);
-    EXPECT_EQ(kills, std::vector<String>{u"Kill 61"});   // the embedded database refuses it
+    EXPECT_EQ(kills, std::vector<String>{u"Kill 61"});  // the embedded database refuses it
     TXState::Drop(s, false);
 }
 
@@ -1047,7 +1084,8 @@ TEST_F(RDBFXHostileName, DatabaseOptionStatementsNameTheDatabaseOnTheServer) {
     const std::vector<String> sent = Sent();
     const auto singleMode = [](const char16_t* Mode) {
         return u"DECLARE @s NVARCHAR(400), @DbName SYSNAME\rSET @DbName = DB_NAME()\rSET @s = N'ALTER DATABASE ' + "
-               u"QUOTENAME(@DbName) + N' SET " + String(Mode) + u"'\rEXEC(@s)";
+               u"QUOTENAME(@DbName) + N' SET " +
+               String(Mode) + u"'\rEXEC(@s)";
     };
     const std::vector<String> expected{
         u"SET ANSI_NULLS ON SET ANSI_PADDING ON SET ANSI_WARNINGS ON SET ARITHABORT ON SET CONCAT_NULL_YIELDS_NULL ON "

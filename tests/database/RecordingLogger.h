@@ -28,7 +28,9 @@ public:
         if (!p) return;
         TEntry e{AType, CurrentMethodName(this), p->Text, p->ParamNameArray, {}, p->Style};
         for (const TVarRec& v : p->ConstArray)
-            e.Values.push_back(v.VType == vtVariant ? VarToStr(*v.VVariant) : v.VType == vtInteger ? IntToStr(v.VInt) : v.VText);
+            e.Values.push_back(v.VType == vtVariant   ? VarToStr(*v.VVariant)
+                               : v.VType == vtInteger ? IntToStr(v.VInt)
+                                                      : v.VText);
         Entries.push_back(std::move(e));
     }
 };

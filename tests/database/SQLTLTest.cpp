@@ -27,10 +27,19 @@ TEST(SQLTL, ObjectTypeCodesFollowTheEnumeration) {
         const char16_t* Code;
     };
     const Case cases[] = {
-        {sotCHECKConstraint, u"C"}, {sotDEFAULTConstraint, u"D"}, {sotFOREIGNKEYConstraint, u"F"},
-        {sotLog, u"L"}, {sotStoredProcedure, u"P"}, {sotPRIMARYKEYConstraint, u"PK"},
-        {sotReplicationFilterStoredProcedure, u"RF"}, {sotSystemTable, u"S"}, {sotTrigger, u"TR"},
-        {sotUserTable, u"U"}, {sotUNIQUEConstraint, u"UQ"}, {sotView, u"V"}, {sotExtendedStoredProcedure, u"X"},
+        {sotCHECKConstraint, u"C"},
+        {sotDEFAULTConstraint, u"D"},
+        {sotFOREIGNKEYConstraint, u"F"},
+        {sotLog, u"L"},
+        {sotStoredProcedure, u"P"},
+        {sotPRIMARYKEYConstraint, u"PK"},
+        {sotReplicationFilterStoredProcedure, u"RF"},
+        {sotSystemTable, u"S"},
+        {sotTrigger, u"TR"},
+        {sotUserTable, u"U"},
+        {sotUNIQUEConstraint, u"UQ"},
+        {sotView, u"V"},
+        {sotExtendedStoredProcedure, u"X"},
     };
     static_assert(std::size(cases) == SQLObjectTypeCount);
     for (const Case& c : cases) EXPECT_EQ(String(SQLObjectTypeCodes[c.Type]), String(c.Code)) << c.Type;

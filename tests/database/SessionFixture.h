@@ -163,9 +163,7 @@ protected:
         return dynamic_cast<TWrapBackend&>(State->GetSQLConnection()->Backend());
     }
     static TStateCollection* Pool() { return GetStateCollection(); }
-    static TXState* Named(const String& Name, bool Reserved) {
-        return TXState::Get(Name, nullptr, false, Reserved);
-    }
+    static TXState* Named(const String& Name, bool Reserved) { return TXState::Get(Name, nullptr, false, Reserved); }
     // The statements sent since the last call (a query's text without the line break that ends it).
     std::vector<String> Sent() {
         std::vector<String> out = std::move(Probe().Statements);

@@ -14,7 +14,8 @@ protected:
     void SetUp() override {
         sessions::SessionTest::SetUp();
         if (IsSkipped()) return;
-        RegisterSqliteProcedure(u"spStoredProcCLTest", [](TDbBackend&, const std::vector<TSqliteProcArg>&) { return TDbResult{}; },
+        RegisterSqliteProcedure(u"spStoredProcCLTest",
+                                [](TDbBackend&, const std::vector<TSqliteProcArg>&) { return TDbResult{}; },
                                 {{u"CustomerNumber", ftInteger, false}, {u"Deleted", ftInteger, true}});
     }
     // The catalogue statements sent since the last call.
@@ -31,15 +32,14 @@ TEST_F(StoredProcCLTest, StoredProcExistsAsksTheCatalogueForAProcedure) {
         const char16_t* Name;
         bool Expected;
     };
-    for (const Case& c : {Case{u"spStoredProcCLTest", true}, Case{u"SPSTOREDPROCCLTEST", true}, Case{u"spMissing", false},
-                          Case{u"Guest", false} /* a table, not a procedure */})
+    for (const Case& c : {Case{u"spStoredProcCLTest", true}, Case{u"SPSTOREDPROCCLTEST", true},
+                          Case{u"spMissing", false}, Case{u"Guest", false} /* a table, not a procedure */})
         EXPECT_EQ(TStoredProcCL::StoredProcExists(nullptr, c.Name), c.Expected) << U8(c.Name);
     Sent();
     TStoredProcCL::StoredProcExists(nullptr, u"spStoredProcCLTest");
-    EXPECT_EQ(CatalogueStatements(),
-              std::vector<String>{u"SELECT COUNT(*) FROM sysobjects WITH(NOLOCK)\r\n"
-                                  u"WHERE sysobjects.Name = 'spStoredProcCLTest'\r\n"
-                                  u"AND sysobjects.xType = 'p'"});
+    EXPECT_EQ(CatalogueStatements(), std::vector<String>{u"SELECT COUNT(*) FROM sysobjects WITH(NOLOCK)\r\n"
+                                                         u"WHERE sysobjects.Name = 'spStoredProcCLTest'\r\n"
+                                                         u"AND sysobjects.xType = 'p'"});
 }
 
 TEST_F(StoredProcCLTest, CheckIfParameterExistsAsksForTheParameterWithItsAt) {
@@ -49,12 +49,15 @@ TEST_F(StoredProcCLTest, CheckIfParameterExistsAsksForTheParameterWithItsAt) {
         bool Expected;
     };
     const Case cases[] = {
-        {u"spStoredProcCLTest", u"CustomerNumber", true}, {u"spstoredproccltest", u"DELETED", true},
-        {u"spStoredProcCLTest", u"HotelNumber", false},   {u"spMissing", u"CustomerNumber", false},
+        {u"spStoredProcCLTest", u"CustomerNumber", true},
+        {u"spstoredproccltest", u"DELETED", true},
+        {u"spStoredProcCLTest", u"HotelNumber", false},
+        {u"spMissing", u"CustomerNumber", false},
         {u"Guest", u"Name", false} /* columns of tables have no "@" */,
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TStoredProcCL::CheckIfParameterExists(nullptr, c.Proc, c.Param), c.Expected) << U8(c.Proc) << " " << U8(c.Param);
+        EXPECT_EQ(TStoredProcCL::CheckIfParameterExists(nullptr, c.Proc, c.Param), c.Expected)
+            << U8(c.Proc) << " " << U8(c.Param);
     Sent();
     TStoredProcCL::CheckIfParameterExists(nullptr, u"spStoredProcCLTest", u"Deleted");
     EXPECT_EQ(CatalogueStatements(),

@@ -57,7 +57,8 @@ protected:
         Db->Execute(u"INSERT INTO Accounts (AccountNumber, AccountText, AccountType, Code, ExportAccountNumber, "
                     u"ExportDepartmentNumber, ExportProjectCodeNumber, MarkAsDeleted) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                     {Variant(Number), Variant(String(u"\u00d6resavrundning")), Variant(A.AccountType), Variant(A.Code),
-                     A.ExportAccountNumber, A.ExportDepartmentNumber, A.ExportProjectCodeNumber, Variant(A.MarkAsDeleted)});
+                     A.ExportAccountNumber, A.ExportDepartmentNumber, A.ExportProjectCodeNumber,
+                     Variant(A.MarkAsDeleted)});
     }
     // A voucher file with lines of these amounts and the footer; the footer's result.
     bool Export(std::initializer_list<int64_t> Amounts) {
@@ -136,7 +137,7 @@ TEST_F(DifferencePostingTest, TwoFootersInOneLoadBothTakeTheSessionAndPost) {
 
 TEST_F(DifferencePostingTest, ADroppedNightAuditSessionReconnectsUnlessANightAuditIsMarkedOnATerminal) {
     AddAccount(9999, TAccount());
-    ASSERT_TRUE(Export({12345}));   // the reserved session is made and handed back
+    ASSERT_TRUE(Export({12345}));  // the reserved session is made and handed back
     Lines();
     const auto dropReserved = [] {
         TXState* state = TXState::Get(DifferenceTexts::SessionName, nullptr, false, true);
@@ -179,11 +180,18 @@ TEST_F(DifferencePostingTest, TheAccountsColumnsChooseFieldsTenToTwelveAndThePro
         {"an empty export account stays empty", {.ExportAccountNumber = Variant(String())}, 0, "; 130; DIFF", 12},
         {"export account cut to 6", {.ExportAccountNumber = Variant(String(u"12345678"))}, 0, "123456; 130; DIFF", 12},
         {"no department, mode 2", {.ExportDepartmentNumber = Null()}, 2, "8990; 110; DIFF", 12},
-        {"no department, mode 3: the code cut to 10", {.ExportDepartmentNumber = Null(), .Code = u"DIFFERENCE12"}, 3,
-         "8990; DIFFERENCE; DIFFERENCE", 12},
+        {"no department, mode 3: the code cut to 10",
+         {.ExportDepartmentNumber = Null(), .Code = u"DIFFERENCE12"},
+         3,
+         "8990; DIFFERENCE; DIFFERENCE",
+         12},
         {"no department, mode 0", {.ExportDepartmentNumber = Null()}, 0, "8990; 1; DIFF", 12},
         {"no department, mode 5", {.ExportDepartmentNumber = Null()}, 5, "8990; 1; DIFF", 12},
-        {"a project code that is no number", {.ExportProjectCodeNumber = Variant(String(u"P-12"))}, 0, "8990; 130; DIFF", 0},
+        {"a project code that is no number",
+         {.ExportProjectCodeNumber = Variant(String(u"P-12"))},
+         0,
+         "8990; 130; DIFF",
+         0},
         {"no project code", {.ExportProjectCodeNumber = Null()}, 0, "8990; 130; DIFF", 0},
     };
     for (const auto& c : cases) {
@@ -193,7 +201,8 @@ TEST_F(DifferencePostingTest, TheAccountsColumnsChooseFieldsTenToTwelveAndThePro
         Voucher.Write<uint8_t>(KVO_DEPARTMENT_MODE, c.Mode);
         Voucher.SetProjectCode(-1);
         ASSERT_TRUE(Export({12345}));
-        EXPECT_EQ(Tail(Lines().back()), std::string("\xd6resavrundning; -1.23; 0.00; ") + c.Fields10To12 + "; 0; VelmoraAut; ");
+        EXPECT_EQ(Tail(Lines().back()),
+                  std::string("\xd6resavrundning; -1.23; 0.00; ") + c.Fields10To12 + "; 0; VelmoraAut; ");
         EXPECT_EQ(Voucher.GetProjectCode(), c.ProjectCode);
         const bool noDepartment = c.Account.ExportDepartmentNumber.IsNull();
         EXPECT_EQ(Voucher.GetDepartment(), noDepartment ? c.Account.Code : String(u"130"));
@@ -229,7 +238,8 @@ TEST_F(DifferencePostingTest, WithoutAUsableAccountOrStatementTheFooterLogsAndWr
 
 TEST_F(DifferencePostingTest, AnAccountRowThatCannotBeReadIsShownAndLeavesTheFieldsStoredBeforeIt) {
     Db->Execute(u"DROP TABLE Accounts");
-    Db->Execute(u"CREATE TABLE Accounts (AccountNumber int, AccountText varchar(50), AccountType smallint, MarkAsDeleted varchar(10))");
+    Db->Execute(
+        u"CREATE TABLE Accounts (AccountNumber int, AccountText varchar(50), AccountType smallint, MarkAsDeleted varchar(10))");
     Db->Execute(u"INSERT INTO Accounts VALUES (9999, 'Diff', 7, '0')");
     EXPECT_TRUE(Export({12345}));
     EXPECT_EQ(Lines().size(), 1u);
@@ -239,7 +249,8 @@ TEST_F(DifferencePostingTest, AnAccountRowThatCannotBeReadIsShownAndLeavesTheFie
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].rfind(DifferenceTexts::FillFailed, 0), 0u) << U8(Boxes[0]);
     EXPECT_NE(Pos(u"Code", Boxes[0]), 0) << U8(Boxes[0]);
-    EXPECT_NE(LogText().find("Error \t: Cannot Initiate Account Info from end module. - "), std::string::npos) << LogText();
+    EXPECT_NE(LogText().find("Error \t: Cannot Initiate Account Info from end module. - "), std::string::npos)
+        << LogText();
 }
 
 TEST_F(DifferencePostingTest, WithoutADatabaseTheFooterFails) {
@@ -250,7 +261,7 @@ TEST_F(DifferencePostingTest, WithoutADatabaseTheFooterFails) {
     // A zero total never reaches the database.
     std::filesystem::remove_all(Folder / "Logs");
     EXPECT_TRUE(Export({50, -50}));
-    Lines();   // closes the file for the tests after
+    Lines();  // closes the file for the tests after
     EXPECT_EQ(LogText(), "");
 }
 

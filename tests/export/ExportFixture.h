@@ -12,7 +12,8 @@ protected:
 
     void SetUp() override {
         TempFolderTest::SetUp();
-        for (auto* rec : {static_cast<KVOCompact::TKVORecord*>(&Voucher), static_cast<KVOCompact::TKVORecord*>(&Invoice)}) {
+        for (auto* rec :
+             {static_cast<KVOCompact::TKVORecord*>(&Voucher), static_cast<KVOCompact::TKVORecord*>(&Invoice)}) {
             rec->Write<uint16_t>(KVO_DECIMAL_SEPARATOR, u'.');
             rec->WriteShortString(KVO_EXPORT_FOLDER, Root() + u"\\out");
             rec->Write<double>(KVO_EXPORT_DATE, EncodeDate(2014, 12, 31));
@@ -47,12 +48,15 @@ protected:
 
     void* VoucherBytes() { return FVoucher.data(); }
     void* InvoiceBytes() { return FInvoice.data(); }
-    std::filesystem::path OutFile(const char* suffix) const { return Folder / "out" / Utf8Path(std::string("20141231") + suffix); }
+    std::filesystem::path OutFile(const char* suffix) const {
+        return Folder / "out" / Utf8Path(std::string("20141231") + suffix);
+    }
 
     static constexpr const char* VoucherSuffix = " Redovisning fr\xc3\xa5n Velmora till KVO.Txt";
     static constexpr const char* LedgerSuffix = " Fakturor fr\xc3\xa5n Velmora till KVO.Txt";
     static constexpr const char* PersonSuffix = " Kunder fr\xc3\xa5n Velmora till KVO.Txt";
-    static constexpr const char* CombinedSuffix = " Sammanst\xc3\xa4lld \xc3\x96verf\xc3\xb6ring fr\xc3\xa5n Velmora till KVO.Txt";
+    static constexpr const char* CombinedSuffix =
+        " Sammanst\xc3\xa4lld \xc3\x96verf\xc3\xb6ring fr\xc3\xa5n Velmora till KVO.Txt";
 
 private:
     std::vector<uint8_t> FVoucher, FInvoice;

@@ -54,8 +54,9 @@ TEST_F(InvoiceTest, LedgerLineHasEighteenFields) {
     Invoice.Write<int32_t>(KVO_INV_DAY_OFFSET, 30);
     Invoice.WriteShortString(KVO_INV_LEDGER_TEXT14, u"Invoice 4711 f\u00f6r rum");
     Invoice.WriteShortString(KVO_INV_LEDGER_TEXT15, String(40, u'y'));
-    EXPECT_EQ(LedgerLine(12350), "1; 1234567890; 0; ; ; 20140115; 20140214; 2; ; 1.24; ; ; ; Invoice 4711 f\xf6r rum; " +
-                                     std::string(40, 'y') + "; -5; ; ; \r\n");
+    EXPECT_EQ(LedgerLine(12350),
+              "1; 1234567890; 0; ; ; 20140115; 20140214; 2; ; 1.24; ; ; ; Invoice 4711 f\xf6r rum; " +
+                  std::string(40, 'y') + "; -5; ; ; \r\n");
     EXPECT_EQ(Count(LedgerLine(0), "; "), 18);
     EXPECT_EQ(Invoice.Read<uint8_t>(KVO_INV_LEDGER_FLAG), 0);
 }
@@ -64,7 +65,8 @@ TEST_F(InvoiceTest, LedgerAmountsRoundHalvesAwayFromZero) {
     struct Case {
         int64_t amount;
         const char* field;
-    } cases[] = {{12350, "; 1.24; "}, {-12350, "; -1.24; "}, {12349, "; 1.23; "}, {12250, "; 1.23; "}, {-5, "; -0.00; "}};
+    } cases[] = {
+        {12350, "; 1.24; "}, {-12350, "; -1.24; "}, {12349, "; 1.23; "}, {12250, "; 1.23; "}, {-5, "; -0.00; "}};
     for (const auto& c : cases) EXPECT_NE(LedgerLine(c.amount).find(c.field), std::string::npos) << c.amount;
     Invoice.Write<uint16_t>(KVO_DECIMAL_SEPARATOR, u',');
     EXPECT_NE(LedgerLine(-15000).find("; -1,50; "), std::string::npos);
@@ -72,9 +74,27 @@ TEST_F(InvoiceTest, LedgerAmountsRoundHalvesAwayFromZero) {
 
 // The amount written is the general formatter's text at every size, the far-off ones included.
 TEST_F(InvoiceTest, LedgerAmountIsTheGeneralFormattersText) {
-    const int64_t amounts[] = {0, 1, -1, 49, -49, 50, -50, 99, 150, 250, 999999, -1000000, 12345678912345,
-                               99999999999949, 999999999999950, -999999999999999, 1000000000000000,
-                               -1000000000000001, 123456789012345678, INT64_MAX, INT64_MIN};
+    const int64_t amounts[] = {0,
+                               1,
+                               -1,
+                               49,
+                               -49,
+                               50,
+                               -50,
+                               99,
+                               150,
+                               250,
+                               999999,
+                               -1000000,
+                               12345678912345,
+                               99999999999949,
+                               999999999999950,
+                               -999999999999999,
+                               1000000000000000,
+                               -1000000000000001,
+                               123456789012345678,
+                               INT64_MAX,
+                               INT64_MIN};
     for (Char separator : {u'.', u','}) {
         Invoice.Write<uint16_t>(KVO_DECIMAL_SEPARATOR, separator);
         for (int64_t a : amounts) {
@@ -220,9 +240,13 @@ TEST_F(InvoiceTest, ALedgerFileWhoseWriteWasRefusedFailsEveryLaterWriteAndItsClo
     const size_t dash = log.find(". - ");
     ASSERT_NE(dash, std::string::npos) << log;
     const std::string error = log.substr(dash + 4, log.find("\r\n") - dash - 4);
-    EXPECT_EQ(log, "- 07:05:03,9\tError \t: Cannot write KVO Invoice Line. - " + error + "\r\n"
-                   "- 07:05:03,9\tError \t: Cannot write KVO Invoice Line. - " + error + "\r\n"
-                   "- 07:05:03,9\tError \t: Cannot close KVO Invoice Export File. - " + error + "\r\n");
+    EXPECT_EQ(log, "- 07:05:03,9\tError \t: Cannot write KVO Invoice Line. - " + error +
+                       "\r\n"
+                       "- 07:05:03,9\tError \t: Cannot write KVO Invoice Line. - " +
+                       error +
+                       "\r\n"
+                       "- 07:05:03,9\tError \t: Cannot close KVO Invoice Export File. - " +
+                       error + "\r\n");
     EXPECT_EQ(OpenFiles::Count(), 0u);
 }
 

@@ -45,10 +45,17 @@ TEST(ExportLine, DatesAndStampsAreTheGeneralFormattersTextOnEveryDay) {
     // Days that repeat and days that follow each other, so that a remembered day is both used and
     // replaced; negative dates (the day truncated toward zero, the time the absolute fraction) and the
     // calendar's ends; times that round up to the next millisecond and the day's last one.
-    const double days[] = {42004.0, 42003.0, 42004.0, 42005.0, 42003.0, 42004.0, 0.0,       -0.25,
-                           -1.5,    -1.0,    1.0,     -693593.5, 2958465.0, 60.0,   59.0,      61.0};
-    const double times[] = {0.0, 0.5, 7.0 / 24 + 5.0 / 1440 + 3.009 / 86400, 0.99999999, 0.999999994, 0.9999999999,
-                            1.0 / 86400000 * 0.5, 1.0 / 86400000 * 0.4999, 0.3333333333};
+    const double days[] = {42004.0, 42003.0, 42004.0, 42005.0,   42003.0,   42004.0, 0.0,  -0.25,
+                           -1.5,    -1.0,    1.0,     -693593.5, 2958465.0, 60.0,    59.0, 61.0};
+    const double times[] = {0.0,
+                            0.5,
+                            7.0 / 24 + 5.0 / 1440 + 3.009 / 86400,
+                            0.99999999,
+                            0.999999994,
+                            0.9999999999,
+                            1.0 / 86400000 * 0.5,
+                            1.0 / 86400000 * 0.4999,
+                            0.3333333333};
     for (double day : days)
         for (double time : times) {
             const double value = day < 0 ? day - time : day + time;
@@ -56,16 +63,27 @@ TEST(ExportLine, DatesAndStampsAreTheGeneralFormattersTextOnEveryDay) {
             TExportLine line(*rec);
             char* p = line.Stamp(line.Date(line.Begin(), value), value);
             EXPECT_EQ(line.Bytes(p), Ansi(FormatDateTime(u"yyyymmdd", value) + u"|" +
-                                         FormatDateTime(u"yyyymmddhhnnsszzz", value) + u"|"))
+                                          FormatDateTime(u"yyyymmddhhnnsszzz", value) + u"|"))
                 << value;
         }
 }
 
 TEST(ExportLine, NumbersAreIntToStrsAndFloatToStrsText) {
     LineRecord rec(u"; ");
-    const int64_t integers[] = {0,      1,       -1,         9,          10,        99,       100,
-                                -100,   4711,    2147483647, -2147483647 - 1, 1000000000000000000,
-                                std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()};
+    const int64_t integers[] = {0,
+                                1,
+                                -1,
+                                9,
+                                10,
+                                99,
+                                100,
+                                -100,
+                                4711,
+                                2147483647,
+                                -2147483647 - 1,
+                                1000000000000000000,
+                                std::numeric_limits<int64_t>::max(),
+                                std::numeric_limits<int64_t>::min()};
     for (int64_t v : integers) {
         TExportLine line(*rec);
         EXPECT_EQ(line.Bytes(line.Integer(line.Begin(), v)), Ansi(IntToStr(v)) + "; ") << v;
@@ -89,7 +107,8 @@ TEST(ExportLine, RecordTextsOfEveryLengthEndAtTheirLength) {
             rec->WriteShortString(KVO_INV_LEDGER_TEXT14, text);
             for (size_t cut : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{16}, size_t{30}}) {
                 TExportLine line(*rec);
-                EXPECT_EQ(line.Bytes(line.Short(line.Begin(), KVO_INV_LEDGER_TEXT14, cut)), Ansi(cut ? Copy(text, 1, static_cast<int>(cut)) : text) + "|")
+                EXPECT_EQ(line.Bytes(line.Short(line.Begin(), KVO_INV_LEDGER_TEXT14, cut)),
+                          Ansi(cut ? Copy(text, 1, static_cast<int>(cut)) : text) + "|")
                     << len << " " << accent << " " << cut;
             }
             EXPECT_EQ(TExportLine(*rec).IsAsciiShort(KVO_INV_LEDGER_TEXT14), !accent || len == 0) << len;
@@ -97,8 +116,14 @@ TEST(ExportLine, RecordTextsOfEveryLengthEndAtTheirLength) {
 }
 
 TEST(ExportLine, AnyTerminatorFollowsEveryFieldAlsoPastTheBuildersOwnBuffer) {
-    const String terminators[] = {u"", u";", u"; ", String(16, u'-'), String(17, u'-'), String(255, u'='),
-                                  u"\u00a7", u" \u00a7 " + String(20, u'x')};
+    const String terminators[] = {u"",
+                                  u";",
+                                  u"; ",
+                                  String(16, u'-'),
+                                  String(17, u'-'),
+                                  String(255, u'='),
+                                  u"\u00a7",
+                                  u" \u00a7 " + String(20, u'x')};
     for (const String& term : terminators) {
         LineRecord rec(term);
         rec->WriteShortString(KVO_INV_LEDGER_TEXT14, String(200, u't'));
@@ -163,10 +188,18 @@ TEST_F(PersonName, IsTheFullNameFormattersTextCutToThirty) {
         const char16_t* first;
         const char16_t* last;
     } cases[] = {
-        {u"Anna", u"Berg"},   {u"", u"Berg"},          {u"Anna", u""},    {u"", u""},
-        {u"  Anna ", u" Berg  "}, {u"\tAnna", u"Berg\x01"}, {u" ", u" "},   {u"Anna", u"   "},
-        {u"Maria-Josefina Elisabeth", u"Andersson-Lindqvist"}, {longFirst.c_str(), u"L"},
-        {u"\u00c5sa", u"\u00d6berg"}, {u"Anna", u"B\u00e9rg"},
+        {u"Anna", u"Berg"},
+        {u"", u"Berg"},
+        {u"Anna", u""},
+        {u"", u""},
+        {u"  Anna ", u" Berg  "},
+        {u"\tAnna", u"Berg\x01"},
+        {u" ", u" "},
+        {u"Anna", u"   "},
+        {u"Maria-Josefina Elisabeth", u"Andersson-Lindqvist"},
+        {longFirst.c_str(), u"L"},
+        {u"\u00c5sa", u"\u00d6berg"},
+        {u"Anna", u"B\u00e9rg"},
     };
     for (const auto& c : cases) {
         Invoice.SetFirstName(c.first);
@@ -177,7 +210,8 @@ TEST_F(PersonName, IsTheFullNameFormattersTextCutToThirty) {
         const std::string line = ReadBytes(OutFile(PersonSuffix));
         size_t at = 0;
         for (int i = 0; i < 4; ++i) at = line.find("; ", at) + 2;
-        const String full = TString::FormatFullName(DefaultNameFormat, Invoice.GetFirstName(), Invoice.GetLastName(), String());
+        const String full =
+            TString::FormatFullName(DefaultNameFormat, Invoice.GetFirstName(), Invoice.GetLastName(), String());
         EXPECT_EQ(line.substr(at, line.find("; ", at) - at), Ansi(Copy(full, 1, 30)))
             << StringToUtf8(c.first) << "/" << StringToUtf8(c.last);
     }

@@ -18,8 +18,7 @@ protected:
         if (Handle) dlclose(Handle);
         ExportTest::TearDown();
     }
-    template <class F>
-    F* Fn(const char* name) {
+    template <class F> F* Fn(const char* name) {
         void* p = dlsym(Handle, name);
         EXPECT_NE(p, nullptr) << name;
         return reinterpret_cast<F*>(p);

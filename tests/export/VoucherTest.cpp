@@ -45,9 +45,9 @@ TEST(VoucherRoundingTest, HundredthsInExtendedArithmetic) {
     struct Case {
         int64_t amount, rounded;
     } cases[] = {
-        {12345, 12300}, {12355, 12400}, {50, 0},       {150, 200},       {250, 200},
-        {12350, 12400}, {12450, 12400}, {-150, -200},  {198350, 198300}, {12250, 12200},
-        {0, 0},         {49, 0},        {51, 100},     {-51, -100},      {9999999999999950, 10000000000000000},
+        {12345, 12300}, {12355, 12400}, {50, 0},      {150, 200},       {250, 200},
+        {12350, 12400}, {12450, 12400}, {-150, -200}, {198350, 198300}, {12250, 12200},
+        {0, 0},         {49, 0},        {51, 100},    {-51, -100},      {9999999999999950, 10000000000000000},
     };
     for (const auto& c : cases) EXPECT_EQ(RoundVoucherAmount(c.amount), c.rounded) << c.amount;
 }
@@ -157,7 +157,8 @@ TEST_F(VoucherTest, DatesOutsideTheCalendarFailTheExport) {
     const std::string prefix = "- 07:05:03,9\tError \t: ";
     Voucher.Write<double>(KVO_EXPORT_DATE, std::numeric_limits<double>::quiet_NaN());
     EXPECT_FALSE(OpenBookKeepingFile(VoucherBytes()));
-    EXPECT_EQ(LogText(), prefix + "Cannot create Bookkeeping Export File for KVO. - Invalid floating point operation\r\n");
+    EXPECT_EQ(LogText(),
+              prefix + "Cannot create Bookkeeping Export File for KVO. - Invalid floating point operation\r\n");
     Voucher.Write<double>(KVO_EXPORT_DATE, 1e10);
     EXPECT_FALSE(OpenBookKeepingFile(VoucherBytes()));
     EXPECT_FALSE(std::filesystem::exists(Folder / "out"));
@@ -181,10 +182,10 @@ TEST_F(VoucherTest, AFileStateThatNamesNoOpenFileIsRefused) {
     std::vector<uint8_t> copy(static_cast<uint8_t*>(VoucherBytes()),
                               static_cast<uint8_t*>(VoucherBytes()) + KVO_BOOKKEEPING_RECORD_SIZE);
     ASSERT_TRUE(CloseBookKeepingFile(VoucherBytes()));
-    EXPECT_FALSE(CloseBookKeepingFile(VoucherBytes()));   // closed twice
-    EXPECT_FALSE(WriteBookKeepingHeader(copy.data()));    // a stale copy of the key
-    ASSERT_TRUE(OpenBookKeepingFile(VoucherBytes()));     // the slot is reused by a new file
-    EXPECT_FALSE(WriteBookKeepingHeader(copy.data()));    // and the old key does not reach it
+    EXPECT_FALSE(CloseBookKeepingFile(VoucherBytes()));  // closed twice
+    EXPECT_FALSE(WriteBookKeepingHeader(copy.data()));   // a stale copy of the key
+    ASSERT_TRUE(OpenBookKeepingFile(VoucherBytes()));    // the slot is reused by a new file
+    EXPECT_FALSE(WriteBookKeepingHeader(copy.data()));   // and the old key does not reach it
     ASSERT_TRUE(CloseBookKeepingFile(VoucherBytes()));
     EXPECT_EQ(OpenFiles::Count(), 0u);
 }
@@ -214,7 +215,8 @@ TEST_F(VoucherTest, MissingFoldersAreCreatedAndAnExistingFileReplaced) {
         ASSERT_TRUE(WriteBookKeepingHeader(VoucherBytes()));
         ASSERT_TRUE(CloseBookKeepingFile(VoucherBytes()));
     }
-    EXPECT_EQ(ReadBytes(Folder / "out" / "deep" / "er" / Utf8Path(std::string("20141231") + VoucherSuffix)), "@VOUCHER\r\n");
+    EXPECT_EQ(ReadBytes(Folder / "out" / "deep" / "er" / Utf8Path(std::string("20141231") + VoucherSuffix)),
+              "@VOUCHER\r\n");
 }
 
 TEST_F(VoucherTest, ShortStringsAreCutTo255Characters) {

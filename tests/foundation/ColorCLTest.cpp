@@ -31,13 +31,13 @@ TEST(ColorCLTest, ContrastTurnsAtASumOf384) {
         TColor color;
         TColor text;
     } cases[] = {
-        {0x0000FFFF, clBlack},         // yellow, 510
-        {0x00800000, clWhite},         // navy, 128
-        {RGB(128, 128, 128), clBlack}, // exactly 384
-        {RGB(128, 127, 128), clWhite}, // 383
-        {RGB(0, 255, 129), clBlack},   // 384 spread unevenly
-        {clWindow, clBlack},           // system colours are resolved: white here
-        {clBtnText, clWhite},          // black
+        {0x0000FFFF, clBlack},          // yellow, 510
+        {0x00800000, clWhite},          // navy, 128
+        {RGB(128, 128, 128), clBlack},  // exactly 384
+        {RGB(128, 127, 128), clWhite},  // 383
+        {RGB(0, 255, 129), clBlack},    // 384 spread unevenly
+        {clWindow, clBlack},            // system colours are resolved: white here
+        {clBtnText, clWhite},           // black
     };
     for (const Case& c : cases) EXPECT_EQ(TColorCL::GetContrastingColor(c.color), c.text) << std::hex << c.color;
 }
@@ -49,7 +49,7 @@ TEST(ColorCLTest, DarkerAndLighterRoundHalvesAwayAndClampThePercent) {
         TColor darker;
         TColor lighter;
     } cases[] = {
-        {clWhite, 50, RGB(127, 127, 127), clWhite},   // 127.5 taken away rounds to 128
+        {clWhite, 50, RGB(127, 127, 127), clWhite},  // 127.5 taken away rounds to 128
         {clBlack, 100, clBlack, clWhite},
         {RGB(10, 100, 201), 25, RGB(7, 75, 151), RGB(71, 139, 215)},
         {RGB(10, 100, 201), 0, RGB(10, 100, 201), RGB(10, 100, 201)},
@@ -57,18 +57,20 @@ TEST(ColorCLTest, DarkerAndLighterRoundHalvesAwayAndClampThePercent) {
         {clWhite, 150, clBlack, clWhite},
         {RGB(10, 100, 201), -40, RGB(10, 100, 201), RGB(10, 100, 201)},
         {RGB(10, 100, 201), 1000, clBlack, clWhite},
-        {clBtnFace, 100, clBlack, clWhite},           // system colour resolved, high byte gone
+        {clBtnFace, 100, clBlack, clWhite},  // system colour resolved, high byte gone
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(TColorCL::Darker(c.color, c.percent), c.darker) << std::hex << c.color << " " << std::dec << c.percent;
-        EXPECT_EQ(TColorCL::Lighter(c.color, c.percent), c.lighter) << std::hex << c.color << " " << std::dec << c.percent;
+        EXPECT_EQ(TColorCL::Darker(c.color, c.percent), c.darker)
+            << std::hex << c.color << " " << std::dec << c.percent;
+        EXPECT_EQ(TColorCL::Lighter(c.color, c.percent), c.lighter)
+            << std::hex << c.color << " " << std::dec << c.percent;
     }
     EXPECT_EQ(TColorCL::Darker(clBtnFace, 0), ColorToRGB(clBtnFace));
 }
 
 TEST(ColorCLTest, HexadecimalTexts) {
     EXPECT_EQ(TColorCL::TColorToHex(0x0040C0FF), u"FFC040");
-    EXPECT_EQ(TColorCL::TColorToHex(clBtnFace), u"0F0000");   // taken as it is, not resolved
+    EXPECT_EQ(TColorCL::TColorToHex(clBtnFace), u"0F0000");  // taken as it is, not resolved
     EXPECT_EQ(TColorCL::HexToTColor(u"FF0000"), clRed);
     EXPECT_EQ(TColorCL::HexToTColor(u"19BBFF"), 0x00FFBB19);
     EXPECT_THROW(TColorCL::HexToTColor(u"FF00G0"), EConvertError);
@@ -76,8 +78,8 @@ TEST(ColorCLTest, HexadecimalTexts) {
     struct Case {
         const char16_t* text;
         bool convertable;
-    } cases[] = {{u"FF00AA", true}, {u"FF00aa", false}, {u"FF00A", false}, {u"FF00AA0", false}, {u"", false},
-                 {u"0123G9", false}};
+    } cases[] = {{u"FF00AA", true},   {u"FF00aa", false}, {u"FF00A", false},
+                 {u"FF00AA0", false}, {u"", false},       {u"0123G9", false}};
     for (const Case& c : cases) EXPECT_EQ(TColorCL::HexToTColorConvertable(c.text), c.convertable) << U8(c.text);
 }
 

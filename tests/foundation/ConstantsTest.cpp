@@ -21,7 +21,7 @@ TEST(SystemKL, LightBackgroundFollowsTheDisplaysColourDepth) {
     }
     SetDisplayBitsPerPixel(0);
     SystemKL::Initialization();
-    EXPECT_EQ(LightBackgroundColor(), 0x00F7C3BD);   // this build's display: 32 bits
+    EXPECT_EQ(LightBackgroundColor(), 0x00F7C3BD);  // this build's display: 32 bits
 }
 
 TEST(SystemKL, TablesIndexedByTheirEnumerations) {
@@ -34,8 +34,10 @@ TEST(SystemKL, TablesIndexedByTheirEnumerations) {
 }
 
 TEST(Constants, TranslationReplacesResourceTextsAtTheNextStart) {
-    SetResourceTranslation({{u"SystemKL.YesNoNames.1", u"Ja"}, {u"CustomerKL.CustomerColumns.3", u"Fulde navn"},
-                            {u"DateTimeKL.MonthNames.0", u"januar"}, {u"ReportKL.PeriodNames.1", u"I dag"}});
+    SetResourceTranslation({{u"SystemKL.YesNoNames.1", u"Ja"},
+                            {u"CustomerKL.CustomerColumns.3", u"Fulde navn"},
+                            {u"DateTimeKL.MonthNames.0", u"januar"},
+                            {u"ReportKL.PeriodNames.1", u"I dag"}});
     SystemKL::Initialization();
     CustomerKL::Initialization();
     DateTimeKL::Initialization();
@@ -62,7 +64,7 @@ TEST(DateTimeKL, FormatsComeFromTheSettingsAtStartUp) {
     FormatSettings.LongTimeFormat = u"hh:nn:ss";
     FormatSettings.ShortTimeFormat = u"hh:nn";
     DateTimeKL::Initialization();
-    FormatSettings = saved;   // later changes do not reach the constants
+    FormatSettings = saved;  // later changes do not reach the constants
     EXPECT_EQ(DayMonthFormat(), u"dd-mm");
     EXPECT_EQ(DayMonthYearFormat(), u"dd-mm-yy");
     EXPECT_EQ(DateLongTimeFormat(), u"dd/mm/yyyy hh:nn:ss");
@@ -76,11 +78,11 @@ TEST(DateTimeKL, FormatsComeFromTheSettingsAtStartUp) {
 
 TEST(CustomerKL, ColumnsTakeTheirNamesFromTheCatalog) {
     const TCatalogColumnResolver* current = CatalogColumnResolver();
-    const TCatalogColumnResolver started = current != nullptr ? *current : nullptr;   // the catalog's, set at start-up
+    const TCatalogColumnResolver started = current != nullptr ? *current : nullptr;  // the catalog's, set at start-up
     SetCatalogColumnResolver(nullptr);
     CustomerKL::Initialization();
     const auto& cols = CustomerColumns();
-    EXPECT_EQ(cols[0].FieldName, u"");   // a catalog row before the catalog has filled it
+    EXPECT_EQ(cols[0].FieldName, u"");  // a catalog row before the catalog has filled it
     EXPECT_EQ(cols[3].FieldName, u"FullName");
     EXPECT_EQ(cols[30].FieldName, u"Segments1");
     for (int i = 0; i < CustomerColumnCount; ++i) {
@@ -92,13 +94,13 @@ TEST(CustomerKL, ColumnsTakeTheirNamesFromTheCatalog) {
         asked.push_back(Table + u"." + Column);
         return Column;
     });
-    CustomerKL::Initialization();   // a new start builds the table anew
+    CustomerKL::Initialization();  // a new start builds the table anew
     SetCatalogColumnResolver(started);
     const auto& filled = CustomerColumns();
-    EXPECT_EQ(asked.size(), 28u);   // the eleven fixed rows ask nothing
+    EXPECT_EQ(asked.size(), 28u);  // the eleven fixed rows ask nothing
     EXPECT_EQ(asked.front(), u"Customer.MARKASDELETED");
     EXPECT_EQ(filled[16].Field, u"Velmora.Customer.EMail");
-    EXPECT_EQ(filled[16].FieldName, u"MailAddress");   // from MailAddresses, not Customer
+    EXPECT_EQ(filled[16].FieldName, u"MailAddress");  // from MailAddresses, not Customer
     EXPECT_EQ(asked[15], u"MailAddresses.MailAddress");
     EXPECT_EQ(filled[26].FieldName, u"FLAGD");
     EXPECT_EQ(filled[26].Caption, u"FlagD");

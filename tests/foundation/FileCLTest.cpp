@@ -28,8 +28,8 @@ TEST(FileCL, ExtractFilePathStripDots) {
         {u"a\\.\\b\\..\\c\\file.txt", u"a\\c\\"},
         {u"x/y/../z/f", u"x\\z\\"},
         {u"c:\\one\\two\\..\\..\\three\\f", u"c:\\three\\"},
-        {u"..\\a\\f", u"..\\a\\"},                 // nothing before the "..": left in place
-        {u"b\\..\\c\\f", u"b\\..\\c\\"},           // no "\" before the folder name either
+        {u"..\\a\\f", u"..\\a\\"},        // nothing before the "..": left in place
+        {u"b\\..\\c\\f", u"b\\..\\c\\"},  // no "\" before the folder name either
         {u"\\..\\a\\f", u"\\..\\a\\"},
         {u"file.txt", u""},
         {u"r\\.\\.\\s\\f", u"r\\s\\"},
@@ -57,7 +57,7 @@ TEST_F(FileCLFiles, BuildFullPathFallsBackOnceToTheDefault) {
     const String Good = u"\\\\" + Native(Folder).substr(1) + u"\\good";
     EXPECT_EQ(TFileCL::BuildFullPath(Good, Bad, false), Good + u"\\");
     EXPECT_EQ(TFileCL::BuildFullPath(Bad + u"2", Bad, false), u"");
-    EXPECT_EQ(TFileCL::BuildFullPath(Good, Bad, true), u"");   // once: no fallback
+    EXPECT_EQ(TFileCL::BuildFullPath(Good, Bad, true), u"");  // once: no fallback
     // With an extension that can be made, and one that cannot (under the plain file).
     EXPECT_EQ(TFileCL::BuildFullPath(String(), Good, u"ext"), Good + u"\\ext\\");
     std::ofstream(Folder / "good" / "plain") << "x";
@@ -68,7 +68,7 @@ TEST_F(FileCLFiles, FileSizeIsSixtyFourBitAndMissingIsMinusOne) {
     EXPECT_EQ(TFileCL::FileSize(Native(Folder / "none")), -1);
     const fs::path Big = Folder / "big";
     { std::ofstream(Big) << ""; }
-    fs::resize_file(Big, 5'000'000'000ull);   // sparse
+    fs::resize_file(Big, 5'000'000'000ull);  // sparse
     EXPECT_EQ(TFileCL::FileSize(Native(Big)), 5'000'000'000ll);
     EXPECT_TRUE(TFileCL::FileExists(Native(Big)));
     EXPECT_FALSE(TFileCL::FileExists(String()));
@@ -87,7 +87,7 @@ TEST_F(FileCLFiles, TmpFileNameIsAFileThisCallCreated) {
     EXPECT_NE(A.find(u"uis"), String::npos);
     size_t Files = 0;
     for (auto& E : fs::directory_iterator(Folder)) Files += E.is_regular_file();
-    EXPECT_EQ(Files, 2u);   // nothing left behind under another name
+    EXPECT_EQ(Files, 2u);  // nothing left behind under another name
     EXPECT_THROW(TFileCL::GetTmpFileName(u".x", Native(Folder / "missing")), Exception);
 }
 
@@ -105,14 +105,14 @@ TEST_F(FileCLFiles, CopyMoveAndSearch) {
 
     EXPECT_TRUE(TFileCL::CopyFiles(Root + u"\\*.txt", Root + u"\\sub", false));
     EXPECT_TRUE(fs::exists(Folder / "sub" / "a.txt"));
-    EXPECT_FALSE(TFileCL::CopyFiles(Root + u"\\*.txt", Root + u"\\sub", false));   // targets exist
+    EXPECT_FALSE(TFileCL::CopyFiles(Root + u"\\*.txt", Root + u"\\sub", false));  // targets exist
     EXPECT_TRUE(TFileCL::CopyFiles(Root + u"\\*.txt", Root + u"\\sub", true));
     EXPECT_TRUE(TFileCL::MoveFiles(Root + u"\\a.txt", Root + u"\\sub\\deep"));
     EXPECT_FALSE(fs::exists(Folder / "a.txt"));
 
     std::vector<String> Processed;
     TFileCL::ProcessFilesRecursively(Root, [&](const String& F) { Processed.push_back(F); });
-    EXPECT_EQ(Processed.size(), 5u);   // b; sub: a, b; sub/deep: c, a
+    EXPECT_EQ(Processed.size(), 5u);  // b; sub: a, b; sub/deep: c, a
     TStringList Hits;
     EXPECT_FALSE(TFileCL::ScanFolder(Root, u"*.txt", Hits, true));
     EXPECT_EQ(Hits.GetCount(), 5);
@@ -170,7 +170,7 @@ TEST_F(FileCLFiles, FileVersionOfAPlainFileIsZero) {
 TEST_F(FileCLFiles, WriteAccessIsProbedForReal) {
     EXPECT_TRUE(TWin32CL::HasWriteAccess(Native(Folder / "x.ini")));
     EXPECT_FALSE(TWin32CL::HasWriteAccess(Native(Folder / "missing" / "x.ini")));
-    EXPECT_TRUE(fs::is_empty(Folder));   // the probe is gone again
+    EXPECT_TRUE(fs::is_empty(Folder));  // the probe is gone again
 }
 
 TEST(Win32CL, UnknownWindowGivesAnEmptyProcessEntry) {

@@ -25,7 +25,7 @@ public:
 TEST(FileLogEntries, WithoutLoggerNothingHappens) {
     EXPECT_EQ(GetFileLogger(), nullptr);
     LogStrings(nullptr, letInfo, u"M", u"a\r\nb");
-    LogParams(nullptr, letError, u"T", u"a,b", {1});   // mismatching counts, still silent
+    LogParams(nullptr, letError, u"T", u"a,b", {1});  // mismatching counts, still silent
     PushMethodName(nullptr, u"A");
     PopMethodName(nullptr);
     SetLogUserNumber(nullptr, 5);
@@ -115,7 +115,7 @@ TEST(FileLogEntries, CountMismatchRaisesAndRestoresTheTrail) {
 
 TEST(FileLogEntries, UserNumberReachesOnlyAWriter) {
     TFakeLogger L;
-    SetLogUserNumber(&L, 7);   // no writer: nothing
+    SetLogUserNumber(&L, 7);  // no writer: nothing
     L.HasWriter = true;
     SetLogUserNumber(&L, 9);
     EXPECT_EQ(L.Writer.GetUserNumber(), 9);

@@ -16,9 +16,8 @@ TEST_F(FileLogTest, WriteLogAppendsOneLinePerCallToTheDaysFile) {
     WriteLog(u"plain");
     const auto file = Folder / "Logs" / ("20141231." + U8(ExtractExeBaseName(HostProgramPath())) + ".Txt");
     ASSERT_TRUE(std::filesystem::exists(file));
-    EXPECT_EQ(ReadBytes(file),
-              "- 07:05:03,9\tError \t: Cannot write KVO Invoice Line. - File not open\r\n"
-              "- 07:05:03,259\tplain\r\n");
+    EXPECT_EQ(ReadBytes(file), "- 07:05:03,9\tError \t: Cannot write KVO Invoice Line. - File not open\r\n"
+                               "- 07:05:03,259\tplain\r\n");
 }
 
 TEST(FileLogLineTest, ColonGetsATabAndControlCharactersAreEscaped) {
@@ -26,12 +25,9 @@ TEST(FileLogLineTest, ColonGetsATabAndControlCharactersAreEscaped) {
         const char16_t* message;
         const char16_t* text;
     } cases[] = {
-        {u"no colon", u"no colon"},
-        {u"a:b", u"a\t:b"},
-        {u"x: y: z", u"x\t: y: z"},
-        {u"one\r\ntwo", u"one[13][10]two"},
-        {u"tab\there", u"tab\there"},
-        {u"\x01", u"[01]"},
+        {u"no colon", u"no colon"},   {u"a:b", u"a\t:b"},
+        {u"x: y: z", u"x\t: y: z"},   {u"one\r\ntwo", u"one[13][10]two"},
+        {u"tab\there", u"tab\there"}, {u"\x01", u"[01]"},
         {u"\u010d", u"\u010d"},  // code 269: its low byte is below 32, the character is not
     };
     for (const auto& c : cases) EXPECT_EQ(LogLineText(c.message), c.text) << U8(c.message);
@@ -58,8 +54,8 @@ TEST_F(FileLogTest, DeleteOldLogFilesRemovesTheOldDaysOnly) {
     const auto logs = Folder / "Logs";
     std::filesystem::create_directories(logs);
     // 360 kept days: day 361 back from 2014-12-31 is 2014-01-04, day 360 back 2014-01-05; day 720 back 2013-01-10.
-    const char* names[] = {"20140104.Host.Txt", "20140104.Host.RS232.Txt", "20140104.Host",
-                           "20130110.Host.WakeUp", "20140105.Host.Txt", "20140104.Other.Txt"};
+    const char* names[] = {"20140104.Host.Txt",    "20140104.Host.RS232.Txt", "20140104.Host",
+                           "20130110.Host.WakeUp", "20140105.Host.Txt",       "20140104.Other.Txt"};
     for (const char* n : names) std::ofstream(logs / n) << "x";
     for (int keep : {0, -3, 720}) {
         DeleteOldLogFiles(Root() + u"\\Logs", u"Host", keep);

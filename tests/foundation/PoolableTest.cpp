@@ -78,7 +78,7 @@ TEST(Poolable, ReservedItemServesOneUserAtATime) {
                   u"HostName=srv\r\nPassword=\r\n");
         EXPECT_EQ(E.Message().find(u"secret"), String::npos);
     }
-    EXPECT_EQ(Again, nullptr);   // a refused request's meta is freed
+    EXPECT_EQ(Again, nullptr);  // a refused request's meta is freed
     EXPECT_EQ(C.GetCount(), 1);
 
     C.Return(Item);
@@ -119,7 +119,7 @@ TEST(Poolable, RangeItemIsReusedAndRenamed) {
 
     std::unique_ptr<TPoolMeta> Different = RangeMeta(u"Other", true, 20, 60);
     EXPECT_EQ(C.Get(TTestItem::StaticClass(), Different), nullptr);
-    ASSERT_NE(Different, nullptr);   // nothing found: the caller keeps the request
+    ASSERT_NE(Different, nullptr);  // nothing found: the caller keeps the request
 
     std::unique_ptr<TPoolMeta> Equal = RangeMeta(u"Second");
     EXPECT_EQ(C.Get(TTestItem::StaticClass(), Equal), Item);
@@ -136,7 +136,7 @@ TEST(Poolable, RangeItemIsReusedAndRenamed) {
 TEST(Poolable, FullCollectionRefusesWithTheItemNames) {
     TTestCollection C;
     for (int I = 0; I < 29; ++I) Take(C, Reserved(u"S" + IntToStr(I)));
-    new TOtherItem(&C, Reserved(u"X"));   // of another class: not listed
+    new TOtherItem(&C, Reserved(u"X"));  // of another class: not listed
     std::unique_ptr<TPoolMeta> Req = Reserved(u"New");
     const String Text = Message([&] { C.Get(TTestItem::StaticClass(), Req); });
     String Names;
@@ -176,7 +176,7 @@ TEST(Poolable, FactoryRules) {
         int MaxCount;
         bool Recyclable;
         int Keep, Expire;
-        const char16_t* Error;   // null: accepted
+        const char16_t* Error;  // null: accepted
     } Cases[] = {
         {1, true, 0, 0, u"TPoolMetaFactory.Range: Range can be 0 or >1. For one instance use Singleton."},
         {-1, true, 0, 0, u"TPoolMetaFactory.Range: Range can be 0 or >1. For one instance use Singleton."},
@@ -232,7 +232,8 @@ TEST_F(PoolModuleTest, OnePoolCollectionsByClassAndNoneAfterShutDown) {
     TPool* Pool = GetPool();
     ASSERT_NE(Pool, nullptr);
     EXPECT_EQ(GetPool(), Pool);
-    EXPECT_EQ(Message([] { TPool Second(nullptr); }), u"TPool implementation is singleton. Only one instance permited.");
+    EXPECT_EQ(Message([] { TPool Second(nullptr); }),
+              u"TPool implementation is singleton. Only one instance permited.");
     EXPECT_EQ(GetPool(), Pool);
 
     TPoolableCollection* C = Pool->GetCollection(TTestCollection::StaticClass());
@@ -242,7 +243,7 @@ TEST_F(PoolModuleTest, OnePoolCollectionsByClassAndNoneAfterShutDown) {
     Pool->Return(Item);
     EXPECT_FALSE(Item->GetPoolMeta()->GetInUse());
 
-    Poolable::TUnitController::Finalization();   // frees the pool, its collections, items and metas
+    Poolable::TUnitController::Finalization();  // frees the pool, its collections, items and metas
     EXPECT_EQ(GetPool(), nullptr);
 }
 
@@ -253,7 +254,7 @@ TEST(Poolable, RecyclingThreadStopsWhenFreed) {
     {
         TRecyclableThread Started(&C);
         Started.Start([](const std::function<void()>& F) { F(); });
-    }   // terminated and joined without waiting out its round
+    }  // terminated and joined without waiting out its round
 }
 
 }  // namespace

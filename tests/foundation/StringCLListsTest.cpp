@@ -54,7 +54,7 @@ TEST(StringCLClean, HtmlTagsAndEntities) {
     };
     const Case cases[] = {
         {u"", u""},
-        {u"<p>Hello <b>World</b></p>", u"HelloWorld"},   // a blank before "<" goes
+        {u"<p>Hello <b>World</b></p>", u"HelloWorld"},  // a blank before "<" goes
         {u"<p>Hello</p> World<br>", u"Hello World"},
         {u"a  \t b\r\nc", u"a bc"},
         {u"x <br> y", u"x y"},
@@ -87,10 +87,10 @@ TEST(StringCLSearch, CountsAndPositions) {
     EXPECT_EQ(TString::CountPos(u"", u"aaa"), 0);
     EXPECT_EQ(TString::LastPos(u"a", u"banana"), 6);
     EXPECT_EQ(TString::LastPos(u"x", u"banana"), 0);
-    EXPECT_EQ(TString::PosCSV(u"b", u",A,B,C,", -1, u","), 3);   // where ",B," begins
+    EXPECT_EQ(TString::PosCSV(u"b", u",A,B,C,", -1, u","), 3);  // where ",B," begins
     EXPECT_EQ(TString::PosCSV(u"d", u",A,B,C,", -1, u","), 0);
     EXPECT_EQ(TString::PosCSV(u"x", u"", -1, u","), -1);
-    EXPECT_EQ(TString::PosCSV(u"\u00e6", u";\u00c6;", 0, u";"), 1);   // upper-cased by the locale
+    EXPECT_EQ(TString::PosCSV(u"\u00e6", u";\u00c6;", 0, u";"), 1);  // upper-cased by the locale
     EXPECT_FALSE(TString::TextInString({u"AB", u"CD"}, u"xxabyy"));
     EXPECT_TRUE(TString::TextInString({u"AB"}, u"xxabyy"));
     EXPECT_TRUE(TString::TextInString({}, u"x"));
@@ -103,7 +103,7 @@ TEST(StringCLSearch, PosTokenFindsTheEarliestEnclosedOccurrence) {
     EXPECT_EQ(TString::PosToken(u"id", s, 2, 2, VarArrayOf({u"(", u"["}), VarArrayOf({u")", u"]"}), false), 3);
     EXPECT_EQ(TString::PosToken(u"id", s, 2, 2, VarArrayOf({u"(", u"["}), VarArrayOf({u")", u"]"}), true), 8);
     EXPECT_EQ(TString::PosToken(u"id", s, 1, 2, VarArrayOf({u"(", u"["}), VarArrayOf({u")", u"]"}), false), 8);
-    EXPECT_EQ(TString::PosToken(u"id", s, 0, 0, u"[", u"]", false), 3);   // single values ignore the counts
+    EXPECT_EQ(TString::PosToken(u"id", s, 0, 0, u"[", u"]", false), 3);  // single values ignore the counts
     EXPECT_EQ(TString::PosToken(u"id", s, 0, 0, Null(), u"]", false), 4);
     EXPECT_EQ(TString::PosToken(u"zz", s, 0, 0, u"[", u"]", false), 0);
     EXPECT_EQ(TString::PosToken(u"id", s, 5, 1, VarArrayOf({u"("}), VarArrayOf({u")"}), false), 8);
@@ -112,7 +112,7 @@ TEST(StringCLSearch, PosTokenFindsTheEarliestEnclosedOccurrence) {
 TEST(StringCLSearch, CompareStrOptions) {
     String s = u"abc";
     EXPECT_EQ(TString::CompareStr(s, u"ABC", {coCaseInsensitive}), 0);
-    EXPECT_EQ(s, u"ABC");   // the caller's text became upper case
+    EXPECT_EQ(s, u"ABC");  // the caller's text became upper case
     s = u"abc";
     EXPECT_NE(TString::CompareStr(s, u"ABC", {}), 0);
     EXPECT_EQ(s, u"abc");
@@ -122,12 +122,12 @@ TEST(StringCLSearch, CompareStrOptions) {
     EXPECT_EQ(TString::CompareStr(s, u"AB", {coByChar, coCaseInsensitive, coRemoveInvalidChars}), 2);
     EXPECT_EQ(s, u"AB");
     s = u"ba";
-    EXPECT_EQ(TString::CompareStr(s, u"ab", {coByChar}), 0);   // differ, but every character occurs
+    EXPECT_EQ(TString::CompareStr(s, u"ab", {coByChar}), 0);  // differ, but every character occurs
     s = u"x";
-    EXPECT_GT(TString::CompareStr(s, u"", {coByChar}), 0);   // an empty text: the plain comparison
+    EXPECT_GT(TString::CompareStr(s, u"", {coByChar}), 0);  // an empty text: the plain comparison
     s = u"a1";
     EXPECT_EQ(TString::CompareStr(s, u"ab", {coRemoveInvalidChars}) != 0, true);
-    EXPECT_EQ(s, u"a1");   // without coByChar nothing is removed
+    EXPECT_EQ(s, u"a1");  // without coByChar nothing is removed
 }
 
 TEST(StringCLTokens, ResolveNextTokenEatsTheText) {
@@ -167,9 +167,9 @@ TEST(StringCLTokens, Tags) {
     EXPECT_TRUE(TString::TaggedToString(u"Name", u"x<Name>Berg</Name>y", v));
     EXPECT_EQ(v, u"Berg");
     EXPECT_TRUE(TString::TaggedToString(u"Name", u"<Name>Berg", v));
-    EXPECT_EQ(v, u"");   // no closing tag
+    EXPECT_EQ(v, u"");  // no closing tag
     EXPECT_TRUE(TString::TaggedToString(u"Name", u"</Name><Name>Berg", v));
-    EXPECT_EQ(v, u"");   // the closing tag comes first
+    EXPECT_EQ(v, u"");  // the closing tag comes first
     v = u"junk";
     EXPECT_FALSE(TString::TaggedToString(u"Name", u"<Other>x</Other>", v));
     EXPECT_EQ(v, u"");

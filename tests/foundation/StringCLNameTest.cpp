@@ -23,7 +23,7 @@ TEST(StringCL, FormatFullNameFollowsTheLayout) {
         {u"f and l", u"Anna", u"", u"Berg", u"Anna AND Berg"},
         {u"X", u"Anna", u"", u"Berg", u"Anna Berg"},
         {u"<L>, F M.", u"Anna", u"Maria", u"Berg", u"<Berg>, Anna Maria."},
-        {u"F M L M", u"Anna", u"Maria", u"Berg", u"Anna Maria Berg M"},   // a fourth letter is layout text
+        {u"F M L M", u"Anna", u"Maria", u"Berg", u"Anna Maria Berg M"},  // a fourth letter is layout text
         {u" L F ", u"Anna", u"", u"Berg", u"Berg Anna"},
     };
     for (const auto& c : cases) {

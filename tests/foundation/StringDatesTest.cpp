@@ -61,7 +61,8 @@ TEST_F(StringDatesTest, QualifyDateCompletesByLength) {
         {u"ab", u""},
         {u"", u""},
     };
-    for (const Case& c : cases) EXPECT_EQ(U8(TString::QualifyDate(FSystemDate, c.input, u"")), U8(c.result)) << U8(c.input);
+    for (const Case& c : cases)
+        EXPECT_EQ(U8(TString::QualifyDate(FSystemDate, c.input, u"")), U8(c.result)) << U8(c.input);
     EXPECT_EQ(U8(TString::QualifyDate(FSystemDate, u"2412", u"yyyymmdd")), "20141224");
     // The date value 0 counts as no date.
     EXPECT_EQ(U8(TString::QualifyDate(FSystemDate, u"30-12-1899", u"")), "");
@@ -70,10 +71,11 @@ TEST_F(StringDatesTest, QualifyDateCompletesByLength) {
 
 TEST_F(StringDatesTest, QualifyTimeCompletesByLengthAndDropsSeconds) {
     const Case cases[] = {
-        {u"9", u"09:00"},   {u"0", u"00:00"},      {u"24", u""},         {u"930", u"09:30"},
-        {u"0930", u"09:30"}, {u"9:30", u"09:30"},  {u"09.30", u"09:30"}, {u"09,30", u"09:30"},
-        {u"093015", u"09:30"}, {u"09:30:15", u"09:30"}, {u"960", u""},   {u"2400", u""},
-        {u"1234567", u""},  {u"", u""},            {u"x", u""},
+        {u"9", u"09:00"},        {u"0", u"00:00"},     {u"24", u""},
+        {u"930", u"09:30"},      {u"0930", u"09:30"},  {u"9:30", u"09:30"},
+        {u"09.30", u"09:30"},    {u"09,30", u"09:30"}, {u"093015", u"09:30"},
+        {u"09:30:15", u"09:30"}, {u"960", u""},        {u"2400", u""},
+        {u"1234567", u""},       {u"", u""},           {u"x", u""},
     };
     for (const Case& c : cases) EXPECT_EQ(U8(TString::QualifyTime(c.input)), U8(c.result)) << U8(c.input);
     ExpectSettingsUnchanged();
@@ -94,9 +96,9 @@ TEST_F(StringDatesTest, QualifyDateTimeCompletesBothParts) {
 
 TEST_F(StringDatesTest, QualifyYearWindowsTwoDigits) {
     const Case cases[] = {
-        {u"14", u"2014"}, {u"50", u"2050"}, {u"51", u"1951"}, {u"99", u"1999"}, {u"1", u"2001"},
-        {u"0", u""},      {u"-5", u""},     {u"100", u""},    {u"999", u""},    {u"1000", u"1000"},
-        {u"9999", u"9999"}, {u"10000", u""}, {u"abc", u""},   {u"", u""},
+        {u"14", u"2014"},   {u"50", u"2050"}, {u"51", u"1951"}, {u"99", u"1999"}, {u"1", u"2001"},
+        {u"0", u""},        {u"-5", u""},     {u"100", u""},    {u"999", u""},    {u"1000", u"1000"},
+        {u"9999", u"9999"}, {u"10000", u""},  {u"abc", u""},    {u"", u""},
     };
     for (const Case& c : cases) EXPECT_EQ(U8(TString::QualifyYear(c.input)), U8(c.result)) << U8(c.input);
 }

@@ -30,7 +30,7 @@ TEST(StringNumbersTest, ToCurrDefUnderCommaSettings) {
         {u"  ", 70000},
         {u"abc", 70000},
         {u"-12,5", -125000},
-        {u"1-2", 70000},            // left over "1-2" reads in neither settings
+        {u"1-2", 70000},  // left over "1-2" reads in neither settings
         {u"1,2,3", 70000},
     };
     for (const Case& c : cases) EXPECT_EQ(TString::ToCurrDef(c.text, Currency(7)).Value, c.raw) << U8(c.text);

@@ -25,24 +25,14 @@ TEST(StringValidatorsTest, ValidEmailAddressAcceptsAndRejects) {
         const char16_t* address;
         bool valid;
     } cases[] = {
-        {u"anna.berg@hotel.dk", true},
-        {u"anna@mail.hotel.dk", true},
-        {u"\"anna berg\"@hotel.dk", true},
-        {u"\"a\\\"b\"@hotel.dk", true},
-        {u"a+b=c@my-hotel.dk", true},
-        {u"a@b--c.dk", true},
-        {u"anna@hoteldk", false},         // one domain part
-        {u"anna@-hotel.dk", false},       // a part beginning with "-"
-        {u"anna@hotel.dk.", false},       // ends with a dot
-        {u"anna@hotel-.dk", false},
-        {u"anna.@hotel.dk", false},
-        {u".anna@hotel.dk", false},
-        {u"an na@hotel.dk", false},
-        {u"anna@hot_el.dk", false},
-        {u"anna", false},
-        {u"@hotel.dk", false},
-        {u"\"an\rna\"@hotel.dk", false},
-        {u"", false},
+        {u"anna.berg@hotel.dk", true},  {u"anna@mail.hotel.dk", true},   {u"\"anna berg\"@hotel.dk", true},
+        {u"\"a\\\"b\"@hotel.dk", true}, {u"a+b=c@my-hotel.dk", true},    {u"a@b--c.dk", true},
+        {u"anna@hoteldk", false},    // one domain part
+        {u"anna@-hotel.dk", false},  // a part beginning with "-"
+        {u"anna@hotel.dk.", false},  // ends with a dot
+        {u"anna@hotel-.dk", false},     {u"anna.@hotel.dk", false},      {u".anna@hotel.dk", false},
+        {u"an na@hotel.dk", false},     {u"anna@hot_el.dk", false},      {u"anna", false},
+        {u"@hotel.dk", false},          {u"\"an\rna\"@hotel.dk", false}, {u"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(TString::ValidEmailAddress(c.address), c.valid) << U8(c.address);
 }
@@ -92,13 +82,12 @@ TEST(StringValidatorsTest, ConvertParamEscapesAtItsBoundaryCodes) {
         Char c;
         const char16_t* encoded;
     } cases[] = {
-        {0, u"%00"},     {31, u"%1F"},   {32, u"+"},     {33, u"%21"},   {47, u"%2F"},   {48, u"0"},
-        {57, u"9"},      {58, u"%3A"},   {60, u"%3C"},   {61, u"="},     {62, u"%3E"},   {63, u"?"},
-        {64, u"@"},      {65, u"A"},     {90, u"Z"},     {91, u"%5B"},   {94, u"%5E"},   {95, u"_"},
-        {96, u"`"},      {122, u"z"},    {123, u"%7B"},  {127, u"%7F"},  {255, u"%FF"},  {256, u"\u0100"},
+        {0, u"%00"}, {31, u"%1F"}, {32, u"+"},    {33, u"%21"},  {47, u"%2F"},  {48, u"0"},
+        {57, u"9"},  {58, u"%3A"}, {60, u"%3C"},  {61, u"="},    {62, u"%3E"},  {63, u"?"},
+        {64, u"@"},  {65, u"A"},   {90, u"Z"},    {91, u"%5B"},  {94, u"%5E"},  {95, u"_"},
+        {96, u"`"},  {122, u"z"},  {123, u"%7B"}, {127, u"%7F"}, {255, u"%FF"}, {256, u"\u0100"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(U8(TString::ConvertParam(String(1, c.c))), U8(c.encoded)) << int(c.c);
+    for (const Case& c : cases) EXPECT_EQ(U8(TString::ConvertParam(String(1, c.c))), U8(c.encoded)) << int(c.c);
     EXPECT_EQ(U8(TString::ConvertParam(u"a b&c=\u00E6")), "a+b%26c=%E6");
 }
 
@@ -158,7 +147,7 @@ TEST(StringValidatorsTest, MimeDecodesPaddingLineBreaksAndRejectsBadCode) {
         {u"TQ==", std::string("M\0\0", 3), 2},
         {u"TWE=\r\n", std::string("Ma\0", 3), 1},  // the line break does not hide the padding
         {u"TW\r\nFu TWFu", "ManMan", 0},
-        {u"TWE", "Ma", 0},                          // an unpadded last group keeps its whole bytes
+        {u"TWE", "Ma", 0},  // an unpadded last group keeps its whole bytes
         {u"", "", 0},
     };
     for (const Case& c : cases) {

@@ -11,9 +11,9 @@ TEST(StringsCLTest, GetNumbersExpandsRanges) {
         const char16_t* numbers;
     } cases[] = {
         {u"1,3-5,8", u"1,3,4,5,8"},
-        {u"5-3", u""},           // a falling range gives nothing
+        {u"5-3", u""},  // a falling range gives nothing
         {u"1,5-3,2", u"1,2"},
-        {u"1,,3", u"1"},         // the first empty piece ends the walk
+        {u"1,,3", u"1"},  // the first empty piece ends the walk
         {u"1,3,", u"1,3"},
         {u"1,a", u""},           // other characters
         {u"2-4-9", u"2,3,4,9"},  // what follows a second range mark is taken as it is

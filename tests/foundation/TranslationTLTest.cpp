@@ -45,7 +45,7 @@ protected:
 TEST_F(TranslationTLTest, ChangeLanguageReloadsInRegistrationOrderAndUnregisterFrees) {
     FolioKL::Finalization();
     std::vector<int> calls;
-    TRessourceHandlerList::ChangeLanguage();   // nothing registered: nothing happens
+    TRessourceHandlerList::ChangeLanguage();  // nothing registered: nothing happens
     EXPECT_EQ(TRessourceHandlerList::Shared().Count(), 0);
     bool firstFreed = false;
     auto first = std::make_unique<TRecordingHandler>(calls, 1, &firstFreed);
@@ -56,12 +56,12 @@ TEST_F(TranslationTLTest, ChangeLanguageReloadsInRegistrationOrderAndUnregisterF
     EXPECT_EQ(calls, (std::vector<int>{1, 2}));
     TRessourceHandlerList::Unregister(firstPtr);
     EXPECT_TRUE(firstFreed);
-    TRessourceHandlerList::Unregister(firstPtr);   // no longer registered: nothing
+    TRessourceHandlerList::Unregister(firstPtr);  // no longer registered: nothing
     TRessourceHandlerList::ChangeLanguage();
     EXPECT_EQ(calls, (std::vector<int>{1, 2, 2}));
     bool secondFreed = false;
     TRessourceHandlerList::Shared().Add(std::make_unique<TRecordingHandler>(calls, 3, &secondFreed));
-    TranslationTL::Finalization();   // frees the list with the handlers still in it
+    TranslationTL::Finalization();  // frees the list with the handlers still in it
     EXPECT_TRUE(secondFreed);
 }
 
@@ -76,7 +76,7 @@ TEST_F(TranslationTLTest, AUnitsShutDownTakesItsHandlerOut) {
 TEST_F(TranslationTLTest, SharedMakesANewListAfterTheShutDownWhichItsLastHandlerFrees) {
     FolioKL::Finalization();
     TranslationTL::Finalization();
-    EXPECT_EQ(TRessourceHandlerList::Shared().Count(), 0);   // made again, empty
+    EXPECT_EQ(TRessourceHandlerList::Shared().Count(), 0);  // made again, empty
     // A unit started after the shut-down registers into the new list; its own shut-down takes the
     // handler out and, the list being empty and no longer the unit's, frees it (the sanitizer's leak
     // check holds the test to that).

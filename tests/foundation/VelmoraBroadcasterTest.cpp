@@ -38,10 +38,10 @@ TEST_F(VelmoraBroadcasterTest, ShutDownDetachesObserversAndIsFinal) {
     EXPECT_EQ(Observer.GetSubject(), nullptr);
     EXPECT_FALSE(IsBroadcasterAlive());
     EXPECT_EQ(GetBroadcaster(), nullptr);
-    EXPECT_EQ(GetBroadcaster(), nullptr);   // not re-created
-    BroadcastNotify(msgStateReconnect, nullptr);   // a broadcaster that is gone does nothing
+    EXPECT_EQ(GetBroadcaster(), nullptr);         // not re-created
+    BroadcastNotify(msgStateReconnect, nullptr);  // a broadcaster that is gone does nothing
     EXPECT_EQ(Updates, 0);
-    TVelmoraObserver Late;   // an observer made after shut-down stays unattached
+    TVelmoraObserver Late;  // an observer made after shut-down stays unattached
     EXPECT_EQ(Late.GetSubject(), nullptr);
 }
 

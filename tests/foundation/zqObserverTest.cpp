@@ -14,9 +14,8 @@ struct Recorder {
     std::vector<std::string> Log;
 
     std::unique_ptr<TzqObserver> Make(TzqSubject& S, const std::string& Name) {
-        auto O = S.CreateAttached([this, Name](TzqObserver*, int32_t Msg, TObject*) {
-            Log.push_back(Name + ":u" + std::to_string(Msg));
-        });
+        auto O = S.CreateAttached(
+            [this, Name](TzqObserver*, int32_t Msg, TObject*) { Log.push_back(Name + ":u" + std::to_string(Msg)); });
         O->SetOnCall(MakeCall(Name));
         return O;
     }
@@ -74,7 +73,7 @@ TEST(zqObserver, UpdatingSuppressesOnlyTheUpdateCallback) {
     A->BeginUpdate();
     S.Notify(1, nullptr);
     A->EndUpdate();
-    A->EndUpdate();   // already at 0: stays 0
+    A->EndUpdate();  // already at 0: stays 0
     EXPECT_EQ(A->GetUpdateCount(), 0);
     S.Notify(2, nullptr);
     EXPECT_EQ(R.Log, (std::vector<std::string>{"a:c1", "a:u2", "a:c2"}));
@@ -84,9 +83,8 @@ TEST(zqObserver, FailingObserverStopsTheWalkAndNamesItsPosition) {
     TzqSubject S;
     Recorder R;
     auto A = R.Make(S, "a");
-    auto B = S.CreateAttached([](TzqObserver*, int32_t, TObject*) {
-        throw EVelmoraException(u"TX", u"Run", u"original text");
-    });
+    auto B = S.CreateAttached(
+        [](TzqObserver*, int32_t, TObject*) { throw EVelmoraException(u"TX", u"Run", u"original text"); });
     auto C = R.Make(S, "c");
     try {
         S.Notify(5, nullptr);
@@ -120,7 +118,7 @@ TEST(zqObserver, ObserverDetachingDuringTheWalkEndsItCleanly) {
         Self->SetSubject(nullptr);
         R.Log.push_back("b:left");
     });
-    S.Notify(1, nullptr);   // the list shrinks under the walk
+    S.Notify(1, nullptr);  // the list shrinks under the walk
     EXPECT_EQ(R.Log, (std::vector<std::string>{"a:u1", "a:c1", "b:left"}));
     EXPECT_EQ(S.GetCount(), 1);
 }

@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         std::fclose(F);
     }
     try {
-        auto* User = new TDbUserSys(&Users, Utf8ToString(File), static_cast<TPoolType>((How >> 1) % 5));  // owned by Users
+        auto* User =
+            new TDbUserSys(&Users, Utf8ToString(File), static_cast<TPoolType>((How >> 1) % 5));  // owned by Users
         (void)User->GetServerName();
         (void)User->GetDatabaseName();
         (void)User->GetParams().GetCommaText();

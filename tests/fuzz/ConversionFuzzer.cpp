@@ -74,8 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         }
         case 4: (void)FormatFloat(Pattern, Number, F); break;
         case 5: (void)FormatDateTime(Pattern, Number, F); break;
-        case 6: (void)Format(Pattern, {Number, Text, static_cast<int>(How), Scaled,
-                                       Currency::FromRaw(static_cast<int64_t>(How) * 12345)}, F); break;
+        case 6:
+            (void)Format(
+                Pattern,
+                {Number, Text, static_cast<int>(How), Scaled, Currency::FromRaw(static_cast<int64_t>(How) * 12345)}, F);
+            break;
         default: (void)Format(Text, {Text, Number}, F); break;
         }
     } catch (const Exception&) {

@@ -99,11 +99,22 @@ struct TRecords {
 };
 
 double PickDate(FuzzedDataProvider& In) {
-    static const double dates[] = {
-        42004.0, 41639.5, 2958465.0, 2958465.999, -693593.0, -693593.75, 2958466.0, -693594.0, 1e10, -1e300,
-        std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
-        std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-        std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max()};
+    static const double dates[] = {42004.0,
+                                   41639.5,
+                                   2958465.0,
+                                   2958465.999,
+                                   -693593.0,
+                                   -693593.75,
+                                   2958466.0,
+                                   -693594.0,
+                                   1e10,
+                                   -1e300,
+                                   std::numeric_limits<double>::quiet_NaN(),
+                                   -std::numeric_limits<double>::quiet_NaN(),
+                                   std::numeric_limits<double>::infinity(),
+                                   -std::numeric_limits<double>::infinity(),
+                                   std::numeric_limits<double>::denorm_min(),
+                                   std::numeric_limits<double>::max()};
     if (In.ConsumeBool()) return In.PickValueInArray(dates);
     uint64_t bits = In.ConsumeIntegral<uint64_t>();
     double d;
@@ -118,7 +129,8 @@ int64_t PickAmount(FuzzedDataProvider& In) {
 
 void PutShortString(uint8_t* Rec, size_t Offset, FuzzedDataProvider& In) {
     const std::string bytes = In.ConsumeRandomLengthString(300);
-    Rec[Offset] = In.ConsumeBool() ? static_cast<uint8_t>(std::min<size_t>(bytes.size(), 255)) : In.ConsumeIntegral<uint8_t>();
+    Rec[Offset] =
+        In.ConsumeBool() ? static_cast<uint8_t>(std::min<size_t>(bytes.size(), 255)) : In.ConsumeIntegral<uint8_t>();
     std::memcpy(Rec + Offset + 1, bytes.data(), std::min<size_t>(bytes.size(), 255));
 }
 
@@ -138,8 +150,9 @@ void Prepare(uint8_t* Rec, FuzzedDataProvider& In) {
 
 // Changes bytes of a record; the export folder is kept to the safe ones.
 void Mutate(uint8_t* Rec, size_t Size, bool IsVoucher, FuzzedDataProvider& In) {
-    const size_t fileState = IsVoucher ? KVO_BK_BOOKKEEPING_FILE : In.ConsumeBool() ? KVO_INV_INVOICE_FILE
-                                                                                    : KVO_INV_CUSTOMER_FILE;
+    const size_t fileState = IsVoucher          ? KVO_BK_BOOKKEEPING_FILE
+                             : In.ConsumeBool() ? KVO_INV_INVOICE_FILE
+                                                : KVO_INV_CUSTOMER_FILE;
     switch (In.ConsumeIntegralInRange(0, 8)) {
     case 0: {  // a few random bytes anywhere but the folder
         size_t at = In.ConsumeIntegralInRange<size_t>(0, Size - 1);
@@ -177,18 +190,20 @@ void Mutate(uint8_t* Rec, size_t Size, bool IsVoucher, FuzzedDataProvider& In) {
         break;
     }
     case 4: {  // a text field
-        static const size_t voucherTexts[] = {KVO_FIELD_TERMINATOR, KVO_BK_ACCOUNT_TEXT, KVO_BK_EXPORT_ACCOUNT_NUMBER,
-                                              KVO_BK_EXPORT_DEPARTMENT, KVO_BK_CODE, KVO_BK_ACCOUNT_NUMBER};
-        static const size_t invoiceTexts[] = {KVO_FIELD_TERMINATOR,   KVO_INV_LEDGER_TEXT14, KVO_INV_LEDGER_TEXT15,
-                                              KVO_INV_FIRST_NAME,     KVO_INV_LAST_NAME,     KVO_INV_PERSON_TEXT9A,
-                                              KVO_INV_PERSON_TEXT9B,  KVO_INV_CUSTOMER_NUMBER, KVO_INV_PERSON_TEXT33};
+        static const size_t voucherTexts[] = {
+            KVO_FIELD_TERMINATOR,     KVO_BK_ACCOUNT_TEXT, KVO_BK_EXPORT_ACCOUNT_NUMBER,
+            KVO_BK_EXPORT_DEPARTMENT, KVO_BK_CODE,         KVO_BK_ACCOUNT_NUMBER};
+        static const size_t invoiceTexts[] = {KVO_FIELD_TERMINATOR,  KVO_INV_LEDGER_TEXT14,   KVO_INV_LEDGER_TEXT15,
+                                              KVO_INV_FIRST_NAME,    KVO_INV_LAST_NAME,       KVO_INV_PERSON_TEXT9A,
+                                              KVO_INV_PERSON_TEXT9B, KVO_INV_CUSTOMER_NUMBER, KVO_INV_PERSON_TEXT33};
         PutShortString(Rec, IsVoucher ? In.PickValueInArray(voucherTexts) : In.PickValueInArray(invoiceTexts), In);
         break;
     }
     case 5: PutFolder(Rec, In); break;
     case 6:  // the FileState area scribbled over
         for (size_t i = 0, n = In.ConsumeIntegralInRange<size_t>(1, KVO_FILESTATE_SIZE); i < n; ++i)
-            Rec[fileState + In.ConsumeIntegralInRange<size_t>(0, KVO_FILESTATE_SIZE - 1)] = In.ConsumeIntegral<uint8_t>();
+            Rec[fileState + In.ConsumeIntegralInRange<size_t>(0, KVO_FILESTATE_SIZE - 1)] =
+                In.ConsumeIntegral<uint8_t>();
         break;
     case 7: {  // a forged key: the module's mark with a guessed slot and generation
         const uint32_t key[3] = {0x464F564Bu, In.ConsumeIntegralInRange<uint32_t>(0, 4),

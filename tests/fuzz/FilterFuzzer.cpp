@@ -21,7 +21,10 @@ void MakeRows() {
         int64_t Amount;
         double Day;
         int Done;
-    } rows[] = {{1, u"Anna", 105000, 42004.5, 1}, {2, u"bo", -1, -1, -1}, {3, u"C*rl 'x'", -70000, 2958465.9, 0}, {4, u"", 0, 0, 1}};
+    } rows[] = {{1, u"Anna", 105000, 42004.5, 1},
+                {2, u"bo", -1, -1, -1},
+                {3, u"C*rl 'x'", -70000, 2958465.9, 0},
+                {4, u"", 0, 0, 1}};
     for (const auto& r : rows) {
         Rows->Append();
         Rows->FieldByName(u"Id").SetAsInteger(r.Id);

@@ -26,7 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         case 11: (void)TString::RemoveCountryCodeFromPhoneMask(S); break;
         case 12: (void)TString::LeftPadStr(S, C, N - 16); break;
         case 13: (void)TString::ConcatWithWildcard(A, B, S); break;
-        case 14: (void)TString::CountPos(A, S); (void)TString::LastPos(A, S); break;
+        case 14:
+            (void)TString::CountPos(A, S);
+            (void)TString::LastPos(A, S);
+            break;
         case 15: (void)TString::PosCSV(A, S, N, B); break;
         case 16: (void)TString::PosToken(A, S, N % 4, N / 64, Variant(B), Variant(A), (How & 64) != 0); break;
         case 17: {
@@ -46,7 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         case 20: (void)TString::QualifyTime(S); break;
         case 21: (void)TString::QualifyDateTime(S); break;
         case 22: (void)TString::QualifyYear(S); break;
-        case 23: (void)TString::ToDateTime(S); (void)TString::ToTime(S); break;
+        case 23:
+            (void)TString::ToDateTime(S);
+            (void)TString::ToTime(S);
+            break;
         case 24: (void)TString::ValidFileName(S); break;
         case 25: (void)TString::ValidEmailAddress(S); break;
         case 26: {
@@ -72,24 +78,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             (void)TString::MIMEEncode(&M, static_cast<int>(M.size()));
             break;
         }
-        case 33: (void)TString::ToCurrDef(S, Currency()); (void)TString::ToCurr(S); break;
+        case 33:
+            (void)TString::ToCurrDef(S, Currency());
+            (void)TString::ToCurr(S);
+            break;
         case 34: {
             Currency Value;
             String Code;
             TString::ExtractCurrencyNumberAndCurrencyCode(S, Value, Code);
             break;
         }
-        case 35: (void)TString::IsNumeric(S); (void)TString::Unique(S); (void)TString::CharacterCount(C, S); break;
+        case 35:
+            (void)TString::IsNumeric(S);
+            (void)TString::Unique(S);
+            (void)TString::CharacterCount(C, S);
+            break;
         case 36: {
             String X = S;
             (void)TString::CompareStr(X, A, TCompareOptionSet::FromBits(N));
             break;
         }
-        case 37: (void)TString::TagAdd(A, S); {
-            String Out;
-            (void)TString::TaggedToString(A, S, Out);
-        } break;
-        case 38: (void)TString::Empty(S); (void)TString::StripInvalidComponentNameChars(S, A); break;
+        case 37:
+            (void)TString::TagAdd(A, S);
+            {
+                String Out;
+                (void)TString::TaggedToString(A, S, Out);
+            }
+            break;
+        case 38:
+            (void)TString::Empty(S);
+            (void)TString::StripInvalidComponentNameChars(S, A);
+            break;
         default: (void)TString::StripInvalidChars(S, A, (How & 64) != 0, C, B); break;
         }
     } catch (const Exception&) {

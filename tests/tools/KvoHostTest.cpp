@@ -63,7 +63,8 @@ protected:
     // Runs kvo-host in the test's folder, which VELMORA_HOME names; the exit status, with its output
     // in Out and Err.
     int Run(const std::string& Args) {
-        const std::string cmd = "VELMORA_HOME='" + Folder.string() + "' '" KVO_HOST_PATH "' " + Args + " >out.txt 2>err.txt";
+        const std::string cmd =
+            "VELMORA_HOME='" + Folder.string() + "' '" KVO_HOST_PATH "' " + Args + " >out.txt 2>err.txt";
         const int status = std::system(cmd.c_str());
         Out = ReadBytes(Folder / "out.txt");
         Err = ReadBytes(Folder / "err.txt");
@@ -99,15 +100,18 @@ TEST_F(KvoHostTest, TheExampleBatchWritesTheExpectedFourFiles) {
     const std::string vouchers = ReadBytes(Folder / "out" / files[0].Name);
     EXPECT_EQ(vouchers.find("; 1; 20141231; "), std::string("@VOUCHER\r\n").size() + 17) << vouchers;
     // The last line balances the file on the database's atDiff account.
-    EXPECT_NE(vouchers.find("; \xd6resavrundning; -0,01; 0.00; 3740; 110; DIFF; 0; VelmoraAut; \r\n"), std::string::npos) << vouchers;
+    EXPECT_NE(vouchers.find("; \xd6resavrundning; -0,01; 0.00; 3740; 110; DIFF; 0; VelmoraAut; \r\n"),
+              std::string::npos)
+        << vouchers;
 }
 
 TEST_F(KvoHostTest, FailedExportsAreReportedWithTheirDailyLogLinesAndFailTheRun) {
     { std::ofstream blocker(Folder / "blocker"); }  // a file where the export folder should be created
     EXPECT_EQ(Run("--out '" + (Folder / "blocker" / "out").string() + "' " + Example()), 1) << Out << Err;
-    for (const char* text : {"FAILED OpenBookKeepingFile\n", "\tError \t: Cannot create Bookkeeping Export File for KVO. - ",
-                             "FAILED OpenInvoiceFile\n", "\tError \t: Cannot create Invoice Export File for KVO. - ",
-                             "FAILED OpenCustomerFile\n", "\tError \t: Cannot create Customer Export File for KVO. - "})
+    for (const char* text :
+         {"FAILED OpenBookKeepingFile\n", "\tError \t: Cannot create Bookkeeping Export File for KVO. - ",
+          "FAILED OpenInvoiceFile\n", "\tError \t: Cannot create Invoice Export File for KVO. - ",
+          "FAILED OpenCustomerFile\n", "\tError \t: Cannot create Customer Export File for KVO. - "})
         EXPECT_NE(Err.find(text), std::string::npos) << text << "\n" << Err;
     EXPECT_EQ(Err.find("WriteBookKeepingLine"), std::string::npos) << "lines of a file that is not open are not tried";
     EXPECT_NE(Out.find("3 exports failed"), std::string::npos) << Out;
@@ -119,12 +123,12 @@ TEST_F(KvoHostTest, AnUnusableBatchOrCommandLineStopsBeforeAnyFileIsWritten) {
         const char* Args;
         const char* Error;
     } cases[] = {
-        {"{\"ExportDate\": \"2014-12-31\", \"ExportFolder\": \"out\", \"Vouchers\": [{\"Amount\": \"1\"}, {\"Amont\": \"1\"}]}", "",
-         "batch.json: Vouchers[1]: unknown field \"Amont\""},
+        {"{\"ExportDate\": \"2014-12-31\", \"ExportFolder\": \"out\", \"Vouchers\": [{\"Amount\": \"1\"}, {\"Amont\": \"1\"}]}",
+         "", "batch.json: Vouchers[1]: unknown field \"Amont\""},
         {"{\"ExportDate\": \"2014-12-31\", \"ExportFolder\": \"out\", \"Persons\": [{\"CustomerNumber\": 7}]}", "",
          "batch.json: Persons[0]: CustomerNumber: not a text"},
-        {"{\"ExportDate\": \"2014-12-31\", \"ExportFolder\": \"out\", \"LedgerEntries\": [{\"Amount\": \"1.23456\"}]}", "",
-         "LedgerEntries[0]: Amount: not an amount with up to four decimals: \"1.23456\""},
+        {"{\"ExportDate\": \"2014-12-31\", \"ExportFolder\": \"out\", \"LedgerEntries\": [{\"Amount\": \"1.23456\"}]}",
+         "", "LedgerEntries[0]: Amount: not an amount with up to four decimals: \"1.23456\""},
         {"{\"ExportDate\": \"31.12.2014\", \"ExportFolder\": \"out\"}", "", "ExportDate: not a date \"YYYY-MM-DD\""},
         {"{\"ExportDate\": \"2014-12-31\", \"ExportFolder\": \"  \"}", "", "ExportFolder: missing or blank"},
         {"{\"ExportDate\": \"2014-12-31\", \"ExportFolder\": \"out\", \"Rates\": [1, 2, 3, 4, 5, 6, 7]}", "",
@@ -148,7 +152,8 @@ TEST_F(KvoHostTest, AnUnusableBatchOrCommandLineStopsBeforeAnyFileIsWritten) {
 
 TEST_F(KvoHostTest, HelpExplainsTheOptionsAndTheBatchLayout) {
     EXPECT_EQ(Run("--help"), 0);
-    for (const char* text : {"Usage: kvo-host", "--out FOLDER", "\"Vouchers\"", "\"LedgerEntries\"", "\"Persons\"", "\"PersonText33\""})
+    for (const char* text :
+         {"Usage: kvo-host", "--out FOLDER", "\"Vouchers\"", "\"LedgerEntries\"", "\"Persons\"", "\"PersonText33\""})
         EXPECT_NE(Out.find(text), std::string::npos) << text;
 }
 

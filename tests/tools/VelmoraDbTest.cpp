@@ -42,8 +42,9 @@ TEST_F(VelmoraDb, CreatesTheWholeSchemaAndLoadsASeed) {
     Write("seed.sql", "\xEF\xBB\xBFINSERT INTO Departments (DepartmentNumber, Name) VALUES ('1', 'Reception')\r\nGO\r\n"
                       "INSERT INTO Country (FK_OldCountry, CountryName) VALUES (45, 'Danmark')\r\n");
     ASSERT_EQ(Run("create hotel.db --seed seed.sql"), 0) << Output;
-    EXPECT_EQ(Count("hotel.db", u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' "
-                                u"AND substr(name, 1, 5) <> 'tsql_'"),
+    EXPECT_EQ(Count("hotel.db",
+                    u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' "
+                    u"AND substr(name, 1, 5) <> 'tsql_'"),
               319);
     EXPECT_EQ(Count("hotel.db", u"SELECT COUNT(*) FROM Departments WHERE Name = 'RECEPTION'"), 1);
     EXPECT_EQ(Count("hotel.db", u"SELECT COUNT(*) FROM Country"), 1);
@@ -88,7 +89,8 @@ TEST_F(VelmoraDb, BadInputFailsClearlyAndLeavesNoFile) {
         {"create hotel.db --seed bad.sql", 1, "bad.sql, the batch from line 3: no such table: Nope"},
         {"create no/such/folder/hotel.db", 1, "hotel.db"},
     };
-    Write("bad.sql", "INSERT INTO Departments (DepartmentNumber, Name) VALUES ('1', 'R')\nGO\nINSERT INTO Nope VALUES (1)\n");
+    Write("bad.sql",
+          "INSERT INTO Departments (DepartmentNumber, Name) VALUES ('1', 'R')\nGO\nINSERT INTO Nope VALUES (1)\n");
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c.Args), c.Status) << c.Args;
         EXPECT_NE(Output.find(c.Says), std::string::npos) << c.Args << ": " << Output;

@@ -34,39 +34,50 @@ struct TExport {
     int Pops;
 };
 const TExport Exports[] = {
-    {"SetBookKeepingVars", 21, 8},    {"OpenBookKeepingFile", 20, 4}, {"WriteBookKeepingHeader", 19, 4},
-    {"WriteBookKeepingLine", 18, 4},  {"WriteBookKeepingFooter", 17, 4}, {"CloseBookKeepingFile", 16, 4},
-    {"GetDecSep", 15, 4},             {"SetInvoiceVars", 14, 8},      {"OpenInvoiceFile", 13, 4},
-    {"WriteInvoiceHeader", 12, 4},    {"WriteInvoiceLine", 11, 4},    {"WriteInvoiceFooter", 10, 4},
-    {"CloseInvoiceFile", 9, 4},       {"OpenCustomerFile", 8, 4},     {"WriteCustomerHeader", 7, 4},
-    {"WriteCustomerLine", 6, 4},      {"WriteCustomerFooter", 5, 4},  {"CloseCustomerFile", 4, 4},
+    {"SetBookKeepingVars", 21, 8},
+    {"OpenBookKeepingFile", 20, 4},
+    {"WriteBookKeepingHeader", 19, 4},
+    {"WriteBookKeepingLine", 18, 4},
+    {"WriteBookKeepingFooter", 17, 4},
+    {"CloseBookKeepingFile", 16, 4},
+    {"GetDecSep", 15, 4},
+    {"SetInvoiceVars", 14, 8},
+    {"OpenInvoiceFile", 13, 4},
+    {"WriteInvoiceHeader", 12, 4},
+    {"WriteInvoiceLine", 11, 4},
+    {"WriteInvoiceFooter", 10, 4},
+    {"CloseInvoiceFile", 9, 4},
+    {"OpenCustomerFile", 8, 4},
+    {"WriteCustomerHeader", 7, 4},
+    {"WriteCustomerLine", 6, 4},
+    {"WriteCustomerFooter", 5, 4},
+    {"CloseCustomerFile", 4, 4},
 };
 
 }  // namespace
 
 // Calls Fn with two stack words and gives the bytes it popped, measured on ESP around the call.
 extern "C" int MeasurePops(void* Fn, uint32_t A, uint32_t B);
-__asm__(
-    ".globl _MeasurePops\n"
-    "_MeasurePops:\n"
-    "  pushl %ebx\n"
-    "  pushl %esi\n"
-    "  pushl %edi\n"
-    "  movl 16(%esp), %eax\n"
-    "  movl 20(%esp), %ecx\n"
-    "  movl 24(%esp), %edx\n"
-    "  movl %esp, %esi\n"
-    "  pushl %edx\n"
-    "  pushl %ecx\n"
-    "  call *%eax\n"
-    "  movl %esp, %eax\n"
-    "  subl %esi, %eax\n"
-    "  addl $8, %eax\n"
-    "  movl %esi, %esp\n"
-    "  popl %edi\n"
-    "  popl %esi\n"
-    "  popl %ebx\n"
-    "  ret\n");
+__asm__(".globl _MeasurePops\n"
+        "_MeasurePops:\n"
+        "  pushl %ebx\n"
+        "  pushl %esi\n"
+        "  pushl %edi\n"
+        "  movl 16(%esp), %eax\n"
+        "  movl 20(%esp), %ecx\n"
+        "  movl 24(%esp), %edx\n"
+        "  movl %esp, %esi\n"
+        "  pushl %edx\n"
+        "  pushl %ecx\n"
+        "  call *%eax\n"
+        "  movl %esp, %eax\n"
+        "  subl %esi, %eax\n"
+        "  addl $8, %eax\n"
+        "  movl %esi, %esp\n"
+        "  popl %edi\n"
+        "  popl %esi\n"
+        "  popl %ebx\n"
+        "  ret\n");
 
 namespace {
 
@@ -76,10 +87,7 @@ void PutShortString(std::vector<uint8_t>& rec, size_t off, const std::string& s)
     rec[off] = static_cast<uint8_t>(s.size());
     std::memcpy(&rec[off + 1], s.data(), s.size());
 }
-template <class T>
-void Put(std::vector<uint8_t>& rec, size_t off, T v) {
-    std::memcpy(&rec[off], &v, sizeof v);
-}
+template <class T> void Put(std::vector<uint8_t>& rec, size_t off, T v) { std::memcpy(&rec[off], &v, sizeof v); }
 
 std::string ReadFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
@@ -97,7 +105,8 @@ bool EndsWith(const std::string& s, const std::string& end) {
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     size_t from = 0;
-    for (size_t at; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2) lines.push_back(text.substr(from, at - from));
+    for (size_t at; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2)
+        lines.push_back(text.substr(from, at - from));
     if (from < text.size()) lines.push_back(text.substr(from));
     return lines;
 }
@@ -155,9 +164,11 @@ int main(int argc, char** argv) {
         if (!byName) continue;
         if (std::strcmp(e.Name, "WriteBookKeepingLine") == 0 || std::strcmp(e.Name, "CloseCustomerFile") == 0)
             continue;  // measured below on a real run
-        const uint32_t arg = e.Pops == 8 ? reinterpret_cast<uint32_t>(&scratchPtr) : reinterpret_cast<uint32_t>(scratch.data());
+        const uint32_t arg =
+            e.Pops == 8 ? reinterpret_cast<uint32_t>(&scratchPtr) : reinterpret_cast<uint32_t>(scratch.data());
         const int popped = BytesPopped(byName, arg, 0);
-        Check(popped == e.Pops, std::string(e.Name) + " pops " + std::to_string(popped) + ", expected " + std::to_string(e.Pops));
+        Check(popped == e.Pops,
+              std::string(e.Name) + " pops " + std::to_string(popped) + ", expected " + std::to_string(e.Pops));
     }
     auto decsep = reinterpret_cast<uint16_t(__stdcall*)(uint16_t)>(proc("GetDecSep"));
     Check(decsep(',') == '.' && decsep('.') == ',' && decsep('9') == ',', "GetDecSep");
@@ -178,7 +189,8 @@ int main(int argc, char** argv) {
     const std::string voucherName = folder + "\\20141231 Redovisning fr\xe5n Velmora till KVO.Txt";
     const std::string ledgerName = folder + "\\20141231 Fakturor fr\xe5n Velmora till KVO.Txt";
     const std::string personName = folder + "\\20141231 Kunder fr\xe5n Velmora till KVO.Txt";
-    const std::string combinedName = folder + "\\20141231 Sammanst\xe4lld \xd6verf\xf6ring fr\xe5n Velmora till KVO.Txt";
+    const std::string combinedName =
+        folder + "\\20141231 Sammanst\xe4lld \xd6verf\xf6ring fr\xe5n Velmora till KVO.Txt";
     // No UserId.Sys is within reach: not beside this program or the module, nor in their parent.
     SetEnvironmentVariableA("VELMORA_HOME", nullptr);
 
@@ -193,12 +205,14 @@ int main(int argc, char** argv) {
     Put<double>(voucher, KVO_RATES + 8, 0.25);
     Put<int32_t>(voucher, KVO_BK_RATE_INDEX, 1);
     void* pv = voucher.data();
-    Check(BytesPopped(proc("SetBookKeepingVars"), reinterpret_cast<uint32_t>(&pv), 0) == 8, "SetBookKeepingVars pops 8");
+    Check(BytesPopped(proc("SetBookKeepingVars"), reinterpret_cast<uint32_t>(&pv), 0) == 8,
+          "SetBookKeepingVars pops 8");
     Check(setVars("SetBookKeepingVars", &pv) == 1, "SetBookKeepingVars");
     Check(fn("OpenBookKeepingFile")(pv) == 1, "OpenBookKeepingFile");
     Check(fn("WriteBookKeepingHeader")(pv) == 1, "WriteBookKeepingHeader");
     Put<int64_t>(voucher, KVO_BK_AMOUNT, 12345);
-    Check(BytesPopped(proc("WriteBookKeepingLine"), reinterpret_cast<uint32_t>(pv), 0) == 4, "WriteBookKeepingLine pops 4");
+    Check(BytesPopped(proc("WriteBookKeepingLine"), reinterpret_cast<uint32_t>(pv), 0) == 4,
+          "WriteBookKeepingLine pops 4");
     Put<int64_t>(voucher, KVO_BK_AMOUNT, -12300);
     Check(fn("WriteBookKeepingLine")(pv) == 1, "WriteBookKeepingLine");
     Check(footer(&pv) == 1, "WriteBookKeepingFooter with a zero total");
@@ -207,9 +221,11 @@ int main(int argc, char** argv) {
     const std::vector<std::string> voucherLines = Lines(voucherFile);
     Check(voucherLines.size() == 3 && voucherLines[0] == "@VOUCHER", "voucher file: the header and two lines");
     const std::string voucherTail = "; 1; 20141231; " + std::string(date) + "; #000; #000; Logis; ";
-    Check(voucherLines.size() > 1 && EndsWith(voucherLines[1], voucherTail + "1.23; 0.00; 3010; ; ; 0.25; VelmoraAut; "),
+    Check(voucherLines.size() > 1 &&
+              EndsWith(voucherLines[1], voucherTail + "1.23; 0.00; 3010; ; ; 0.25; VelmoraAut; "),
           "voucher line 1.23: " + (voucherLines.size() > 1 ? voucherLines[1] : std::string()));
-    Check(voucherLines.size() > 2 && EndsWith(voucherLines[2], voucherTail + "-1.23; 0.00; 3010; ; ; 0.25; VelmoraAut; "),
+    Check(voucherLines.size() > 2 &&
+              EndsWith(voucherLines[2], voucherTail + "-1.23; 0.00; 3010; ; ; 0.25; VelmoraAut; "),
           "voucher line -1.23: " + (voucherLines.size() > 2 ? voucherLines[2] : std::string()));
 
     // Ledger and person files; closing the person file writes the combined file.
@@ -225,17 +241,21 @@ int main(int argc, char** argv) {
     PutShortString(invoice, KVO_INV_LAST_NAME, "Berg");
     void* pi = invoice.data();
     Check(setVars("SetInvoiceVars", &pi) == 1, "SetInvoiceVars");
-    Check(fn("OpenInvoiceFile")(pi) == 1 && fn("WriteInvoiceHeader")(pi) == 1 && fn("WriteInvoiceLine")(pi) == 1, "ledger lines");
+    Check(fn("OpenInvoiceFile")(pi) == 1 && fn("WriteInvoiceHeader")(pi) == 1 && fn("WriteInvoiceLine")(pi) == 1,
+          "ledger lines");
     Check(fn("WriteInvoiceFooter")(nullptr) == 1 && fn("CloseInvoiceFile")(pi) == 1, "ledger close");
-    Check(fn("OpenCustomerFile")(pi) == 1 && fn("WriteCustomerHeader")(pi) == 1 && fn("WriteCustomerLine")(pi) == 1, "person lines");
+    Check(fn("OpenCustomerFile")(pi) == 1 && fn("WriteCustomerHeader")(pi) == 1 && fn("WriteCustomerLine")(pi) == 1,
+          "person lines");
     Check(fn("WriteCustomerFooter")(nullptr) == 1, "WriteCustomerFooter");
     Check(BytesPopped(proc("CloseCustomerFile"), reinterpret_cast<uint32_t>(pi), 0) == 4, "CloseCustomerFile pops 4");
     const std::string ledgerFile = ReadFile(ledgerName);
     const std::string personFile = ReadFile(personName);
     Check(ledgerFile == "@LEDGER\r\n1; K100; 0; ; ; 20140115; 20140214; 2; ; 1,24; ; ; ; ; ; 0; ; ; \r\n",
           "ledger file: " + ledgerFile);
-    Check(personFile == "@PERSON\r\nK100; ; 1; ; Berg, Anna; ; ; ;  ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; \r\n",
-          "person file: " + personFile);
+    Check(
+        personFile ==
+            "@PERSON\r\nK100; ; 1; ; Berg, Anna; ; ; ;  ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; ; \r\n",
+        "person file: " + personFile);
     Check(!voucherFile.empty() && ReadFile(combinedName) == personFile + ledgerFile + voucherFile,
           "combined file: persons, ledger, vouchers");
 
@@ -270,8 +290,9 @@ int main(int argc, char** argv) {
     GetCurrentDirectoryA(MAX_PATH, cwd);
     const std::string log = ReadFile(std::string(cwd) + "\\Logs\\" + date + "." + base + ".Txt");
     Check(Contains(log, "\tError \t: Cannot close KVO Bookkeeping Export File. - File not open\r\n"), "daily-log line");
-    Check(Contains(log, footerLine + "TDbUserSys.Create.GetDbUserFilePath: UserID.sys file not found in folder, parent folder "
-                                     "or 'VELMORA_HOME' Env var!\r\n"),
+    Check(Contains(log, footerLine +
+                            "TDbUserSys.Create.GetDbUserFilePath: UserID.sys file not found in folder, parent folder "
+                            "or 'VELMORA_HOME' Env var!\r\n"),
           "daily-log line of the footer without a UserId.Sys");
     const size_t unreachable = log.rfind(footerLine);
     Check(unreachable != std::string::npos && !Contains(log.substr(unreachable), "UserID.sys file not found"),

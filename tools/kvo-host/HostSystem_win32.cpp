@@ -22,8 +22,9 @@ std::string Utf8(const wchar_t* Text) {
 
 std::string SystemMessage(DWORD Code) {
     wchar_t* buf = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, Code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+    const DWORD n =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, Code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
     std::string text = n && buf ? Utf8(buf) : "error " + std::to_string(Code);
     if (buf) LocalFree(buf);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
@@ -83,6 +84,8 @@ void PrepareConsole() {
 
 bool IsTerminal(std::FILE* Stream) { return _isatty(_fileno(Stream)) != 0; }
 
-std::filesystem::path NativePath(const String& Path) { return std::filesystem::path(std::wstring(Path.begin(), Path.end())); }
+std::filesystem::path NativePath(const String& Path) {
+    return std::filesystem::path(std::wstring(Path.begin(), Path.end()));
+}
 
 }  // namespace KvoHost

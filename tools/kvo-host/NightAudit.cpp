@@ -39,8 +39,7 @@ namespace {
 
 // One field of an item: its JSON name and the record setter that takes its value. A date setter's
 // default is the batch's ExportDate; the others default to empty or 0.
-template <class TRecord>
-struct TField {
+template <class TRecord> struct TField {
     const char* Name;
     std::variant<void (TRecord::*)(const String&), void (TRecord::*)(int32_t), void (TRecord::*)(int64_t),
                  void (TRecord::*)(TDateTime)>
@@ -59,14 +58,10 @@ const TField<TBookKeepingRecord> VoucherFields[] = {
 };
 
 const TField<TInvoiceRecord> LedgerFields[] = {
-    {"CustomerNumber", &TInvoiceRecord::SetCustomerNumber},
-    {"LedgerNumber3", &TInvoiceRecord::SetLedgerNumber3},
-    {"LedgerNumber16", &TInvoiceRecord::SetLedgerNumber16},
-    {"InvoiceDate", &TInvoiceRecord::SetInvoiceDate},
-    {"DayOffset", &TInvoiceRecord::SetDayOffset},
-    {"Amount", &TInvoiceRecord::SetAmount},
-    {"LedgerText14", &TInvoiceRecord::SetLedgerText14},
-    {"LedgerText15", &TInvoiceRecord::SetLedgerText15},
+    {"CustomerNumber", &TInvoiceRecord::SetCustomerNumber}, {"LedgerNumber3", &TInvoiceRecord::SetLedgerNumber3},
+    {"LedgerNumber16", &TInvoiceRecord::SetLedgerNumber16}, {"InvoiceDate", &TInvoiceRecord::SetInvoiceDate},
+    {"DayOffset", &TInvoiceRecord::SetDayOffset},           {"Amount", &TInvoiceRecord::SetAmount},
+    {"LedgerText14", &TInvoiceRecord::SetLedgerText14},     {"LedgerText15", &TInvoiceRecord::SetLedgerText15},
 };
 
 const TField<TInvoiceRecord> PersonFields[] = {
@@ -99,8 +94,7 @@ int64_t ParseInteger(const json& Value, int64_t Min, int64_t Max) {
 }
 
 // Runs Fn, putting Where before the message of a batch error it raises.
-template <class F>
-auto At(const std::string& Where, F&& Fn) {
+template <class F> auto At(const std::string& Where, F&& Fn) {
     try {
         return Fn();
     } catch (const EBatchError& e) {
@@ -129,8 +123,7 @@ void FillItem(const TField<TRecord> (&Fields)[N], const TNightAudit& Audit, cons
                         (Record.*Set)(value ? static_cast<int32_t>(ParseInteger(*value, INT32_MIN, INT32_MAX)) : 0);
                     else if constexpr (std::is_same_v<TSet, void (TRecord::*)(int64_t)>)
                         (Record.*Set)(value ? ParseAmount(*value) : 0);
-                    else
-                        (Record.*Set)(value ? ParseDate(*value) : Audit.ExportDate);
+                    else (Record.*Set)(value ? ParseDate(*value) : Audit.ExportDate);
                 },
                 f.Set);
         });
@@ -168,7 +161,8 @@ int64_t ParseAmount(const json& Value) {
         text = Value.dump();
     } else if (Value.is_number_float()) {
         text = Value.dump();  // the shortest text that reads back as the same number
-        if (text.find_first_of("eE") != std::string::npos) throw EBatchError("not an amount with up to four decimals: " + text);
+        if (text.find_first_of("eE") != std::string::npos)
+            throw EBatchError("not an amount with up to four decimals: " + text);
     } else if (Value.is_string()) {
         text = Value.get<std::string>();
     } else {
@@ -221,8 +215,9 @@ TNightAudit ReadNightAudit(const std::string& JsonText) {
         throw EBatchError(std::string("not valid JSON: ") + e.what());
     }
     if (!batch.is_object()) throw EBatchError("the batch is not a JSON object");
-    static const char* const Known[] = {"ExportFolder", "ExportDate", "DecimalSeparator", "DepartmentMode", "AddSecondAmount",
-                                        "Rates", "Vouchers", "LedgerEntries", "Persons"};
+    static const char* const Known[] = {"ExportFolder",   "ExportDate",      "DecimalSeparator",
+                                        "DepartmentMode", "AddSecondAmount", "Rates",
+                                        "Vouchers",       "LedgerEntries",   "Persons"};
     for (auto it = batch.begin(); it != batch.end(); ++it) {
         bool known = false;
         for (const char* k : Known) known = known || it.key() == k;
@@ -232,7 +227,8 @@ TNightAudit ReadNightAudit(const std::string& JsonText) {
     TNightAudit audit;
     if (!batch.contains("ExportDate")) throw EBatchError("ExportDate: missing");
     audit.ExportDate = At("ExportDate", [&] { return ParseDate(batch["ExportDate"]); });
-    if (batch.contains("ExportFolder")) audit.ExportFolder = At("ExportFolder", [&] { return ParseText(batch["ExportFolder"]); });
+    if (batch.contains("ExportFolder"))
+        audit.ExportFolder = At("ExportFolder", [&] { return ParseText(batch["ExportFolder"]); });
     if (batch.contains("DecimalSeparator")) {
         audit.DecimalSeparator = At("DecimalSeparator", [&] {
             const String s = ParseText(batch["DecimalSeparator"]);
@@ -241,7 +237,8 @@ TNightAudit ReadNightAudit(const std::string& JsonText) {
         });
     }
     if (batch.contains("DepartmentMode"))
-        audit.DepartmentMode = At("DepartmentMode", [&] { return static_cast<uint8_t>(ParseInteger(batch["DepartmentMode"], 0, 255)); });
+        audit.DepartmentMode =
+            At("DepartmentMode", [&] { return static_cast<uint8_t>(ParseInteger(batch["DepartmentMode"], 0, 255)); });
     if (batch.contains("AddSecondAmount")) {
         audit.AddSecondAmount = At("AddSecondAmount", [&] {
             if (!batch["AddSecondAmount"].is_boolean()) throw EBatchError("not true or false");
@@ -268,10 +265,12 @@ TNightAudit ReadNightAudit(const std::string& JsonText) {
 }
 
 void CheckExportFolder(const String& Folder) {
-    if (Trim(Folder).empty()) throw EBatchError("ExportFolder: missing or blank (the files would go to the root folder)");
+    if (Trim(Folder).empty())
+        throw EBatchError("ExportFolder: missing or blank (the files would go to the root folder)");
     const std::string ansi = StringToAnsi(Folder);
     if (ansi.size() > 255 || AnsiToString(ansi) != Folder)
-        throw EBatchError("ExportFolder: longer than 255 characters or not writable in the ANSI code page: " + StringToUtf8(Folder));
+        throw EBatchError("ExportFolder: longer than 255 characters or not writable in the ANSI code page: " +
+                          StringToUtf8(Folder));
 }
 
 void FillVoucherHead(const TNightAudit& Audit, TBookKeepingRecord& Record) {
@@ -291,6 +290,8 @@ void FillLedgerEntry(const TNightAudit& Audit, const json& Item, TInvoiceRecord&
     FillItem(LedgerFields, Audit, Item, Record);
 }
 
-void FillPerson(const TNightAudit& Audit, const json& Item, TInvoiceRecord& Record) { FillItem(PersonFields, Audit, Item, Record); }
+void FillPerson(const TNightAudit& Audit, const json& Item, TInvoiceRecord& Record) {
+    FillItem(PersonFields, Audit, Item, Record);
+}
 
 }  // namespace KvoHost

@@ -20,14 +20,22 @@ bool TKVOExports::Bind(const TModule& Module, std::string& Missing) {
         const char* Name;
         void* Slot;
     } table[] = {
-        {"SetBookKeepingVars", &SetBookKeepingVars},   {"OpenBookKeepingFile", &OpenBookKeepingFile},
-        {"WriteBookKeepingHeader", &WriteBookKeepingHeader}, {"WriteBookKeepingLine", &WriteBookKeepingLine},
-        {"WriteBookKeepingFooter", &WriteBookKeepingFooter}, {"CloseBookKeepingFile", &CloseBookKeepingFile},
-        {"SetInvoiceVars", &SetInvoiceVars},           {"OpenInvoiceFile", &OpenInvoiceFile},
-        {"WriteInvoiceHeader", &WriteInvoiceHeader},   {"WriteInvoiceLine", &WriteInvoiceLine},
-        {"WriteInvoiceFooter", &WriteInvoiceFooter},   {"CloseInvoiceFile", &CloseInvoiceFile},
-        {"OpenCustomerFile", &OpenCustomerFile},       {"WriteCustomerHeader", &WriteCustomerHeader},
-        {"WriteCustomerLine", &WriteCustomerLine},     {"WriteCustomerFooter", &WriteCustomerFooter},
+        {"SetBookKeepingVars", &SetBookKeepingVars},
+        {"OpenBookKeepingFile", &OpenBookKeepingFile},
+        {"WriteBookKeepingHeader", &WriteBookKeepingHeader},
+        {"WriteBookKeepingLine", &WriteBookKeepingLine},
+        {"WriteBookKeepingFooter", &WriteBookKeepingFooter},
+        {"CloseBookKeepingFile", &CloseBookKeepingFile},
+        {"SetInvoiceVars", &SetInvoiceVars},
+        {"OpenInvoiceFile", &OpenInvoiceFile},
+        {"WriteInvoiceHeader", &WriteInvoiceHeader},
+        {"WriteInvoiceLine", &WriteInvoiceLine},
+        {"WriteInvoiceFooter", &WriteInvoiceFooter},
+        {"CloseInvoiceFile", &CloseInvoiceFile},
+        {"OpenCustomerFile", &OpenCustomerFile},
+        {"WriteCustomerHeader", &WriteCustomerHeader},
+        {"WriteCustomerLine", &WriteCustomerLine},
+        {"WriteCustomerFooter", &WriteCustomerFooter},
         {"CloseCustomerFile", &CloseCustomerFile},
     };
     Missing.clear();
@@ -173,13 +181,14 @@ private:
     }
 
     template <class TFn, class TFill>
-    void Lines(const char* Stage, const std::vector<nlohmann::json>& Items, const char* Item, const char* Export, TFn Write,
-               TInvoiceRecord& Record, TFill Fill) {
+    void Lines(const char* Stage, const std::vector<nlohmann::json>& Items, const char* Item, const char* Export,
+               TFn Write, TInvoiceRecord& Record, TFill Fill) {
         const size_t n = Items.size();
         FP.Begin(Stage, n, 0);
         for (size_t i = 0; i < n; ++i) {
             Fill(FA, Items[i], Record);
-            Done(Export, std::string(Item) + " " + std::to_string(i + 1) + " of " + std::to_string(n), Write(Record.At(0)));
+            Done(Export, std::string(Item) + " " + std::to_string(i + 1) + " of " + std::to_string(n),
+                 Write(Record.At(0)));
             FP.Step(i + 1);
         }
         FP.End();

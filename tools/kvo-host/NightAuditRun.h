@@ -39,8 +39,8 @@ struct TKVOExports {
 };
 
 struct TRunResult {
-    int Failed = 0;                  // exports that returned false
-    std::vector<String> Files;       // the voucher, ledger, person and combined file names
+    int Failed = 0;             // exports that returned false
+    std::vector<String> Files;  // the voucher, ledger, person and combined file names
 };
 
 TRunResult RunNightAudit(const TKVOExports& Exports, const TNightAudit& Audit, TProgress& Progress);

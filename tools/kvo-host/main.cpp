@@ -106,8 +106,7 @@ int main(int argc, char** argv) {
     for (const String& f : result.Files) std::printf("  %s\n", DisplayPath(f).c_str());
     if (result.Failed)
         std::printf("%d export%s failed; see above and the daily log.\n", result.Failed, result.Failed == 1 ? "" : "s");
-    else
-        std::printf("All exports done.\n");
+    else std::printf("All exports done.\n");
     std::fflush(stdout);
     ReleaseAnsiCodePage();
     return result.Failed ? 1 : 0;

@@ -6,8 +6,19 @@
 
 // The value stored in column Type of table CardType.
 enum TCardType : std::uint8_t {
-    ctUnknown, ctVing, ctBonus, ctSocialSecurity, ctLogin, ctVIApaymentAdult, ctVIApaymentChild,
-    ctSCCCampingCard, ctGiftCertificate, ctChargeCard, ctCustomerCard, ctQuillmartonReward, ctBrisvang
+    ctUnknown,
+    ctVing,
+    ctBonus,
+    ctSocialSecurity,
+    ctLogin,
+    ctVIApaymentAdult,
+    ctVIApaymentChild,
+    ctSCCCampingCard,
+    ctGiftCertificate,
+    ctChargeCard,
+    ctCustomerCard,
+    ctQuillmartonReward,
+    ctBrisvang
 };
 
 // Which of a link table's two holder key columns is meant.

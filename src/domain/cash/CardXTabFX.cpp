@@ -32,7 +32,9 @@ void TCardXTabAccess::SetLogNumberDelete(int Value) { FOwner->SetAsInteger(Share
 bool TCardXTabAccess::GetLogNumberDeleteIsNull() const { return FOwner->GetIsNull(Shared().LogNumberDelete()); }
 TCardType TCardXTabAccess::GetType() const { return static_cast<TCardType>(FOwner->GetAsInteger(u"Type")); }
 
-String TCardXTabAccess::GetPrimaryKeyName(TPrimaryKey Ix) const { return Ix == pkFirst ? FPrimaryKeyFirst : FPrimaryKeySecond; }
+String TCardXTabAccess::GetPrimaryKeyName(TPrimaryKey Ix) const {
+    return Ix == pkFirst ? FPrimaryKeyFirst : FPrimaryKeySecond;
+}
 int TCardXTabAccess::GetPrimaryKey(TPrimaryKey Ix) const { return FOwner->GetAsInteger(GetPrimaryKeyName(Ix)); }
 void TCardXTabAccess::SetPrimaryKey(TPrimaryKey Ix, int Value) { FOwner->SetAsInteger(GetPrimaryKeyName(Ix), Value); }
 
@@ -41,7 +43,8 @@ void TCardXTabAccess::ChangePrimaryKeyNames(const String& APrimaryKeyFirst, cons
     FPrimaryKeySecond = APrimaryKeySecond;
 }
 
-TBaseCardXTabFX::TBaseCardXTabFX(TComponent* AOwner, TXState* AState, TClass AClass) : TExtQuery(AOwner, AState, AClass) {}
+TBaseCardXTabFX::TBaseCardXTabFX(TComponent* AOwner, TXState* AState, TClass AClass)
+    : TExtQuery(AOwner, AState, AClass) {}
 
 TBaseCardXTabFX::~TBaseCardXTabFX() { FProperties.reset(); }
 

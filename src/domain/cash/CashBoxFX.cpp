@@ -44,8 +44,8 @@ void TCashBoxFX::SelectForDepartment(const String& APK_DepartmentCSV) {
 }
 
 void TCashBoxFX::SelectForEditList() {
-    GetSelectSQL().SetText(u"/*" + StatementClassName() + u".SelectForEditList*/ SELECT PK_CashBox, Name, Amount FROM Cashbox" +
-                           GetTableHintSQL());
+    GetSelectSQL().SetText(u"/*" + StatementClassName() +
+                           u".SelectForEditList*/ SELECT PK_CashBox, Name, Amount FROM Cashbox" + GetTableHintSQL());
 }
 
 TCashBoxFX* TCashBoxFX::Shared() {
@@ -76,7 +76,8 @@ int TCashBoxFX::GetSystemId() {
 String TCashBoxFX::GetCashBoxEventListAbbTextCR_FMT() {
     TStringList lines;
     for (int i = 0; i < CashBoxEventCount; ++i)
-        lines.Add(Format(u"%s - %s", {String(CashBoxEventAbbs[static_cast<size_t>(i)]), String(CashBoxEventTexts[static_cast<size_t>(i)])}));
+        lines.Add(Format(u"%s - %s", {String(CashBoxEventAbbs[static_cast<size_t>(i)]),
+                                      String(CashBoxEventTexts[static_cast<size_t>(i)])}));
     return lines.GetText();
 }
 

@@ -14,9 +14,9 @@ inline constexpr int CashBoxEventCount = 11;
 inline constexpr std::array<const char16_t*, CashBoxEventCount> CashBoxEventAbbs{
     u"CIS", u"CRS", u"CRS", u"CDO", u"PCC", u"PCW", u"PCP", u"ZRP", u"XRP", u"ZRC", u"CRC"};
 inline constexpr std::array<const char16_t*, CashBoxEventCount> CashBoxEventTexts{
-    u"Cash Incomplete Sales", u"Cash Receipt Sales",   u"Cash Receipt Sales", u"Cash Drawer Opening",
-    u"Petty Cash Change",     u"Price Changed Ware",   u"Price Changed Product", u"Z-Report Print",
-    u"X-Report Print",        u"Z-Report Copy",        u"Cash Receipt Copy"};
+    u"Cash Incomplete Sales", u"Cash Receipt Sales", u"Cash Receipt Sales",    u"Cash Drawer Opening",
+    u"Petty Cash Change",     u"Price Changed Ware", u"Price Changed Product", u"Z-Report Print",
+    u"X-Report Print",        u"Z-Report Copy",      u"Cash Receipt Copy"};
 // The payment kinds paid at a cash register (Cash, CreditCard, Currency), as a statement lists them.
 inline constexpr const char16_t* CashBoxPaymentKindsCSV = u"3,4,6";
 

@@ -31,8 +31,9 @@ void TCashBoxPersonelXTabFX::SelectWithCashboxInfo() {
 bool TCashBoxPersonelXTabFX::DeleteForPersonel(TXState* AXState, int AUserIdNumber) {
     if (AUserIdNumber > 0) {
         TExtSQLQuery q(nullptr, AXState);
-        q.GetSQL().SetText(u"/*TCashBoxPersonelXTabFX.DeleteForPersonel*/DELETE CashBoxPersonelXTab WHERE FK_Personel = " +
-                           IntToStr(AUserIdNumber));
+        q.GetSQL().SetText(
+            u"/*TCashBoxPersonelXTabFX.DeleteForPersonel*/DELETE CashBoxPersonelXTab WHERE FK_Personel = " +
+            IntToStr(AUserIdNumber));
         q.ExecSQL();
     }
     return true;

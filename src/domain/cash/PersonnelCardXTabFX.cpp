@@ -19,13 +19,15 @@ TPersonnelCardXTabFX::TPersonnelCardXTabFX(TComponent* AOwner, TXState* AState, 
 std::vector<String> TPersonnelCardXTabFX::FromLines() const {
     const String hint = GetTableHintSQL();
     return {u"FROM Personel P" + hint,
-            u"INNER JOIN PersonnelCardXTab PCX" + hint + u"ON P.UserIDNumber=PCX.UserIDNumber AND PCX.LogNumberDelete IS NULL",
+            u"INNER JOIN PersonnelCardXTab PCX" + hint +
+                u"ON P.UserIDNumber=PCX.UserIDNumber AND PCX.LogNumberDelete IS NULL",
             u"INNER JOIN Card" + hint + u"ON PCX.FK_Card=Card.PK_Card",
             u"INNER JOIN CardTypeXTab CTX" + hint + u"ON Card.PK_Card=CTX.FK_Card",
             u"INNER JOIN CardType CT" + hint + u"ON CTX.FK_CardType=CT.PK_CardType AND CT.Enabled=1"};
 }
 
-bool TPersonnelCardXTabFX::GetUserInfoFromCard(int FK_Card, TCardType ACardType, String& AUserIDCode, String& APassword) {
+bool TPersonnelCardXTabFX::GetUserInfoFromCard(int FK_Card, TCardType ACardType, String& AUserIDCode,
+                                               String& APassword) {
     AUserIDCode.clear();
     APassword.clear();
     TPersonnelCardXTabFX q(nullptr);
@@ -47,7 +49,8 @@ void TPersonnelCardXTabFX::OpenByPrimaryKey(TClientDataSet* AClientDataset) {
     TStringListFX& select = GetSelectSQL();
     select.BeginUpdate();
     select.Clear();
-    select.Add(u"/*" + StatementClassName() + u".OpenByPrimaryKey*/SELECT PCX.*,P.UserIDCode,P.Passwd,Card.CardString,CT.Type");
+    select.Add(u"/*" + StatementClassName() +
+               u".OpenByPrimaryKey*/SELECT PCX.*,P.UserIDCode,P.Passwd,Card.CardString,CT.Type");
     for (const String& line : FromLines()) select.Add(line);
     select.EndUpdate();
     TStringListFX& where = GetWhereSQL();

@@ -20,25 +20,24 @@ constexpr int ButtonTop = 2;
 
 // The drop-down button's glyph "BTNCHECKPOPUP": a check mark over an arrow pointing down, 16 colours.
 // '.' is the background (the bottom-left pixel, so the button draws it transparent).
-constexpr char GlyphPicture[] =
-    "............."
-    "..........g.."
-    ".........gg.."
-    "..g.....gg..."
-    "..gg...gg...."
-    "...gg.gg....."
-    "....ggg......"
-    ".....g......."
-    "............."
-    "...#######..."
-    "....#####...."
-    ".....###....."
-    "......#......";
+constexpr char GlyphPicture[] = "............."
+                                "..........g.."
+                                ".........gg.."
+                                "..g.....gg..."
+                                "..gg...gg...."
+                                "...gg.gg....."
+                                "....ggg......"
+                                ".....g......."
+                                "............."
+                                "...#######..."
+                                "....#####...."
+                                ".....###....."
+                                "......#......";
 constexpr int GlyphSize = 13;
 static_assert(sizeof GlyphPicture == GlyphSize * GlyphSize + 1);
 
-constexpr TColor GlyphPalette[16] = {clBlack, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal, clGray,
-                                     clSilver, clRed,   clLime,  clYellow, clBlue, clFuchsia, clAqua, clWhite};
+constexpr TColor GlyphPalette[16] = {clBlack,  clMaroon, clGreen, clOlive,  clNavy, clPurple,  clTeal, clGray,
+                                     clSilver, clRed,    clLime,  clYellow, clBlue, clFuchsia, clAqua, clWhite};
 
 struct TGlyphPixels {
     uint8_t Index[GlyphSize * GlyphSize];
@@ -96,8 +95,7 @@ String Quoted(const String& Value, Char Quote) {
 }  // namespace
 
 TCheckedComboBox::TCheckedComboBox(TComponent* AOwner)
-    : TCustomPanel(AOwner),
-      FItems(std::make_unique<TStringList>()),
+    : TCustomPanel(AOwner), FItems(std::make_unique<TStringList>()),
       FEmptyValue(LoadResString(u"CheckCombo.EmptyValue", u"<none>")),
       FCapSelectAll(LoadResString(u"CheckCombo.CapSelectAll", u"Select &all")),
       FCapDeSelectAll(LoadResString(u"CheckCombo.CapDeSelectAll", u"&Deselect all")) {
@@ -207,12 +205,9 @@ void TCheckedComboBox::Changed() {
 String TCheckedComboBox::GetText() const {
     if (FValue.empty()) return FValue;
     switch (FQuoteStyle) {
-        case qsSingle:
-            return Quoted(FValue, u'\'');
-        case qsDouble:
-            return Quoted(FValue, u'"');
-        case qsNone:
-            break;
+    case qsSingle: return Quoted(FValue, u'\'');
+    case qsDouble: return Quoted(FValue, u'"');
+    case qsNone: break;
     }
     return FValue;
 }
@@ -230,10 +225,8 @@ void TCheckedComboBox::SetChecked(int Index, bool Checked) {
     if (Index < 0 || Index >= FCheckListBox->GetItems().GetCount()) return;
     const String entry = FCheckListBox->GetItems().Get(Index);
     bool changed = false;
-    if (Checked && !FCheckListBox->GetChecked(Index))
-        changed = AddToValue(entry) == TAdded::Added;
-    else if (!Checked && FCheckListBox->GetChecked(Index))
-        changed = RemoveFromValue(entry);
+    if (Checked && !FCheckListBox->GetChecked(Index)) changed = AddToValue(entry) == TAdded::Added;
+    else if (!Checked && FCheckListBox->GetChecked(Index)) changed = RemoveFromValue(entry);
     if (!changed) return;
     FCheckListBox->SetChecked(Index, Checked);
     UpdateDisplay();
@@ -356,7 +349,8 @@ void TCheckedComboBox::ButtonClick() {
 
 void TCheckedComboBox::DropDownDeactivate() {
     const TPoint mouse = FButton->ScreenToClient(MouseCursorPos());
-    if (mouse.X > 0 && mouse.Y > 0 && mouse.X < FButton->GetWidth() && mouse.Y < FButton->GetHeight()) FButton->SetTag(1);
+    if (mouse.X > 0 && mouse.Y > 0 && mouse.X < FButton->GetWidth() && mouse.Y < FButton->GetHeight())
+        FButton->SetTag(1);
     FDropForm->Close();
     if (OnCloseUp) OnCloseUp(FDropForm);
 }

@@ -43,7 +43,8 @@ void TComboBoxCL::ClearComboBox(TComboBox* aCombobox) {
     for (int i = 0, n = items.GetCount(); i < n; ++i) {
         TObject* object = items.GetObject(i);
         items.PutObject(i, nullptr);
-        if (object != nullptr && std::find(objects.begin(), objects.end(), object) == objects.end()) objects.push_back(object);
+        if (object != nullptr && std::find(objects.begin(), objects.end(), object) == objects.end())
+            objects.push_back(object);
     }
     for (TObject* object : objects) delete object;
     items.Clear();
@@ -63,7 +64,8 @@ String TComboBoxCL::GetCheckedComboValue(TCheckedComboBox* AComboBox, bool Store
     return result;
 }
 
-void TComboBoxCL::SetCheckedComboByValue(TCheckedComboBox* AComboBox, const String& AValue, bool LocateByObjectPointer) {
+void TComboBoxCL::SetCheckedComboByValue(TCheckedComboBox* AComboBox, const String& AValue,
+                                         bool LocateByObjectPointer) {
     if (AComboBox == nullptr || AValue == u"-1") return;
     TStringList parts;
     parts.SetDelimiter(u',');
@@ -75,9 +77,10 @@ void TComboBoxCL::SetCheckedComboByValue(TCheckedComboBox* AComboBox, const Stri
     try {
         for (int i = 0, n = parts.GetCount(); i < n; ++i) {
             const int64_t number = StrToInt64(parts.Get(i));
-            const int index = LocateByObjectPointer ? IndexOfObjectNumber(AComboBox->GetItems(), static_cast<intptr_t>(number))
+            const int index = LocateByObjectPointer
+                                  ? IndexOfObjectNumber(AComboBox->GetItems(), static_cast<intptr_t>(number))
                               : number >= 0 && number < AComboBox->GetItems().GetCount() ? static_cast<int>(number)
-                                                                                          : -1;
+                                                                                         : -1;
             if (index >= 0 && !AComboBox->GetChecked(index)) AComboBox->SetChecked(index, true);
         }
     } catch (...) {

@@ -39,7 +39,8 @@ String TranslationCountries(TXState* AXState, const String& AMember, const char1
     TExtSQLQuery q(nullptr, AXState);
     TStringList& sql = q.GetSQL();
     sql.BeginUpdate();
-    sql.Add(u"/*" + q.ClassName() + u"." + AMember + u"*/SELECT DISTINCT Countries.CountryNumber FROM Countries " + AFrom);
+    sql.Add(u"/*" + q.ClassName() + u"." + AMember + u"*/SELECT DISTINCT Countries.CountryNumber FROM Countries " +
+            AFrom);
     sql.Add(u"INNER JOIN Translation WITH (NOLOCK) ON Translation.CountryNumber = Countries.CountryNumber");
     sql.Add(u"AND Translation.Type =" + IntToStr(AType));
     for (const String& join : AJoins) sql.Add(join);
@@ -57,8 +58,9 @@ struct TTranslationKind {
     int Type;
     const char16_t* Join;
 };
-const TTranslationKind kProducts{u"GetCSVKeysForProducts", u" WITH (NOLOCK)", 2,
-                                 u"INNER JOIN Products  WITH (NOLOCK) ON Products.ProductNumber = Translation.ObjectNumber"};
+const TTranslationKind kProducts{
+    u"GetCSVKeysForProducts", u" WITH (NOLOCK)", 2,
+    u"INNER JOIN Products  WITH (NOLOCK) ON Products.ProductNumber = Translation.ObjectNumber"};
 const TTranslationKind kRoomSubTypes{
     u"GetCSVKeysForRoomSubTypes", u" WITH (NOLOCK)", 3,
     u"INNER JOIN RoomSubTypes  WITH (NOLOCK) ON RoomSubTypes.RoomSubTypeNumber = Translation.ObjectNumber"};
@@ -93,8 +95,7 @@ SharedQuery::TMake MakeList(std::initializer_list<std::pair<const char16_t*, int
 }
 
 // The first row of a temporary country list with one condition.
-template <class TRead>
-auto ReadFirst(const String& AColumn, const Variant& AValue, TRead ARead) {
+template <class TRead> auto ReadFirst(const String& AColumn, const Variant& AValue, TRead ARead) {
     TCountryFX q(nullptr);
     q.SetValues(AColumn, AValue);
     q.Open();
@@ -118,13 +119,15 @@ void TCountryFX::SelectWithoutMemberOfEUMoney() { GetWhereSQL().Add(u"AND ISNULL
 void TCountryFX::SelectOnlyWithCurrencyCode() { GetWhereSQL().Add(u"AND ISNULL(CurrencyCode, '') <> ''"); }
 
 void TCountryFX::SelectAllCountries() {
-    GetSelectSQL().SetText(Comment(u".SelectAllCountries*/ Select Countryname, CountryNumber from Countries WITH (NOLOCK)"));
+    GetSelectSQL().SetText(
+        Comment(u".SelectAllCountries*/ Select Countryname, CountryNumber from Countries WITH (NOLOCK)"));
 }
 
 void TCountryFX::SelectWithCSV(const String& ACountryNumberCSV) {
     String list = TInteger::IntegerCSV(ACountryNumberCSV, ClassName(), u"SelectWithCSV");
     if (list.empty()) list = u"-1";
-    GetSelectSQL().SetText(Comment(u".SelectWithCSV*/SELECT CountryNumber, CountryName FROM Countries  ") + GetTableHintSQL());
+    GetSelectSQL().SetText(Comment(u".SelectWithCSV*/SELECT CountryNumber, CountryName FROM Countries  ") +
+                           GetTableHintSQL());
     TStringListFX& where = GetWhereSQL();
     where.BeginUpdate();
     where.Clear();
@@ -197,9 +200,10 @@ Currency TCountryFX::GetCurrencyWithHistory(TXState* AState, int ACountryNumber,
     TExtSQLQuery q(nullptr, AState);
     TStringList& sql = q.GetSQL();
     sql.BeginUpdate();
-    sql.Add(u"/*" + q.ClassName() +
-            u".GetCurrencyWithHistory*/SELECT TOP 1 Product FROM CurrencyRate WITH (NOLOCK) INNER JOIN CountryCurrencyXTab "
-            u"WITH (NOLOCK)on CurrencyRate.FK_Currency=CountryCurrencyXTab.FK_Currency");
+    sql.Add(
+        u"/*" + q.ClassName() +
+        u".GetCurrencyWithHistory*/SELECT TOP 1 Product FROM CurrencyRate WITH (NOLOCK) INNER JOIN CountryCurrencyXTab "
+        u"WITH (NOLOCK)on CurrencyRate.FK_Currency=CountryCurrencyXTab.FK_Currency");
     const bool dated = ADateStamp > -1;
     if (dated) sql.Add(u"AND DateStamp<=:DateStamp");
     sql.Add(u"INNER JOIN Country WITH (NOLOCK) ON PK_Country=CountryCurrencyXTab.FK_Currency AND FK_OldCountry=" +
@@ -277,7 +281,8 @@ String TCountryFX::CountryName(int ACountryNumber) {
 
 Currency TCountryFX::GetCurrencyFromCurrencyCode(const String& ACurrencyCode) {
     TCountryFX* list = Shared();
-    if (!list->GetClient()->Locate(Def().CurrencyCode(), Variant(ACurrencyCode), {loCaseInsensitive})) return Currency(100);
+    if (!list->GetClient()->Locate(Def().CurrencyCode(), Variant(ACurrencyCode), {loCaseInsensitive}))
+        return Currency(100);
     return list->Properties->GetCurrencyProduct();
 }
 

@@ -12,7 +12,8 @@
 class TCountryFX : public TBaseCountriesFX {
     VELMORA_CLASS(TCountryFX, TBaseCountriesFX)
 public:
-    explicit TCountryFX(TComponent* AOwner, TXState* AState = nullptr) : TBaseCountriesFX(AOwner, AState, StaticClass()) {}
+    explicit TCountryFX(TComponent* AOwner, TXState* AState = nullptr)
+        : TBaseCountriesFX(AOwner, AState, StaticClass()) {}
 
     // ---- selections ----
     void SelectOnlyActive();

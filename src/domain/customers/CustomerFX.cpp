@@ -54,7 +54,8 @@ void TCustomerFX::SelectGeographics(const String& Geographics) {
     const String list = TInteger::IntegerCSV(Geographics, ClassName(), u"SelectGeographics");
     // An empty list would make the statement unreadable for the server.
     if (list.empty())
-        throw EVelmoraException(ClassName(), u"SelectGeographics", u"'' is not a list of whole numbers separated by commas");
+        throw EVelmoraException(ClassName(), u"SelectGeographics",
+                                u"'' is not a list of whole numbers separated by commas");
     GetWhereSQL().Add(u"AND GeographicNumber IN (" + list + u")");
 }
 
@@ -74,16 +75,16 @@ void TCustomerFX::SelectWithHotelsChecked(const String& AFirstLine, const String
     if (!list.empty())
         select.Add(u"CASE WHEN dbo.IsHotelInHotelList(HotelNumber,'" + list +
                    u"' )=1 THEN 1 ELSE 0 END AS Checked FROM dbo.Customer" + GetTableHintSQL());
-    else
-        select.Add(u"0 AS Checked FROM dbo.Customer" + GetTableHintSQL());
+    else select.Add(u"0 AS Checked FROM dbo.Customer" + GetTableHintSQL());
     select.EndUpdate();
     SelectHotelsOnly();
     SetOrderBySQL(u"ORDER By Customer.HotelNumber");
 }
 
 void TCustomerFX::SelectWithHotelsChecked(const String& AHotelList) {
-    SelectWithHotelsChecked(Comment(u".SelectWithHotelsChecked*/ SELECT HotelNumber, CustomerNumber, LastName AS Name,"),
-                            AHotelList, u"SelectWithHotelsChecked");
+    SelectWithHotelsChecked(
+        Comment(u".SelectWithHotelsChecked*/ SELECT HotelNumber, CustomerNumber, LastName AS Name,"), AHotelList,
+        u"SelectWithHotelsChecked");
 }
 
 void TCustomerFX::SelectWithHotelsCheckedSortedByName(const String& AHotelList) {
@@ -115,12 +116,12 @@ void TCustomerFX::SelectLinkedCustomers(int aCustomerNumber) {
                u"  RTRIM(LTRIM(CONVERT(VARCHAR, ISNULL(Customer.FirstName, '')) + ' ' + CONVERT(VARCHAR, "
                u"ISNULL(Customer.LastName, '')))) FullName, " +
                crlf + u"  Customer.CustomerTypeNumber, " + crlf + u"  Customer.CustomerNumber, " + crlf +
-               u"  Customer.Address1, " + crlf + u"  Customer.ZipCodeOverWrite, " + crlf + u"  Customer.CityOverWrite " +
-               crlf + u"FROM CustomerLinks WITH (NOLOCK) " + crlf;
+               u"  Customer.Address1, " + crlf + u"  Customer.ZipCodeOverWrite, " + crlf +
+               u"  Customer.CityOverWrite " + crlf + u"FROM CustomerLinks WITH (NOLOCK) " + crlf;
     };
     const String text =
-        head() + u"  JOIN Customer WITH (NOLOCK) ON Customer.CustomerNumber = CustomerLinks.CustomerLinkNumber " + crlf +
-        u"WHERE CustomerLinks.LinkTypeNumber = 0 " + crlf + u"  AND CustomerLinks.CustomerNumber = " + n + crlf +
+        head() + u"  JOIN Customer WITH (NOLOCK) ON Customer.CustomerNumber = CustomerLinks.CustomerLinkNumber " +
+        crlf + u"WHERE CustomerLinks.LinkTypeNumber = 0 " + crlf + u"  AND CustomerLinks.CustomerNumber = " + n + crlf +
         u"  AND Customer.MarkAsDeleted = 0 " + crlf + u"UNION " + crlf + head() +
         u"  JOIN Customer WITH (NOLOCK) ON Customer.CustomerNumber = CustomerLinks.CustomerNumber " + crlf +
         u"WHERE CustomerLinks.LinkTypeNumber = 0 " + crlf + u"  AND CustomerLinks.CustomerLinkNumber = " + n + crlf +
@@ -169,10 +170,12 @@ void TCustomerFX::SelectByCustomerLinks(int ACustNo, TCustomerLinkType ALinkType
     select.Add(u" ON MailAddresses.CustomerNumber = Customer.CustomerNumber AND");
     select.Add(u"    MailAddresses.MailAddressType = " + IntToStr(static_cast<int>(maDefaultMail)));
     if (!AReverse) {
-        select.Add(u"  JOIN dbo.CustomerLinks" + GetTableHintSQL() + u"ON CustomerLinks.CustomerLinkNumber=Customer.CustomerNumber");
+        select.Add(u"  JOIN dbo.CustomerLinks" + GetTableHintSQL() +
+                   u"ON CustomerLinks.CustomerLinkNumber=Customer.CustomerNumber");
         if (ACustNo > 0) select.Add(u"AND CustomerLinks.CustomerNumber=" + IntToStr(ACustNo));
     } else {
-        select.Add(u"  JOIN dbo.CustomerLinks" + GetTableHintSQL() + u"ON CustomerLinks.CustomerNumber=Customer.CustomerNumber");
+        select.Add(u"  JOIN dbo.CustomerLinks" + GetTableHintSQL() +
+                   u"ON CustomerLinks.CustomerNumber=Customer.CustomerNumber");
         if (ACustNo > 0) select.Add(u"AND CustomerLinks.CustomerLinkNumber=" + IntToStr(ACustNo));
     }
     select.Add(u"AND CustomerLinks.LinkTypeNumber=" + IntToStr(static_cast<int>(ALinkType)));
@@ -190,7 +193,8 @@ void TCustomerFX::SelectCustomersLinkedToByMe(int aCustNo, TCustomerFieldTypeSet
     SelectByCustomerLinks(aCustNo, clCustomerLink, true, aFieldSet, aCustType, {});
 }
 
-void TCustomerFX::SelectMyContactPersons(int aCustNo, TCustomerFieldTypeSet aFieldSet, TCustomerSelectOptionSet aOptions) {
+void TCustomerFX::SelectMyContactPersons(int aCustNo, TCustomerFieldTypeSet aFieldSet,
+                                         TCustomerSelectOptionSet aOptions) {
     SelectByCustomerLinks(aCustNo, clContactPerson, false, aFieldSet, ctNotDefined, aOptions);
 }
 
@@ -203,7 +207,8 @@ void TCustomerFX::SelectOwnerCustomer(const String& ARoomNumbers, int aHotelNumb
     TStringListFX& select = GetSelectSQL();
     select.BeginUpdate();
     select.Clear();
-    select.Add(u"SELECT Customer.*, Rooms.Number, Rooms.RoomNumber AS RoomNumberKey FROM dbo.Customer " + GetTableHintSQL());
+    select.Add(u"SELECT Customer.*, Rooms.Number, Rooms.RoomNumber AS RoomNumberKey FROM dbo.Customer " +
+               GetTableHintSQL());
     select.Add(u"INNER JOIN dbo.Rooms " + GetTableHintSQL() + u" ON Rooms.CustomerNumber = Customer.CustomerNumber");
     select.EndUpdate();
     TStringListFX& where = GetWhereSQL();
@@ -240,8 +245,9 @@ void TCustomerFX::SelectPrepared() {
 void TCustomerFX::SelectForFollowupBox(int aFollowupNumber, int aCustomerNumber) {
     TStringListFX& select = GetSelectSQL();
     select.BeginUpdate();
-    select.Add(u"SELECT Customer.Customernumber, Customer.CustomerTypeNumber, RTRIM(LTRIM(ISNULL(Customer.FirstName, '') "
-               u"+ ' '+ Customer.LastName)) AS FullName, ");
+    select.Add(
+        u"SELECT Customer.Customernumber, Customer.CustomerTypeNumber, RTRIM(LTRIM(ISNULL(Customer.FirstName, '') "
+        u"+ ' '+ Customer.LastName)) AS FullName, ");
     select.Add(u"  Customer.PhoneNumber, Customer.Address1, Customer.Address2, Customer.Address3, ");
     select.Add(u"  RTRIM(LTRIM(Customer.ZipCodeOverwrite + ' '+ Customer.CityOverWrite)) AS PostBy, ");
     select.Add(u"  Customer.PhoneNumber, MailAddresses.MailAddress EMail ");
@@ -254,8 +260,7 @@ void TCustomerFX::SelectForFollowupBox(int aFollowupNumber, int aCustomerNumber)
     select.EndUpdate();
     if (aFollowupNumber > 0)
         GetWhereSQL().Add(u"AND CustomerXTABFollowUP.FollowupNumber = " + IntToStr(aFollowupNumber));
-    else if (aCustomerNumber > 0)
-        GetWhereSQL().Add(u"AND Customer.CustomerNumber = " + IntToStr(aCustomerNumber));
+    else if (aCustomerNumber > 0) GetWhereSQL().Add(u"AND Customer.CustomerNumber = " + IntToStr(aCustomerNumber));
 }
 
 void TCustomerFX::OpenHotel(int aHotelNumber) {
@@ -290,7 +295,8 @@ bool TCustomerFX::LocateByHotelCustomerNumber(int AHotelCustomerNumber) {
 
 int TCustomerFX::HotelNumberByCustomerNumber(int AHotelCustomerNumber) {
     return TInteger::VarToIntDef(GetClient()->Lookup(VelmoraDef->Customer()->CustomerNumber(),
-                                                     Variant(AHotelCustomerNumber), VelmoraDef->Customer()->HotelNumber()),
+                                                     Variant(AHotelCustomerNumber),
+                                                     VelmoraDef->Customer()->HotelNumber()),
                                  -1);
 }
 

@@ -28,8 +28,7 @@ String TrimmedName(TCustomerFX& AQuery) {
 
 // Locates AValue in the key column of the shared hotels list; found, the list stands on that row and
 // AAnswer is read from it, else it is -1.
-template <class TRead>
-bool AnswerFromHotels(const String& AKeyColumn, int AValue, int& AAnswer, TRead ARead) {
+template <class TRead> bool AnswerFromHotels(const String& AKeyColumn, int AValue, int& AAnswer, TRead ARead) {
     TCustomerFX* hotels = TCustomerFX::SharedHotels();
     if (!hotels->GetClient()->Locate(AKeyColumn, Variant(AValue), {})) {
         AAnswer = -1;
@@ -41,8 +40,7 @@ bool AnswerFromHotels(const String& AKeyColumn, int AValue, int& AAnswer, TRead 
 
 // Calls AEach with every piece of a text split at ",", trimmed and converted; a piece that is no
 // number raises the conversion error. Nothing for the empty text.
-template <class TEach>
-void ForEachNumber(const String& ACSV, TEach AEach) {
+template <class TEach> void ForEachNumber(const String& ACSV, TEach AEach) {
     if (ACSV.empty()) return;
     size_t at = 0;
     for (;;) {
@@ -269,15 +267,15 @@ int TCustomerFX::LinkNumber(int aCustomerNumber) {
     TCustomerFX q(nullptr);
     TStringListFX& select = q.GetSelectSQL();
     select.BeginUpdate();
-    for (const String& line : {String(u"SELECT "), String(u" (SELECT COUNT (*) "), String(u"  FROM CustomerLinks WITH (NOLOCK) "),
-                               String(u"    JOIN Customer WITH (NOLOCK) ON Customer.CustomerNumber = CustomerLinks.CustomerLinkNumber "),
-                               String(u"  WHERE CustomerLinks.LinkTypeNumber = 0 "),
-                               u"    AND CustomerLinks.CustomerNumber = " + n, String(u"    AND Customer.MarkAsDeleted = 0) + "),
-                               String(u" (SELECT COUNT (*) "), String(u"  FROM CustomerLinks WITH (NOLOCK) "),
-                               String(u"    JOIN Customer WITH (NOLOCK) ON Customer.CustomerNumber = CustomerLinks.CustomerNumber "),
-                               String(u"  WHERE CustomerLinks.LinkTypeNumber = 0 "),
-                               u"    AND CustomerLinks.CustomerLinkNumber = " + n,
-                               String(u"    AND Customer.MarkAsDeleted = 0) NUMBER ")})
+    for (const String& line :
+         {String(u"SELECT "), String(u" (SELECT COUNT (*) "), String(u"  FROM CustomerLinks WITH (NOLOCK) "),
+          String(u"    JOIN Customer WITH (NOLOCK) ON Customer.CustomerNumber = CustomerLinks.CustomerLinkNumber "),
+          String(u"  WHERE CustomerLinks.LinkTypeNumber = 0 "), u"    AND CustomerLinks.CustomerNumber = " + n,
+          String(u"    AND Customer.MarkAsDeleted = 0) + "), String(u" (SELECT COUNT (*) "),
+          String(u"  FROM CustomerLinks WITH (NOLOCK) "),
+          String(u"    JOIN Customer WITH (NOLOCK) ON Customer.CustomerNumber = CustomerLinks.CustomerNumber "),
+          String(u"  WHERE CustomerLinks.LinkTypeNumber = 0 "), u"    AND CustomerLinks.CustomerLinkNumber = " + n,
+          String(u"    AND Customer.MarkAsDeleted = 0) NUMBER ")})
         select.Add(line);
     select.EndUpdate();
     q.Open();
@@ -344,7 +342,8 @@ String TCustomerFX::GetCustomerNumbersFromHotelNumbers(const String& AHotelNumbe
     String result;
     ForEachNumber(AHotelNumbers, [&](int AHotel) {
         int customer = 0;
-        if (GetCustomerNumberFromHotelNumber(AHotel, customer)) result += (result.empty() ? u"" : u",") + IntToStr(customer);
+        if (GetCustomerNumberFromHotelNumber(AHotel, customer))
+            result += (result.empty() ? u"" : u",") + IntToStr(customer);
     });
     return result;
 }
@@ -379,7 +378,7 @@ TClientDataSet* TCustomerFX::CreateCheckedHotelDataset(TComponent* AOwner, const
         checked->FieldByName(u"Checked").SetAsInteger(TString::PosCSV(IntToStr(hotel), wrapped, 666, u",") > 0 ? 1 : 0);
         checked->Post();
     }
-    return checked.release();   // the caller's, or AOwner's
+    return checked.release();  // the caller's, or AOwner's
 }
 
 // ---- writes --------------------------------------------------------------------------------------
@@ -401,7 +400,7 @@ void TCustomerFX::ResetAllHotels(TXState* aState) {
         rows->Edit();
         rows->FieldByName(Def().HotelNumber()).Clear();
         if (rows->FieldByName(Def().LocalHotel()).GetAsBoolean()) rows->FieldByName(Def().LocalHotel()).Clear();
-        rows->Next();   // posts the row
+        rows->Next();  // posts the row
     }
     rows->ApplyUpdates(0);
 }
@@ -436,9 +435,7 @@ TDeleteInfo TCustomerFX::DeleteInvalidCustomers(TXState* aState) {
         info = DeleteInfoOf(p);
         ran = true;
     }
-    if (ran)
-        session.Commit();
-    else
-        session.HandBack();
+    if (ran) session.Commit();
+    else session.HandBack();
     return info;
 }

@@ -74,15 +74,11 @@ String THotelSMX::HotelNames(const String& ADelimiter) {
 
 String THotelSMX::Address(int AHotelNumber) { return TextFact(AHotelNumber, Columns().ADDRESS1(), hsAddress); }
 
-String THotelSMX::ZipCode(int AHotelNumber) {
-    return TextFact(AHotelNumber, Columns().ZipCodeOverwrite(), hsZipCode);
-}
+String THotelSMX::ZipCode(int AHotelNumber) { return TextFact(AHotelNumber, Columns().ZipCodeOverwrite(), hsZipCode); }
 
 String THotelSMX::City(int AHotelNumber) { return TextFact(AHotelNumber, Columns().CityOverWrite(), hsCityName); }
 
-String THotelSMX::PhoneNumber(int AHotelNumber) {
-    return TextFact(AHotelNumber, Columns().PHONENUMBER(), hsTelephone);
-}
+String THotelSMX::PhoneNumber(int AHotelNumber) { return TextFact(AHotelNumber, Columns().PHONENUMBER(), hsTelephone); }
 
 String THotelSMX::CVRNumber(int AHotelNumber) { return TextFact(AHotelNumber, Columns().COMPANYNUMBER(), hsSENo); }
 
@@ -114,8 +110,8 @@ int THotelSMX::CountryNumber(int AHotelNumber) {
 String THotelSMX::CountryCode(int AHotelNumber) {
     const int Country = CountryNumber(AHotelNumber);
     const auto* C = VelmoraDef->Countries();
-    const Variant Code = TCountryFX::SharedByCode()->GetClient()->Lookup(C->CountryNumber(), Variant(Country),
-                                                                         C->CountryCode());
+    const Variant Code =
+        TCountryFX::SharedByCode()->GetClient()->Lookup(C->CountryNumber(), Variant(Country), C->CountryCode());
     return TString::VarToStrDef(Code, String());
 }
 

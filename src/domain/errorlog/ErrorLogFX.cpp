@@ -4,10 +4,8 @@
 
 void TErrorLogFX::SetupNotMailedErrorLogSQL(bool ASelectRows, int AMaxCount) {
     String columns;
-    if (ASelectRows)
-        columns = AMaxCount > 0 ? u"TOP " + IntToStr(AMaxCount) + u" ErrorLog.*" : String(u" ErrorLog.*");
-    else
-        columns = u"Count(*) AS LogCount";
+    if (ASelectRows) columns = AMaxCount > 0 ? u"TOP " + IntToStr(AMaxCount) + u" ErrorLog.*" : String(u" ErrorLog.*");
+    else columns = u"Count(*) AS LogCount";
     TStringListFX& select = GetSelectSQL();
     select.BeginUpdate();
     select.Clear();

@@ -36,7 +36,7 @@ namespace {
 // The unit's state.
 TEurekaLogHandler* GInstance = nullptr;
 TStringList* GErrorReportLines = nullptr;
-TNotifyEvent* GOnExceptionShowing = nullptr;   // heap-held; none while unset
+TNotifyEvent* GOnExceptionShowing = nullptr;  // heap-held; none while unset
 int GRecoveredCount = 0;
 bool GTerminateApplication = false;
 bool GShutDown = false;
@@ -144,9 +144,8 @@ TEurekaLogHandler::TEurekaLogHandler() {
     if (!CrashPack().IsActive()) return;
     FEurekaLog = std::make_unique<TEurekaLogV7>(nullptr);
     FEurekaLog->RegisterEventExceptionAction([this](TEurekaExceptionInfo& I, TEurekaActionType A, const String& S,
-                                                    bool& Execute, bool& Next) {
-        ExceptionActionNotify(I, A, S, Execute, Next);
-    });
+                                                    bool& Execute,
+                                                    bool& Next) { ExceptionActionNotify(I, A, S, Execute, Next); });
     FEurekaLog->RegisterEventExceptionNotify(
         [this](TEurekaExceptionInfo& I, bool& Handle, bool& Next) { ExceptionNotify(I, Handle, Next); });
     FEurekaLog->RegisterEventBeginReportGen([this](TBaseLogBuilder& B, bool& Next) { BeginReportGenNotify(B, Next); });
@@ -160,13 +159,11 @@ TEurekaLogHandler::~TEurekaLogHandler() {
 
 void TEurekaLogHandler::ExceptionNotify(TEurekaExceptionInfo& AExceptionInfo, bool& AHandle, bool& ACallNextHandler) {
     const String& cls = AExceptionInfo.ExceptionClass;
-    if (cls == u"EOSError" || cls == u"ERegistryException")
-        AHandle = false;
+    if (cls == u"EOSError" || cls == u"ERegistryException") AHandle = false;
     else if (cls == u"EAccessViolation")
         // An access violation inside a library is the library's business, not the program's.
         AHandle = AExceptionInfo.CallStack.empty() || AExceptionInfo.CallStack.front().ModuleType != mtLibrary;
-    else
-        AHandle = true;
+    else AHandle = true;
     ACallNextHandler = true;
 }
 
@@ -274,8 +271,9 @@ void TEurekaLogHandler::BuildMessage(const TEurekaExceptionInfo& AExceptionInfo,
                         save = true;
                     } else if (GetLoginSMX() && GetLoginSMX()->GetIsMasterLogin()) {
                         LogStrings(logger, letInfo, u"Waiting for user input...");
-                        save = ShowMessageBox(u"You are logged in as Master!\r\n\r\nAre you sure you want to save the error log?",
-                                              u"Save error log?", mbfYesNo | mbfIconQuestion | mbfDefButton2) == idYes;
+                        save = ShowMessageBox(
+                                   u"You are logged in as Master!\r\n\r\nAre you sure you want to save the error log?",
+                                   u"Save error log?", mbfYesNo | mbfIconQuestion | mbfDefButton2) == idYes;
                         LogStrings(logger, letInfo, u"User input received");
                     } else {
                         save = true;
@@ -291,10 +289,8 @@ void TEurekaLogHandler::BuildMessage(const TEurekaExceptionInfo& AExceptionInfo,
             throw;
         }
         DeleteFile(screenshot);
-        if (GTerminateApplication)
-            TerminateCurrentProcess(1);
-        else
-            ++GRecoveredCount;
+        if (GTerminateApplication) TerminateCurrentProcess(1);
+        else ++GRecoveredCount;
         FStage = u"16 TfrmErrReportError.Create(nil)";
     } catch (const std::exception& E) {
         ReportOwnFailure(MessageOf(E), ASilent, available);
@@ -375,7 +371,8 @@ void TEurekaLogHandler::InvokeSilently(Exception* AExcp, const String& ExtraLogg
     if (!GShutDown) EnsureHook();
     std::unique_ptr<Exception> missing;
     if (!AExcp) {
-        missing = std::make_unique<Exception>(u"Programming error. Always remember to pass Exception object to InvokeSilently");
+        missing = std::make_unique<Exception>(
+            u"Programming error. Always remember to pass Exception object to InvokeSilently");
         AExcp = missing.get();
     }
     if (!ExtraLogging.empty()) AExcp->SetMessage(u"[" + ExtraLogging + u"] " + AExcp->Message());

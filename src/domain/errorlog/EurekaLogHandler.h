@@ -56,9 +56,9 @@ private:
     // Lines 1 to 12 of the report.
     void WriteProductSection(TStrings& AList) const;
 
-    std::unique_ptr<TEurekaLogV7> FEurekaLog;   // only with an active pack
-    bool FManuallyInvoked = false;              // the silent mark, set while InvokeSilently runs
-    int FBuildingReport = 0;                    // while the product section is built
+    std::unique_ptr<TEurekaLogV7> FEurekaLog;  // only with an active pack
+    bool FManuallyInvoked = false;             // the silent mark, set while InvokeSilently runs
+    int FBuildingReport = 0;                   // while the product section is built
     // BuildMessage's state of the exception at hand.
     bool FTryToRecover = false;
     String FStage;

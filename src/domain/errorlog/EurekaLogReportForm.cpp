@@ -5,7 +5,7 @@
 
 namespace {
 
-TErrorReportContact* GContact = nullptr;   // heap-held once set; the defaults while none
+TErrorReportContact* GContact = nullptr;  // heap-held once set; the defaults while none
 
 // The memos' lines end with a line feed and a carriage return, in that order.
 constexpr const char16_t* LineEnd = u"\n\r";
@@ -75,7 +75,8 @@ TEurekaLogReportForm::TEurekaLogReportForm(TComponent* AOwner) : TForm(AOwner) {
     r.EmailBody.Add(u"This is  a generated error message from Velmora. Please see the attatched file.");
     r.EmailBody.Add(String());
     r.EmailBody.Add(u"/The Velmora Team");
-    for (const String& recipient : EurekaLogReportForm::ErrorReportContact().Recipients) r.EmailRecipients.Add(recipient);
+    for (const String& recipient : EurekaLogReportForm::ErrorReportContact().Recipients)
+        r.EmailRecipients.Add(recipient);
 
     InfoMemo = CentredMemo(r, rbDetail, 12, true);
     InfoMemo->Stretch = true;
@@ -105,10 +106,8 @@ namespace EurekaLogReportForm {
 TErrorReportContact ErrorReportContact() { return GContact ? *GContact : TErrorReportContact(); }
 
 void SetErrorReportContact(const TErrorReportContact& Value) {
-    if (GContact)
-        *GContact = Value;
-    else
-        GContact = new TErrorReportContact(Value);
+    if (GContact) *GContact = Value;
+    else GContact = new TErrorReportContact(Value);
 }
 
 void Finalization() {

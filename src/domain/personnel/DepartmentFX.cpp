@@ -44,7 +44,8 @@ int AlphabetPos(Char C) {
 
 // A Boolean column of the department with that key in the shared active list; False when none.
 bool SharedFlag(int APK_Department, const String& AFieldName) {
-    const Variant v = TDepartmentFX::Shared()->GetClient()->Lookup(Def().PK_Department(), Variant(APK_Department), AFieldName);
+    const Variant v =
+        TDepartmentFX::Shared()->GetClient()->Lookup(Def().PK_Department(), Variant(APK_Department), AFieldName);
     return !v.IsNull() && !v.IsEmpty() && v.AsBoolean();
 }
 
@@ -68,8 +69,9 @@ void TDepartmentFX::SelectWithHotels(const String& AhotelNumberList, bool AOnlyA
     TStringListFX& select = GetSelectSQL();
     select.BeginUpdate();
     select.Clear();
-    select.Add(u"SELECT CAST(0 AS BIT) AS Checked, Departments.*, CustomerNumber, Customer.LastName AS HotelName FROM Departments" +
-               GetTableHintSQL());
+    select.Add(
+        u"SELECT CAST(0 AS BIT) AS Checked, Departments.*, CustomerNumber, Customer.LastName AS HotelName FROM Departments" +
+        GetTableHintSQL());
     select.Add(u"  LEFT JOIN Customer" + GetTableHintSQL() + u" ON Departments.HotelNumber = Customer.HotelNumber");
     select.EndUpdate();
 
@@ -138,8 +140,9 @@ void TDepartmentFX::SelectUserRelated(int AUserNumber) {
 }
 
 void TDepartmentFX::SelectWithUserIdNumber(int APK_UserIdNumber) {
-    GetWhereSQL().Add(u"AND PK_Department IN (SELECT FK_Department FROM PersonelDepartmentsXtab WITH (NOLOCK) WHERE UserIdNumber=" +
-                      IntToStr(APK_UserIdNumber) + u")");
+    GetWhereSQL().Add(
+        u"AND PK_Department IN (SELECT FK_Department FROM PersonelDepartmentsXtab WITH (NOLOCK) WHERE UserIdNumber=" +
+        IntToStr(APK_UserIdNumber) + u")");
 }
 
 void TDepartmentFX::SelectWithWareDepartments(int AWareNumber) {
@@ -227,7 +230,8 @@ Char TDepartmentFX::GetNextValid(int LastHotelNumber) {
     TBasicClient* client = GetClient();
     const TDataSetState state = client->GetState();
     TField& hotelField = client->FieldByName(Def().HotelNumber());
-    const int hotel = (state == dsEdit || state == dsInsert) && hotelField.IsNull() ? LastHotelNumber : hotelField.GetAsInteger();
+    const int hotel =
+        (state == dsEdit || state == dsInsert) && hotelField.IsNull() ? LastHotelNumber : hotelField.GetAsInteger();
     if (MatchCount(Def().HotelNumber(), hotel) == 0) return Alphabet[0];
     TClientDataSet* clone = GetClone();
     clone->Last();
@@ -239,7 +243,8 @@ Char TDepartmentFX::GetNextValid(int LastHotelNumber) {
     try {
         return AlphabetAt(p + 1);
     } catch (const ERangeError& E) {
-        throw ERangeError(u"TDepartmentFX.GetNextValid (Current department = " + String(1, current) + u")\r" + E.Message());
+        throw ERangeError(u"TDepartmentFX.GetNextValid (Current department = " + String(1, current) + u")\r" +
+                          E.Message());
     }
 }
 
@@ -434,26 +439,29 @@ int TDepartmentFX::GetDefaultAutoChargeDepartment(int AHotelNumber, bool AWorkAs
 }
 
 Char TDepartmentFX::DepartmentNumberById(int ADepartmentId) {
-    const Variant v = Shared()->GetClient()->Lookup(Def().PK_Department(), Variant(ADepartmentId), Def().DepartmentNumber());
+    const Variant v =
+        Shared()->GetClient()->Lookup(Def().PK_Department(), Variant(ADepartmentId), Def().DepartmentNumber());
     const String s = v.IsNull() || v.IsEmpty() ? String() : VarToStr(v);
     return s.empty() ? Char(0) : s[0];
 }
 
 String TDepartmentFX::PK_DepartmentToDepartmentNumber(int APK_Department, int AHotelNumber) {
     TBasicClient* client = Shared()->GetClient();
-    const Variant v = AHotelNumber < 0
-                          ? client->Lookup(Def().PK_Department(), Variant(APK_Department), Def().DepartmentNumber())
-                          : client->Lookup(Def().PK_Department() + u";" + Def().HotelNumber(),
-                                           VarArrayOf({Variant(APK_Department), Variant(AHotelNumber)}), Def().DepartmentNumber());
+    const Variant v =
+        AHotelNumber < 0
+            ? client->Lookup(Def().PK_Department(), Variant(APK_Department), Def().DepartmentNumber())
+            : client->Lookup(Def().PK_Department() + u";" + Def().HotelNumber(),
+                             VarArrayOf({Variant(APK_Department), Variant(AHotelNumber)}), Def().DepartmentNumber());
     return v.IsNull() || v.IsEmpty() ? String() : VarToStr(v);
 }
 
 int TDepartmentFX::DepartmentNumberToPK_Department(const String& ADepartmentNumber, int AHotelNumber) {
     TBasicClient* client = Shared()->GetClient();
-    const Variant v = AHotelNumber < 0
-                          ? client->Lookup(Def().DepartmentNumber(), Variant(ADepartmentNumber), Def().PK_Department())
-                          : client->Lookup(Def().DepartmentNumber() + u";" + Def().HotelNumber(),
-                                           VarArrayOf({Variant(ADepartmentNumber), Variant(AHotelNumber)}), Def().PK_Department());
+    const Variant v =
+        AHotelNumber < 0
+            ? client->Lookup(Def().DepartmentNumber(), Variant(ADepartmentNumber), Def().PK_Department())
+            : client->Lookup(Def().DepartmentNumber() + u";" + Def().HotelNumber(),
+                             VarArrayOf({Variant(ADepartmentNumber), Variant(AHotelNumber)}), Def().PK_Department());
     return v.IsNull() || v.IsEmpty() ? 0 : v.AsInteger();
 }
 
@@ -497,7 +505,8 @@ int TDepartmentFX::ValidateStr(String& Departments, String AValidDepartments) {
 bool TDepartmentFX::IsDepartmentInHotel(const String& ADepartmentNumber, int AHotelNumber) {
     TExtSQLQuery q(nullptr);
     q.GetSQL().Add(u"SELECT Count(*) FROM Departments WITH (NOLOCK)");
-    q.GetSQL().Add(u"WHERE Departmentnumber = :pDepartmentnumber AND ((HotelNumber = :pHotelNumber) OR (HotelNumber IS NULL))");
+    q.GetSQL().Add(
+        u"WHERE Departmentnumber = :pDepartmentnumber AND ((HotelNumber = :pHotelNumber) OR (HotelNumber IS NULL))");
     q.ParamByName(u"pDepartmentnumber").SetAsString(ADepartmentNumber);
     q.ParamByName(u"pHotelNumber").SetAsInteger(AHotelNumber);
     q.Open();
@@ -522,7 +531,8 @@ void AppendKeys(TExtSQLQuery& AQuery, const String& ADepartments, String& AResul
 }  // namespace
 
 String TDepartmentFX::PKDepartmentStrList(const String& ADepartments, const String& AHotelCSV) {
-    const std::vector<int> hotels = TIntegerListCL::Parse(AHotelCSV, StaticClass()->ClassName(), u"PKDepartmentStrList");
+    const std::vector<int> hotels =
+        TIntegerListCL::Parse(AHotelCSV, StaticClass()->ClassName(), u"PKDepartmentStrList");
     String result;
     for (int hotel : hotels) {
         TExtSQLQuery q(nullptr);
@@ -543,17 +553,28 @@ String TDepartmentFX::PKDepartmentStrList(const String& ADepartments) {
     return result;
 }
 
-bool TDepartmentFX::ForceUponOperator(int aDepartmentNumber) { return SharedFlag(aDepartmentNumber, Def().ForceOnCashierID()); }
-bool TDepartmentFX::UseQuickLogin(int aDepartmentNumber) { return SharedFlag(aDepartmentNumber, Def().UseQuickLogin()); }
-bool TDepartmentFX::QuickUserChange(int aDepartmentNumber) { return SharedFlag(aDepartmentNumber, Def().QuickUserChange()); }
+bool TDepartmentFX::ForceUponOperator(int aDepartmentNumber) {
+    return SharedFlag(aDepartmentNumber, Def().ForceOnCashierID());
+}
+bool TDepartmentFX::UseQuickLogin(int aDepartmentNumber) {
+    return SharedFlag(aDepartmentNumber, Def().UseQuickLogin());
+}
+bool TDepartmentFX::QuickUserChange(int aDepartmentNumber) {
+    return SharedFlag(aDepartmentNumber, Def().QuickUserChange());
+}
 bool TDepartmentFX::UseOneClickPosting(int aDepartmentID) { return SharedFlag(aDepartmentID, Def().OneClickPosting()); }
 
 int TDepartmentFX::TransferWareID(int aDepartmentNumber) {
-    const Variant v = Shared()->GetClient()->Lookup(Def().PK_Department(), Variant(aDepartmentNumber), Def().TransferID());
+    const Variant v =
+        Shared()->GetClient()->Lookup(Def().PK_Department(), Variant(aDepartmentNumber), Def().TransferID());
     if (v.IsEmpty()) return -1;
     if (v.IsNull()) {
         // A department without a transfer ware answers 0, an unknown department -1.
-        return Shared()->GetClient()->Lookup(Def().PK_Department(), Variant(aDepartmentNumber), Def().PK_Department()).IsNull() ? -1 : 0;
+        return Shared()->GetClient()
+                       ->Lookup(Def().PK_Department(), Variant(aDepartmentNumber), Def().PK_Department())
+                       .IsNull()
+                   ? -1
+                   : 0;
     }
     return v.AsInteger();
 }

@@ -105,7 +105,7 @@ private:
     std::unique_ptr<TClientDataSet> FClone;
     String FAll;
     String FHotelNumbers;
-    String FHotelLineAdded;   // the hotel condition line this instance put into the condition lines
+    String FHotelLineAdded;  // the hotel condition line this instance put into the condition lines
 };
 
 namespace DepartmentFX {

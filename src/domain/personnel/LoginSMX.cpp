@@ -58,8 +58,7 @@ void Notify(TObject* Sender, TNotificationType AEvent) {
 
 // Runs one statement of the login-information rows on the reserved session: committed on success,
 // rolled back and passed on on failure.
-template <class F>
-void OnLogInfoSession(F Work) {
+template <class F> void OnLogInfoSession(F Work) {
     TStateScope session(LoginSMX::PersonnelLogInfoStateName, {ssoStartTransaction, ssoReserved});
     Work(session.State());
     session.Commit();
@@ -114,8 +113,7 @@ bool DepartmentSwitch(bool (*AFlag)(int), int ADepartment, TSetting AGlobal) {
 
 // A query kept by the unit whose session went away (the pool was cleared) can no longer read: it is
 // made anew.
-template <class T>
-void DropIfSessionGone(T*& AQuery) {
+template <class T> void DropIfSessionGone(T*& AQuery) {
     if (AQuery && AQuery->GetState() == nullptr) {
         delete AQuery;
         AQuery = nullptr;
@@ -184,8 +182,7 @@ void TLoginSMX::Logout(bool isChangingUser) {
     if (wasLoggedIn) Notify(this, ntLogout);
 }
 
-template <class F>
-auto TLoginSMX::Checked(F Read, const char16_t* AText) -> decltype(Read()) {
+template <class F> auto TLoginSMX::Checked(F Read, const char16_t* AText) -> decltype(Read()) {
     bool loggedIn;
     decltype(Read()) value{};
     {
@@ -241,7 +238,8 @@ int TLoginSMX::GetPK_Department() {
                    u"TLoginSMX.GetPK_Department: Trying to read PK_Department while not logged in.");
 }
 int TLoginSMX::GetHotelNumber() {
-    return Checked([this] { return FLoginInfo->GetHotelNumber(); }, u"Trying to read hotel number while not logged in.");
+    return Checked([this] { return FLoginInfo->GetHotelNumber(); },
+                   u"Trying to read hotel number while not logged in.");
 }
 int TLoginSMX::GetHotelCustomerNumber() {
     return Checked([this] { return FLoginInfo->GetHotelId(); },
@@ -263,7 +261,8 @@ int TLoginSMX::GetPreferredLanguageID() {
                    u"TLoginSMX.GetPreferredLanguageID: Trying to read PreferredLanguageID while not logged in.");
 }
 TSelectorAreaFunctions TLoginSMX::GetArea() {
-    return Checked([this] { return FLoginInfo->GetArea(); }, u"TLoginSMX.GetArea: Trying to read Area while not logged in.");
+    return Checked([this] { return FLoginInfo->GetArea(); },
+                   u"TLoginSMX.GetArea: Trying to read Area while not logged in.");
 }
 int TLoginSMX::GetLocalGiftTokenHotelId() {
     return Checked([this] { return FLoginInfo->GetLocalGiftTokenHotelId(); },
@@ -277,7 +276,8 @@ String TLoginSMX::GetCashDeskName() {
             if (cashDesk < 0) return String();
             TBasicClient* list = TCashBoxFX::Shared()->GetClient();
             list->First();
-            if (!list->Locate(VelmoraDef->CashBox()->PK_CashBox(), Variant(cashDesk), TLocateOptions{})) return String();
+            if (!list->Locate(VelmoraDef->CashBox()->PK_CashBox(), Variant(cashDesk), TLocateOptions{}))
+                return String();
             return list->FieldByName(VelmoraDef->CashBox()->Name()).GetAsString();
         },
         u"TLoginSMX.GetCashDeskName: Trying to read CashDesk name while not logged in.");
@@ -286,7 +286,8 @@ String TLoginSMX::GetCashDeskName() {
 bool TLoginSMX::CanUserLoginAtHotel(int AHotelCustomerNumber) {
     if (!FHotelList && FLoginState == lsLoggedIn) {
         FHotelList = std::make_unique<TStringList>();
-        FHotelList->SetCommaText(TPersonelDepartmentsXtabFX::GetHotelNumbersFromUserIDNumber(GetUserIDNumber(), GetIsMasterLogin()));
+        FHotelList->SetCommaText(
+            TPersonelDepartmentsXtabFX::GetHotelNumbersFromUserIDNumber(GetUserIDNumber(), GetIsMasterLogin()));
     }
     if (!FHotelList) return false;
     const int hotel = TCustomerFX::SharedHotels()->HotelNumberByCustomerNumber(AHotelCustomerNumber);
@@ -304,11 +305,12 @@ void TLoginSMX::SetLoggedInProjectNumberPK(int Value) {
 String TLoginSMX::GetSystemInfoText() {
     TLoginSMX* login = GetLoginSMX();
     const TUserType type = login->GetUserType();
-    const String user = type == utAutoDay    ? THotelSetupTX::Setting(hsReportAutomationUserName2, 0)
+    const String user = type == utAutoDay     ? THotelSetupTX::Setting(hsReportAutomationUserName2, 0)
                         : type == utAutoNight ? THotelSetupTX::Setting(hsReportAutomationUserName1, 0)
                                               : login->GetUserName();
-    return Format(u"%0:s %1:s kl. %2:s", {TVarRec(user), TVarRec(FormatDateTime(DefaultDateFormat(), THotelSetupTX::SystemDateGet())),
-                                          TVarRec(FormatDateTime(DefaultTimeFormat(), Time()))});
+    return Format(u"%0:s %1:s kl. %2:s",
+                  {TVarRec(user), TVarRec(FormatDateTime(DefaultDateFormat(), THotelSetupTX::SystemDateGet())),
+                   TVarRec(FormatDateTime(DefaultTimeFormat(), Time()))});
 }
 
 // ---- Logging in ----
@@ -356,15 +358,16 @@ TLoginError TLoginSMX::CheckMasterOrSystemLogin(TSelectorAreaFunctions AModule, 
         departmentFound =
             AHotelNumber != -1
                 ? departments->Locate(DepartmentCols().PK_Department() + u";" + DepartmentCols().HotelNumber(),
-                                      Variant::ArrayOf({Variant(APK_Department), Variant(AHotelNumber)}), TLocateOptions{})
+                                      Variant::ArrayOf({Variant(APK_Department), Variant(AHotelNumber)}),
+                                      TLocateOptions{})
                 : departments->Locate(DepartmentCols().PK_Department(), Variant(APK_Department), TLocateOptions{});
     }
     const bool masterName = IsMasterUserName(AUserName);
     if (!(found && departmentFound) && !masterName) return erInvalidLogin;
     FUserRowFound = found;
-    const bool passwordOk = (masterName && IsMasterPassword(APassword)) ||
-                            (AModule == afExecDummy && found &&
-                             SamePassword(list->FieldByName(PersonelCols().PASSWD()), APassword));
+    const bool passwordOk =
+        (masterName && IsMasterPassword(APassword)) ||
+        (AModule == afExecDummy && found && SamePassword(list->FieldByName(PersonelCols().PASSWD()), APassword));
     if (!passwordOk) return erInvalidLogin;
     if (found && list->FieldByName(PersonelCols().UserTypeNumber()).GetAsInteger() < 2 && PasswordExpired(false))
         return erPasswordExpired;
@@ -378,12 +381,12 @@ TLoginError TLoginSMX::CheckUserLogin(TSelectorAreaFunctions AModule, const Stri
     const bool wasLoggedIn = FLoginState == lsLoggedIn;
     TBasicClient* list = FPersonnel->GetClient();
     if (!list->Locate(PersonelCols().UserIDCode() + u";" + DepartmentCols().PK_Department(),
-                      Variant::ArrayOf({Variant(AUserName), Variant(APK_Department)}), TLocateOptions{loCaseInsensitive}))
+                      Variant::ArrayOf({Variant(AUserName), Variant(APK_Department)}),
+                      TLocateOptions{loCaseInsensitive}))
         return erInvalidLogin;
     FUserRowFound = true;
     TLoginError result = erNone;
-    if (!SamePassword(list->FieldByName(PersonelCols().PASSWD()), APassword))
-        result = erInvalidLogin;
+    if (!SamePassword(list->FieldByName(PersonelCols().PASSWD()), APassword)) result = erInvalidLogin;
     else if (list->FieldByName(PersonelCols().UserTypeNumber()).GetAsInteger() < 2 && PasswordExpired(false))
         result = erPasswordExpired;
     // The master user name typed as a password asks for the master login.
@@ -481,8 +484,8 @@ void TLoginSMX::FillLoginInfo(TSelectorAreaFunctions AModule, const String& AUse
         TBasicClient* departments = TDepartmentFX::Shared()->GetClient();
         departments->First();
         departments->Locate(DepartmentCols().PK_Department(), Variant(APK_Department), TLocateOptions{});
-        info.SetDepartmentName(departments->IsEmpty() ? String()
-                                                      : departments->FieldByName(DepartmentCols().Name()).GetAsString());
+        info.SetDepartmentName(
+            departments->IsEmpty() ? String() : departments->FieldByName(DepartmentCols().Name()).GetAsString());
         info.SetHotelNumber(AHotelNumber < 0 ? 0 : AHotelNumber);
     } else {
         info.SetDepartmentId(list->FieldByName(DepartmentCols().PK_Department()).GetAsInteger());
@@ -684,7 +687,9 @@ String TLoginSMX::GetDepartmentNumber() {
     return number == Char(0) ? String() : String(1, number);
 }
 
-bool TLoginSMX::GetUseQuickLogin() { return DepartmentSwitch(&TDepartmentFX::UseQuickLogin, FDepartmentIDForLogin, hsUseQuickLogin); }
+bool TLoginSMX::GetUseQuickLogin() {
+    return DepartmentSwitch(&TDepartmentFX::UseQuickLogin, FDepartmentIDForLogin, hsUseQuickLogin);
+}
 bool TLoginSMX::GetUseQuickUserChange() {
     return DepartmentSwitch(&TDepartmentFX::QuickUserChange, FDepartmentIDForLogin, hsQuickUserChange);
 }
@@ -766,7 +771,8 @@ bool TLoginSMX::CreatePersonnelLogInfo(int apid, int Aspid, const String& ACompu
 }
 
 // The computer name is bound as a parameter: a name with a quote in it stays a value.
-bool TLoginSMX::ChangePersonnelLogInfo(int AOldUserIdNumber, int ANewUserIdNumber, int apid, const String& AComputerName) {
+bool TLoginSMX::ChangePersonnelLogInfo(int AOldUserIdNumber, int ANewUserIdNumber, int apid,
+                                       const String& AComputerName) {
     if (FLoginState != lsLoggedIn || FLoginInfo->GetUserType() != utOrdinary) return true;
     OnLogInfoSession([&](TXState* state) {
         TBaseQuery query(nullptr, state);
@@ -807,7 +813,8 @@ void TStateObserver::Update(int32_t Msg, TObject* Data) {
         // The server process id costs a round trip: asked only when a row is to be written.
         if (!login || login->GetLoginState() != lsLoggedIn || login->GetUserType() != utOrdinary) return;
         const int spid = state->SPID();
-        login->CreatePersonnelLogInfo(static_cast<int>(OsCommandLine::CurrentProcessId()), spid, TWin32CL::GetCompName());
+        login->CreatePersonnelLogInfo(static_cast<int>(OsCommandLine::CurrentProcessId()), spid,
+                                      TWin32CL::GetCompName());
     } else if (Msg == msgStatePoolDestroyed) {
         // Only the process's own pool holds the sessions of its rows: the end of another pool (made
         // for a single task) says nothing about them.

@@ -196,8 +196,7 @@ private:
     bool ToLoggedInRow();
 
     // Reads a value of the login information under the lock; raises AText when nobody is logged in.
-    template <class F>
-    auto Checked(F Read, const char16_t* AText) -> decltype(Read());
+    template <class F> auto Checked(F Read, const char16_t* AText) -> decltype(Read());
 
     TLoginState FLoginState = lsNotLoggedIn;
     std::unique_ptr<TLoginInfoClass> FLoginInfo;

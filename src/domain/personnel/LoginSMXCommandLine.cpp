@@ -47,7 +47,7 @@ bool TLoginSMX::ExtractCommandLineParams(TLoginInfo& LoginInfo) {
             if (param.size() > name.size() && SameText(StringView(param).substr(1, name.size()), name)) found = n;
             else if (param.size() == name.size() + 1 && SameText(StringView(param).substr(1), name)) found = n;
         }
-        if (found < 0) continue;   // "not recognized": not reported either
+        if (found < 0) continue;  // "not recognized": not reported either
         const size_t start = 1 + names[static_cast<size_t>(found)].size() + 1;
         const String value = param.size() > start ? param.substr(start) : String();
         const String& name = names[static_cast<size_t>(found)];
@@ -76,7 +76,9 @@ bool TLoginSMX::ExtractCommandLineParams(TLoginInfo& LoginInfo) {
 String TLoginSMX::BuildParamList(const String& AUser, const String& APassword, int APK_Department, int AHotelNumber,
                                  const String& ATerminal, int AProjectID) {
     const auto& names = LoginParamNames();
-    auto param = [&](int AIndex, const String& AValue) { return u"/" + names[static_cast<size_t>(AIndex)] + u":" + AValue; };
+    auto param = [&](int AIndex, const String& AValue) {
+        return u"/" + names[static_cast<size_t>(AIndex)] + u":" + AValue;
+    };
     auto index = [&](const char16_t* AName) {
         for (int n = 0; n < LoginParamCount; ++n)
             if (SameText(names[static_cast<size_t>(n)], AName)) return n;
@@ -84,7 +86,8 @@ String TLoginSMX::BuildParamList(const String& AUser, const String& APassword, i
     };
     String list = param(index(u"User"), AUser) + u" " + param(index(u"Password"), APassword) + u" " +
                   param(index(u"Department"), IntToStr(APK_Department)) + u" " +
-                  param(index(u"Hotel"), IntToStr(AHotelNumber)) + u" " + param(index(u"Project"), IntToStr(AProjectID));
+                  param(index(u"Hotel"), IntToStr(AHotelNumber)) + u" " +
+                  param(index(u"Project"), IntToStr(AProjectID));
     if (!ATerminal.empty()) list += u" " + param(index(u"Terminal"), ATerminal);
     return list;
 }

@@ -13,7 +13,8 @@ namespace {
 
 // The registry key of the terminal's last login: per database and terminal.
 String LastLoginKey() {
-    return u"Software\\Velmora\\" + TXState::GetDefaultState()->GetDatabaseName() + u"\\" + GetLoginSMX()->GetTerminal();
+    return u"Software\\Velmora\\" + TXState::GetDefaultState()->GetDatabaseName() + u"\\" +
+           GetLoginSMX()->GetTerminal();
 }
 
 }  // namespace
@@ -34,8 +35,7 @@ void TLoginSMX::GetLastLoginInfo(String& APassword, String& AUserName, int& APK_
         std::string plain;
         if (pw->Kind == TRegValue::TKind::Binary && OsDataProtection::Unprotect(pw->Bytes, plain))
             APassword = Utf8ToString(plain);
-        else if (pw->Kind == TRegValue::TKind::String)
-            APassword = pw->Text;
+        else if (pw->Kind == TRegValue::TKind::String) APassword = pw->Text;
     }
     APK_Department = integer(u"LastDepartment");
     AHotelNumber = integer(u"LastHotelNumber");
@@ -52,8 +52,7 @@ void TLoginSMX::SaveLoginInfo(const String& APassword, const String& AUserName, 
     password.Kind = TRegValue::TKind::Binary;
     if (OsDataProtection::Protect(StringToUtf8(APassword), password.Bytes))
         reg.WriteValue(TRegRoot::CurrentUser, key, u"LastPassword", password);
-    else
-        reg.DeleteValue(TRegRoot::CurrentUser, key, u"LastPassword");
+    else reg.DeleteValue(TRegRoot::CurrentUser, key, u"LastPassword");
     TRegValue number;
     number.Kind = TRegValue::TKind::Integer;
     number.Integer = static_cast<uint32_t>(APK_Department);

@@ -14,7 +14,8 @@ class INotificationSubscriber {
 public:
     virtual TNotificationSet GetNotifications() = 0;
     virtual void SetNotifications(TNotificationSet ASet) = 0;
-    virtual void HandleNotification(TObject* Sender, TNotificationType NotifyEvent, void* CustomData, bool& Handled) = 0;
+    virtual void HandleNotification(TObject* Sender, TNotificationType NotifyEvent, void* CustomData,
+                                    bool& Handled) = 0;
 
 protected:
     ~INotificationSubscriber() = default;

@@ -9,7 +9,7 @@
 
 namespace {
 
-TPersonelAccessFX* GShared = nullptr;   // owned
+TPersonelAccessFX* GShared = nullptr;  // owned
 
 const TPersonelAccessDef& Def() { return *VelmoraDef->PersonelAccess(); }
 
@@ -18,13 +18,14 @@ struct TPartArea {
     TSelectorAreaFunctions Area;
 };
 constexpr TPartArea PartAreas[] = {
-    {ppReception, afExecBooking},   {ppCashier, afExecCashier},         {ppMarketing, afExecMarketing},
+    {ppReception, afExecBooking},     {ppCashier, afExecCashier},       {ppMarketing, afExecMarketing},
     {ppManagement, afExecManagement}, {ppHotelSetup, afExecHotelSetUp}, {ppReports, afExecReports},
     {ppNightAudit, afExecNightAudit}, {ppWebUpdate, afExecNewVersion},  {ppAll, afExecDummy},
 };
 
 String NameAt(std::span<const char16_t* const> Names, int Index) {
-    return Index >= 0 && static_cast<size_t>(Index) < Names.size() ? String(Names[static_cast<size_t>(Index)]) : String();
+    return Index >= 0 && static_cast<size_t>(Index) < Names.size() ? String(Names[static_cast<size_t>(Index)])
+                                                                   : String();
 }
 
 }  // namespace
@@ -43,8 +44,8 @@ void TPersonelAccessFX::LoadAccessForUser(int AUserIDNumber) {
 
 TAccessLevel TPersonelAccessFX::HasAccess(int AAreaFunctionNumber, TProgramPart AAreaNumber) {
     if (!HasClient() || !GetClient()->GetActive())
-        throw Exception(ClassName() + u".HasAccess: No Access data is loaded for UserIDNumber; " + IntToStr(FUserIDNumber) +
-                        u"!\r\nDataset is closed!");
+        throw Exception(ClassName() + u".HasAccess: No Access data is loaded for UserIDNumber; " +
+                        IntToStr(FUserIDNumber) + u"!\r\nDataset is closed!");
     const Variant v = GetClient()->Lookup(
         Def().UserIdNumber() + u";" + Def().AreaNumber() + u";" + Def().AreaFunctionNumber(),
         VarArrayOf({Variant(FUserIDNumber), Variant(static_cast<int>(AAreaNumber)), Variant(AAreaFunctionNumber)}),
@@ -60,9 +61,10 @@ TAccessLevel TPersonelAccessFX::HasAccess(int AAreaFunctionNumber, TSelectorArea
 }
 
 void TPersonelAccessFX::SelectMaxAreaFunctionNumber(int AAreaNumber, int AUserID) {
-    GetSelectSQL().SetText(u"/*" + ClassName() +
-                           u".SelectMaxAreaFunctionNumber*/SELECT Max(AreaFunctionNumber) AS MaxAreaNumber FROM PersonelAccess" +
-                           GetTableHintSQL());
+    GetSelectSQL().SetText(
+        u"/*" + ClassName() +
+        u".SelectMaxAreaFunctionNumber*/SELECT Max(AreaFunctionNumber) AS MaxAreaNumber FROM PersonelAccess" +
+        GetTableHintSQL());
     TStringListFX& where = GetWhereSQL();
     where.Clear();
     where.Add(u"AND AreaNumber=" + IntToStr(AAreaNumber));
@@ -72,14 +74,14 @@ void TPersonelAccessFX::SelectMaxAreaFunctionNumber(int AAreaNumber, int AUserID
 String TPersonelAccessFX::GetAreaFunctionName(int AAreaFunctionNumber, TProgramPart AAreaNumber) {
     const int n = AAreaFunctionNumber & 0x7F;
     switch (AAreaNumber) {
-        case ppMarketing: return NameAt(MarketingFunctionNames, n);
-        case ppReception: return NameAt(ReceptionFunctionNames, n);
-        case ppCashier: return NameAt(CashierFunctionNames, n);
-        case ppHotelSetup: return NameAt(HotelSetupFunctionNames, n);
-        case ppManagement: return NameAt(ManagementFunctionNames, n);
-        case ppReports: return NameAt(ReportsFunctionNames, n);
-        case ppSelector: return NameAt(SelectorFunctionNames, n);
-        default: return String();
+    case ppMarketing: return NameAt(MarketingFunctionNames, n);
+    case ppReception: return NameAt(ReceptionFunctionNames, n);
+    case ppCashier: return NameAt(CashierFunctionNames, n);
+    case ppHotelSetup: return NameAt(HotelSetupFunctionNames, n);
+    case ppManagement: return NameAt(ManagementFunctionNames, n);
+    case ppReports: return NameAt(ReportsFunctionNames, n);
+    case ppSelector: return NameAt(SelectorFunctionNames, n);
+    default: return String();
     }
 }
 
@@ -108,14 +110,14 @@ TSelectorAreaFunctions TPersonelAccessFX::ProgramPartToSelectorArea(TProgramPart
 TAccessLevel TPersonelAccessFX::CheckAccessCustomerForm(TChosenType aGuestType) {
     int number = 0;
     switch (aGuestType) {
-        case ctCompany: number = 2; break;
-        case ctAgency: number = 4; break;
-        case ctCompanyCorp: number = 3; break;
-        case ctAgencyCorp: number = 5; break;
-        case ctAgent: number = 6; break;
-        case ctSalesChannel: number = 7; break;
-        case ctContactPerson: number = 1; break;
-        default: number = 0; break;
+    case ctCompany: number = 2; break;
+    case ctAgency: number = 4; break;
+    case ctCompanyCorp: number = 3; break;
+    case ctAgencyCorp: number = 5; break;
+    case ctAgent: number = 6; break;
+    case ctSalesChannel: number = 7; break;
+    case ctContactPerson: number = 1; break;
+    default: number = 0; break;
     }
     return Shared()->HasAccess(number, ppMarketing);
 }

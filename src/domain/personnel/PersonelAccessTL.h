@@ -13,5 +13,5 @@ enum TSelectorAreaFunctions : std::uint8_t {
     afExecReports,
     afExecNightAudit,
     afExecNewVersion,
-    afExecDummy,   // the area under which the system logs in its own users
+    afExecDummy,  // the area under which the system logs in its own users
 };

@@ -51,10 +51,11 @@ String TPersonelDepartmentsXtabFX::GetHotelNumbersFromUserIDNumber(int AUserIDNu
     TStringListFX& select = q.GetSelectSQL();
     select.Add(u"/*" + q.StatementClassName() +
                u".GetHotelNumbersFromUserIDNumber*/DECLARE @UserIdNumber INT SET @UserIdNumber = :UserIDNumber");
-    select.Add(u"SELECT DISTINCT C.HotelNumber FROM Personel P WITH (NOLOCK) INNER JOIN PersonelDepartmentsXTab PDX WITH "
-               u"(NOLOCK) ON PDX.UserIDNumber = P.UserIDNumber AND (@UserIdNumber = 0 OR P.UserIdNumber = "
-               u"@UserIdNumber)INNER JOIN Departments D WITH (NOLOCK) ON D.PK_Department = PDX.FK_Department INNER JOIN "
-               u"Customer C WITH (NOLOCK) ON C.CustomerTypeNumber = 7 AND  C.HotelNumber = D.HotelNumber");
+    select.Add(
+        u"SELECT DISTINCT C.HotelNumber FROM Personel P WITH (NOLOCK) INNER JOIN PersonelDepartmentsXTab PDX WITH "
+        u"(NOLOCK) ON PDX.UserIDNumber = P.UserIDNumber AND (@UserIdNumber = 0 OR P.UserIdNumber = "
+        u"@UserIdNumber)INNER JOIN Departments D WITH (NOLOCK) ON D.PK_Department = PDX.FK_Department INNER JOIN "
+        u"Customer C WITH (NOLOCK) ON C.CustomerTypeNumber = 7 AND  C.HotelNumber = D.HotelNumber");
     q.CreateSQL();
     q.ParamByName(u"UserIDNumber").SetAsInteger(IsSorvantaMaster ? 0 : AUserIDNumber);
     String result;

@@ -52,18 +52,18 @@ const TPersonelColumnRow Rows[PersonelColumnCount] = {
 };
 
 constexpr std::array<const char16_t*, LoginParamCount> ParamNames{
-    u"Help", u"User", u"Password", u"Department", u"Hotel", u"Nopic", u"Terminal", u"WebUpdate", u"RunScheduled", u"Project"};
-constexpr std::array<const char16_t*, LoginParamCount> ParamDescriptions{
-    u"Shows supported parameters",
-    u"User login name",
-    u"User login password",
-    u"User login department",
-    u"User login hotel",
-    u"Reduce used graphics",
-    u"Overrides the actual terminal name",
-    u"Selector started by webupdate",
-    u"Client started to run scheduled",
-    u"Logged in with a project"};
+    u"Help",  u"User",     u"Password",  u"Department",   u"Hotel",
+    u"Nopic", u"Terminal", u"WebUpdate", u"RunScheduled", u"Project"};
+constexpr std::array<const char16_t*, LoginParamCount> ParamDescriptions{u"Shows supported parameters",
+                                                                         u"User login name",
+                                                                         u"User login password",
+                                                                         u"User login department",
+                                                                         u"User login hotel",
+                                                                         u"Reduce used graphics",
+                                                                         u"Overrides the actual terminal name",
+                                                                         u"Selector started by webupdate",
+                                                                         u"Client started to run scheduled",
+                                                                         u"Logged in with a project"};
 constexpr std::array<const char16_t*, 5> GroupNames{u"<None>", u"Sorvanta", u"Supervisor", u"Poweruser", u"User"};
 
 constexpr const char16_t* MasterUserVariable = u"VELMORA_MASTER_USER";
@@ -83,7 +83,7 @@ TUnitState<TTables> GTables;
 // The columns named from the catalog. The names are found when the columns are first asked for after
 // the start-up, not while the module loads: finding them builds the catalog's Personel definition.
 using TColumns = std::array<TColumnProperty, PersonelColumnCount>;
-std::atomic<bool> GStarted{false};   // between the unit's start-up and its shut-down
+std::atomic<bool> GStarted{false};  // between the unit's start-up and its shut-down
 TLazyUnitState<TColumns> GNamedColumns;
 
 // The tables before the start-up: captions and texts loaded, no column names, no credential.
@@ -109,7 +109,8 @@ const TTables& Tables() { return GTables.Get(&BuildOnFirstUse); }
 std::unique_ptr<TColumns> NameColumns() {
     auto columns = std::make_unique<TColumns>(Tables().Columns);
     if (const TPersonelDef* personel = VelmoraDef ? VelmoraDef->Personel() : nullptr)
-        for (int i = 0; i < PersonelColumnCount; ++i) (*columns)[static_cast<size_t>(i)].FieldName = (personel->*Rows[i].Column)();
+        for (int i = 0; i < PersonelColumnCount; ++i)
+            (*columns)[static_cast<size_t>(i)].FieldName = (personel->*Rows[i].Column)();
     return columns;
 }
 

@@ -1,6 +1,6 @@
 // Personnel constants: the columns of the personnel list (after start-up their database names come
-// from the catalog's Personel definition, found when the columns are first asked for), the login parameters of a program's command line, the
-// display names of the user groups, and the master login credential.
+// from the catalog's Personel definition, found when the columns are first asked for), the login parameters of a
+// program's command line, the display names of the user groups, and the master login credential.
 //
 // The master login is the maker's service login. Its user name and password are configuration of the
 // installation, never part of the program: the environment variables VELMORA_MASTER_USER (the user

@@ -129,8 +129,7 @@ public:
 
 private:
     // The setters' rule: the current value into Old's field (not through Old's setter), then the new one.
-    template <class T, class V>
-    void Assign(T TLoginInfoClass::*Field, const V& Value) {
+    template <class T, class V> void Assign(T TLoginInfoClass::*Field, const V& Value) {
         if (FOld) (*FOld).*Field = this->*Field;
         this->*Field = Value;
     }

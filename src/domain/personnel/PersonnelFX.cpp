@@ -32,8 +32,8 @@ String SQLText(const String& AText) { return u"'" + SQLQuotedTextBody(AText) + u
 
 // A question's statement: the comment naming the query's class and AMember, the lines, and the one
 // integer parameter bound.
-void PrepareQuestion(TExtSQLQuery& AQuery, const String& AMember, std::initializer_list<String> ALines, const String& AParam,
-                     int AValue) {
+void PrepareQuestion(TExtSQLQuery& AQuery, const String& AMember, std::initializer_list<String> ALines,
+                     const String& AParam, int AValue) {
     TStringList& sql = AQuery.GetSQL();
     sql.BeginUpdate();
     sql.Add(u"/*" + AQuery.ClassName() + u"." + AMember + u"*/");
@@ -46,7 +46,8 @@ void PrepareQuestion(TExtSQLQuery& AQuery, const String& AMember, std::initializ
 String FullNameOf(TExtSQLQuery& AQuery) {
     AQuery.Open();
     if (AQuery.Eof()) return String();
-    return AQuery.FieldByName(Def().FirstName()).GetAsString() + u" " + AQuery.FieldByName(Def().LastName()).GetAsString();
+    return AQuery.FieldByName(Def().FirstName()).GetAsString() + u" " +
+           AQuery.FieldByName(Def().LastName()).GetAsString();
 }
 
 }  // namespace
@@ -77,9 +78,11 @@ void TPersonnelFX::ActiveUserLines() {
 
 void TPersonnelFX::LoginLines(const String& AHead, const String& AJoin) {
     const String hint = GetTableHintSQL();
-    SetSelectLines({AHead + hint,
-                    AJoin + u" PersonelDepartmentsXtab" + hint + u"ON PersonelDepartmentsXtab.UserIDNumber = Personel.UserIDNumber",
-                    AJoin + u" Departments" + hint + u"ON Departments.PK_Department = PersonelDepartmentsXtab.FK_Department"});
+    SetSelectLines(
+        {AHead + hint,
+         AJoin + u" PersonelDepartmentsXtab" + hint +
+             u"ON PersonelDepartmentsXtab.UserIDNumber = Personel.UserIDNumber",
+         AJoin + u" Departments" + hint + u"ON Departments.PK_Department = PersonelDepartmentsXtab.FK_Department"});
     TStringListFX& where = GetWhereSQL();
     where.BeginUpdate();
     where.Clear();
@@ -91,13 +94,15 @@ void TPersonnelFX::SelectPersonelForLogin(int AHotelNumber, TCentralOfficeType A
                                           TPersonelTypeSet APersonelTypeSet) {
     LoginLines(u"/*TPersonnelFX.SelectPersonelForLogin*/SELECT Personel.*, Departments.* FROM Personel", u"INNER JOIN");
     TStringListFX& where = GetWhereSQL();
-    if (ACentralBookingType == cotMPMS) where.Add(u"AND IsNull(Departments.HotelNumber, 0) = " + IntToStr(AHotelNumber));
+    if (ACentralBookingType == cotMPMS)
+        where.Add(u"AND IsNull(Departments.HotelNumber, 0) = " + IntToStr(AHotelNumber));
     if (!APersonelTypeSet.Empty()) where.Add(u"AND UserTypeNumber IN (" + TypeSetCSV(APersonelTypeSet) + u")");
     SetOrderBySQL(u"ORDER BY Personel.UserIdCode");
 }
 
 void TPersonnelFX::SelectUserForLogin(const String& AUserName, int AHotelNumber) {
-    LoginLines(u"/*TPersonnelFX.SelectUserForLogin*/SELECT Personel.*, Departments.* FROM Personel", u"LEFT OUTER JOIN");
+    LoginLines(u"/*TPersonnelFX.SelectUserForLogin*/SELECT Personel.*, Departments.* FROM Personel",
+               u"LEFT OUTER JOIN");
     TStringListFX& where = GetWhereSQL();
     if (AHotelNumber >= 0) where.Add(u"AND Departments.HotelNumber = " + IntToStr(AHotelNumber));
     // Upper-cased as the server's UPPER does, letters beyond ASCII too, so that such a name is found.
@@ -110,14 +115,16 @@ void TPersonnelFX::SelectUserForLogin(int AUserIDNumber, int AHotelNumber) {
 
 void TPersonnelFX::SelectUserForLogin(int AUserIDNumber, const String& AHotelNumberCSV) {
     const String hotels = TIntegerListCL::CSV(AHotelNumberCSV, ClassName(), u"SelectUserForLogin");
-    LoginLines(u"/*TPersonnelFX.SelectUserForLogin*/SELECT Personel.*, Departments.*  FROM Personel", u"LEFT OUTER JOIN");
+    LoginLines(u"/*TPersonnelFX.SelectUserForLogin*/SELECT Personel.*, Departments.*  FROM Personel",
+               u"LEFT OUTER JOIN");
     TStringListFX& where = GetWhereSQL();
     if (!hotels.empty()) where.Add(u"AND Departments.HotelNumber IN (" + hotels + u")");
     where.Add(u"AND Personel.UserIDNumber = " + IntToStr(AUserIDNumber));
 }
 
 void TPersonnelFX::SelectUserForLogin() {
-    LoginLines(u"/*TPersonnelFX.SelectUserForLogin*/SELECT Personel.*, Departments.* FROM Personel", u"LEFT OUTER JOIN");
+    LoginLines(u"/*TPersonnelFX.SelectUserForLogin*/SELECT Personel.*, Departments.* FROM Personel",
+               u"LEFT OUTER JOIN");
 }
 
 // ---- conditions added to the present shape ---------------------------------------------------------
@@ -149,19 +156,21 @@ void TPersonnelFX::SelectPersonelByDepartment() {
     // column of the table, which the build binds without writing a condition of its own.
     TTableDef* def = GetTableDef();
     def->Add(*def->GetItem(Def().FK_HallNumber()), u"PK_Department");
-    SetSelectLines({u"/*TPersonelFX.SelectPersonelByDepartment*/SELECT DISTINCT Personel.* FROM Personel" + GetTableHintSQL(),
-                    u"INNER JOIN PersonelDepartmentsXTab  WITH (NOLOCK) ON PersonelDepartmentsXTab.UserIdNumber = Personel.UserIdNumber",
-                    u"INNER JOIN Departments  WITH (NOLOCK) ON Departments.PK_Department = :PK_Department AND "
-                    u"Departments.PK_Department = PersonelDepartmentsXTab.FK_Department"});
+    SetSelectLines(
+        {u"/*TPersonelFX.SelectPersonelByDepartment*/SELECT DISTINCT Personel.* FROM Personel" + GetTableHintSQL(),
+         u"INNER JOIN PersonelDepartmentsXTab  WITH (NOLOCK) ON PersonelDepartmentsXTab.UserIdNumber = Personel.UserIdNumber",
+         u"INNER JOIN Departments  WITH (NOLOCK) ON Departments.PK_Department = :PK_Department AND "
+         u"Departments.PK_Department = PersonelDepartmentsXTab.FK_Department"});
     SetOrderBySQL(u"ORDER BY Personel.UserIdCode");
     CreateSQL();
 }
 
 void TPersonnelFX::SelectPersonelByDepartment(int ADepartmentNumber) {
-    SetSelectLines({u"/*TPersonelFX.SelectPersonelByDepartment*/SELECT DISTINCT Personel.* FROM Personel" + GetTableHintSQL(),
-                    u"INNER JOIN PersonelDepartmentsXTab  WITH (NOLOCK) ON PersonelDepartmentsXTab.UserIdNumber = Personel.UserIdNumber",
-                    u"INNER JOIN Departments  WITH (NOLOCK) ON Departments.PK_Department = " + IntToStr(ADepartmentNumber) +
-                        u" AND Departments.PK_Department = PersonelDepartmentsXTab.FK_Department"});
+    SetSelectLines(
+        {u"/*TPersonelFX.SelectPersonelByDepartment*/SELECT DISTINCT Personel.* FROM Personel" + GetTableHintSQL(),
+         u"INNER JOIN PersonelDepartmentsXTab  WITH (NOLOCK) ON PersonelDepartmentsXTab.UserIdNumber = Personel.UserIdNumber",
+         u"INNER JOIN Departments  WITH (NOLOCK) ON Departments.PK_Department = " + IntToStr(ADepartmentNumber) +
+             u" AND Departments.PK_Department = PersonelDepartmentsXTab.FK_Department"});
     SetOrderBySQL(u"ORDER BY Personel.UserIdCode");
 }
 
@@ -169,9 +178,10 @@ void TPersonnelFX::SelectPersonelByDepartment(const String& ADepartmentListCSV, 
     const String departments = TIntegerListCL::CSV(ADepartmentListCSV, ClassName(), u"SelectPersonelByDepartment");
     const String hint = GetTableHintSQL();
     if (!UpgradeOnly)
-        SetSelectLines({u"/*TPersonelFX.SelectPersonelByDepartment*/", u"SELECT DISTINCT Personel.* FROM Personel" + hint,
-                        u"  INNER JOIN PersonelDepartmentsXtab pd" + hint + u"ON pd.UserIDNumber = Personel.UserIDNumber",
-                        u"  INNER JOIN Departments d  WITH (NOLOCK) ON d.PK_Department = pd.FK_Department"});
+        SetSelectLines(
+            {u"/*TPersonelFX.SelectPersonelByDepartment*/", u"SELECT DISTINCT Personel.* FROM Personel" + hint,
+             u"  INNER JOIN PersonelDepartmentsXtab pd" + hint + u"ON pd.UserIDNumber = Personel.UserIDNumber",
+             u"  INNER JOIN Departments d  WITH (NOLOCK) ON d.PK_Department = pd.FK_Department"});
     if (!departments.empty()) GetSelectSQL().Add(u"    AND d.PK_Department IN (" + departments + u")");
     SetOrderBySQL(u"ORDER BY Personel.UserIdCode");
 }
@@ -179,33 +189,40 @@ void TPersonnelFX::SelectPersonelByDepartment(const String& ADepartmentListCSV, 
 void TPersonnelFX::SelectPersonelByHotel(int AHotelNumber) {
     SetSelectMode(GetSelectMode() + TSelectModeSet{smCustom});
     const String hint = GetTableHintSQL();
-    SetSelectLines({u"/*TPersonelFX.SelectPersonelByHotel*/", u"SELECT DISTINCT Personel.* FROM Personel " + hint,
-                    u"  INNER JOIN PersonelDepartmentsXtab" + hint + u"ON PersonelDepartmentsXtab.UserIDNumber = Personel.UserIDNumber",
-                    u"  INNER JOIN Departments" + hint + u"ON Departments.PK_Department = PersonelDepartmentsXtab.FK_Department",
-                    u"  AND Departments.HotelNumber =" + IntToStr(AHotelNumber)});
+    SetSelectLines(
+        {u"/*TPersonelFX.SelectPersonelByHotel*/", u"SELECT DISTINCT Personel.* FROM Personel " + hint,
+         u"  INNER JOIN PersonelDepartmentsXtab" + hint +
+             u"ON PersonelDepartmentsXtab.UserIDNumber = Personel.UserIDNumber",
+         u"  INNER JOIN Departments" + hint + u"ON Departments.PK_Department = PersonelDepartmentsXtab.FK_Department",
+         u"  AND Departments.HotelNumber =" + IntToStr(AHotelNumber)});
     SetOrderBySQL(u"ORDER BY Personel.UserIdCode");
 }
 
 void TPersonnelFX::SelectPersonelByCategoryGroup(const String& ACategoryGroupCSV) {
     const String groups = TIntegerListCL::CSV(ACategoryGroupCSV, ClassName(), u"SelectPersonelByCategoryGroup");
-    SetSelectLines({u"/*TPersonnelFX.SelectPersonelByCategoryGroup*/SELECT DISTINCT Personel.* FROM Personel  WITH (NOLOCK)",
-                    u"INNER JOIN CategoryGroupPersonnelXTab cgp  WITH (NOLOCK) ON cgp.FK_UserIDNumber = Personel.UserIDNumber",
-                    u"  AND cgp.FK_CategoryGroupNumber IN (" + groups + u")"});
+    SetSelectLines(
+        {u"/*TPersonnelFX.SelectPersonelByCategoryGroup*/SELECT DISTINCT Personel.* FROM Personel  WITH (NOLOCK)",
+         u"INNER JOIN CategoryGroupPersonnelXTab cgp  WITH (NOLOCK) ON cgp.FK_UserIDNumber = Personel.UserIDNumber",
+         u"  AND cgp.FK_CategoryGroupNumber IN (" + groups + u")"});
     SetOrderBySQL(u"ORDER BY Personel.UserIdCode");
 }
 
 void TPersonnelFX::SelectUserForLetter(int aLogin) {
-    SetSelectLines({u"/*TPersonnelFX.SelectUserForLetter*/", u"SELECT Personel.*, Titles.* ", u"FROM Personel WITH (NOLOCK) ",
+    SetSelectLines({u"/*TPersonnelFX.SelectUserForLetter*/", u"SELECT Personel.*, Titles.* ",
+                    u"FROM Personel WITH (NOLOCK) ",
                     u"  LEFT JOIN Titles WITH (NOLOCK) ON Titles.UserIdNumber = Personel.UserIdNumber ",
                     u"WHERE Personel.UserIdNumber = " + IntToStr(aLogin)});
 }
 
-void TPersonnelFX::SelectPersonelByPKDepartmentStr(const String& APKDepartmentStr, TPersonelTypeSet AUserTypeSet, bool AOnlyActive) {
+void TPersonnelFX::SelectPersonelByPKDepartmentStr(const String& APKDepartmentStr, TPersonelTypeSet AUserTypeSet,
+                                                   bool AOnlyActive) {
     const String departments = TIntegerListCL::CSV(APKDepartmentStr, ClassName(), u"SelectPersonelByPKDepartmentStr");
     const String hint = GetTableHintSQL();
-    SetSelectLines({u"/*TPersonelFX.SelectPersonelByPKDepartmentStr*/SELECT DISTINCT Personel.* FROM Personel" + hint,
-                    u"INNER JOIN PersonelDepartmentsXtab" + hint + u"ON PersonelDepartmentsXtab.UserIDNumber = Personel.UserIDNumber",
-                    u"INNER JOIN Departments" + hint + u"ON Departments.PK_Department = PersonelDepartmentsXtab.FK_Department"});
+    SetSelectLines(
+        {u"/*TPersonelFX.SelectPersonelByPKDepartmentStr*/SELECT DISTINCT Personel.* FROM Personel" + hint,
+         u"INNER JOIN PersonelDepartmentsXtab" + hint +
+             u"ON PersonelDepartmentsXtab.UserIDNumber = Personel.UserIDNumber",
+         u"INNER JOIN Departments" + hint + u"ON Departments.PK_Department = PersonelDepartmentsXtab.FK_Department"});
     TStringListFX& where = GetWhereSQL();
     where.BeginUpdate();
     where.Clear();
@@ -219,13 +236,14 @@ void TPersonnelFX::SelectPersonelByPKDepartmentStr(const String& APKDepartmentSt
 void TPersonnelFX::SelectDefaultUISettingUserId(int AUserIDNumber, int AHotelNumber) {
     const String hint = GetTableHintSQL();
     // The user condition stands behind a line comment, so that every user of the hotel's type counts.
-    SetSelectLines({u"/*TPersonnelFX.SelectDefaultUISettingUserId*/SELECT DISTINCT Personel.UserIdNumber FROM Personel" + hint,
-                    u"INNER JOIN PersonelDepartmentsXtab " + hint +
-                        u" ON PersonelDepartmentsXtab.UserIdNumber = Personel.UserIdNumber --AND Personel.UserIdNUmber = " +
-                        IntToStr(AUserIDNumber),
-                    u"INNER JOIN Departments " + hint +
-                        u" ON Departments.PK_Department = PersonelDepartmentsXtab.FK_Department AND IsNull(HotelNumber, -1) = " +
-                        IntToStr(AHotelNumber)});
+    SetSelectLines(
+        {u"/*TPersonnelFX.SelectDefaultUISettingUserId*/SELECT DISTINCT Personel.UserIdNumber FROM Personel" + hint,
+         u"INNER JOIN PersonelDepartmentsXtab " + hint +
+             u" ON PersonelDepartmentsXtab.UserIdNumber = Personel.UserIdNumber --AND Personel.UserIdNUmber = " +
+             IntToStr(AUserIDNumber),
+         u"INNER JOIN Departments " + hint +
+             u" ON Departments.PK_Department = PersonelDepartmentsXtab.FK_Department AND IsNull(HotelNumber, -1) = " +
+             IntToStr(AHotelNumber)});
     TStringListFX& where = GetWhereSQL();
     where.BeginUpdate();
     where.Clear();
@@ -234,8 +252,8 @@ void TPersonnelFX::SelectDefaultUISettingUserId(int AUserIDNumber, int AHotelNum
     where.EndUpdate();
 }
 
-void TPersonnelFX::SelectForSearch(const String& AHotels, bool AShowInactive, String AFirstName, String ALastName, String AUserID,
-                                   const String& VisibleFields) {
+void TPersonnelFX::SelectForSearch(const String& AHotels, bool AShowInactive, String AFirstName, String ALastName,
+                                   String AUserID, const String& VisibleFields) {
     (void)VisibleFields;
     const String hotels = TIntegerListCL::CSV(AHotels, ClassName(), u"SelectForSearch");
     struct TSearch {
@@ -258,11 +276,14 @@ void TPersonnelFX::SelectForSearch(const String& AHotels, bool AShowInactive, St
         TStringListFX& select = GetSelectSQL();
         select.BeginUpdate();
         select.Clear();
-        select.Add(u"/*" + ClassName() + u".SelectForSearch*/ SELECT DISTINCT Personel.* FROM dbo.Personel" + GetTableHintSQL());
-        select.Add(u"INNER JOIN dbo.PersonelDepartmentsXtab WITH (NOLOCK) ON Personel.UserIDNumber=PersonelDepartmentsXtab.UserIDNumber "
-                   u"AND UserTypeNumber=1");
+        select.Add(u"/*" + ClassName() + u".SelectForSearch*/ SELECT DISTINCT Personel.* FROM dbo.Personel" +
+                   GetTableHintSQL());
+        select.Add(
+            u"INNER JOIN dbo.PersonelDepartmentsXtab WITH (NOLOCK) ON Personel.UserIDNumber=PersonelDepartmentsXtab.UserIDNumber "
+            u"AND UserTypeNumber=1");
         for (const String& line : conditions) select.Add(line);
-        select.Add(u"INNER JOIN dbo.Departments WITH (NOLOCK) ON PK_Department=FK_Department AND HotelNumber IN (" + hotels + u")");
+        select.Add(u"INNER JOIN dbo.Departments WITH (NOLOCK) ON PK_Department=FK_Department AND HotelNumber IN (" +
+                   hotels + u")");
         select.EndUpdate();
     } else {
         TStringListFX& where = GetWhereSQL();
@@ -300,14 +321,16 @@ void TPersonnelFX::SelectForReportAutomationSetup(TPersonelTypeSet APersonelType
 // ---- the shared list and questions about users -----------------------------------------------------
 
 TPersonnelFX* TPersonnelFX::Shared() {
-    return static_cast<TPersonnelFX*>(SharedQuery::Get(GShared, StaticClass(), String(kClass) + u".Shared",
-                                                       [](TComponent* AOwner, TXState* AState) -> std::unique_ptr<TExtQuery> {
-                                                           return std::make_unique<TPersonnelFX>(AOwner, AState);
-                                                       }));
+    return static_cast<TPersonnelFX*>(
+        SharedQuery::Get(GShared, StaticClass(), String(kClass) + u".Shared",
+                         [](TComponent* AOwner, TXState* AState) -> std::unique_ptr<TExtQuery> {
+                             return std::make_unique<TPersonnelFX>(AOwner, AState);
+                         }));
 }
 
 int TPersonnelFX::UserIdNumberByType(TUserType AUserType) {
-    const Variant v = Shared()->GetClient()->Lookup(Def().UserTypeNumber(), Variant(static_cast<int>(AUserType)), Def().UserIDNumber());
+    const Variant v = Shared()->GetClient()->Lookup(Def().UserTypeNumber(), Variant(static_cast<int>(AUserType)),
+                                                    Def().UserIDNumber());
     return v.IsNull() || v.IsEmpty() ? -1 : v.AsInteger();
 }
 
@@ -338,7 +361,8 @@ void TPersonnelFX::SetLanguageID(TXState* AState, int AUserIDNumber, int ALangua
     SetUserColumn(AState, AUserIDNumber, &TPersonelAccess::SetLanguageIDPrefered, ALanguageID);
 }
 
-void TPersonnelFX::SetUserColumn(TXState* AState, int AUserIDNumber, void (TPersonelAccess::*ASetter)(int), int AValue) {
+void TPersonnelFX::SetUserColumn(TXState* AState, int AUserIDNumber, void (TPersonelAccess::*ASetter)(int),
+                                 int AValue) {
     TPersonnelFX q(nullptr, AState);
     q.Properties->SetUserIDNumber(AUserIDNumber);
     q.Edit();
@@ -348,7 +372,8 @@ void TPersonnelFX::SetUserColumn(TXState* AState, int AUserIDNumber, void (TPers
 
 bool TPersonnelFX::ExistsUserIDNumber(int AUserIDNumber) {
     TExtSQLQuery q(nullptr);
-    PrepareQuestion(q, u"ExistsUserIDCode", {u"SELECT COUNT(*) FROM Personel WITH (NOLOCK)", u"WHERE UserIDNumber = :pUserIDNumber"},
+    PrepareQuestion(q, u"ExistsUserIDCode",
+                    {u"SELECT COUNT(*) FROM Personel WITH (NOLOCK)", u"WHERE UserIDNumber = :pUserIDNumber"},
                     u"pUserIDNumber", AUserIDNumber);
     q.Open();
     return q.Fields(0).GetAsInteger() > 0;
@@ -356,19 +381,21 @@ bool TPersonnelFX::ExistsUserIDNumber(int AUserIDNumber) {
 
 String TPersonnelFX::GetPersonnelFullname(int AHallID) {
     TExtSQLQuery q(nullptr);
-    PrepareQuestion(q, u"GetPersonnelFullname",
-                    {u"SELECT FirstName, LastName FROM PERSONEL WITH (NOLOCK)", u"WHERE FK_HallNumber = :pFK_HallNumber"},
-                    u"pFK_HallNumber", AHallID);
+    PrepareQuestion(
+        q, u"GetPersonnelFullname",
+        {u"SELECT FirstName, LastName FROM PERSONEL WITH (NOLOCK)", u"WHERE FK_HallNumber = :pFK_HallNumber"},
+        u"pFK_HallNumber", AHallID);
     return FullNameOf(q);
 }
 
 String TPersonnelFX::GetPersonnelFullnameFromConferenceTypeNumber(int AConferenceTypeNumber) {
     TExtSQLQuery q(nullptr);
-    PrepareQuestion(q, u"GetPersonnelFullnameFromConferenceTypeNumber",
-                    {u"SELECT FirstName, LastName FROM Personel WITH (NOLOCK)",
-                     u"INNER JOIN CONFERENCEROOMS WITH (NOLOCK) ON CONFERENCEROOMS.ConferenceRoomNumber = PERSONEL.FK_HallNumber",
-                     u"WHERE CONFERENCEROOMS.ConferenceRoomTypeNumber = :pConferenceRoomTypeNumber"},
-                    u"pConferenceRoomTypeNumber", AConferenceTypeNumber);
+    PrepareQuestion(
+        q, u"GetPersonnelFullnameFromConferenceTypeNumber",
+        {u"SELECT FirstName, LastName FROM Personel WITH (NOLOCK)",
+         u"INNER JOIN CONFERENCEROOMS WITH (NOLOCK) ON CONFERENCEROOMS.ConferenceRoomNumber = PERSONEL.FK_HallNumber",
+         u"WHERE CONFERENCEROOMS.ConferenceRoomTypeNumber = :pConferenceRoomTypeNumber"},
+        u"pConferenceRoomTypeNumber", AConferenceTypeNumber);
     return FullNameOf(q);
 }
 

@@ -19,12 +19,14 @@
 class TPersonnelFX : public TBasePersonelFX {
     VELMORA_CLASS(TPersonnelFX, TBasePersonelFX)
 public:
-    explicit TPersonnelFX(TComponent* AOwner, TXState* AState = nullptr) : TBasePersonelFX(AOwner, AState, StaticClass()) {}
+    explicit TPersonnelFX(TComponent* AOwner, TXState* AState = nullptr)
+        : TBasePersonelFX(AOwner, AState, StaticClass()) {}
 
     // ---- the login selections ----
     // The active users with their departments (inner joins), of the types in APersonelTypeSet (all
     // types for the empty set); in a multi-property installation only the departments of the hotel.
-    void SelectPersonelForLogin(int AHotelNumber, TCentralOfficeType ACentralBookingType, TPersonelTypeSet APersonelTypeSet);
+    void SelectPersonelForLogin(int AHotelNumber, TCentralOfficeType ACentralBookingType,
+                                TPersonelTypeSet APersonelTypeSet);
     // The active user of the login name (letter case ignored), with his departments of the hotel
     // (every hotel for a number below 0). The name stands in the statement as a quoted text.
     void SelectUserForLogin(const String& AUserName, int AHotelNumber);
@@ -55,7 +57,8 @@ public:
     void SelectPersonelByCategoryGroup(const String& ACategoryGroupCSV);
     void SelectUserForLetter(int aLogin);
     // The users of the listed department keys and user types; whole numbers only, as above.
-    void SelectPersonelByPKDepartmentStr(const String& APKDepartmentStr, TPersonelTypeSet AUserTypeSet, bool AOnlyActive);
+    void SelectPersonelByPKDepartmentStr(const String& APKDepartmentStr, TPersonelTypeSet AUserTypeSet,
+                                         bool AOnlyActive);
     // The hotel's user of type utHotel, whose interface settings are the hotel's default.
     void SelectDefaultUISettingUserId(int AUserIDNumber, int AHotelNumber);
     // The ordinary users whose first name, last name and login code begin with the typed texts ("*"

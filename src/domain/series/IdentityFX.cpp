@@ -18,8 +18,8 @@ constexpr const char16_t* NextNumberProcedure = u"GetNextNumber";
 
 // The module's objects shared by every caller of the process.
 struct TSharedSeries {
-    std::unique_ptr<TIdentityFX> SeriesList;      // all rows of IdentityFields, opened once
-    std::unique_ptr<TExtStoredProc> NextNumber;   // the one number procedure
+    std::unique_ptr<TIdentityFX> SeriesList;     // all rows of IdentityFields, opened once
+    std::unique_ptr<TExtStoredProc> NextNumber;  // the one number procedure
 };
 TUnitState<TSharedSeries> GShared;
 
@@ -47,10 +47,12 @@ void TIdentityFX::SetState(TXState* Value) {
 
 // ---- drawing numbers ----------------------------------------------------------------------------
 
-int TIdentityFX::NightAuditGetNextNumber(TXState* AState, TIdentityType TheTable, int Increase, int AHotelCustomerNumber) {
+int TIdentityFX::NightAuditGetNextNumber(TXState* AState, TIdentityType TheTable, int Increase,
+                                         int AHotelCustomerNumber) {
     TSharedSeries& shared = GShared.GetMutable(StartShared);
     TXState* state = AState != nullptr ? AState : TXState::GetDefaultState();
-    if (!shared.NextNumber) shared.NextNumber = std::make_unique<TExtStoredProc>(nullptr, NextNumberProcedure, state, false);
+    if (!shared.NextNumber)
+        shared.NextNumber = std::make_unique<TExtStoredProc>(nullptr, NextNumberProcedure, state, false);
     // Bound on every call: a procedure left on the first caller's session would draw later numbers
     // inside that session's transaction, to be handed out again after its rollback.
     TExtStoredProc& proc = *shared.NextNumber;
@@ -63,8 +65,8 @@ int TIdentityFX::NightAuditGetNextNumber(TXState* AState, TIdentityType TheTable
     return proc.ParamByName(u"Identity").GetAsInteger();
 }
 
-int TIdentityFX::GetNext(TIdentityType AIdentityType, int AIncrease, int AHotelCustomerNumber, int /*ALoginPkDepartment*/,
-                         TDateTime /*AChangeDate*/, TXState* AState) {
+int TIdentityFX::GetNext(TIdentityType AIdentityType, int AIncrease, int AHotelCustomerNumber,
+                         int /*ALoginPkDepartment*/, TDateTime /*AChangeDate*/, TXState* AState) {
     return NightAuditGetNextNumber(AState, AIdentityType, AIncrease, AHotelCustomerNumber);
 }
 
@@ -79,7 +81,8 @@ bool TIdentityFX::IdentityExists(TIdentityType AIdentityType, int AHotelCustomer
     return !q.Eof() && q.Fields(0).GetAsInteger() > 0;
 }
 
-void TIdentityFX::CreateIdentity(TIdentityType AIdentityType, int AHotelCustomerNumber, int AStartFrom, TXState* AState) {
+void TIdentityFX::CreateIdentity(TIdentityType AIdentityType, int AHotelCustomerNumber, int AStartFrom,
+                                 TXState* AState) {
     // Without the caller's session, a reserved one of its own, handed back without commit.
     TStateScope session(AState, StaticClass()->ClassName() + u".CreateIdentity Stateless", {ssoReserved});
     TIdentityFX q(nullptr);
@@ -101,9 +104,10 @@ void TIdentityFX::CreateIdentityIfMissing(TIdentityType AIdentityType, int AHote
     // The test and the insert are one statement: two processes that both found no series make one row.
     q.GetSQL().SetText(u"/*" + q.StatementClassName() + u".CreateIdentityIfMissing*/INSERT INTO " + table + u" (" +
                        d.DBTableName() + u", " + d.HotelCustomerNumber() + u", " + d.IdentityField() + u", " +
-                       d.FkDepartment() + u", " + d.ChangeDate() + u")\r\nSELECT :pName, :pHotel, 1, -1, :pChangeDate\r\n" +
-                       u"WHERE NOT EXISTS (SELECT 1 FROM " + table + u" WITH (UPDLOCK, HOLDLOCK) WHERE " + d.DBTableName() +
-                       u" = :pExistingName AND " + d.HotelCustomerNumber() + u" = :pExistingHotel)");
+                       d.FkDepartment() + u", " + d.ChangeDate() +
+                       u")\r\nSELECT :pName, :pHotel, 1, -1, :pChangeDate\r\n" + u"WHERE NOT EXISTS (SELECT 1 FROM " +
+                       table + u" WITH (UPDLOCK, HOLDLOCK) WHERE " + d.DBTableName() + u" = :pExistingName AND " +
+                       d.HotelCustomerNumber() + u" = :pExistingHotel)");
     q.ParamByName(u"pName").SetAsString(TableNameOf(AIdentityType));
     q.ParamByName(u"pHotel").SetAsInteger(AHotelCustomerNumber);
     q.ParamByName(u"pChangeDate").SetAsDateTime(Now());
@@ -132,7 +136,8 @@ String TIdentityFX::SeriesCSV(TIdentityType /*AIdentityType*/) {
     TBasicClient* rows = shared.SeriesList->GetClient();
     rows->First();
     String result;
-    if (TCentralOfficeSMX::CentralBookingType() == cotMPMS || !THotelSetupTX::SettingBool(hsSeparateEconomyByStaffDep, 0))
+    if (TCentralOfficeSMX::CentralBookingType() == cotMPMS ||
+        !THotelSetupTX::SettingBool(hsSeparateEconomyByStaffDep, 0))
         return result;
     for (; !rows->Eof(); rows->Next()) {
         const int department = rows->FieldByName(Def().FkDepartment()).GetAsInteger();
@@ -153,12 +158,12 @@ void TIdentityFX::SelectNext(bool SepEcoDep, bool Varnex) {
     select.Add(u"/*" + StatementClassName() + u".GetNextNumber*/DECLARE @Identity INT");
     select.Add(u"EXEC dbo.GetNextNumber :TableName, :Increase, @Identity OUTPUT");
     switch (FNextParamCount) {
-        case 3: select.Add(u", -1, -1"); break;
-        case 4: select.Add(u", :HotelCustomerNumber, -1"); break;
-        default:
-            select.Add(u", :HotelCustomerNumber");
-            select.Add(u", :LoginPkDepartment");
-            break;
+    case 3: select.Add(u", -1, -1"); break;
+    case 4: select.Add(u", :HotelCustomerNumber, -1"); break;
+    default:
+        select.Add(u", :HotelCustomerNumber");
+        select.Add(u", :LoginPkDepartment");
+        break;
     }
     select.Add(u", :AChangeDate");
     select.Add(u"SELECT @Identity");
@@ -170,12 +175,16 @@ void TIdentityFX::SelectNext(bool SepEcoDep, bool Varnex) {
 void TIdentityFX::SelectIdentity(TIdentityTypeSet /*AIdentityTypeSet*/) {
     const auto columns = [](const String& ATable) {
         return std::vector<String>{u"SELECT " + ATable + u".DBTableName,", u"  " + ATable + u".IdentityField,",
-                                   u"  CASE WHEN " + ATable + u".HotelCustomerNumber = -1 THEN NULL ELSE Customer.LastName END AS LastName,",
+                                   u"  CASE WHEN " + ATable +
+                                       u".HotelCustomerNumber = -1 THEN NULL ELSE Customer.LastName END AS LastName,",
                                    u"  Customer.HotelNumber,", u"  " + ATable + u".HotelCustomerNumber"};
     };
     std::vector<String> lines;
-    const auto add = [&lines](const std::vector<String>& ALines) { lines.insert(lines.end(), ALines.begin(), ALines.end()); };
-    const std::vector<String> hotelLines{u"  AND Customer.CustomerTypeNumber = 7", u"  AND ISNULL(Customer.HotelNumber, 0) >= 0"};
+    const auto add = [&lines](const std::vector<String>& ALines) {
+        lines.insert(lines.end(), ALines.begin(), ALines.end());
+    };
+    const std::vector<String> hotelLines{u"  AND Customer.CustomerTypeNumber = 7",
+                                         u"  AND ISNULL(Customer.HotelNumber, 0) >= 0"};
     add(columns(u"IdentityInvoice"));
     lines[0] = u"/*TIdentityFX.SelectIdentity*/" + lines[0];
     add({u"FROM IdentityInvoice  WITH (NOLOCK)",

@@ -52,7 +52,7 @@ public:
 private:
     void MakeNextSP();
 
-    TExtStoredProc* FNextSP = nullptr;   // owned as a component of this query
+    TExtStoredProc* FNextSP = nullptr;  // owned as a component of this query
     int FNextParamCount = 0;
 };
 

@@ -27,7 +27,8 @@ const TProjectObject* ProjectOf(TObject* AObject) { return dynamic_cast<const TP
 
 String NoProjectText() { return LoadResString(u"ProjectCodesFX.63750", u"No project"); }
 
-TProjectCodesFX::TProjectCodesFX(TComponent* AOwner, TXState* AState) : TBaseProjectCodesFX(AOwner, AState, StaticClass()) {}
+TProjectCodesFX::TProjectCodesFX(TComponent* AOwner, TXState* AState)
+    : TBaseProjectCodesFX(AOwner, AState, StaticClass()) {}
 
 void TProjectCodesFX::GetActiveProject(TDateTime /*aDate*/) {
     TStringListFX& select = GetSelectSQL();

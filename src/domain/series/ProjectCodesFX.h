@@ -32,7 +32,8 @@ public:
     static void SetupProjectCombo(TComboBox* aCombobox);
     // Draws item Index of such a combo box on its canvas: white ground, the project's colour inside a
     // one-pixel margin, the project's name (or "No project") in the contrasting colour.
-    static void ProjectComboBoxDrawItem(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State, int FontSize);
+    static void ProjectComboBoxDrawItem(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State,
+                                        int FontSize);
     // Every project code, opened on the default session on first use.
     static TProjectCodesFX* Shared();
 };

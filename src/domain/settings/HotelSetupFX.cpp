@@ -91,8 +91,7 @@ String Failure(const THotelSetupFX& Q, const char16_t* Method, const char16_t* W
 
 }  // namespace
 
-THotelSetupFX::THotelSetupFX(TComponent* AOwner, TXState* AState)
-    : TBaseHotelSetupFX(AOwner, AState, StaticClass()) {
+THotelSetupFX::THotelSetupFX(TComponent* AOwner, TXState* AState) : TBaseHotelSetupFX(AOwner, AState, StaticClass()) {
     GSystemDate = 0;
     SetSelectMode(GetSelectMode() + TSelectModeSet{smAuto});
     auto PageName = std::make_unique<TEditStringField>(25);
@@ -143,8 +142,8 @@ void THotelSetupFX::SetSetting(TSetting ASetting, const String& AKeyValue, const
     const String& Key = SettingRecord(ASetting).SearchKey;
     TBasicClient* C = GetClient();
     if (!C->GetActive())
-        throw Exception(Failure(*this, u".SetSetting", u": Error writing setting '", Key,
-                                u"HotelSetup-component is not active!"));
+        throw Exception(
+            Failure(*this, u".SetSetting", u": Error writing setting '", Key, u"HotelSetup-component is not active!"));
     const auto Find = [&] { return C->Locate(Def->SEARCHKEY(), Variant(Key), TLocateOptions{loCaseInsensitive}); };
     const auto Reopen = [&] {
         C->Close();
@@ -206,10 +205,11 @@ int THotelSetupFX::InsertIfMissing(const String& AKey, const String& AKeyValue, 
     THotelSetupFX Q(nullptr, AState);
     // The test and the insert are one statement under the key's lock: two programs that both found
     // the key missing store it once.
-    Q.GetSQL().SetText(u"/*" + Q.StatementClassName() + u".SetSetting*/INSERT INTO " + Table + u" (" + D.SEARCHKEY() +
-                       u", " + D.KeyValue() + u", " + D.LabelName() + u", " + D.TextValue() +
-                       u")\r\nSELECT :pSearchKey, :pKeyValue, :pLabelName, :pTextValue\r\nWHERE NOT EXISTS (SELECT 1 FROM " +
-                       Table + u" WITH (UPDLOCK, HOLDLOCK) WHERE " + D.SEARCHKEY() + u" = :pExistingKey)");
+    Q.GetSQL().SetText(
+        u"/*" + Q.StatementClassName() + u".SetSetting*/INSERT INTO " + Table + u" (" + D.SEARCHKEY() + u", " +
+        D.KeyValue() + u", " + D.LabelName() + u", " + D.TextValue() +
+        u")\r\nSELECT :pSearchKey, :pKeyValue, :pLabelName, :pTextValue\r\nWHERE NOT EXISTS (SELECT 1 FROM " + Table +
+        u" WITH (UPDLOCK, HOLDLOCK) WHERE " + D.SEARCHKEY() + u" = :pExistingKey)");
     Q.ParamByName(u"pSearchKey").SetAsString(AKey);
     Q.ParamByName(u"pKeyValue").SetAsString(AKeyValue);
     Q.ParamByName(u"pLabelName").SetAsString(LabelName);
@@ -284,7 +284,7 @@ void THotelSetupFX::UpdatePageName(TClientDataSet* AHotelSetupDateSet, TTabPageN
                 const String Key = DS.FieldByName(SearchKeyColumn()).GetAsString();
                 const TTabPageName Tab = GetPageName(Key);
                 if (ADeleteTab.Contains(Tab)) {
-                    DS.Delete();   // the next row takes its place
+                    DS.Delete();  // the next row takes its place
                     continue;
                 }
                 DS.Edit();

@@ -48,7 +48,7 @@ constexpr size_t HeaderCaptionCount = std::size(HeaderCaptions);
 // catalogue's rows are made from the compiled data and these on first use, so that loading the module
 // checks the compiled rows but copies none of them.
 struct TStartUp {
-    std::array<String, HeaderCaptionCount> HeaderCaptions;   // in the order of HeaderCaptions
+    std::array<String, HeaderCaptionCount> HeaderCaptions;  // in the order of HeaderCaptions
     std::array<String, 4> HouseOwnerCaptions;
     String ProgramFiles;
 };
@@ -66,8 +66,7 @@ StringView FilledKey(StringView Compiled, size_t Row) {
 
 // The start-up check over Count rows, row i standing for the setting of ordinal i. RowAt(i) gives row
 // i's SettingType and its key as compiled; the check changes nothing.
-template <typename TRowAt>
-void CheckRows(size_t Count, TRowAt RowAt) {
+template <typename TRowAt> void CheckRows(size_t Count, TRowAt RowAt) {
     // Whether every row stands at its own setting, as the compiled table has it: then no setting is
     // present twice and only the keys need the search below.
     bool ownPlaces = true;
@@ -75,8 +74,8 @@ void CheckRows(size_t Count, TRowAt RowAt) {
         const TSetting setting = RowAt(i).first;
         if (static_cast<size_t>(setting) == i) continue;
         ownPlaces = false;
-        ShowMessage(u"HotelSetupKL (" + EnumName(setting) + u") <> HotelSetupTL (" + EnumName(static_cast<TSetting>(i)) +
-                    u")");
+        ShowMessage(u"HotelSetupKL (" + EnumName(setting) + u") <> HotelSetupTL (" +
+                    EnumName(static_cast<TSetting>(i)) + u")");
     }
     // The keys as compiled, trimmed, compared without regard to the case of a to z: a later row still
     // holds its compiled key when an earlier one is compared with it. Rows are found again through two

@@ -142,8 +142,8 @@ bool THotelSetupMX::SetSetting(TXState* AState, TSetting ASetting, const String&
     return true;
 }
 
-int THotelSetupMX::LogSettingChange(TXState* AState, int AHotelSetupNumber, const String& AKeyValue,
-                                    TSetting ASetting, int ACustomerNumber) {
+int THotelSetupMX::LogSettingChange(TXState* AState, int AHotelSetupNumber, const String& AKeyValue, TSetting ASetting,
+                                    int ACustomerNumber) {
     const int User = LoggedInUser();
     String OldValue;
     if (!THotelSetupValueFX::GetValue(AState, AHotelSetupNumber, ACustomerNumber, OldValue)) OldValue = u"N/A";
@@ -244,8 +244,8 @@ void THotelSetupMX::Search(const String& AString, bool ASearchKey, bool ALabelNa
                            (ATextValue && Holds(Shared->FieldByName(D.TextValue()).GetAsString()));
         if (!Match) continue;
         Master->Append();
-        for (const String& Column : {D.HotelSetUpNumber(), D.SEARCHKEY(), D.KeyValue(), D.LabelName(), D.TextValue(),
-                                     D.UserGroup()})
+        for (const String& Column :
+             {D.HotelSetUpNumber(), D.SEARCHKEY(), D.KeyValue(), D.LabelName(), D.TextValue(), D.UserGroup()})
             Master->FieldByName(Column).SetValue(Shared->FieldByName(Column).GetValue());
         Master->FieldByName(u"PageName").SetAsString(TabPageCaptions[THotelSetupFX::GetPageName(Key)]);
         Master->Post();

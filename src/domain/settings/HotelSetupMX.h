@@ -65,9 +65,9 @@ private:
     // Filters both detail lists on the master's current setting.
     void DetailFilter();
 
-    THotelSetupFX* FHotelSetup = nullptr;                       // owned as a component of the model
-    THotelSetupValueXTabFX* FHotelSetupHotelDetail = nullptr;   // owned as a component of the model
-    THotelSetupLogFX* FHotelSetupLogDetail = nullptr;           // owned as a component of the model
+    THotelSetupFX* FHotelSetup = nullptr;                      // owned as a component of the model
+    THotelSetupValueXTabFX* FHotelSetupHotelDetail = nullptr;  // owned as a component of the model
+    THotelSetupLogFX* FHotelSetupLogDetail = nullptr;          // owned as a component of the model
 };
 
 namespace HotelSetupMX {

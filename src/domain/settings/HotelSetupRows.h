@@ -28,9 +28,9 @@ struct TCompiledSetting {
     TTabPageName Tab;
     TSettingKind Kind;
     bool PH;
-    TSettingText SearchKey;   // empty: start-up gives the name less its first two characters
+    TSettingText SearchKey;  // empty: start-up gives the name less its first two characters
     TSettingText Default;
-    bool Credential;   // a password, access code, PIN, key or user name of an outside service
+    bool Credential;  // a password, access code, PIN, key or user name of an outside service
 };
 
 // The settings' names as texts, by ordinal.

@@ -6,11 +6,10 @@
 namespace {
 
 constexpr std::array<const char16_t*, SettingKindCount> SettingKindEnumNames{
-    u"skUnknown", u"skString", u"skBoolean", u"skInteger", u"skTime",
+    u"skUnknown", u"skString", u"skBoolean",  u"skInteger",         u"skTime",
     u"skColor",   u"skFloat",  u"skDateTime", u"skDateTimeYYYYMMDD"};
 
-template <size_t N>
-String NameAt(const std::array<const char16_t*, N>& Names, unsigned Ordinal) {
+template <size_t N> String NameAt(const std::array<const char16_t*, N>& Names, unsigned Ordinal) {
     return Ordinal < N ? String(Names[Ordinal]) : String();
 }
 

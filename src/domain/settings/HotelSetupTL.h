@@ -31,13 +31,13 @@ using TSettingOptionSet = TEnumSet<TSettingOption, shoBreakOnFirstDiffDefault>;
 // customer number in Loaded (0 the global value, a hotel's customer number, -1 nothing cached).
 struct TSettingRecord {
     TTabPageName Tab = tpnNotShown;
-    String SearchKey;   // the key of the setting's row in HotelSetup.SEARCHKEY
+    String SearchKey;  // the key of the setting's row in HotelSetup.SEARCHKEY
     String Default;
     String Cached;
-    TSetting SettingType = hsDUMMYdoNOTuse;   // the row's own setting: equal to the row's index
+    TSetting SettingType = hsDUMMYdoNOTuse;  // the row's own setting: equal to the row's index
     TSettingKind Kind = skUnknown;
-    bool PH = false;    // may hold a separate value per hotel
-    bool AG = false;    // never set, never read
+    bool PH = false;  // may hold a separate value per hotel
+    bool AG = false;  // never set, never read
     std::int32_t Loaded = -1;
 };
 

@@ -59,10 +59,8 @@ bool THotelSetupTX::SetSetting(TSetting ASetting, const String& AKeyValue, int A
     TStateScope Session(StaticClass()->ClassName() + u".SetSetting", {ssoStartTransaction});
     const bool Written =
         THotelSetupMX::SetSetting(Session.State(), ASetting, AKeyValue, ACustomerNumber, ALabelName, ATextValue);
-    if (Written)
-        Session.Commit();
-    else
-        Session.HandBack();
+    if (Written) Session.Commit();
+    else Session.HandBack();
     return Written;
 }
 
@@ -84,8 +82,8 @@ bool THotelSetupTX::SetSettingTime(TSetting ASetting, TDateTime AKeyValue, int A
     return SetSetting(ASetting, FormatDateTime(u"hh:nn", AKeyValue), ACustomerNumber, ALabelName, ATextValue);
 }
 
-bool THotelSetupTX::SetSettingFloat(TSetting ASetting, double AKeyValue, int ACustomerNumber,
-                                    const String& ALabelName, const String& ATextValue) {
+bool THotelSetupTX::SetSettingFloat(TSetting ASetting, double AKeyValue, int ACustomerNumber, const String& ALabelName,
+                                    const String& ATextValue) {
     CheckKind(ASetting, skFloat);
     return SetSetting(ASetting, FloatToStr(AKeyValue, FormatSettings), ACustomerNumber, ALabelName, ATextValue);
 }
@@ -100,8 +98,7 @@ bool THotelSetupTX::SetSettingDateTime(TSetting ASetting, TDateTime AKeyValue, i
 bool THotelSetupTX::SetSettingDateTimeYYYYMMDD(TSetting ASetting, TDateTime AKeyValue, int ACustomerNumber,
                                                const String& ALabelName, const String& ATextValue) {
     CheckKind(ASetting, skDateTimeYYYYMMDD);
-    return SetSetting(ASetting, FormatDateTime(SortableDateFormat, AKeyValue), ACustomerNumber, ALabelName,
-                      ATextValue);
+    return SetSetting(ASetting, FormatDateTime(SortableDateFormat, AKeyValue), ACustomerNumber, ALabelName, ATextValue);
 }
 
 TDateTime THotelSetupTX::SystemDateGet() { return THotelSetupMX::SystemDate(); }

@@ -36,8 +36,7 @@ public:
     static bool SetSettingDateTime(TSetting ASetting, TDateTime AKeyValue, int ACustomerNumber,
                                    const String& ALabelName = String(), const String& ATextValue = String());
     static bool SetSettingDateTimeYYYYMMDD(TSetting ASetting, TDateTime AKeyValue, int ACustomerNumber,
-                                           const String& ALabelName = String(),
-                                           const String& ATextValue = String());
+                                           const String& ALabelName = String(), const String& ATextValue = String());
 
     static TDateTime SystemDateGet();
     static TDateTime SystemDateTimeGet();

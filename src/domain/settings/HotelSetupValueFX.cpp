@@ -41,8 +41,7 @@ bool THotelSetupValueFX::GetValue(TXState* AState, int AHotelSetupNumber, int AC
     return true;
 }
 
-bool THotelSetupValueFX::GetValueNumber(TXState* AState, int AHotelSetupNumber, int ACustomerNumber,
-                                        int& ValueNumber) {
+bool THotelSetupValueFX::GetValueNumber(TXState* AState, int AHotelSetupNumber, int ACustomerNumber, int& ValueNumber) {
     const String Select = u"SELECT " + VelmoraDef->HotelSetupValue()->PK_ValueNumber() + u" FROM " +
                           ValueOfHotel(AHotelSetupNumber, ACustomerNumber);
     const auto Q = OpenSelect(AState, u"GetValueNumber", Select);

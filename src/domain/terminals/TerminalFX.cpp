@@ -59,8 +59,9 @@ bool TTerminalFX::GotoTerminateAll() {
 bool TTerminalFX::IsNightAuditRunning(TXState* AState) {
     try {
         TBaseQuery query(nullptr, AState ? AState : TXState::GetDefaultState());
-        query.GetSQL().SetText(u"/*" + StaticClass()->ClassName() +
-                               u".GetNightAuditRunning*/ SELECT COUNT(*) FROM Terminals  WITH (NOLOCK) WHERE NightAuditRunning>0");
+        query.GetSQL().SetText(
+            u"/*" + StaticClass()->ClassName() +
+            u".GetNightAuditRunning*/ SELECT COUNT(*) FROM Terminals  WITH (NOLOCK) WHERE NightAuditRunning>0");
         query.Open();
         return query.Fields(0).GetAsInteger() > 0;
     } catch (const Exception& e) {

@@ -13,7 +13,8 @@ class TSQLConnection;
 class TTerminalFX : public TBaseTerminalsFX {
     VELMORA_CLASS(TTerminalFX, TBaseTerminalsFX)
 public:
-    explicit TTerminalFX(TComponent* AOwner, TXState* AState = nullptr) : TBaseTerminalsFX(AOwner, AState, StaticClass()) {}
+    explicit TTerminalFX(TComponent* AOwner, TXState* AState = nullptr)
+        : TBaseTerminalsFX(AOwner, AState, StaticClass()) {}
 
     // Prepares the terminal's registration on the closed query: an unknown terminal leaves the query
     // in insert mode (Name, NightAuditRunning False), a known one with TerminateOnce set in update

@@ -15,8 +15,8 @@
 
 // The actions the pack takes for one exception, in the order it takes them.
 enum TEurekaActionType {
-    atShowingExceptionInfo,   // about to show the report dialog
-    atShowedExceptionInfo,    // the dialog was shown (or left out)
+    atShowingExceptionInfo,  // about to show the report dialog
+    atShowedExceptionInfo,   // the dialog was shown (or left out)
     atSavingLogFile,
     atSavedLogFile,
     atTerminating,
@@ -28,17 +28,17 @@ enum TEurekaModuleType { mtUnknown, mtMainModule, mtPackage, mtLibrary };
 struct TEurekaCallStackEntry {
     String ModuleName;
     TEurekaModuleType ModuleType = mtUnknown;
-    String Location;   // unit, routine and line as the pack writes them
+    String Location;  // unit, routine and line as the pack writes them
 };
 
 // What the pack knows of one exception.
 class TEurekaExceptionInfo {
 public:
-    Exception* ExceptionObject = nullptr;   // not owned
+    Exception* ExceptionObject = nullptr;  // not owned
     String ExceptionClass;
     String ExceptionMessage;
     std::vector<TEurekaCallStackEntry> CallStack;
-    TWinControl* ActiveControl = nullptr;   // not owned
+    TWinControl* ActiveControl = nullptr;  // not owned
     TCursor Cursor = crDefault;
     TPoint CursorPos{};
 
@@ -52,8 +52,8 @@ public:
     String Report;
 };
 
-using TEurekaExceptionNotifyEvent = std::function<void(TEurekaExceptionInfo& AExceptionInfo, bool& AHandle,
-                                                       bool& ACallNextHandler)>;
+using TEurekaExceptionNotifyEvent =
+    std::function<void(TEurekaExceptionInfo& AExceptionInfo, bool& AHandle, bool& ACallNextHandler)>;
 using TEurekaExceptionActionEvent =
     std::function<void(TEurekaExceptionInfo& AExceptionInfo, TEurekaActionType AEurekaAction,
                        const String& AAdditionalInfo, bool& AExecute, bool& ACallNextHandler)>;
@@ -85,14 +85,13 @@ public:
 
 protected:
     // For packs that handle exceptions: the answers of the registered handlers.
-    bool NotifyException(TEurekaExceptionInfo& Info);   // whether the pack handles it (default yes)
+    bool NotifyException(TEurekaExceptionInfo& Info);  // whether the pack handles it (default yes)
     bool NotifyAction(TEurekaExceptionInfo& Info, TEurekaActionType Action, const String& AdditionalInfo);
     void NotifyBeginReport(TBaseLogBuilder& Builder);
     void NotifyEndReport(TBaseLogBuilder& Builder);
 
 private:
-    template <class T>
-    struct TSlot {
+    template <class T> struct TSlot {
         int Handle;
         T Handler;
     };
@@ -165,6 +164,6 @@ public:
     void RegisterEventEndReportGen(TEurekaLogBuilderEvent Handler);
 
 private:
-    TCrashPack* FPack;   // the pack the handlers went to
+    TCrashPack* FPack;  // the pack the handlers went to
     std::vector<int> FHandles;
 };

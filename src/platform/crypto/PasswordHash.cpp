@@ -74,7 +74,8 @@ bool SameBytes(std::string_view A, std::string_view B) {
 
 String Make(StringView Secret, uint32_t Iterations) {
     if (Iterations == 0 || Iterations > MaxIterations)
-        throw Exception(u"PasswordHash.Make: the iteration count must lie between 1 and " + IntToStr(MaxIterations) + u".");
+        throw Exception(u"PasswordHash.Make: the iteration count must lie between 1 and " + IntToStr(MaxIterations) +
+                        u".");
     const std::string salt = RandomBytes(SaltLength);
     const std::string key = DeriveSha256(U8(Secret), salt, Iterations, KeyLength);
     return Utf8ToString(std::string(Scheme) + "$" + std::to_string(Iterations) + "$" + ToHex(salt) + "$" + ToHex(key));

@@ -14,14 +14,14 @@
 struct TClientDataSet::TStore {
     struct TRecord {
         TDbRow Values;
-        TDbRow Original;   // while modified or deleted
+        TDbRow Original;  // while modified or deleted
         TUpdateStatus Status = usUnmodified;
         bool Live = true;
-        int64_t ChangeSeq = 0;   // order of the first change, for the apply
+        int64_t ChangeSeq = 0;  // order of the first change, for the apply
     };
     std::vector<TPacketColumn> Columns;
-    std::vector<TRecord> Records;    // a record's index is its bookmark
-    TRowOrder Order;                 // every record, in order of arrival (an insert goes before the row it was made at)
+    std::vector<TRecord> Records;  // a record's index is its bookmark
+    TRowOrder Order;               // every record, in order of arrival (an insert goes before the row it was made at)
     std::vector<TClientDataSet*> Cursors;
     int64_t NextSeq = 1;
 };
@@ -157,7 +157,8 @@ void TClientDataSet::AddInternalCalcColumns() {
         const TField& f = Fields(i);
         if (f.GetFieldKind() != fkInternalCalc) continue;
         auto& cols = FStore->Columns;
-        if (std::any_of(cols.begin(), cols.end(), [&](const TPacketColumn& c) { return SameText(c.Def.Name, f.GetFieldName()); }))
+        if (std::any_of(cols.begin(), cols.end(),
+                        [&](const TPacketColumn& c) { return SameText(c.Def.Name, f.GetFieldName()); }))
             continue;
         TFieldDef d(f.GetFieldName(), f.GetDataType(), f.GetSize(), false);
         d.InternalCalcField = true;
@@ -240,7 +241,8 @@ void TClientDataSet::CreateDataSet() {
     if (GetActive()) Fail(u"Cannot perform this operation on an open dataset");
     TDataPacket packet;
     for (const TFieldDef& d : GetFieldDefs().List())
-        packet.Columns.push_back(TPacketColumn{d, d.InternalCalcField ? TProviderFlags() : TProviderFlags{pfInUpdate, pfInWhere}});
+        packet.Columns.push_back(
+            TPacketColumn{d, d.InternalCalcField ? TProviderFlags() : TProviderFlags{pfInUpdate, pfInWhere}});
     if (packet.Columns.empty()) {
         for (int i = 0; i < FieldCount(); ++i) {
             const TField& f = Fields(i);
@@ -268,7 +270,8 @@ TDataPacket TClientDataSet::GetData() const {
     if (!FStore) return out;
     out.Columns = FStore->Columns;
     FStore->Order.ForEach([&](int r) {
-        if (FStore->Records[static_cast<size_t>(r)].Live) out.Rows.push_back(FStore->Records[static_cast<size_t>(r)].Values);
+        if (FStore->Records[static_cast<size_t>(r)].Live)
+            out.Rows.push_back(FStore->Records[static_cast<size_t>(r)].Values);
     });
     return out;
 }
@@ -300,7 +303,9 @@ void TClientDataSet::EmptyDataSet() {
 
 // ---- rows ---------------------------------------------------------------------------------------
 
-const TDbRow& TClientDataSet::Row(int Index) const { return FStore->Records[static_cast<size_t>(FOrder.At(Index))].Values; }
+const TDbRow& TClientDataSet::Row(int Index) const {
+    return FStore->Records[static_cast<size_t>(FOrder.At(Index))].Values;
+}
 
 int TClientDataSet::RowOfBookmark(const TBookmark& Bookmark) const {
     if (!Bookmark.IsValid() || Bookmark.Id() < 0 || Bookmark.Id() > INT_MAX) return -1;
@@ -310,14 +315,15 @@ int TClientDataSet::RowOfBookmark(const TBookmark& Bookmark) const {
 Variant TClientDataSet::OldRowValue(int Index, int Column) const {
     const TStore::TRecord& rec = FStore->Records[static_cast<size_t>(FOrder.At(Index))];
     switch (rec.Status) {
-        case usModified: return rec.Original[static_cast<size_t>(Column)];
-        case usInserted: return Null();
-        default: return rec.Values[static_cast<size_t>(Column)];
+    case usModified: return rec.Original[static_cast<size_t>(Column)];
+    case usInserted: return Null();
+    default: return rec.Values[static_cast<size_t>(Column)];
     }
 }
 
 std::vector<TClientDataSet::TSortKey> TClientDataSet::KeysOf(const String& Fields, TIndexOptions Options,
-                                                             const String& DescFields, const String& CaseInsFields) const {
+                                                             const String& DescFields,
+                                                             const String& CaseInsFields) const {
     auto names = [](const String& List) {
         std::vector<String> out;
         size_t start = 0;
@@ -350,9 +356,14 @@ namespace {
 
 bool IsIntegerType(TVarType T) {
     switch (T) {
-        case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord: case varInt64:
-            return true;
-        default: return false;
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64: return true;
+    default: return false;
     }
 }
 
@@ -360,17 +371,19 @@ bool IsIntegerType(TVarType T) {
 // does not fit 32 bits), so that a search can take V as it is.
 bool KeepsInteger(TFieldType T, int64_t V) {
     switch (T) {
-        case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftShortint: case ftByte:
-            return V >= std::numeric_limits<int>::min() && V <= std::numeric_limits<int>::max();
-        case ftLargeint: case ftLongWord: return true;
-        default: return false;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftShortint:
+    case ftByte: return V >= std::numeric_limits<int>::min() && V <= std::numeric_limits<int>::max();
+    case ftLargeint:
+    case ftLongWord: return true;
+    default: return false;
     }
 }
 
-template <class T>
-int Sign(T A, T B) {
-    return A < B ? -1 : B < A ? 1 : 0;
-}
+template <class T> int Sign(T A, T B) { return A < B ? -1 : B < A ? 1 : 0; }
 
 // Any pair of values but two integers; kept out of line so that the integer step of CompareKey stays
 // small enough to be inlined into the searches and sorts.
@@ -379,7 +392,8 @@ int Sign(T A, T B) {
     const bool an = ta == varNull || ta == varEmpty, bn = tb == varNull || tb == varEmpty;
     if (an || bn) return an == bn ? 0 : an ? -1 : 1;
     if (ta == varUString && tb == varUString) {
-        const int c = CaseInsensitive ? AnsiCompareText(A.StrView(), B.StrView()) : AnsiCompareStr(A.StrView(), B.StrView());
+        const int c =
+            CaseInsensitive ? AnsiCompareText(A.StrView(), B.StrView()) : AnsiCompareStr(A.StrView(), B.StrView());
         return Sign(c, 0);
     }
     // Doubles compare straight, as the general comparison does.
@@ -396,8 +410,9 @@ int Sign(T A, T B) {
 // Two integers, the most frequent keys, compare here, as the general comparison compares them: a
 // search or a sort asks this for every step.
 inline int TClientDataSet::CompareKey(const TSortKey& Key, const Variant& A, const Variant& B) {
-    const int c = IsIntegerType(A.VarType()) && IsIntegerType(B.VarType()) ? Sign(A.IntegerValue(), B.IntegerValue())
-                                                                            : CompareOtherValues(A, B, Key.CaseInsensitive);
+    const int c = IsIntegerType(A.VarType()) && IsIntegerType(B.VarType())
+                      ? Sign(A.IntegerValue(), B.IntegerValue())
+                      : CompareOtherValues(A, B, Key.CaseInsensitive);
     return Key.Descending ? -c : c;
 }
 
@@ -454,7 +469,7 @@ void TClientDataSet::IndexChanged() {
 void TClientDataSet::AddIndex(const String& Name, const String& Fields, TIndexOptions Options, const String& DescFields,
                               const String& CaseInsFields) {
     if (GetActive()) {
-        const auto keys = KeysOf(Fields, Options, DescFields, CaseInsFields);   // names every field
+        const auto keys = KeysOf(Fields, Options, DescFields, CaseInsFields);  // names every field
         // A unique index over rows that already repeat a key is refused, as a post of such a row is.
         if ((Options.Contains(ixUnique) || Options.Contains(ixPrimary)) && FStore) {
             const auto& recs = FStore->Records;
@@ -543,7 +558,8 @@ int TClientDataSet::InternalPostRow(TDbRow& Values, bool Inserting, int Index) {
     int pos;
     if (!FKeys.empty()) {
         const TDbRow& v = recs[static_cast<size_t>(id)].Values;
-        pos = FOrder.PartitionPoint([&](int r) { return CompareRows(v, recs[static_cast<size_t>(r)].Values, FKeys) >= 0; });
+        pos = FOrder.PartitionPoint(
+            [&](int r) { return CompareRows(v, recs[static_cast<size_t>(r)].Values, FKeys) >= 0; });
     } else {
         pos = Index >= 0 ? Index : FOrder.Size();
     }
@@ -568,7 +584,7 @@ void TClientDataSet::InternalDeleteRow(int Index) {
     const int id = FOrder.At(Index);
     TStore::TRecord& rec = FStore->Records[static_cast<size_t>(id)];
     if (rec.Status == usInserted) {
-        rec.Status = usUnmodified;   // never sent: gone without a trace in the log
+        rec.Status = usUnmodified;  // never sent: gone without a trace in the log
     } else {
         if (rec.Status == usUnmodified) rec.Original = rec.Values;
         rec.Status = usDeleted;
@@ -693,16 +709,15 @@ TUpdateStatus TClientDataSet::UpdateStatus() const {
 
 namespace {
 
-template <class TRecord>
-void Revert(TRecord& Rec) {
+template <class TRecord> void Revert(TRecord& Rec) {
     switch (Rec.Status) {
-        case usModified: Rec.Values = std::move(Rec.Original); break;
-        case usInserted: Rec.Live = false; break;
-        case usDeleted:
-            Rec.Values = std::move(Rec.Original);
-            Rec.Live = true;
-            break;
-        default: break;
+    case usModified: Rec.Values = std::move(Rec.Original); break;
+    case usInserted: Rec.Live = false; break;
+    case usDeleted:
+        Rec.Values = std::move(Rec.Original);
+        Rec.Live = true;
+        break;
+    default: break;
     }
     Rec.Original.clear();
     Rec.Status = usUnmodified;
@@ -743,21 +758,21 @@ TDeltaPacket TClientDataSet::Delta() const {
         TDeltaRow row;
         row.RecordId = r;
         switch (rec.Status) {
-            case usModified:
-                row.Kind = ukModify;
-                row.OldValues = rec.Original;
-                row.NewValues = rec.Values;
-                break;
-            case usInserted:
-                row.Kind = ukInsert;
-                row.OldValues.assign(rec.Values.size(), Null());
-                row.NewValues = rec.Values;
-                break;
-            default:
-                row.Kind = ukDelete;
-                row.OldValues = rec.Original;
-                row.NewValues = rec.Original;
-                break;
+        case usModified:
+            row.Kind = ukModify;
+            row.OldValues = rec.Original;
+            row.NewValues = rec.Values;
+            break;
+        case usInserted:
+            row.Kind = ukInsert;
+            row.OldValues.assign(rec.Values.size(), Null());
+            row.NewValues = rec.Values;
+            break;
+        default:
+            row.Kind = ukDelete;
+            row.OldValues = rec.Original;
+            row.NewValues = rec.Original;
+            break;
         }
         delta.Rows.push_back(std::move(row));
     }

@@ -16,12 +16,19 @@ class TDataSetProvider;
 class TClientDataSet;
 class TDataSetField;
 
-enum TIndexOption : std::uint8_t { ixPrimary, ixUnique, ixDescending, ixCaseInsensitive, ixExpression, ixNonMaintained };
+enum TIndexOption : std::uint8_t {
+    ixPrimary,
+    ixUnique,
+    ixDescending,
+    ixCaseInsensitive,
+    ixExpression,
+    ixNonMaintained
+};
 using TIndexOptions = TEnumSet<TIndexOption, ixNonMaintained>;
 
 struct TIndexDef {
     String Name;
-    String Fields;         // ";" between names
+    String Fields;  // ";" between names
     TIndexOptions Options;
     String DescFields;     // fields sorted downwards (all with ixDescending)
     String CaseInsFields;  // fields compared without letter case (all with ixCaseInsensitive)
@@ -124,7 +131,8 @@ protected:
     int InternalPostRow(TDbRow& Values, bool Inserting, int Index) override;
     void InternalDeleteRow(int Index) override;
     Variant OldRowValue(int Index, int Column) const override;
-    int FindRow(std::span<TField* const> Fields, std::span<const Variant> Values, TLocateOptions Options) const override;
+    int FindRow(std::span<TField* const> Fields, std::span<const Variant> Values,
+                TLocateOptions Options) const override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
@@ -158,11 +166,11 @@ private:
     TDeltaPacket Delta() const;
 
     std::shared_ptr<TStore> FStore;
-    bool FStoreKept = false;   // rows given by SetData or CreateDataSet (or a clone): no provider read
-    TRowOrder FOrder;          // records shown, in the cursor's order
+    bool FStoreKept = false;  // rows given by SetData or CreateDataSet (or a clone): no provider read
+    TRowOrder FOrder;         // records shown, in the cursor's order
     std::vector<TSortKey> FKeys;
     TDataSetProvider* FProvider = nullptr;
-    TDataSetField* FDataSetField = nullptr;   // not owned
+    TDataSetField* FDataSetField = nullptr;  // not owned
     String FProviderName;
     TIndexDefs FIndexDefs;
     String FIndexName;
@@ -174,6 +182,6 @@ private:
     // costs each of them little.
     mutable std::vector<int64_t> FKeyCopy;
     mutable bool FKeyCopyValid = false;
-    mutable bool FKeyCopyUsable = false;   // every row had an integer there when it was made
+    mutable bool FKeyCopyUsable = false;  // every row had an integer there when it was made
     mutable int FLocatesSinceChange = 0;
 };

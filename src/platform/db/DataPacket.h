@@ -21,14 +21,14 @@ enum TUpdateKind : std::uint8_t { ukModify, ukInsert, ukDelete };
 
 struct TDeltaRow {
     TUpdateKind Kind = ukModify;
-    TDbRow OldValues;   // as read (Null for an inserted row)
-    TDbRow NewValues;   // as changed (the old ones for a deleted row)
+    TDbRow OldValues;  // as read (Null for an inserted row)
+    TDbRow NewValues;  // as changed (the old ones for a deleted row)
     int64_t RecordId = -1;
 };
 
 struct TDeltaPacket {
     std::vector<TPacketColumn> Columns;
-    std::vector<TDeltaRow> Rows;   // in the order the changes were made
+    std::vector<TDeltaRow> Rows;  // in the order the changes were made
 };
 
 // A row the provider could not write. ErrorCode is the server's native code.
@@ -40,14 +40,14 @@ public:
           Context(std::move(AContext)), ConnectionLost(AConnectionLost) {}
     int ErrorCode;
     String SqlState;
-    String Context;   // the statement that failed
+    String Context;  // the statement that failed
     bool ConnectionLost;
 };
 
 // The answer of an apply: per delta row whether it was written, the errors met, and whether the
 // whole apply was rolled back (then nothing of it stays on the server).
 struct TApplyError {
-    size_t Row;   // index into the delta's rows
+    size_t Row;  // index into the delta's rows
     EReconcileError Error;
 };
 

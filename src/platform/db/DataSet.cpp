@@ -60,9 +60,9 @@ void TDataSet::CheckCanModify() const {
 
 // ---- hooks ------------------------------------------------------------------------------------
 
-#define VELMORA_DATASET_HOOK(Hook, Event) \
-    void TDataSet::Hook() {               \
-        if (Event) Event(this);           \
+#define VELMORA_DATASET_HOOK(Hook, Event)                                                                              \
+    void TDataSet::Hook() {                                                                                            \
+        if (Event) Event(this);                                                                                        \
     }
 VELMORA_DATASET_HOOK(DoBeforeOpen, BeforeOpen)
 VELMORA_DATASET_HOOK(DoAfterOpen, AfterOpen)
@@ -177,42 +177,43 @@ void TDataSet::BindFields() {
     FCalcCount = 0;
     for (const auto& f : FFields.FItems) {
         switch (f->FFieldKind) {
-            case fkData: {
-                const int i = FFieldDefs.IndexOf(f->FFieldName);
-                if (i < 0) Fail(u"Field '" + f->FFieldName + u"' not found");
+        case fkData: {
+            const int i = FFieldDefs.IndexOf(f->FFieldName);
+            if (i < 0) Fail(u"Field '" + f->FFieldName + u"' not found");
+            f->FFieldNo = i + 1;
+            f->FCalcSlot = -1;
+            break;
+        }
+        case fkInternalCalc: {
+            // Kept in the rows when the data set has a column for it.
+            const int i = FFieldDefs.IndexOf(f->FFieldName);
+            if (i >= 0 && FFieldDefs[i].InternalCalcField) {
                 f->FFieldNo = i + 1;
                 f->FCalcSlot = -1;
                 break;
             }
-            case fkInternalCalc: {
-                // Kept in the rows when the data set has a column for it.
-                const int i = FFieldDefs.IndexOf(f->FFieldName);
-                if (i >= 0 && FFieldDefs[i].InternalCalcField) {
-                    f->FFieldNo = i + 1;
-                    f->FCalcSlot = -1;
-                    break;
-                }
-                f->FFieldNo = -1;
-                f->FCalcSlot = FCalcCount++;
-                break;
-            }
-            case fkCalculated:
-            case fkAggregate:
-                f->FFieldNo = -1;
-                f->FCalcSlot = FCalcCount++;
-                break;
-            case fkLookup:
-                f->FFieldNo = -1;
-                f->FCalcSlot = -1;
-                break;
+            f->FFieldNo = -1;
+            f->FCalcSlot = FCalcCount++;
+            break;
+        }
+        case fkCalculated:
+        case fkAggregate:
+            f->FFieldNo = -1;
+            f->FCalcSlot = FCalcCount++;
+            break;
+        case fkLookup:
+            f->FFieldNo = -1;
+            f->FCalcSlot = -1;
+            break;
         }
     }
 }
 
 void TDataSet::DestroyDefaultFields() {
     auto& items = FFields.FItems;
-    items.erase(std::remove_if(items.begin(), items.end(), [](const std::unique_ptr<TField>& f) { return f->FDefault; }),
-                items.end());
+    items.erase(
+        std::remove_if(items.begin(), items.end(), [](const std::unique_ptr<TField>& f) { return f->FDefault; }),
+        items.end());
     FFields.Changed();
     for (auto& f : items) f->FFieldNo = 0;
     FDefaultFields = false;
@@ -334,32 +335,32 @@ const Variant& TDataSet::FieldValue(const TField& Field, Variant& Temp) const {
         return Temp;
     }
     switch (Field.StoredKind()) {
-        case fkData: {
-            const TDbRow* row = ActiveRow();
-            if (FRowsStayInPlace && row && !FEditing && !FPeekRow) {
-                FCurrentRow = row;
-                FCurrentAt = FCur;
-            }
-            const size_t col = static_cast<size_t>(Field.FFieldNo - 1);
-            if (!row || Field.FFieldNo <= 0 || col >= row->size()) break;
-            return (*row)[col];
+    case fkData: {
+        const TDbRow* row = ActiveRow();
+        if (FRowsStayInPlace && row && !FEditing && !FPeekRow) {
+            FCurrentRow = row;
+            FCurrentAt = FCur;
         }
-        case fkLookup: {
-            TDataSet* source = Field.FLookupDataSet;
-            if (!source || !source->GetActive()) break;
-            const std::vector<TField*> keys = GetFieldList(Field.FKeyFields);
-            std::vector<Variant> values;
-            for (TField* k : keys) values.push_back(k->GetValue());
-            if (values.empty()) break;
-            Temp = source->Lookup(Field.FLookupKeyFields, values.size() == 1 ? values[0] : Variant::ArrayOf(values),
-                                  Field.FLookupResultField);
-            return Temp;
-        }
-        default: {
-            const std::vector<Variant>& calc = FPeekRow ? FPeekCalc : FCalc;
-            if (Field.FCalcSlot < 0 || static_cast<size_t>(Field.FCalcSlot) >= calc.size()) break;
-            return calc[static_cast<size_t>(Field.FCalcSlot)];
-        }
+        const size_t col = static_cast<size_t>(Field.FFieldNo - 1);
+        if (!row || Field.FFieldNo <= 0 || col >= row->size()) break;
+        return (*row)[col];
+    }
+    case fkLookup: {
+        TDataSet* source = Field.FLookupDataSet;
+        if (!source || !source->GetActive()) break;
+        const std::vector<TField*> keys = GetFieldList(Field.FKeyFields);
+        std::vector<Variant> values;
+        for (TField* k : keys) values.push_back(k->GetValue());
+        if (values.empty()) break;
+        Temp = source->Lookup(Field.FLookupKeyFields, values.size() == 1 ? values[0] : Variant::ArrayOf(values),
+                              Field.FLookupResultField);
+        return Temp;
+    }
+    default: {
+        const std::vector<Variant>& calc = FPeekRow ? FPeekCalc : FCalc;
+        if (Field.FCalcSlot < 0 || static_cast<size_t>(Field.FCalcSlot) >= calc.size()) break;
+        return calc[static_cast<size_t>(Field.FCalcSlot)];
+    }
     }
     Temp = Null();
     return Temp;
@@ -431,7 +432,8 @@ int TDataSet::MoveBy(int Distance) {
     if (Distance < 0) CheckBiDirectional();
     CheckBrowseMode();
     if (Distance == 0 || (Distance > 0 && FEof) || (Distance < 0 && FBof)) return 0;
-    if (Distance > 0 && !FViewActive) RowsNeeded(static_cast<int>(std::min<int64_t>(int64_t{FCur} + Distance + 1, INT_MAX)));
+    if (Distance > 0 && !FViewActive)
+        RowsNeeded(static_cast<int>(std::min<int64_t>(int64_t{FCur} + Distance + 1, INT_MAX)));
     DoBeforeScroll();
     const int count = ViewCount();
     int moved = 0;
@@ -547,8 +549,9 @@ void TDataSet::Post() {
     if (!FEditing) return;
     DoBeforePost();
     // Internal calculated values kept in the rows are worked out for the row as it is posted.
-    if (std::any_of(FFields.FItems.begin(), FFields.FItems.end(),
-                    [](const std::unique_ptr<TField>& f) { return f->FFieldKind == fkInternalCalc && f->FFieldNo > 0; }))
+    if (std::any_of(FFields.FItems.begin(), FFields.FItems.end(), [](const std::unique_ptr<TField>& f) {
+            return f->FFieldKind == fkInternalCalc && f->FFieldNo > 0;
+        }))
         Calculate(FCalc);
     for (const auto& f : FFields.FItems) {
         if (f->FFieldKind != fkData || !f->FRequired || f->FReadOnly) continue;
@@ -665,7 +668,7 @@ bool TDataSet::ValueMatches(const TField& Field, const Variant& Value, const Var
 }
 
 std::span<const Variant> TDataSet::KeyList(std::span<TField* const> Fields, const Variant& KeyValues,
-                                          std::vector<Variant>& Store) const {
+                                           std::vector<Variant>& Store) const {
     std::span<const Variant> values(&KeyValues, 1);
     if (KeyValues.IsArray()) {
         for (int i = 0; i <= KeyValues.ArrayHighBound(); ++i) Store.push_back(KeyValues[i]);

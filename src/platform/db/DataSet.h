@@ -207,7 +207,7 @@ public:
     const Variant* HeldFieldValue(const TField& Field) const {
         const TDbRow* row = FCurrentRow;
         if (!row || FCurrentAt != FCur || FEditing || FPeekRow || Field.FFieldKind != fkData) return nullptr;
-        const size_t col = static_cast<size_t>(Field.FFieldNo - 1);   // none for FieldNo <= 0
+        const size_t col = static_cast<size_t>(Field.FFieldNo - 1);  // none for FieldNo <= 0
         return col < row->size() ? &(*row)[col] : nullptr;
     }
     void SetFieldValue(TField& Field, const Variant& Value);
@@ -336,7 +336,7 @@ private:
     int FCalcCount = 0;
     bool FUniDirectional = false;
 
-    int FCur = -1;   // view position of the current row
+    int FCur = -1;  // view position of the current row
     // While rows stay in place: the current row's values as found for view position FCurrentAt;
     // forgotten whenever the cursor, the view or the rows may have changed.
     bool FRowsStayInPlace = false;
@@ -345,9 +345,9 @@ private:
     bool FBof = true;
     bool FEof = true;
 
-    bool FEditing = false;   // dsEdit or dsInsert, also while fields are calculated
+    bool FEditing = false;  // dsEdit or dsInsert, also while fields are calculated
     bool FInserting = false;
-    int FEditIndex = -1;     // the row edited, or the row a new one goes before (-1: the end)
+    int FEditIndex = -1;  // the row edited, or the row a new one goes before (-1: the end)
     TDbRow FEditRow;
     bool FModified = false;
     std::vector<Variant> FCalc;
@@ -361,7 +361,7 @@ private:
     TFilterOptions FFilterOptions;
     std::unique_ptr<TFilterExpression> FFilterExpr;
     bool FViewActive = false;
-    std::vector<int> FView;   // rows shown, ascending, while filtering
+    std::vector<int> FView;  // rows shown, ascending, while filtering
 
     int FDisableCount = 0;
 };

@@ -90,7 +90,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TDbStatement> TDbBackend::Prepare(StringView Sql) { return std::make_unique<TTextStatement>(*this, Sql); }
+std::unique_ptr<TDbStatement> TDbBackend::Prepare(StringView Sql) {
+    return std::make_unique<TTextStatement>(*this, Sql);
+}
 
 // ---- stored procedures as a T-SQL batch ------------------------------------------------------------
 
@@ -110,29 +112,29 @@ String CheckedParamName(const String& Name) {
 
 const char16_t* SqlTypeName(TFieldType Type) {
     switch (Type) {
-        case ftSmallint: return u"SMALLINT";
-        case ftInteger:
-        case ftWord:
-        case ftAutoInc: return u"INT";
-        case ftByte: return u"TINYINT";
-        case ftLargeint: return u"BIGINT";
-        case ftBoolean: return u"BIT";
-        case ftFloat: return u"FLOAT";
-        case ftCurrency:
-        case ftBCD: return u"DECIMAL(19,4)";
-        case ftFMTBcd: return u"DECIMAL(38,10)";
-        case ftDate:
-        case ftTime:
-        case ftDateTime:
-        case ftTimeStamp: return u"DATETIME";
-        case ftMemo:
-        case ftWideMemo: return u"NVARCHAR(MAX)";
-        case ftBytes:
-        case ftVarBytes:
-        case ftBlob: return u"VARBINARY(MAX)";
-        case ftGuid: return u"UNIQUEIDENTIFIER";
-        case ftUnknown: return u"SQL_VARIANT";
-        default: return u"NVARCHAR(4000)";
+    case ftSmallint: return u"SMALLINT";
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc: return u"INT";
+    case ftByte: return u"TINYINT";
+    case ftLargeint: return u"BIGINT";
+    case ftBoolean: return u"BIT";
+    case ftFloat: return u"FLOAT";
+    case ftCurrency:
+    case ftBCD: return u"DECIMAL(19,4)";
+    case ftFMTBcd: return u"DECIMAL(38,10)";
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp: return u"DATETIME";
+    case ftMemo:
+    case ftWideMemo: return u"NVARCHAR(MAX)";
+    case ftBytes:
+    case ftVarBytes:
+    case ftBlob: return u"VARBINARY(MAX)";
+    case ftGuid: return u"UNIQUEIDENTIFIER";
+    case ftUnknown: return u"SQL_VARIANT";
+    default: return u"NVARCHAR(4000)";
     }
 }
 

@@ -14,29 +14,46 @@ enum class TValueKind { Text, Integer, LargeInt, Float, Money, Boolean, DateTime
 TValueKind KindOf(TFieldType T) {
     if (IsBinaryFieldType(T)) return TValueKind::Blob;
     switch (T) {
-        case ftString: case ftWideString: case ftFixedChar: case ftFixedWideChar: case ftGuid: case ftMemo:
-        case ftWideMemo: case ftFmtMemo: case ftOraClob:
-            return TValueKind::Text;
-        case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftShortint: case ftByte:
-            return TValueKind::Integer;
-        case ftLargeint: case ftLongWord: return TValueKind::LargeInt;
-        case ftFloat: case ftSingle: case ftExtended: return TValueKind::Float;
-        case ftCurrency: case ftBCD: case ftFMTBcd: return TValueKind::Money;
-        case ftBoolean: return TValueKind::Boolean;
-        case ftDateTime: case ftTimeStamp: case ftOraTimeStamp: return TValueKind::DateTime;
-        case ftDate: return TValueKind::Date;
-        case ftTime: return TValueKind::Time;
-        default: return TValueKind::Other;
+    case ftString:
+    case ftWideString:
+    case ftFixedChar:
+    case ftFixedWideChar:
+    case ftGuid:
+    case ftMemo:
+    case ftWideMemo:
+    case ftFmtMemo:
+    case ftOraClob: return TValueKind::Text;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftShortint:
+    case ftByte: return TValueKind::Integer;
+    case ftLargeint:
+    case ftLongWord: return TValueKind::LargeInt;
+    case ftFloat:
+    case ftSingle:
+    case ftExtended: return TValueKind::Float;
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd: return TValueKind::Money;
+    case ftBoolean: return TValueKind::Boolean;
+    case ftDateTime:
+    case ftTimeStamp:
+    case ftOraTimeStamp: return TValueKind::DateTime;
+    case ftDate: return TValueKind::Date;
+    case ftTime: return TValueKind::Time;
+    default: return TValueKind::Other;
     }
 }
 
 TVarType IntegerKind(TFieldType T) {
     switch (T) {
-        case ftSmallint: return varSmallint;
-        case ftWord: return varWord;
-        case ftShortint: return varShortInt;
-        case ftByte: return varByte;
-        default: return varInteger;
+    case ftSmallint: return varSmallint;
+    case ftWord: return varWord;
+    case ftShortint: return varShortInt;
+    case ftByte: return varByte;
+    default: return varInteger;
     }
 }
 
@@ -45,9 +62,17 @@ bool TextToBoolean(const String& S, bool& Value) {
     const String t = Trim(S);
     if (t.empty()) return false;
     switch (t[0]) {
-        case u'T': case u't': case u'Y': case u'y': case u'1': Value = true; return true;
-        case u'F': case u'f': case u'N': case u'n': case u'0': Value = false; return true;
-        default: return false;
+    case u'T':
+    case u't':
+    case u'Y':
+    case u'y':
+    case u'1': Value = true; return true;
+    case u'F':
+    case u'f':
+    case u'N':
+    case u'n':
+    case u'0': Value = false; return true;
+    default: return false;
     }
 }
 
@@ -119,17 +144,19 @@ bool TField::GetCanModify() const {
 
 int TField::GetIndex() const { return FDataSet ? FDataSet->GetFields().IndexOf(this) : -1; }
 
-bool TField::GetIsBlob() const { return KindOf(FDataType) == TValueKind::Blob || FDataType == ftMemo || FDataType == ftWideMemo; }
+bool TField::GetIsBlob() const {
+    return KindOf(FDataType) == TValueKind::Blob || FDataType == ftMemo || FDataType == ftWideMemo;
+}
 
 int TField::GetDisplayWidth() const {
     if (FDisplayWidth > 0) return FDisplayWidth;
     switch (KindOf(FDataType)) {
-        case TValueKind::Text: return FSize > 0 ? FSize : 10;
-        case TValueKind::Boolean: return 5;
-        case TValueKind::Integer: return 10;
-        case TValueKind::LargeInt: return 15;
-        case TValueKind::DateTime: return 18;
-        default: return 10;
+    case TValueKind::Text: return FSize > 0 ? FSize : 10;
+    case TValueKind::Boolean: return 5;
+    case TValueKind::Integer: return 10;
+    case TValueKind::LargeInt: return 15;
+    case TValueKind::DateTime: return 18;
+    default: return 10;
     }
 }
 
@@ -157,8 +184,7 @@ const Variant& TField::ReadValue(Variant& Temp) const {
     return FDataSet->FieldValue(*this, Temp);
 }
 
-template <class F>
-auto TField::WithValue(F Convert) const {
+template <class F> auto TField::WithValue(F Convert) const {
     if (FDataSet)
         if (const Variant* held = FDataSet->HeldFieldValue(*this)) return Convert(*held);
     Variant t;
@@ -166,9 +192,7 @@ auto TField::WithValue(F Convert) const {
 }
 
 Variant TField::GetValue() const {
-    return WithValue([](const Variant& v) -> Variant {
-        return v.IsEmpty() ? Null() : v;
-    });
+    return WithValue([](const Variant& v) -> Variant { return v.IsEmpty() ? Null() : v; });
 }
 
 void TField::SetValue(const Variant& Value) {
@@ -179,63 +203,63 @@ void TField::SetValue(const Variant& Value) {
 Variant TField::GetOldValue() const { return FDataSet ? FDataSet->OldFieldValue(*this) : Null(); }
 
 bool TField::IsNull() const {
-    return WithValue([](const Variant& v) -> bool {
-        return v.IsNull() || v.IsEmpty();
-    });
+    return WithValue([](const Variant& v) -> bool { return v.IsNull() || v.IsEmpty(); });
 }
 
 Variant TField::Convert(const Variant& V) const {
     if (V.IsNull() || V.IsEmpty()) return Null();
     switch (KindOf(FDataType)) {
-        case TValueKind::Text: return V.IsStr() ? V : Variant(V.AsString());
-        case TValueKind::Integer:
-            if (V.IsStr()) {
-                int i;
-                if (!TryStrToInt(V.AsString(), i)) throw EConvertError(u"'" + V.AsString() + u"' is not a valid integer value");
-                return Variant::FromInteger(i, IntegerKind(FDataType));
+    case TValueKind::Text: return V.IsStr() ? V : Variant(V.AsString());
+    case TValueKind::Integer:
+        if (V.IsStr()) {
+            int i;
+            if (!TryStrToInt(V.AsString(), i))
+                throw EConvertError(u"'" + V.AsString() + u"' is not a valid integer value");
+            return Variant::FromInteger(i, IntegerKind(FDataType));
+        }
+        if (V.VarType() == varBoolean) return Variant::FromInteger(V.AsBoolean() ? 1 : 0, IntegerKind(FDataType));
+        return Variant::FromInteger(V.AsInteger(), IntegerKind(FDataType));
+    case TValueKind::LargeInt:
+        if (V.IsStr()) return Variant(StrToInt64(V.AsString()));
+        return Variant(V.AsInt64());
+    case TValueKind::Float:
+        if (V.IsStr()) {
+            try {
+                return Variant(V.AsDouble());
+            } catch (const EVariantError&) {
+                throw EConvertError(u"'" + V.AsString() + u"' is not a valid floating point value");
             }
-            if (V.VarType() == varBoolean) return Variant::FromInteger(V.AsBoolean() ? 1 : 0, IntegerKind(FDataType));
-            return Variant::FromInteger(V.AsInteger(), IntegerKind(FDataType));
-        case TValueKind::LargeInt:
-            if (V.IsStr()) return Variant(StrToInt64(V.AsString()));
-            return Variant(V.AsInt64());
-        case TValueKind::Float:
-            if (V.IsStr()) {
-                try {
-                    return Variant(V.AsDouble());
-                } catch (const EVariantError&) {
-                    throw EConvertError(u"'" + V.AsString() + u"' is not a valid floating point value");
-                }
+        }
+        return Variant(V.AsDouble());
+    case TValueKind::Money:
+        if (V.IsStr()) {
+            try {
+                return Variant(V.AsCurrency());
+            } catch (const EVariantError&) {
+                throw EConvertError(u"'" + V.AsString() + u"' is not a valid BCD value");
             }
-            return Variant(V.AsDouble());
-        case TValueKind::Money:
-            if (V.IsStr()) {
-                try {
-                    return Variant(V.AsCurrency());
-                } catch (const EVariantError&) {
-                    throw EConvertError(u"'" + V.AsString() + u"' is not a valid BCD value");
-                }
+        }
+        return Variant(V.AsCurrency());
+    case TValueKind::Boolean:
+        if (V.IsStr()) {
+            bool b;
+            if (!TextToBoolean(V.AsString(), b))
+                throw EConvertError(u"'" + V.AsString() + u"' is not a valid boolean value");
+            return Variant(b);
+        }
+        return Variant(V.AsBoolean());
+    case TValueKind::DateTime:
+    case TValueKind::Date:
+    case TValueKind::Time:
+        if (V.IsStr()) {
+            try {
+                return Variant::FromDateTime(V.AsDateTime());
+            } catch (const EVariantError&) {
+                throw EConvertError(u"'" + V.AsString() + u"' is not a valid date and time");
             }
-            return Variant(V.AsCurrency());
-        case TValueKind::Boolean:
-            if (V.IsStr()) {
-                bool b;
-                if (!TextToBoolean(V.AsString(), b)) throw EConvertError(u"'" + V.AsString() + u"' is not a valid boolean value");
-                return Variant(b);
-            }
-            return Variant(V.AsBoolean());
-        case TValueKind::DateTime:
-        case TValueKind::Date:
-        case TValueKind::Time:
-            if (V.IsStr()) {
-                try {
-                    return Variant::FromDateTime(V.AsDateTime());
-                } catch (const EVariantError&) {
-                    throw EConvertError(u"'" + V.AsString() + u"' is not a valid date and time");
-                }
-            }
-            return Variant::FromDateTime(V.AsDateTime());
-        default: return V;
+        }
+        return Variant::FromDateTime(V.AsDateTime());
+    default: return V;
     }
 }
 
@@ -243,9 +267,9 @@ String TField::GetAsString() const {
     return WithValue([this](const Variant& v) -> String {
         if (v.IsNull() || v.IsEmpty()) return String();
         switch (KindOf(FDataType)) {
-            case TValueKind::Date: return DateToStr(v.AsDateTime());
-            case TValueKind::Time: return TimeToStr(v.AsDateTime());
-            default: return v.AsString();
+        case TValueKind::Date: return DateToStr(v.AsDateTime());
+        case TValueKind::Time: return TimeToStr(v.AsDateTime());
+        default: return v.AsString();
         }
     });
 }
@@ -260,16 +284,16 @@ int TField::GetAsInteger() const {
     return WithValue([this](const Variant& v) -> int {
         if (v.IsNull() || v.IsEmpty()) return 0;
         switch (KindOf(FDataType)) {
-            case TValueKind::Boolean: return v.AsBoolean() ? 1 : 0;
-            case TValueKind::Text:
-            case TValueKind::Integer:
-            case TValueKind::LargeInt:
-            case TValueKind::Float:
-            case TValueKind::Money:
-            case TValueKind::Other:
-                if (v.IsStr()) return StrToInt(v.AsString());
-                return v.AsInteger();
-            default: TypeError(u"Integer");
+        case TValueKind::Boolean: return v.AsBoolean() ? 1 : 0;
+        case TValueKind::Text:
+        case TValueKind::Integer:
+        case TValueKind::LargeInt:
+        case TValueKind::Float:
+        case TValueKind::Money:
+        case TValueKind::Other:
+            if (v.IsStr()) return StrToInt(v.AsString());
+            return v.AsInteger();
+        default: TypeError(u"Integer");
         }
     });
 }
@@ -312,7 +336,8 @@ bool TField::GetAsBoolean() const {
         if (v.IsNull() || v.IsEmpty()) return false;
         if (v.IsStr()) {
             bool b;
-            if (!TextToBoolean(v.AsString(), b)) throw EConvertError(u"'" + v.AsString() + u"' is not a valid boolean value");
+            if (!TextToBoolean(v.AsString(), b))
+                throw EConvertError(u"'" + v.AsString() + u"' is not a valid boolean value");
             return b;
         }
         return v.AsBoolean();
@@ -339,42 +364,48 @@ void TField::SetAsDateTime(TDateTime Value) {
 
 std::unique_ptr<TField> NewField(TFieldType DataType, int Size) {
     switch (DataType) {
-        case ftString: case ftFixedChar: return std::make_unique<TStringField>(Size);
-        case ftWideString: case ftFixedWideChar: return std::make_unique<TWideStringField>(Size);
-        case ftGuid: return std::make_unique<TGuidField>(Size);
-        case ftSmallint: return std::make_unique<TSmallintField>();
-        case ftInteger: return std::make_unique<TIntegerField>();
-        case ftWord: return std::make_unique<TWordField>();
-        case ftShortint: return std::make_unique<TShortintField>();
-        case ftByte: return std::make_unique<TByteField>();
-        case ftLongWord: return std::make_unique<TLongWordField>();
-        case ftAutoInc: return std::make_unique<TAutoIncField>();
-        case ftLargeint: return std::make_unique<TLargeintField>();
-        case ftFloat: return std::make_unique<TFloatField>();
-        case ftCurrency: return std::make_unique<TCurrencyField>();
-        case ftSingle: return std::make_unique<TSingleField>();
-        case ftExtended: return std::make_unique<TExtendedField>();
-        case ftBCD: return std::make_unique<TBCDField>(Size);
-        case ftFMTBcd: return std::make_unique<TFMTBCDField>(Size);
-        case ftBoolean: return std::make_unique<TBooleanField>();
-        case ftDate: return std::make_unique<TDateField>();
-        case ftTime: return std::make_unique<TTimeField>();
-        case ftDateTime: return std::make_unique<TDateTimeField>();
-        case ftTimeStamp: return std::make_unique<TSQLTimeStampField>();
-        case ftBytes: return std::make_unique<TBytesField>(Size);
-        case ftVarBytes: return std::make_unique<TVarBytesField>(Size);
-        case ftBlob: case ftTypedBinary: case ftOraBlob: return std::make_unique<TBlobField>(Size);
-        case ftMemo: case ftFmtMemo: case ftOraClob: return std::make_unique<TMemoField>(Size);
-        case ftWideMemo: return std::make_unique<TWideMemoField>(Size);
-        case ftGraphic: return std::make_unique<TGraphicField>(Size);
-        case ftVariant: return std::make_unique<TVariantField>();
-        case ftADT: return std::make_unique<TADTField>();
-        case ftArray: return std::make_unique<TArrayField>();
-        case ftDataSet: return std::make_unique<TDataSetField>();
-        case ftReference: return std::make_unique<TReferenceField>();
-        case ftInterface: return std::make_unique<TInterfaceField>();
-        case ftIDispatch: return std::make_unique<TIDispatchField>();
-        default: throw EDatabaseError(u"No field class for the field type " + FieldTypeName(DataType));
+    case ftString:
+    case ftFixedChar: return std::make_unique<TStringField>(Size);
+    case ftWideString:
+    case ftFixedWideChar: return std::make_unique<TWideStringField>(Size);
+    case ftGuid: return std::make_unique<TGuidField>(Size);
+    case ftSmallint: return std::make_unique<TSmallintField>();
+    case ftInteger: return std::make_unique<TIntegerField>();
+    case ftWord: return std::make_unique<TWordField>();
+    case ftShortint: return std::make_unique<TShortintField>();
+    case ftByte: return std::make_unique<TByteField>();
+    case ftLongWord: return std::make_unique<TLongWordField>();
+    case ftAutoInc: return std::make_unique<TAutoIncField>();
+    case ftLargeint: return std::make_unique<TLargeintField>();
+    case ftFloat: return std::make_unique<TFloatField>();
+    case ftCurrency: return std::make_unique<TCurrencyField>();
+    case ftSingle: return std::make_unique<TSingleField>();
+    case ftExtended: return std::make_unique<TExtendedField>();
+    case ftBCD: return std::make_unique<TBCDField>(Size);
+    case ftFMTBcd: return std::make_unique<TFMTBCDField>(Size);
+    case ftBoolean: return std::make_unique<TBooleanField>();
+    case ftDate: return std::make_unique<TDateField>();
+    case ftTime: return std::make_unique<TTimeField>();
+    case ftDateTime: return std::make_unique<TDateTimeField>();
+    case ftTimeStamp: return std::make_unique<TSQLTimeStampField>();
+    case ftBytes: return std::make_unique<TBytesField>(Size);
+    case ftVarBytes: return std::make_unique<TVarBytesField>(Size);
+    case ftBlob:
+    case ftTypedBinary:
+    case ftOraBlob: return std::make_unique<TBlobField>(Size);
+    case ftMemo:
+    case ftFmtMemo:
+    case ftOraClob: return std::make_unique<TMemoField>(Size);
+    case ftWideMemo: return std::make_unique<TWideMemoField>(Size);
+    case ftGraphic: return std::make_unique<TGraphicField>(Size);
+    case ftVariant: return std::make_unique<TVariantField>();
+    case ftADT: return std::make_unique<TADTField>();
+    case ftArray: return std::make_unique<TArrayField>();
+    case ftDataSet: return std::make_unique<TDataSetField>();
+    case ftReference: return std::make_unique<TReferenceField>();
+    case ftInterface: return std::make_unique<TInterfaceField>();
+    case ftIDispatch: return std::make_unique<TIDispatchField>();
+    default: throw EDatabaseError(u"No field class for the field type " + FieldTypeName(DataType));
     }
 }
 

@@ -43,7 +43,7 @@ public:
     int Scale = 0;
     bool Required = false;
     bool ReadOnly = false;
-    int FieldNo = 0;   // 1-based position among the definitions
+    int FieldNo = 0;  // 1-based position among the definitions
     // A column that the data set keeps for an internal calculated field of the same name: no data
     // field is made for it, and it is never written back to the database.
     bool InternalCalcField = false;
@@ -64,7 +64,10 @@ public:
     int IndexOf(StringView Name) const;
     // Raises EDatabaseError "Field 'X' not found".
     TFieldDef& Find(StringView Name);
-    void Clear() { FItems.clear(); FUpdated = false; }
+    void Clear() {
+        FItems.clear();
+        FUpdated = false;
+    }
     // Reads the definitions from the data set without opening it.
     void Update();
     bool GetUpdated() const { return FUpdated; }
@@ -186,8 +189,7 @@ private:
     const Variant& ReadValue(Variant& Temp) const;
     // Convert applied to the stored value: the value the data set has at hand where it has one
     // (TDataSet::HeldFieldValue), else ReadValue's.
-    template <class F>
-    auto WithValue(F Convert) const;
+    template <class F> auto WithValue(F Convert) const;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
     String FFieldName;
@@ -202,25 +204,25 @@ private:
     bool FReadOnly = false;
     bool FRequired = false;
     bool FVisible = true;
-    bool FDefault = false;   // made by the data set from its definitions, freed when it closes
+    bool FDefault = false;  // made by the data set from its definitions, freed when it closes
     String FDisplayLabel;
     int FDisplayWidth = 0;
     TProviderFlags FProviderFlags{pfInUpdate, pfInWhere};
-    TDataSet* FLookupDataSet = nullptr;   // not owned; follows its free notification
+    TDataSet* FLookupDataSet = nullptr;  // not owned; follows its free notification
     String FLookupKeyFields;
     String FLookupResultField;
     String FKeyFields;
 };
 
 // The field classes. Each stores values of its type; the names are those the platform gives them.
-#define VELMORA_FIELD_CLASS(Cls, Parent, Type)                                                           \
-    class Cls : public Parent {                                                                          \
-        VELMORA_CLASS(Cls, Parent)                                                                       \
-    public:                                                                                              \
-        explicit Cls(int ASize = 0) : Parent(Type, ASize) {}                                             \
-                                                                                                         \
-    protected:                                                                                           \
-        Cls(TFieldType AType, int ASize) : Parent(AType, ASize) {}                                       \
+#define VELMORA_FIELD_CLASS(Cls, Parent, Type)                                                                         \
+    class Cls : public Parent {                                                                                        \
+        VELMORA_CLASS(Cls, Parent)                                                                                     \
+    public:                                                                                                            \
+        explicit Cls(int ASize = 0) : Parent(Type, ASize) {}                                                           \
+                                                                                                                       \
+    protected:                                                                                                         \
+        Cls(TFieldType AType, int ASize) : Parent(AType, ASize) {}                                                     \
     };
 
 class TFieldBase : public TField {

@@ -12,7 +12,7 @@ enum class TTok { End, Name, Text, Number, LParen, RParen, Comma, Op };
 
 struct TToken {
     TTok Kind = TTok::End;
-    String Text;   // the name, the text constant, the number's digits, or the operator
+    String Text;  // the name, the text constant, the number's digits, or the operator
     int Pos = 0;
 };
 
@@ -96,10 +96,10 @@ enum class TNodeKind { Const, Field, Not, And, Or, Compare, IsNull, IsNotNull, I
 
 struct TFilterExpression::TNode {
     TNodeKind Kind = TNodeKind::Const;
-    Variant Value;      // a constant
-    String Name;        // a field's name
+    Variant Value;  // a constant
+    String Name;    // a field's name
     TField* Field = nullptr;
-    String Op;          // a comparison's operator
+    String Op;  // a comparison's operator
     std::vector<std::unique_ptr<TNode>> Args;
 };
 
@@ -224,49 +224,51 @@ private:
     std::unique_ptr<TNode> Primary() {
         const TToken& t = Peek();
         switch (t.Kind) {
-            case TTok::LParen: {
-                TLevel level(*this);
-                ++FPos;
-                auto n = Or();
-                if (Peek().Kind != TTok::RParen) SyntaxError(FText, Peek().Pos, u"')' expected");
-                ++FPos;
-                return n;
-            }
-            case TTok::Text: {
-                auto n = Make(TNodeKind::Const);
-                n->Value = Variant(t.Text);
-                ++FPos;
-                return n;
-            }
-            case TTok::Number: {
-                auto n = Make(TNodeKind::Const);
-                int64_t i;
-                if (t.Text.find(u'.') == String::npos && TryStrToInt64(t.Text, i)) {
-                    n->Value = i >= INT32_MIN && i <= INT32_MAX ? Variant(static_cast<int>(i)) : Variant(i);
-                } else {
-                    // A point is the decimal separator of a filter text, whatever the settings.
-                    try {
-                        n->Value = Variant(std::stod(U8(t.Text)));
-                    } catch (const std::exception&) {
-                        SyntaxError(FText, t.Pos, u"bad number '" + t.Text + u"'");
-                    }
+        case TTok::LParen: {
+            TLevel level(*this);
+            ++FPos;
+            auto n = Or();
+            if (Peek().Kind != TTok::RParen) SyntaxError(FText, Peek().Pos, u"')' expected");
+            ++FPos;
+            return n;
+        }
+        case TTok::Text: {
+            auto n = Make(TNodeKind::Const);
+            n->Value = Variant(t.Text);
+            ++FPos;
+            return n;
+        }
+        case TTok::Number: {
+            auto n = Make(TNodeKind::Const);
+            int64_t i;
+            if (t.Text.find(u'.') == String::npos && TryStrToInt64(t.Text, i)) {
+                n->Value = i >= INT32_MIN && i <= INT32_MAX ? Variant(static_cast<int>(i)) : Variant(i);
+            } else {
+                // A point is the decimal separator of a filter text, whatever the settings.
+                try {
+                    n->Value = Variant(std::stod(U8(t.Text)));
+                } catch (const std::exception&) {
+                    SyntaxError(FText, t.Pos, u"bad number '" + t.Text + u"'");
                 }
-                ++FPos;
-                return n;
             }
-            case TTok::Name: {
-                auto n = Make(TNodeKind::Const);
-                if (SameText(t.Text, u"NULL")) n->Value = Null();
-                else if (SameText(t.Text, u"TRUE")) n->Value = Variant(true);
-                else if (SameText(t.Text, u"FALSE")) n->Value = Variant(false);
-                else {
-                    n->Kind = TNodeKind::Field;
-                    n->Name = t.Text;
-                }
-                ++FPos;
-                return n;
+            ++FPos;
+            return n;
+        }
+        case TTok::Name: {
+            auto n = Make(TNodeKind::Const);
+            if (SameText(t.Text, u"NULL")) n->Value = Null();
+            else if (SameText(t.Text, u"TRUE")) n->Value = Variant(true);
+            else if (SameText(t.Text, u"FALSE")) n->Value = Variant(false);
+            else {
+                n->Kind = TNodeKind::Field;
+                n->Name = t.Text;
             }
-            default: SyntaxError(FText, t.Pos, t.Kind == TTok::End ? String(u"unexpected end") : u"unexpected '" + t.Text + u"'");
+            ++FPos;
+            return n;
+        }
+        default:
+            SyntaxError(FText, t.Pos,
+                        t.Kind == TTok::End ? String(u"unexpected end") : u"unexpected '" + t.Text + u"'");
         }
     }
 
@@ -330,36 +332,36 @@ bool Truth(const Variant& V) {
 
 bool Eval(const TNode& N, TFilterOptions Options) {
     switch (N.Kind) {
-        case TNodeKind::Const:
-        case TNodeKind::Field: return Truth(ValueOf(N));
-        case TNodeKind::Not: return !Eval(*N.Args[0], Options);
-        case TNodeKind::And:
-            for (const auto& a : N.Args)
-                if (!Eval(*a, Options)) return false;
-            return true;
-        case TNodeKind::Or:
-            for (const auto& a : N.Args)
-                if (Eval(*a, Options)) return true;
-            return false;
-        case TNodeKind::IsNull: return ValueOf(*N.Args[0]).IsNull();
-        case TNodeKind::IsNotNull: return !ValueOf(*N.Args[0]).IsNull();
-        case TNodeKind::In: {
-            bool partial;
-            for (size_t i = 1; i < N.Args.size(); ++i)
-                if (CompareValues(*N.Args[0], *N.Args[i], Options, partial) == 0) return true;
-            return false;
-        }
-        case TNodeKind::Compare: {
-            bool partial;
-            const int c = CompareValues(*N.Args[0], *N.Args[1], Options, partial);
-            if (c == 2) return false;
-            if (N.Op == u"=") return c == 0;
-            if (N.Op == u"<>") return c != 0;
-            if (N.Op == u"<") return c < 0;
-            if (N.Op == u">") return c > 0;
-            if (N.Op == u"<=") return c <= 0;
-            return c >= 0;
-        }
+    case TNodeKind::Const:
+    case TNodeKind::Field: return Truth(ValueOf(N));
+    case TNodeKind::Not: return !Eval(*N.Args[0], Options);
+    case TNodeKind::And:
+        for (const auto& a : N.Args)
+            if (!Eval(*a, Options)) return false;
+        return true;
+    case TNodeKind::Or:
+        for (const auto& a : N.Args)
+            if (Eval(*a, Options)) return true;
+        return false;
+    case TNodeKind::IsNull: return ValueOf(*N.Args[0]).IsNull();
+    case TNodeKind::IsNotNull: return !ValueOf(*N.Args[0]).IsNull();
+    case TNodeKind::In: {
+        bool partial;
+        for (size_t i = 1; i < N.Args.size(); ++i)
+            if (CompareValues(*N.Args[0], *N.Args[i], Options, partial) == 0) return true;
+        return false;
+    }
+    case TNodeKind::Compare: {
+        bool partial;
+        const int c = CompareValues(*N.Args[0], *N.Args[1], Options, partial);
+        if (c == 2) return false;
+        if (N.Op == u"=") return c == 0;
+        if (N.Op == u"<>") return c != 0;
+        if (N.Op == u"<") return c < 0;
+        if (N.Op == u">") return c > 0;
+        if (N.Op == u"<=") return c <= 0;
+        return c >= 0;
+    }
     }
     return false;
 }

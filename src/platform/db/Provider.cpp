@@ -10,10 +10,19 @@ bool Written(const TPacketColumn& C) { return C.ProviderFlags.Contains(pfInUpdat
 
 bool Comparable(const TPacketColumn& C) {
     switch (C.Def.DataType) {
-        case ftBlob: case ftMemo: case ftGraphic: case ftFmtMemo: case ftWideMemo: case ftTypedBinary: case ftOraBlob:
-        case ftOraClob: case ftVariant: case ftDataSet: case ftADT: case ftArray:
-            return false;
-        default: return true;
+    case ftBlob:
+    case ftMemo:
+    case ftGraphic:
+    case ftFmtMemo:
+    case ftWideMemo:
+    case ftTypedBinary:
+    case ftOraBlob:
+    case ftOraClob:
+    case ftVariant:
+    case ftDataSet:
+    case ftADT:
+    case ftArray: return false;
+    default: return true;
     }
 }
 
@@ -68,11 +77,9 @@ bool TSQLResolver::RowShape(TUpdateMode Mode, const TDeltaPacket& Delta, const T
         const TProviderFlags f = cols[i].ProviderFlags;
         bool use = false;
         switch (Mode) {
-            case upWhereKeyOnly: use = f.Contains(pfInKey); break;
-            case upWhereAll: use = f.Contains(pfInWhere) || f.Contains(pfInKey); break;
-            case upWhereChanged:
-                use = f.Contains(pfInKey) || (f.Contains(pfInWhere) && isChanged());
-                break;
+        case upWhereKeyOnly: use = f.Contains(pfInKey); break;
+        case upWhereAll: use = f.Contains(pfInWhere) || f.Contains(pfInKey); break;
+        case upWhereChanged: use = f.Contains(pfInKey) || (f.Contains(pfInWhere) && isChanged()); break;
         }
         if (!use || !Comparable(cols[i])) continue;
         Codes[i] |= Row.OldValues[i].IsNull() || Row.OldValues[i].IsEmpty() ? scNull : scCompared;
@@ -127,7 +134,8 @@ TResolverStatement TSQLResolver::Statement(const String& TableName, TUpdateMode 
     st.SQL = ShapeText(TableName, Row.Kind, Delta, codes);
     ForEachParam(Delta, codes, [&](size_t I, bool Old) {
         const TPacketColumn& c = Delta.Columns[I];
-        st.Params.push_back({Old ? u"OLD_" + c.Def.Name : c.Def.Name, c.Def.DataType, Old ? Row.OldValues[I] : Row.NewValues[I]});
+        st.Params.push_back(
+            {Old ? u"OLD_" + c.Def.Name : c.Def.Name, c.Def.DataType, Old ? Row.OldValues[I] : Row.NewValues[I]});
     });
     return st;
 }
@@ -184,7 +192,8 @@ TSQLResolver::TShape& TSQLResolver::ShapeOf(const String& TableName, const TDelt
 }
 
 // The text of a failed row, also when it failed before its shape was kept.
-String TSQLResolver::FailedText(const TShape* Shape, const String& TableName, const TDeltaPacket& Delta, TUpdateKind Kind) const {
+String TSQLResolver::FailedText(const TShape* Shape, const String& TableName, const TDeltaPacket& Delta,
+                                TUpdateKind Kind) const {
     return Shape ? Shape->SQL : ShapeText(TableName, Kind, Delta, FCodes);
 }
 
@@ -205,7 +214,8 @@ void TSQLResolver::ApplyRow(TDataSetProvider& Provider, const TDeltaPacket& Delt
         }
         rows = shape->Query->ExecSQL();
     } catch (const EDbError& e) {
-        throw EReconcileError(e.Message(), e.NativeCode, e.SqlState, FailedText(shape, table, Delta, Row.Kind), e.ConnectionLost);
+        throw EReconcileError(e.Message(), e.NativeCode, e.SqlState, FailedText(shape, table, Delta, Row.Kind),
+                              e.ConnectionLost);
     } catch (const Exception& e) {
         throw EReconcileError(e.Message(), 0, String(), FailedText(shape, table, Delta, Row.Kind), false);
     }
@@ -335,7 +345,8 @@ TApplyResult TDataSetProvider::ApplyUpdates(const TDeltaPacket& Delta, int MaxEr
         } catch (const EReconcileError& e) {
             result.Errors.push_back(TApplyError{i, e});
         } catch (const EDbError& e) {
-            result.Errors.push_back(TApplyError{i, EReconcileError(e.Message(), e.NativeCode, e.SqlState, String(), e.ConnectionLost)});
+            result.Errors.push_back(
+                TApplyError{i, EReconcileError(e.Message(), e.NativeCode, e.SqlState, String(), e.ConnectionLost)});
         } catch (const Exception& e) {
             result.Errors.push_back(TApplyError{i, EReconcileError(e.Message(), 0, String(), String(), false)});
         }

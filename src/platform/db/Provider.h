@@ -123,7 +123,7 @@ private:
     TSQLConnection* FConnection = nullptr;
     bool FOwnTransaction = false;
     std::map<String, std::unique_ptr<TSQLQuery>> FQueries;  // by text, for the apply under way
-    std::map<std::u16string, TShape> FShapes;                // by table, kind and codes
+    std::map<std::u16string, TShape> FShapes;               // by table, kind and codes
     std::pair<const std::u16string, TShape>* FLastShape = nullptr;
     std::vector<std::uint8_t> FCodes;  // of the row under way
     std::u16string FKey;
@@ -165,7 +165,7 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-    TDataSet* FDataSet = nullptr;   // not owned; followed by free notification
+    TDataSet* FDataSet = nullptr;  // not owned; followed by free notification
     TProviderOptions FOptions;
     TUpdateMode FUpdateMode = upWhereAll;
     std::unique_ptr<TUpdateResolver> FResolver;

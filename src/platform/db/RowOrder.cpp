@@ -17,7 +17,8 @@ int TRowOrder::At(int Index) const {
 
 size_t TRowOrder::BlockAt(int Index) const {
     auto holds = [&](size_t B) {
-        return B < FBlocks.size() && Index >= FStart[B] && Index - FStart[B] < static_cast<int>(FBlocks[B]->Items.size());
+        return B < FBlocks.size() && Index >= FStart[B] &&
+               Index - FStart[B] < static_cast<int>(FBlocks[B]->Items.size());
     };
     if (holds(FLast)) return FLast;
     if (holds(FLast + 1)) return ++FLast;
@@ -26,7 +27,8 @@ size_t TRowOrder::BlockAt(int Index) const {
 }
 
 int TRowOrder::PositionOf(int Record) const {
-    if (Record < 0 || static_cast<size_t>(Record) >= FBlockOf.size() || !FBlockOf[static_cast<size_t>(Record)]) return -1;
+    if (Record < 0 || static_cast<size_t>(Record) >= FBlockOf.size() || !FBlockOf[static_cast<size_t>(Record)])
+        return -1;
     const TBlock& b = *FBlockOf[static_cast<size_t>(Record)];
     const auto it = std::find(b.Items.begin(), b.Items.end(), Record);
     return FStart[b.Seq] + static_cast<int>(it - b.Items.begin());
@@ -64,7 +66,8 @@ void TRowOrder::Assign(const std::vector<int>& Records) {
         auto block = std::make_unique<TBlock>();
         const size_t to = std::min(Records.size(), from + kFillBlock);
         block->Items.reserve(kMaxBlock + 1);
-        block->Items.assign(Records.begin() + static_cast<std::ptrdiff_t>(from), Records.begin() + static_cast<std::ptrdiff_t>(to));
+        block->Items.assign(Records.begin() + static_cast<std::ptrdiff_t>(from),
+                            Records.begin() + static_cast<std::ptrdiff_t>(to));
         block->Seq = FBlocks.size();
         FStart.push_back(static_cast<int>(from));
         FBlocks.push_back(std::move(block));

@@ -26,15 +26,13 @@ public:
     void Clear();
 
     // Calls F with each record in order.
-    template <class F>
-    void ForEach(F&& Fn) const {
+    template <class F> void ForEach(F&& Fn) const {
         for (const auto& b : FBlocks)
             for (int r : b->Items) Fn(r);
     }
     // The first position whose record does not satisfy Before, where every record that satisfies it
     // comes before every one that does not (a binary search: Before is asked O(log Size()) times).
-    template <class Pred>
-    int PartitionPoint(Pred&& Before) const {
+    template <class Pred> int PartitionPoint(Pred&& Before) const {
         size_t lo = 0, hi = FBlocks.size();
         while (lo < hi) {
             const size_t mid = lo + (hi - lo) / 2;
@@ -59,8 +57,8 @@ private:
     void Shift(size_t Block, int Delta);
 
     std::vector<std::unique_ptr<TBlock>> FBlocks;
-    std::vector<int> FStart;           // the position of each block's first record
-    std::vector<TBlock*> FBlockOf;     // by record number: the block holding it
+    std::vector<int> FStart;        // the position of each block's first record
+    std::vector<TBlock*> FBlockOf;  // by record number: the block holding it
     int FSize = 0;
-    mutable size_t FLast = 0;          // the block of the last position read (rows are mostly read in turn)
+    mutable size_t FLast = 0;  // the block of the last position read (rows are mostly read in turn)
 };

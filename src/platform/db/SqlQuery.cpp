@@ -23,16 +23,16 @@ void TParam::SetValue(const Variant& Value) {
     FValue = Value;
     if (FDataType != ftUnknown) return;
     switch (Value.VarType()) {
-        case varUString: FDataType = ftString; break;
-        case varBoolean: FDataType = ftBoolean; break;
-        case varDouble: FDataType = ftFloat; break;
-        case varCurrency: FDataType = ftCurrency; break;
-        case varDate: FDataType = ftDateTime; break;
-        case varInt64: FDataType = ftLargeint; break;
-        case varArray | varByte: FDataType = ftBlob; break;
-        default:
-            if (Value.IsOrdinal()) FDataType = ftInteger;
-            break;
+    case varUString: FDataType = ftString; break;
+    case varBoolean: FDataType = ftBoolean; break;
+    case varDouble: FDataType = ftFloat; break;
+    case varCurrency: FDataType = ftCurrency; break;
+    case varDate: FDataType = ftDateTime; break;
+    case varInt64: FDataType = ftLargeint; break;
+    case varArray | varByte: FDataType = ftBlob; break;
+    default:
+        if (Value.IsOrdinal()) FDataType = ftInteger;
+        break;
     }
 }
 
@@ -61,7 +61,7 @@ TParam& TParams::CreateParam(TFieldType FldType, const String& ParamName, TParam
 
 TSQLQuery::TSQLQuery(TComponent* AOwner) : TDataSet(AOwner), FSQL(std::make_unique<TStringList>()) {
     SetUniDirectional(true);
-    SetRowsStayInPlace(true);   // rows read are appended; a row goes only when the cursor has left it
+    SetRowsStayInPlace(true);  // rows read are appended; a row goes only when the cursor has left it
     FSQL->OnChange = [this](TObject* Sender) { SQLChanged(Sender); };
 }
 
@@ -154,7 +154,8 @@ const std::vector<Variant>& TSQLQuery::Values() const {
         // convert one into a binary column) and bytes above 0x7F could change on the way.
         std::string bytes;
         if (const size_t bad = TextToBytes(v.AsString(), bytes))
-            Fail(u"Blob parameter '" + p->GetName() + u"' holds a character that is no byte at position " + IntToStr(bad));
+            Fail(u"Blob parameter '" + p->GetName() + u"' holds a character that is no byte at position " +
+                 IntToStr(bad));
         values[i] = Variant::FromBytes(bytes);
     }
     return values;

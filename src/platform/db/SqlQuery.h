@@ -3,7 +3,8 @@
 // values kept by name when the text changes, prepare, open, ExecSQL with the rows affected. An open
 // query is a data set (DataSet.h) that reads its first result forward only, each row from the
 // backend's cursor when the data set comes to it (RecordCount and a filter read them all); a row the
-// cursor has left is dropped. A provider copies it into a client data set for everything else. Columns of the same name are told apart by "_1",
+// cursor has left is dropped. A provider copies it into a client data set for everything else. Columns of the same name
+// are told apart by "_1",
 // "_2", ... after the second and later ones ("MarkAsDeleted_1").
 #pragma once
 

@@ -7,19 +7,19 @@ namespace {
 
 TDbParamDirection DirectionOf(TParamType T) {
     switch (T) {
-        case ptOutput: return pdOutput;
-        case ptInputOutput: return pdInputOutput;
-        case ptResult: return pdResult;
-        default: return pdInput;
+    case ptOutput: return pdOutput;
+    case ptInputOutput: return pdInputOutput;
+    case ptResult: return pdResult;
+    default: return pdInput;
     }
 }
 
 TParamType ParamTypeOf(TDbParamDirection D) {
     switch (D) {
-        case pdOutput: return ptOutput;
-        case pdInputOutput: return ptInputOutput;
-        case pdResult: return ptResult;
-        default: return ptInput;
+    case pdOutput: return ptOutput;
+    case pdInputOutput: return ptInputOutput;
+    case pdResult: return ptResult;
+    default: return ptInput;
     }
 }
 

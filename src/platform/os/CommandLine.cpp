@@ -26,10 +26,8 @@ String ParamStr(int Index) {
 }
 
 void SetParams(const std::vector<String>& Params) {
-    if (Replaced)
-        *Replaced = Params;
-    else
-        Replaced = new std::vector<String>(Params);
+    if (Replaced) *Replaced = Params;
+    else Replaced = new std::vector<String>(Params);
 }
 
 void ResetParams() {

@@ -20,7 +20,7 @@ std::vector<String> SystemParams() {
         args.push_back(Utf8ToString(std::string_view(all).substr(start, end - start)));
         start = end + 1;
     }
-    if (!args.empty()) args.erase(args.begin());   // the program
+    if (!args.empty()) args.erase(args.begin());  // the program
     return args;
 }
 

@@ -24,7 +24,7 @@ std::vector<String> SystemParams() {
         }
         args.push_back(arg);
     }
-    if (!args.empty()) args.erase(args.begin());   // the program
+    if (!args.empty()) args.erase(args.begin());  // the program
     return args;
 }
 

@@ -23,7 +23,7 @@ namespace {
 constexpr char kMagic[4] = {'V', 'P', 'D', '1'};
 constexpr size_t kKeySize = 32, kNonceSize = 12, kTagSize = 16;
 
-String* KeyFolderOverride = nullptr;   // heap-held: nothing to destroy at exit
+String* KeyFolderOverride = nullptr;  // heap-held: nothing to destroy at exit
 
 std::string KeyFolder() {
     if (KeyFolderOverride && !KeyFolderOverride->empty()) return StringToUtf8(*KeyFolderOverride);
@@ -84,7 +84,7 @@ bool UserKey(unsigned char (&Key)[kKeySize], bool Create) {
     if (errno != ENOENT || !Create) return false;
     if (RAND_bytes(Key, kKeySize) != 1) return false;
     fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return errno == EEXIST && UserKey(Key, false);   // another process made it meanwhile
+    if (fd < 0) return errno == EEXIST && UserKey(Key, false);  // another process made it meanwhile
     const bool ok = WriteAll(fd, Key, kKeySize) && fsync(fd) == 0;
     close(fd);
     if (!ok) unlink(file.c_str());
@@ -109,12 +109,11 @@ bool Protect(const std::string& Plain, std::string& Blob) {
     std::copy(nonce, nonce + kNonceSize, o + sizeof kMagic);
     int len = 0, fin = 0;
     unsigned char* body = o + sizeof kMagic + kNonceSize;
-    const bool ok =
-        ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key, nonce) == 1 &&
-        EVP_EncryptUpdate(ctx.get(), body, &len, reinterpret_cast<const unsigned char*>(Plain.data()),
-                          static_cast<int>(Plain.size())) == 1 &&
-        EVP_EncryptFinal_ex(ctx.get(), body + len, &fin) == 1 &&
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, body + Plain.size()) == 1;
+    const bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key, nonce) == 1 &&
+                    EVP_EncryptUpdate(ctx.get(), body, &len, reinterpret_cast<const unsigned char*>(Plain.data()),
+                                      static_cast<int>(Plain.size())) == 1 &&
+                    EVP_EncryptFinal_ex(ctx.get(), body + len, &fin) == 1 &&
+                    EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, body + Plain.size()) == 1;
     OPENSSL_cleanse(key, sizeof key);
     if (!ok) return false;
     Blob = std::move(out);
@@ -122,7 +121,8 @@ bool Protect(const std::string& Plain, std::string& Blob) {
 }
 
 bool Unprotect(const std::string& Blob, std::string& Plain) {
-    if (Blob.size() < sizeof kMagic + kNonceSize + kTagSize || Blob.compare(0, sizeof kMagic, kMagic, sizeof kMagic) != 0)
+    if (Blob.size() < sizeof kMagic + kNonceSize + kTagSize ||
+        Blob.compare(0, sizeof kMagic, kMagic, sizeof kMagic) != 0)
         return false;
     unsigned char key[kKeySize];
     if (!UserKey(key, false)) return false;
@@ -135,12 +135,11 @@ bool Unprotect(const std::string& Blob, std::string& Plain) {
     std::string out(size, '\0');
     TCtx ctx(EVP_CIPHER_CTX_new());
     int len = 0, fin = 0;
-    const bool ok =
-        ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key, nonce) == 1 &&
-        EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len, body,
-                          static_cast<int>(size)) == 1 &&
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1 &&
-        EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + len, &fin) == 1;
+    const bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key, nonce) == 1 &&
+                    EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len, body,
+                                      static_cast<int>(size)) == 1 &&
+                    EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1 &&
+                    EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + len, &fin) == 1;
     OPENSSL_cleanse(key, sizeof key);
     if (!ok) {
         OPENSSL_cleanse(out.data(), out.size());

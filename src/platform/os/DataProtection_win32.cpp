@@ -11,8 +11,9 @@ namespace {
 bool Run(bool Encrypt, const std::string& In, std::string& Out) {
     DATA_BLOB in{static_cast<DWORD>(In.size()), reinterpret_cast<BYTE*>(const_cast<char*>(In.data()))};
     DATA_BLOB out{};
-    const BOOL ok = Encrypt ? CryptProtectData(&in, L"", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)
-                            : CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out);
+    const BOOL ok = Encrypt
+                        ? CryptProtectData(&in, L"", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)
+                        : CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out);
     if (!ok) return false;
     Out.assign(reinterpret_cast<const char*>(out.pbData), out.cbData);
     SecureZeroMemory(out.pbData, out.cbData);

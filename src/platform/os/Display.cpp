@@ -1,7 +1,7 @@
 // The colour depth, with the answer tests set.
 #include "platform/os/Display.h"
 
-int SystemDisplayBitsPerPixel();   // Display_posix.cpp / Display_win32.cpp
+int SystemDisplayBitsPerPixel();  // Display_posix.cpp / Display_win32.cpp
 
 namespace {
 int GForcedBits = 0;

@@ -10,7 +10,7 @@
 namespace OsFiles {
 
 struct TFileEntry {
-    String Name;   // without folder
+    String Name;  // without folder
     bool IsDirectory = false;
 };
 

@@ -30,7 +30,7 @@ std::vector<TFileEntry> FindEntries(const String& Mask) {
     const size_t Sep = M.rfind('/');
     const std::string Folder = Sep == std::string::npos ? "." : (Sep == 0 ? "/" : M.substr(0, Sep));
     std::string Pattern = Sep == std::string::npos ? M : M.substr(Sep + 1);
-    if (Pattern == "*.*") Pattern = "*";   // every name, as the system's listing reads it
+    if (Pattern == "*.*") Pattern = "*";  // every name, as the system's listing reads it
     DIR* D = opendir(Folder.c_str());
     if (!D) return Out;
     while (dirent* E = readdir(D)) {
@@ -74,7 +74,8 @@ bool CanOpen(const String& FileName, bool Write, bool Exclusive) {
 
 bool CopyOneFile(const String& Source, const String& Target, bool FailIfExists) {
     std::error_code Ec;
-    const auto Opt = FailIfExists ? std::filesystem::copy_options::none : std::filesystem::copy_options::overwrite_existing;
+    const auto Opt =
+        FailIfExists ? std::filesystem::copy_options::none : std::filesystem::copy_options::overwrite_existing;
     return std::filesystem::copy_file(Native(Source), Native(Target), Opt, Ec) && !Ec;
 }
 
@@ -118,7 +119,7 @@ String ExpandFileName(const String& FileName) {
 std::vector<String> FixedDrives() { return {}; }
 
 bool ShellDelete(const String& Path, bool AllowUndo) {
-    if (AllowUndo) return false;   // no recycle bin here
+    if (AllowUndo) return false;  // no recycle bin here
     std::error_code Ec;
     const auto N = std::filesystem::remove_all(Native(Path), Ec);
     return !Ec && N > 0;

@@ -75,7 +75,8 @@ int32_t FileAge(const String& FileName) {
 bool CanOpen(const String& FileName, bool Write, bool Exclusive) {
     const DWORD Access = GENERIC_READ | (Write ? GENERIC_WRITE : 0);
     const DWORD Share = Exclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
-    HANDLE H = CreateFileW(Wide(FileName).c_str(), Access, Share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE H =
+        CreateFileW(Wide(FileName).c_str(), Access, Share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (H == INVALID_HANDLE_VALUE) return false;
     CloseHandle(H);
     return true;
@@ -108,7 +109,8 @@ String CreateUniqueFile(const String& Folder, const String& Prefix, uint32_t& Er
             Error = ERROR_GEN_FAILURE;
             return String();
         }
-        HANDLE H = CreateFileW(Wide(Name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE H =
+            CreateFileW(Wide(Name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (H != INVALID_HANDLE_VALUE) {
             CloseHandle(H);
             return Name;

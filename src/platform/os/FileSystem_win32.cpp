@@ -63,8 +63,7 @@ bool ForceDirectories(const String& Dir) {
     if (sep != String::npos && sep > 0) {
         const String parent = d.substr(0, sep);
         // A drive ("C:") or a share root needs no creating.
-        if (!(parent.size() == 2 && parent[1] == u':') && !parent.empty() && !ForceDirectories(parent))
-            return false;
+        if (!(parent.size() == 2 && parent[1] == u':') && !parent.empty() && !ForceDirectories(parent)) return false;
     }
     return CreateDir(d) || DirectoryExists(d);
 }

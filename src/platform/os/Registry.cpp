@@ -37,9 +37,7 @@ std::pair<int, String> Slot(TRegRoot Root, const String& NormalKey) {
 }
 }  // namespace
 
-bool TMemoryRegistry::KeyExists(TRegRoot Root, const String& Key) {
-    return FKeys.count(Slot(Root, Normal(Key))) != 0;
-}
+bool TMemoryRegistry::KeyExists(TRegRoot Root, const String& Key) { return FKeys.count(Slot(Root, Normal(Key))) != 0; }
 
 bool TMemoryRegistry::CreateKey(TRegRoot Root, const String& Key) {
     const String K = Normal(Key);
@@ -163,7 +161,9 @@ std::string TMemoryRegistry::Save() const {
         Out += "K\t" + std::to_string(Slot.first) + "\t" + Escape(Entry.Name) + "\n";
         for (const auto& [Upper, NamedValue] : Entry.Values) {
             const TRegValue& V = NamedValue.second;
-            const char* Kind = V.Kind == TRegValue::TKind::String ? "s" : V.Kind == TRegValue::TKind::Integer ? "i" : "b";
+            const char* Kind = V.Kind == TRegValue::TKind::String    ? "s"
+                               : V.Kind == TRegValue::TKind::Integer ? "i"
+                                                                     : "b";
             Out += std::string("V\t") + Kind + "\t" + Escape(NamedValue.first) + "\t";
             if (V.Kind == TRegValue::TKind::String) Out += Escape(V.Text);
             else if (V.Kind == TRegValue::TKind::Integer) Out += std::to_string(V.Integer);
@@ -224,7 +224,7 @@ void TMemoryRegistry::Load(const std::string& Text, const String& Source) {
 }
 
 namespace {
-TRegistryStore* GRegistry = nullptr;   // not owned
+TRegistryStore* GRegistry = nullptr;  // not owned
 }  // namespace
 
 TRegistryStore& Registry() { return GRegistry ? *GRegistry : SystemRegistry(); }

@@ -60,11 +60,11 @@ protected:
 
 private:
     struct TKey {
-        String Name;                          // as first written
-        std::map<String, std::pair<String, TRegValue>> Values;   // upper-cased name -> (name, value)
+        String Name;                                            // as first written
+        std::map<String, std::pair<String, TRegValue>> Values;  // upper-cased name -> (name, value)
     };
     static String Normal(const String& Key);
-    std::map<std::pair<int, String>, TKey> FKeys;   // (root, upper-cased normal path)
+    std::map<std::pair<int, String>, TKey> FKeys;  // (root, upper-cased normal path)
 };
 
 // The store in use: the system's unless a test has put its own.

@@ -34,7 +34,8 @@ public:
 
     bool CreateKey(TRegRoot Root, const String& Key) override {
         HKEY K = nullptr;
-        if (RegCreateKeyExW(RootKey(Root), Wide(Key).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &K, nullptr) != ERROR_SUCCESS)
+        if (RegCreateKeyExW(RootKey(Root), Wide(Key).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &K, nullptr) !=
+            ERROR_SUCCESS)
             return false;
         RegCloseKey(K);
         return true;
@@ -45,9 +46,11 @@ public:
         if (!K.Get()) return std::nullopt;
         const std::wstring WName = Wide(Name);
         DWORD Type = 0, Size = 0;
-        if (RegQueryValueExW(K.Get(), WName.c_str(), nullptr, &Type, nullptr, &Size) != ERROR_SUCCESS) return std::nullopt;
+        if (RegQueryValueExW(K.Get(), WName.c_str(), nullptr, &Type, nullptr, &Size) != ERROR_SUCCESS)
+            return std::nullopt;
         std::string Data(Size, '\0');
-        if (RegQueryValueExW(K.Get(), WName.c_str(), nullptr, &Type, reinterpret_cast<BYTE*>(Data.data()), &Size) != ERROR_SUCCESS)
+        if (RegQueryValueExW(K.Get(), WName.c_str(), nullptr, &Type, reinterpret_cast<BYTE*>(Data.data()), &Size) !=
+            ERROR_SUCCESS)
             return std::nullopt;
         Data.resize(Size);
         TRegValue V;

@@ -121,7 +121,8 @@ struct TProcess::TImpl {
         const pid_t R = waitpid(Pid, &Status, Flags);
         if (R != Pid) return false;
         Ended = true;
-        Exit = WIFEXITED(Status) ? static_cast<uint32_t>(WEXITSTATUS(Status)) : 128u + static_cast<uint32_t>(WTERMSIG(Status));
+        Exit = WIFEXITED(Status) ? static_cast<uint32_t>(WEXITSTATUS(Status))
+                                 : 128u + static_cast<uint32_t>(WTERMSIG(Status));
         return true;
     }
 };

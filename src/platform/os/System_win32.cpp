@@ -80,7 +80,8 @@ bool ReadFileVersion(const String& FileName, TFileVersionData& Data) {
     Data.FileVersionMS = Fixed->dwFileVersionMS;
     Data.FileVersionLS = Fixed->dwFileVersionLS;
     WORD* Trans = nullptr;
-    if (VerQueryValueW(Block->data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&Trans), &Len) && Len >= 4) {
+    if (VerQueryValueW(Block->data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&Trans), &Len) &&
+        Len >= 4) {
         Data.HasTranslation = true;
         Data.Language = Trans[0];
         Data.CodePage = Trans[1];
@@ -93,7 +94,8 @@ std::optional<String> QueryFileVersionString(const TFileVersionData& Data, const
     if (!Data.Block) return std::nullopt;
     wchar_t* Value = nullptr;
     UINT Len = 0;
-    if (!VerQueryValueW(const_cast<void*>(Data.Block.get()), Wide(SubBlock).c_str(), reinterpret_cast<void**>(&Value), &Len) ||
+    if (!VerQueryValueW(const_cast<void*>(Data.Block.get()), Wide(SubBlock).c_str(), reinterpret_cast<void**>(&Value),
+                        &Len) ||
         Value == nullptr)
         return std::nullopt;
     return FromWide(Value);
@@ -117,7 +119,8 @@ String TerminalClientName() {
         DWORD Bytes = 0;
         const int WTSClientName = 10;
         if (Query(nullptr /* WTS_CURRENT_SERVER_HANDLE */, static_cast<DWORD>(-1) /* WTS_CURRENT_SESSION */,
-                  WTSClientName, &Buf, &Bytes) && Buf) {
+                  WTSClientName, &Buf, &Bytes) &&
+            Buf) {
             Name = FromWide(Buf);
             Free(Buf);
         }
@@ -130,8 +133,8 @@ bool IsDebuggerPresent() { return ::IsDebuggerPresent() != 0; }
 
 String SystemErrorMessage(uint32_t Code) {
     wchar_t* Buf = nullptr;
-    const DWORD N = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
-                                       FORMAT_MESSAGE_ARGUMENT_ARRAY,
+    const DWORD N = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ARGUMENT_ARRAY,
                                    nullptr, Code, 0, reinterpret_cast<LPWSTR>(&Buf), 0, nullptr);
     String S = N ? FromWide(Buf, N) : String();
     if (Buf) LocalFree(Buf);
@@ -175,7 +178,8 @@ bool TProcess::Start(const String& CommandLine, int ShowCmd, bool CaptureOutput,
     }
     std::wstring Cmd = Wide(CommandLine);
     const DWORD Flags = NORMAL_PRIORITY_CLASS | (CaptureOutput ? 0 : CREATE_NEW_CONSOLE);
-    const BOOL Ok = CreateProcessW(nullptr, Cmd.data(), nullptr, nullptr, CaptureOutput, Flags, nullptr, nullptr, &Si, &FImpl->Info);
+    const BOOL Ok = CreateProcessW(nullptr, Cmd.data(), nullptr, nullptr, CaptureOutput, Flags, nullptr, nullptr, &Si,
+                                   &FImpl->Info);
     if (!Ok) Error = GetLastError();
     if (OutWrite) CloseHandle(OutWrite);
     FImpl->Started = Ok != 0;
@@ -213,7 +217,8 @@ String FindAssociatedProgram(const String& DocumentFileName) {
     String Folder = DocumentFileName;
     const size_t Sep = Folder.find_last_of(u"\\/");
     Folder = Sep == String::npos ? String() : Folder.substr(0, Sep);
-    const auto R = reinterpret_cast<INT_PTR>(FindExecutableW(Wide(DocumentFileName).c_str(), Wide(Folder).c_str(), Buf));
+    const auto R =
+        reinterpret_cast<INT_PTR>(FindExecutableW(Wide(DocumentFileName).c_str(), Wide(Folder).c_str(), Buf));
     return R > 32 ? FromWide(Buf) : String();
 }
 
@@ -252,7 +257,8 @@ BOOL CALLBACK FindWindowProc(HWND Wnd, LPARAM Param) {
     auto* F = reinterpret_cast<TFindWindow*>(Param);
     uint32_t Pid = 0;
     String Exe;
-    if (WindowProcess(reinterpret_cast<uintptr_t>(Wnd), Pid, Exe) && CompareText(NameOnly(Exe), NameOnly(F->ExeFileName)) == 0) {
+    if (WindowProcess(reinterpret_cast<uintptr_t>(Wnd), Pid, Exe) &&
+        CompareText(NameOnly(Exe), NameOnly(F->ExeFileName)) == 0) {
         F->Handle = Wnd;
         return FALSE;
     }
@@ -269,8 +275,8 @@ uintptr_t WindowFromExeFileName(const String& ExeFileName) {
 bool ForceForegroundWindow(uintptr_t Handle) {
     // A tiny stay-on-top window takes a mouse click at the screen's origin, which gives this process
     // the right to hand the foreground on.
-    HWND Helper = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1, 1, nullptr,
-                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND Helper = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1, 1,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     INPUT In[2]{};
     In[0].type = In[1].type = INPUT_MOUSE;
     In[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;

@@ -6,7 +6,7 @@
 
 namespace {
 
-TTerminateHandler* Handler = nullptr;   // heap-held; none until a test sets one
+TTerminateHandler* Handler = nullptr;  // heap-held; none until a test sets one
 
 }  // namespace
 

@@ -47,7 +47,7 @@ TCollection::TCollection(TClass ItemClass) : FItemClass(ItemClass) {
 }
 
 TCollection::~TCollection() {
-    FUpdateCount = 1;   // no Update calls into a collection that is going away
+    FUpdateCount = 1;  // no Update calls into a collection that is going away
     while (!FItems.empty()) delete FItems.back();
 }
 

@@ -76,7 +76,7 @@ private:
     void RemoveItem(TCollectionItem* Item);
 
     TClass FItemClass;
-    std::vector<TCollectionItem*> FItems;   // owned
+    std::vector<TCollectionItem*> FItems;  // owned
     int FNextID = 0;
     int FUpdateCount = 0;
 };

@@ -53,7 +53,8 @@ void TComponent::SetName(const String& NewName) {
         throw EComponentError(u"'" + NewName + u"' is not a valid component name");
     if (!NewName.empty() && FOwner != nullptr) {
         const TComponent* other = FOwner->FindComponent(NewName);
-        if (other != nullptr && other != this) throw EComponentError(u"A component named " + NewName + u" already exists");
+        if (other != nullptr && other != this)
+            throw EComponentError(u"A component named " + NewName + u" already exists");
     }
     FName = NewName;
 }

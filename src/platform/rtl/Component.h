@@ -63,6 +63,6 @@ private:
     String FName;
     intptr_t FTag = 0;
     bool FDestroying = false;
-    std::vector<TComponent*> FComponents;   // owned
-    std::vector<TComponent*> FFreeNotifies; // not owned; each link is kept on both sides
+    std::vector<TComponent*> FComponents;    // owned
+    std::vector<TComponent*> FFreeNotifies;  // not owned; each link is kept on both sides
 };

@@ -9,7 +9,7 @@
 struct Currency {
     static constexpr int64_t Scale = 10000;
 
-    int64_t Value = 0;   // the amount times 10,000
+    int64_t Value = 0;  // the amount times 10,000
 
     constexpr Currency() = default;
     // Whole units; Currency(5) is 5.0000.
@@ -27,8 +27,14 @@ struct Currency {
     friend constexpr Currency operator+(Currency A, Currency B) { return FromRaw(A.Value + B.Value); }
     friend constexpr Currency operator-(Currency A, Currency B) { return FromRaw(A.Value - B.Value); }
     friend constexpr Currency operator-(Currency A) { return FromRaw(-A.Value); }
-    Currency& operator+=(Currency B) { Value += B.Value; return *this; }
-    Currency& operator-=(Currency B) { Value -= B.Value; return *this; }
+    Currency& operator+=(Currency B) {
+        Value += B.Value;
+        return *this;
+    }
+    Currency& operator-=(Currency B) {
+        Value -= B.Value;
+        return *this;
+    }
     friend constexpr bool operator==(Currency A, Currency B) = default;
     friend constexpr auto operator<=>(Currency A, Currency B) = default;
 };
@@ -39,7 +45,7 @@ struct TFormatSettings;
 // separator of Settings (no thousands separators), an optional exponent "E[sign]digits"; more than
 // four decimals round half to even. Anything else, or a value outside the range, fails.
 bool TryStrToCurr(StringView S, Currency& Value, const TFormatSettings& Settings);
-Currency StrToCurr(StringView S, const TFormatSettings& Settings);   // raises EConvertError
+Currency StrToCurr(StringView S, const TFormatSettings& Settings);  // raises EConvertError
 
 // Shortest fixed form with up to four decimals ("12.5", "-3", "0.0001"), with the given separator.
 String CurrToStr(Currency Value, Char DecimalSeparator = u'.');

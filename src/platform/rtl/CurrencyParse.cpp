@@ -15,8 +15,8 @@ bool IsDigit(Char c) { return c >= u'0' && c <= u'9'; }
 // Digits (no leading zeros) times 10^Exponent, rounded half to even to a whole number that fits an
 // int64_t of the given sign.
 bool ToScaled(const std::string& Digits, int Exponent, bool Negative, int64_t& Result) {
-    const uint64_t limit = Negative ? uint64_t(std::numeric_limits<int64_t>::max()) + 1
-                                    : uint64_t(std::numeric_limits<int64_t>::max());
+    const uint64_t limit =
+        Negative ? uint64_t(std::numeric_limits<int64_t>::max()) + 1 : uint64_t(std::numeric_limits<int64_t>::max());
     const int whole = static_cast<int>(Digits.size()) + Exponent;  // digits before the point
     if (whole > 19) return false;
     uint64_t acc = 0;

@@ -198,15 +198,13 @@ int DaysInMonth(int Year, int Month) {
 }
 
 bool TryEncodeDate(int Year, int Month, int Day, TDateTime& Result) {
-    if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 || Day > DaysInMonth(Year, Month))
-        return false;
+    if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 || Day > DaysInMonth(Year, Month)) return false;
     Result = DateSerial(Year, Month, Day);
     return true;
 }
 
 bool TryEncodeTime(int Hour, int Min, int Sec, int MSec, TDateTime& Result) {
-    if (Hour < 0 || Hour > 23 || Min < 0 || Min > 59 || Sec < 0 || Sec > 59 || MSec < 0 || MSec > 999)
-        return false;
+    if (Hour < 0 || Hour > 23 || Min < 0 || Min > 59 || Sec < 0 || Sec > 59 || MSec < 0 || MSec > 999) return false;
     Result = (((Hour * 60.0 + Min) * 60.0 + Sec) * 1000.0 + MSec) / MsPerDay;
     return true;
 }
@@ -295,6 +293,8 @@ String FormatDateTime(StringView Format, TDateTime DateTime, const TFormatSettin
     return out;
 }
 
-String FormatDateTime(StringView Format, TDateTime DateTime) { return FormatDateTime(Format, DateTime, FormatSettings); }
+String FormatDateTime(StringView Format, TDateTime DateTime) {
+    return FormatDateTime(Format, DateTime, FormatSettings);
+}
 String DateToStr(TDateTime Date) { return FormatDateTime(FormatSettings.ShortDateFormat, Date); }
 String TimeToStr(TDateTime Time) { return FormatDateTime(FormatSettings.LongTimeFormat, Time); }

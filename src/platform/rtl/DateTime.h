@@ -25,8 +25,8 @@ TDateTime FloatToDateTime(double Value);
 
 bool TryEncodeDate(int Year, int Month, int Day, TDateTime& Result);
 bool TryEncodeTime(int Hour, int Min, int Sec, int MSec, TDateTime& Result);
-TDateTime EncodeDate(int Year, int Month, int Day);               // raises EConvertError
-TDateTime EncodeTime(int Hour, int Min, int Sec, int MSec);       // raises EConvertError
+TDateTime EncodeDate(int Year, int Month, int Day);          // raises EConvertError
+TDateTime EncodeTime(int Hour, int Min, int Sec, int MSec);  // raises EConvertError
 // The three raise as FloatToDateTime for a value outside the calendar.
 void DecodeDate(TDateTime Date, int& Year, int& Month, int& Day);
 void DecodeTime(TDateTime Time, int& Hour, int& Min, int& Sec, int& MSec);

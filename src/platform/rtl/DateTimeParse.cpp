@@ -44,10 +44,13 @@ enum class TDateOrder { DMY, MDY, YMD };
 TDateOrder OrderOf(StringView Pattern) {
     for (Char c : Pattern) {
         switch (c) {
-            case u'd': case u'D': return TDateOrder::DMY;
-            case u'm': case u'M': return TDateOrder::MDY;
-            case u'y': case u'Y': return TDateOrder::YMD;
-            default: break;
+        case u'd':
+        case u'D': return TDateOrder::DMY;
+        case u'm':
+        case u'M': return TDateOrder::MDY;
+        case u'y':
+        case u'Y': return TDateOrder::YMD;
+        default: break;
         }
     }
     return TDateOrder::DMY;
@@ -82,9 +85,24 @@ bool ScanDate(StringView S, size_t& i, TDateTime& Value, const TFormatSettings& 
         }
     } else {
         switch (order) {
-            case TDateOrder::DMY: d = n[0]; m = n[1]; y = n[2]; ylen = len[2]; break;
-            case TDateOrder::MDY: m = n[0]; d = n[1]; y = n[2]; ylen = len[2]; break;
-            default: y = n[0]; ylen = len[0]; m = n[1]; d = n[2]; break;
+        case TDateOrder::DMY:
+            d = n[0];
+            m = n[1];
+            y = n[2];
+            ylen = len[2];
+            break;
+        case TDateOrder::MDY:
+            m = n[0];
+            d = n[1];
+            y = n[2];
+            ylen = len[2];
+            break;
+        default:
+            y = n[0];
+            ylen = len[0];
+            m = n[1];
+            d = n[2];
+            break;
         }
         if (ylen <= 2) {
             const int window = Settings.TwoDigitYearCenturyWindow;
@@ -159,8 +177,7 @@ bool TryStrToTime(StringView S, TDateTime& Value, const TFormatSettings& Setting
 bool TryStrToDateTime(StringView S, TDateTime& Value, const TFormatSettings& Settings) {
     const StringView t = TrimmedView(S);
     const size_t blank = t.find(u' ');
-    if (blank == StringView::npos)
-        return ReadDate(t, Value, Settings) || ReadTime(t, Value, Settings);
+    if (blank == StringView::npos) return ReadDate(t, Value, Settings) || ReadTime(t, Value, Settings);
     TDateTime d = 0, tm = 0;
     if (!ReadDate(t.substr(0, blank), d, Settings) || !ReadTime(TrimmedView(t.substr(blank)), tm, Settings))
         return false;

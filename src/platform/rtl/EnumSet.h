@@ -6,8 +6,7 @@
 #include <initializer_list>
 #include <type_traits>
 
-template <class E, E Last>
-class TEnumSet {
+template <class E, E Last> class TEnumSet {
     static constexpr unsigned Size = static_cast<unsigned>(Last) + 1;
     static_assert(Size <= 64, "a set holds at most 64 values");
 

@@ -23,11 +23,11 @@ private:
     mutable std::string FUtf8;
 };
 
-#define VELMORA_EXCEPTION(Cls, Parent)                                                                   \
-    class Cls : public Parent {                                                                          \
-        VELMORA_CLASS(Cls, Parent)                                                                       \
-    public:                                                                                              \
-        using Parent::Parent;                                                                            \
+#define VELMORA_EXCEPTION(Cls, Parent)                                                                                 \
+    class Cls : public Parent {                                                                                        \
+        VELMORA_CLASS(Cls, Parent)                                                                                     \
+    public:                                                                                                            \
+        using Parent::Parent;                                                                                          \
     };
 
 VELMORA_EXCEPTION(EAbort, Exception)

@@ -86,9 +86,9 @@ std::vector<String> SplitSections(StringView f) {
 
 struct TPattern {
     String Prefix, Suffix;
-    int IntZeros = 0;      // "0"s before the point
-    int MinDecimals = 0;   // "0"s after the point
-    int MaxDecimals = 0;   // all placeholders after the point
+    int IntZeros = 0;     // "0"s before the point
+    int MinDecimals = 0;  // "0"s after the point
+    int MaxDecimals = 0;  // all placeholders after the point
     bool Thousands = false;
     bool HasDigits = false;
 };

@@ -68,7 +68,7 @@ TDecimalDigits DoubleToDecimal(double Value, int Significant) {
     // Fifteen digits, correctly rounded from the binary value; then the caller's rounding.
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.14e", std::fabs(Value));
-    const std::string s(buf);   // d.ddddddddddddddde[+-]xx
+    const std::string s(buf);  // d.ddddddddddddddde[+-]xx
     D.Digits = s.substr(0, 1) + s.substr(2, 14);
     D.Exponent = std::atoi(s.c_str() + s.find('e') + 1) + 1;
     StripTrailingZeros(D);
@@ -90,7 +90,9 @@ String DecimalToFixed(const TDecimalDigits& Source, int Decimals, Char DecimalSe
     if (Source.NaN || Source.Infinite) return Special(Source);
     TDecimalDigits D = Source;
     RoundDigits(D, D.Exponent + Decimals);
-    auto digitAt = [&](int i) { return i >= 0 && i < static_cast<int>(D.Digits.size()) ? Char(D.Digits[size_t(i)]) : u'0'; };
+    auto digitAt = [&](int i) {
+        return i >= 0 && i < static_cast<int>(D.Digits.size()) ? Char(D.Digits[size_t(i)]) : u'0';
+    };
     String intPart;
     for (int i = 0; i < D.Exponent; ++i) intPart += digitAt(i);
     if (intPart.empty()) intPart = u"0";
@@ -136,4 +138,3 @@ String DecimalToExponent(const TDecimalDigits& Source, int Precision, Char Decim
     if (Precision > 1) r += DecimalSeparator + digits.substr(1);
     return r + u"E" + ExponentText(exponent, true, ExponentDigits);
 }
-

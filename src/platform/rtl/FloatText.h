@@ -29,4 +29,3 @@ String DecimalToGeneral(const TDecimalDigits& D, int Precision, Char DecimalSepa
 // Scientific notation "d.dddE+ddd" with Precision significant digits and at least ExponentDigits
 // exponent digits.
 String DecimalToExponent(const TDecimalDigits& D, int Precision, Char DecimalSeparator, int ExponentDigits = 3);
-

@@ -40,9 +40,7 @@ private:
     [[noreturn]] void Invalid() const {
         throw EConvertError(u"Format '" + String(FPattern) + u"' invalid or incompatible with argument");
     }
-    [[noreturn]] void Missing() const {
-        throw EConvertError(u"No argument for format '" + String(FPattern) + u"'");
-    }
+    [[noreturn]] void Missing() const { throw EConvertError(u"No argument for format '" + String(FPattern) + u"'"); }
 
     const TVarRec& NextArg() {
         if (FNext < 0 || static_cast<size_t>(FNext) >= FCount) Missing();
@@ -68,7 +66,7 @@ private:
     }
 
     size_t Directive(size_t i, String& out) {
-        ++i;   // past '%'
+        ++i;  // past '%'
         bool left = false;
         int width = -1, prec = -1;
         // Index, if a number (or '*') is followed by ':'.
@@ -81,7 +79,7 @@ private:
                 FNext = num;
                 i = j + 1;
             } else {
-                FNext = saved;   // a "*" width read ahead is read again below
+                FNext = saved;  // a "*" width read ahead is read again below
             }
         }
         if (i < FPattern.size() && FPattern[i] == u'-') {
@@ -119,7 +117,8 @@ private:
 
     String Convert(Char type, int prec) {
         switch (type) {
-        case u'd': case u'D': {
+        case u'd':
+        case u'D': {
             const TVarRec& a = NextArg();
             int64_t v;
             if (a.VType == vtInteger || a.VType == vtInt64) v = a.VInt;
@@ -128,40 +127,49 @@ private:
             String digits = WithMinDigits(UnsignedText(mag), prec);
             return v < 0 ? u"-" + digits : digits;
         }
-        case u'u': case u'U': {
+        case u'u':
+        case u'U': {
             const TVarRec& a = NextArg();
             if (a.VType == vtInteger) return WithMinDigits(UnsignedText(static_cast<uint32_t>(a.VInt)), prec);
             if (a.VType == vtInt64) return WithMinDigits(UnsignedText(static_cast<uint64_t>(a.VInt)), prec);
             Invalid();
         }
-        case u'x': case u'X': {
+        case u'x':
+        case u'X': {
             const TVarRec& a = NextArg();
             if (a.VType == vtInteger) return IntToHex(static_cast<uint32_t>(a.VInt), prec);
             if (a.VType == vtInt64) return IntToHex(static_cast<uint64_t>(a.VInt), prec);
             Invalid();
         }
-        case u'e': case u'E':
-            return DecimalToExponent(FloatArg(), prec < 0 ? 15 : prec, FSettings.DecimalSeparator, 3);
-        case u'f': case u'F':
-            return DecimalToFixed(FloatArg(), prec < 0 ? 2 : std::min(prec, 18), FSettings.DecimalSeparator);
-        case u'g': case u'G':
-            return DecimalToGeneral(FloatArg(), prec < 0 ? 15 : prec, FSettings.DecimalSeparator);
-        case u'n': case u'N':
+        case u'e':
+        case u'E': return DecimalToExponent(FloatArg(), prec < 0 ? 15 : prec, FSettings.DecimalSeparator, 3);
+        case u'f':
+        case u'F': return DecimalToFixed(FloatArg(), prec < 0 ? 2 : std::min(prec, 18), FSettings.DecimalSeparator);
+        case u'g':
+        case u'G': return DecimalToGeneral(FloatArg(), prec < 0 ? 15 : prec, FSettings.DecimalSeparator);
+        case u'n':
+        case u'N':
             return DecimalToFixed(FloatArg(), prec < 0 ? 2 : std::min(prec, 18), FSettings.DecimalSeparator,
                                   FSettings.ThousandSeparator);
-        case u'm': case u'M':
-            return Money(FloatArg(), prec < 0 ? FSettings.CurrencyDecimals : std::min(prec, 18));
-        case u'p': case u'P': {
+        case u'm':
+        case u'M': return Money(FloatArg(), prec < 0 ? FSettings.CurrencyDecimals : std::min(prec, 18));
+        case u'p':
+        case u'P': {
             const TVarRec& a = NextArg();
             if (a.VType != vtPointer) Invalid();
             return IntToHex(reinterpret_cast<uintptr_t>(a.VPointer), static_cast<int>(sizeof(void*) * 2));
         }
-        case u's': case u'S': {
+        case u's':
+        case u'S': {
             const TVarRec& a = NextArg();
             String s;
             switch (a.VType) {
-            case vtUnicodeString: case vtWideString: case vtPWideChar: case vtString: s = a.VText; break;
-            case vtAnsiString: case vtPChar: s = AnsiToString(a.VAnsi); break;
+            case vtUnicodeString:
+            case vtWideString:
+            case vtPWideChar:
+            case vtString: s = a.VText; break;
+            case vtAnsiString:
+            case vtPChar: s = AnsiToString(a.VAnsi); break;
             case vtWideChar: s = String(1, static_cast<Char>(a.VInt)); break;
             case vtChar: s = AnsiToString(std::string(1, static_cast<char>(a.VInt))); break;
             case vtVariant:
@@ -173,8 +181,7 @@ private:
             if (prec >= 0 && prec < Length(s)) s.resize(static_cast<size_t>(prec));
             return s;
         }
-        default:
-            Invalid();
+        default: Invalid();
         }
     }
 

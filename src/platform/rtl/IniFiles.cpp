@@ -19,7 +19,8 @@ String DecodeFile(const std::string& Bytes) {
 }
 
 String Unquote(String V) {
-    if (V.size() >= 2 && (V.front() == u'"' || V.front() == u'\'') && V.back() == V.front()) return V.substr(1, V.size() - 2);
+    if (V.size() >= 2 && (V.front() == u'"' || V.front() == u'\'') && V.back() == V.front())
+        return V.substr(1, V.size() - 2);
     return V;
 }
 

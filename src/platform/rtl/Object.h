@@ -10,7 +10,7 @@ class TObject;
 struct TClassRef {
     const char16_t* Name;
     const TClassRef* Parent;
-    TObject* (*Factory)();   // null where the class is never made by reference
+    TObject* (*Factory)();  // null where the class is never made by reference
 
     String ClassName() const { return String(Name); }
     bool InheritsFrom(const TClassRef* Other) const {
@@ -36,23 +36,23 @@ public:
 };
 
 // Declares the class reference of Cls (derived from Parent) inside the class body.
-#define VELMORA_CLASS(Cls, Parent)                                                                       \
-public:                                                                                                  \
-    static TClass StaticClass() {                                                                        \
-        static const TClassRef ref{u## #Cls, Parent::StaticClass(), nullptr};                            \
-        return &ref;                                                                                     \
-    }                                                                                                    \
-    TClass ClassType() const override { return StaticClass(); }                                          \
-                                                                                                         \
+#define VELMORA_CLASS(Cls, Parent)                                                                                     \
+public:                                                                                                                \
+    static TClass StaticClass() {                                                                                      \
+        static const TClassRef ref{u## #Cls, Parent::StaticClass(), nullptr};                                          \
+        return &ref;                                                                                                   \
+    }                                                                                                                  \
+    TClass ClassType() const override { return StaticClass(); }                                                        \
+                                                                                                                       \
 private:
 
 // As VELMORA_CLASS, for classes that are made through their class reference (default constructor).
-#define VELMORA_CLASS_CREATABLE(Cls, Parent)                                                             \
-public:                                                                                                  \
-    static TClass StaticClass() {                                                                        \
-        static const TClassRef ref{u## #Cls, Parent::StaticClass(), []() -> TObject* { return new Cls(); }}; \
-        return &ref;                                                                                     \
-    }                                                                                                    \
-    TClass ClassType() const override { return StaticClass(); }                                          \
-                                                                                                         \
+#define VELMORA_CLASS_CREATABLE(Cls, Parent)                                                                           \
+public:                                                                                                                \
+    static TClass StaticClass() {                                                                                      \
+        static const TClassRef ref{u## #Cls, Parent::StaticClass(), []() -> TObject* { return new Cls(); }};           \
+        return &ref;                                                                                                   \
+    }                                                                                                                  \
+    TClass ClassType() const override { return StaticClass(); }                                                        \
+                                                                                                                       \
 private:

@@ -11,8 +11,7 @@
 
 [[noreturn]] void RaiseListIndexError(int Index);
 
-template <class T>
-class TObjectList : public TObject {
+template <class T> class TObjectList : public TObject {
 public:
     explicit TObjectList(bool AOwnsObjects = true) : FOwnsObjects(AOwnsObjects) {}
     TObjectList(const TObjectList&) = delete;

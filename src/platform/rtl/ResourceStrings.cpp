@@ -1,7 +1,6 @@
 // The translation table of the string resources.
 #include "platform/rtl/ResourceStrings.h"
 
-
 namespace {
 
 // Set by SetResourceTranslation, freed when the translation is cleared.

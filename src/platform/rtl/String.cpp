@@ -38,7 +38,8 @@ String Utf8ToString(std::string_view utf8) {
             // Cut short by the end of the text: one replacement for the sequence's bytes, and
             // whatever else follows is read on.
             bad();
-            for (++i; i < n && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80; ++i) {}
+            for (++i; i < n && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80; ++i) {
+            }
             continue;
         }
         bool ok = true;
@@ -211,7 +212,8 @@ bool TryStrToInt64(StringView S, int64_t& Value) {
     }
     if (i >= n) return false;
     uint64_t acc = 0;
-    const uint64_t limit = neg ? uint64_t(std::numeric_limits<int64_t>::max()) + 1 : uint64_t(std::numeric_limits<int64_t>::max());
+    const uint64_t limit =
+        neg ? uint64_t(std::numeric_limits<int64_t>::max()) + 1 : uint64_t(std::numeric_limits<int64_t>::max());
     for (; i < n; ++i) {
         const Char c = S[i];
         int d;
@@ -228,7 +230,8 @@ bool TryStrToInt64(StringView S, int64_t& Value) {
 
 bool TryStrToInt(StringView S, int& Value) {
     int64_t v;
-    if (!TryStrToInt64(S, v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+    if (!TryStrToInt64(S, v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        return false;
     Value = static_cast<int>(v);
     return true;
 }

@@ -47,8 +47,8 @@ String IntToHex(uint64_t Value, int Digits);
 // Decimal (optional sign, blanks around allowed) or hexadecimal with a leading "$" or "0x".
 bool TryStrToInt(StringView S, int& Value);
 bool TryStrToInt64(StringView S, int64_t& Value);
-int StrToInt(StringView S);         // raises EConvertError
-int64_t StrToInt64(StringView S);   // raises EConvertError
+int StrToInt(StringView S);        // raises EConvertError
+int64_t StrToInt64(StringView S);  // raises EConvertError
 int StrToIntDef(StringView S, int Default);
 
 String StringOfChar(Char C, int Count);

@@ -75,7 +75,7 @@ void TStrings::Move(int CurIndex, int NewIndex) {
     try {
         const String s = Get(CurIndex);
         TObject* obj = GetObject(CurIndex);
-        PutObject(CurIndex, nullptr);   // the entry moves; an owning list must not free its object
+        PutObject(CurIndex, nullptr);  // the entry moves; an owning list must not free its object
         Delete(CurIndex);
         InsertObject(NewIndex, s, obj);
     } catch (...) {
@@ -482,7 +482,8 @@ int TStringList::IndexOf(const String& S) const {
 
 void TStringList::Sort() {
     CustomSort([](TStringList* List, int I1, int I2) {
-        return List->CompareStrings(List->FList[static_cast<size_t>(I1)].FString, List->FList[static_cast<size_t>(I2)].FString);
+        return List->CompareStrings(List->FList[static_cast<size_t>(I1)].FString,
+                                    List->FList[static_cast<size_t>(I2)].FString);
     });
 }
 

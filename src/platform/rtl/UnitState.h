@@ -9,8 +9,7 @@
 #include <thread>
 #include <type_traits>
 
-template <typename T>
-class TUnitState {
+template <typename T> class TUnitState {
 public:
     constexpr TUnitState() = default;
 
@@ -34,7 +33,7 @@ public:
     bool Assigned() const { return FState != nullptr; }
 
 private:
-    T* FState = nullptr;   // owned
+    T* FState = nullptr;  // owned
 };
 
 // The lock of a unit's state that is built on first use. Unlike std::mutex (which needs a constructor
@@ -50,15 +49,14 @@ public:
     void unlock() { FTaken.clear(std::memory_order_release); }
 
 private:
-    std::atomic_flag FTaken;   // clear
+    std::atomic_flag FTaken;  // clear
 };
 
 // The state of a unit that its start-up need not build: the first use builds it, on whichever thread
 // comes first, while any other thread that wants it waits; later uses take it without a lock. Reset
 // (the unit's shut-down, or a new start) frees it, and the next use builds it again. Like TUnitState it
 // needs no constructor or destructor at load and unload.
-template <typename T>
-class TLazyUnitState {
+template <typename T> class TLazyUnitState {
 public:
     constexpr TLazyUnitState() = default;
 
@@ -79,8 +77,8 @@ public:
     bool Assigned() const { return FState.load(std::memory_order_acquire) != nullptr; }
 
 private:
-    std::atomic<T*> FState{nullptr};   // owned
-    TUnitStateLock FLock;              // held while the state is built or freed
+    std::atomic<T*> FState{nullptr};  // owned
+    TUnitStateLock FLock;             // held while the state is built or freed
 };
 
 // A step of a unit's start-up left to the first use after it. Arm (the start-up) leaves the step to
@@ -90,8 +88,7 @@ class TLazyStep {
 public:
     constexpr TLazyStep() = default;
 
-    template <typename TStep>
-    void Run(TStep&& Step) {
+    template <typename TStep> void Run(TStep&& Step) {
         if (!FArmed.load(std::memory_order_acquire)) return;
         std::lock_guard<TUnitStateLock> Lock(FLock);
         if (!FArmed.load(std::memory_order_relaxed)) return;
@@ -108,7 +105,7 @@ private:
     }
 
     std::atomic<bool> FArmed{false};
-    TUnitStateLock FLock;   // held while the step runs
+    TUnitStateLock FLock;  // held while the step runs
 };
 
 static_assert(std::is_trivially_destructible_v<TLazyUnitState<int>> && std::is_trivially_destructible_v<TLazyStep>,

@@ -14,10 +14,14 @@ namespace {
 
 bool IsIntegerKind(TVarType T) {
     switch (T) {
-    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord: case varInt64:
-        return true;
-    default:
-        return false;
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64: return true;
+    default: return false;
     }
 }
 
@@ -152,7 +156,8 @@ int Variant::AsInteger() const {
     }
     if (FType == varNull || (FType & varArray) != 0) CastError(varInteger);
     v = AsInt64();
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) throw EVariantOverflowError(u"Variant overflow");
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        throw EVariantOverflowError(u"Variant overflow");
     return static_cast<int>(v);
 }
 
@@ -188,7 +193,8 @@ Currency Variant::AsCurrency() const {
     default:
         if (IsIntegerKind(FType) || FType == varBoolean || FType == varEmpty) {
             const int64_t v = AsInt64();
-            if (v > INT64_MAX / Currency::Scale || v < INT64_MIN / Currency::Scale) throw EVariantOverflowError(u"Variant overflow");
+            if (v > INT64_MAX / Currency::Scale || v < INT64_MIN / Currency::Scale)
+                throw EVariantOverflowError(u"Variant overflow");
             return Currency::FromRaw(v * Currency::Scale);
         }
         try {
@@ -257,12 +263,14 @@ int Variant::ArrayHighBound() const {
 }
 
 const Variant& Variant::operator[](int Index) const {
-    if (Index < 0 || Index > ArrayHighBound()) throw EVariantBadIndexError(u"Variant or safe array index out of bounds");
+    if (Index < 0 || Index > ArrayHighBound())
+        throw EVariantBadIndexError(u"Variant or safe array index out of bounds");
     return (*FArray)[static_cast<size_t>(Index)];
 }
 
 void Variant::PutElement(int Index, Variant Value) {
-    if (Index < 0 || Index > ArrayHighBound()) throw EVariantBadIndexError(u"Variant or safe array index out of bounds");
+    if (Index < 0 || Index > ArrayHighBound())
+        throw EVariantBadIndexError(u"Variant or safe array index out of bounds");
     if (FArray.use_count() > 1) FArray = std::make_shared<std::vector<Variant>>(*FArray);
     (*FArray)[static_cast<size_t>(Index)] = std::move(Value);
 }
@@ -276,7 +284,8 @@ int CompareVariants(const Variant& A, const Variant& B) {
         const int c = A.AsBytes().compare(B.AsBytes());
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
-    if (A.IsArray() || B.IsArray() || A.IsByteArray() || B.IsByteArray()) throw EVariantError(u"Invalid variant operation");
+    if (A.IsArray() || B.IsArray() || A.IsByteArray() || B.IsByteArray())
+        throw EVariantError(u"Invalid variant operation");
     if (A.IsStr() && B.IsStr()) return CompareStr(A.StrView(), B.StrView());
     auto exact = [](const Variant& V) { return V.IsOrdinal() || V.VarType() == varCurrency; };
     if (exact(A) && exact(B)) {

@@ -91,8 +91,8 @@ public:
     // An array of variants; a byte array is none (see IsByteArray).
     bool IsArray() const { return FType == (varArray | varVariant); }
     bool IsByteArray() const { return FType == (varArray | varByte); }
-    bool IsNumeric() const;   // an integer kind, double, currency (not Boolean, not date)
-    bool IsOrdinal() const;   // an integer kind or Boolean
+    bool IsNumeric() const;  // an integer kind, double, currency (not Boolean, not date)
+    bool IsOrdinal() const;  // an integer kind or Boolean
     bool IsStr() const { return FType == varUString; }
     // The text of a text value, without a copy (valid while the value lives unchanged); the empty
     // text for any other value.
@@ -150,8 +150,8 @@ private:
     int64_t FInt = 0;
     double FDouble = 0;
     String FStr;
-    std::shared_ptr<std::vector<Variant>> FArray;   // copied on write
-    std::shared_ptr<const std::string> FBytes;      // never changed, so copies share it
+    std::shared_ptr<std::vector<Variant>> FArray;  // copied on write
+    std::shared_ptr<const std::string> FBytes;     // never changed, so copies share it
 };
 
 using TVariantArray = std::vector<Variant>;

@@ -1,8 +1,8 @@
 // Pure ASCII needs no converter: both directions copy it as it is.
 #include "platform/text/AnsiCodePage.h"
 
-std::string StringToAnsiSlow(StringView Text);      // per platform
-String AnsiToStringSlow(std::string_view Bytes);   // per platform
+std::string StringToAnsiSlow(StringView Text);    // per platform
+String AnsiToStringSlow(std::string_view Bytes);  // per platform
 
 std::string StringToAnsi(StringView Text) {
     Char any = 0;

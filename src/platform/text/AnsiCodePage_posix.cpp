@@ -11,7 +11,7 @@ std::mutex& ConverterLock() {
     static std::mutex m;
     return m;
 }
-UConverter* Converter = nullptr;        // guarded by ConverterLock
+UConverter* Converter = nullptr;  // guarded by ConverterLock
 char ConverterName[64] = "windows-1252";
 
 // With the lock held.
@@ -42,8 +42,9 @@ std::string StringToAnsiSlow(StringView Text) {
     ucnv_resetFromUnicode(cnv);
     out.resize(Text.size() * static_cast<size_t>(ucnv_getMaxCharSize(cnv)) + 8);
     UErrorCode err = U_ZERO_ERROR;
-    const int32_t n = ucnv_fromUChars(cnv, out.data(), static_cast<int32_t>(out.size()),
-                                      reinterpret_cast<const UChar*>(Text.data()), static_cast<int32_t>(Text.size()), &err);
+    const int32_t n =
+        ucnv_fromUChars(cnv, out.data(), static_cast<int32_t>(out.size()), reinterpret_cast<const UChar*>(Text.data()),
+                        static_cast<int32_t>(Text.size()), &err);
     if (U_FAILURE(err)) return std::string();
     out.resize(static_cast<size_t>(n));
     return out;

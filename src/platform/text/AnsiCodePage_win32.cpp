@@ -15,7 +15,8 @@ std::string StringToAnsiSlow(StringView Text) {
     w.reserve(Text.size());
     for (size_t i = 0; i < Text.size(); ++i) {
         const Char c = Text[i];
-        if (!whole && c >= 0xD800 && c <= 0xDBFF && i + 1 < Text.size() && Text[i + 1] >= 0xDC00 && Text[i + 1] <= 0xDFFF) {
+        if (!whole && c >= 0xD800 && c <= 0xDBFF && i + 1 < Text.size() && Text[i + 1] >= 0xDC00 &&
+            Text[i + 1] <= 0xDFFF) {
             w.push_back(L'?');
             ++i;
         } else {

@@ -41,9 +41,8 @@ UCollator* Collator(bool IgnoreCase) {
 int AnsiCollate(StringView A, StringView B, bool IgnoreCase) {
     UCollator* c = Collator(IgnoreCase);
     if (c == nullptr) return IgnoreCase ? CompareText(A, B) : CompareStr(A, B);
-    const UCollationResult r =
-        ucol_strcoll(c, reinterpret_cast<const UChar*>(A.data()), static_cast<int32_t>(A.size()),
-                     reinterpret_cast<const UChar*>(B.data()), static_cast<int32_t>(B.size()));
+    const UCollationResult r = ucol_strcoll(c, reinterpret_cast<const UChar*>(A.data()), static_cast<int32_t>(A.size()),
+                                            reinterpret_cast<const UChar*>(B.data()), static_cast<int32_t>(B.size()));
     return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
 }
 

@@ -20,8 +20,9 @@ String MapCase(StringView S, bool Upper) {
 // their word-sort place on both systems.
 int AnsiCollate(StringView A, StringView B, bool IgnoreCase) {
     const DWORD flags = SORT_STRINGSORT | (IgnoreCase ? NORM_IGNORECASE : 0);
-    const int r = CompareStringW(LOCALE_USER_DEFAULT, flags, reinterpret_cast<LPCWSTR>(A.data()), static_cast<int>(A.size()),
-                                 reinterpret_cast<LPCWSTR>(B.data()), static_cast<int>(B.size()));
+    const int r =
+        CompareStringW(LOCALE_USER_DEFAULT, flags, reinterpret_cast<LPCWSTR>(A.data()), static_cast<int>(A.size()),
+                       reinterpret_cast<LPCWSTR>(B.data()), static_cast<int>(B.size()));
     return r == 0 ? 0 : r - CSTR_EQUAL;
 }
 

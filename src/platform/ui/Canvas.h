@@ -83,7 +83,7 @@ struct TBitmapResource {
     int Height;
     const TColor* Palette;
     int PaletteSize;
-    const uint8_t* Pixels;   // Width * Height indexes into Palette
+    const uint8_t* Pixels;  // Width * Height indexes into Palette
 };
 
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf24bit, pf32bit };

@@ -166,7 +166,7 @@ private:
     bool FShowHint = false;
     bool FParentShowHint = true;
     String FCaption;
-    TPopupMenu* FPopupMenu = nullptr;   // not owned; cleared by free notification
+    TPopupMenu* FPopupMenu = nullptr;  // not owned; cleared by free notification
     int FPaintRequests = 0;
 };
 
@@ -223,7 +223,7 @@ protected:
 private:
     friend class TControl;
 
-    std::vector<TControl*> FControls;   // not owned
+    std::vector<TControl*> FControls;  // not owned
     int FTabOrder = -1;
     bool FTabStop = false;
     bool FCtl3D = true;

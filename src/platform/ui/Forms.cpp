@@ -18,10 +18,8 @@ TCustomForm::~TCustomForm() {
 }
 
 void TCustomForm::SetVisible(bool Value) {
-    if (Value)
-        Show();
-    else
-        Hide();
+    if (Value) Show();
+    else Hide();
 }
 
 void TCustomForm::Show() {

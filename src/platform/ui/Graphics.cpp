@@ -1,8 +1,8 @@
 // System colours and metrics, with the answers tests set.
 #include "platform/ui/Graphics.h"
 
-TColor SystemColorValue(int Index);                // Graphics_posix.cpp / Graphics_win32.cpp
-int SystemMetricValue(TSystemMetric Metric);      // likewise
+TColor SystemColorValue(int Index);           // Graphics_posix.cpp / Graphics_win32.cpp
+int SystemMetricValue(TSystemMetric Metric);  // likewise
 
 namespace {
 int GForcedMetric[smCaptionHeight + 1] = {-1, -1, -1};

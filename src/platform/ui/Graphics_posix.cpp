@@ -19,11 +19,9 @@ TColor SystemColorValue(int Index) { return DefaultSystemColors[Index]; }
 
 int SystemMetricValue(TSystemMetric Metric) {
     switch (Metric) {
-        case smFrameWidth:
-        case smFrameHeight:
-            return 4;
-        case smCaptionHeight:
-            return 23;
+    case smFrameWidth:
+    case smFrameHeight: return 4;
+    case smCaptionHeight: return 23;
     }
     return 0;
 }

@@ -7,12 +7,9 @@ TColor SystemColorValue(int Index) { return static_cast<TColor>(GetSysColor(Inde
 
 int SystemMetricValue(TSystemMetric Metric) {
     switch (Metric) {
-        case smFrameWidth:
-            return GetSystemMetrics(SM_CXFRAME);
-        case smFrameHeight:
-            return GetSystemMetrics(SM_CYFRAME);
-        case smCaptionHeight:
-            return GetSystemMetrics(SM_CYCAPTION);
+    case smFrameWidth: return GetSystemMetrics(SM_CXFRAME);
+    case smFrameHeight: return GetSystemMetrics(SM_CYFRAME);
+    case smCaptionHeight: return GetSystemMetrics(SM_CYCAPTION);
     }
     return 0;
 }

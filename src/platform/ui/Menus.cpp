@@ -6,7 +6,7 @@
 #include <algorithm>
 
 TMenuItem::~TMenuItem() {
-    while (!FItems.empty()) delete FItems.back();   // each one leaves the list as it goes
+    while (!FItems.empty()) delete FItems.back();  // each one leaves the list as it goes
     if (FParent != nullptr) FParent->Remove(this);
 }
 

@@ -36,7 +36,7 @@ private:
     String FCaption;
     bool FEnabled = true;
     TMenuItem* FParent = nullptr;
-    std::vector<TMenuItem*> FItems;   // owned
+    std::vector<TMenuItem*> FItems;  // owned
 };
 
 // A menu that pops up over a control; its entries are the items of its root item.

@@ -6,7 +6,7 @@
 
 namespace {
 
-TReportPreviewHandler* Preview = nullptr;   // heap-held; the default when none
+TReportPreviewHandler* Preview = nullptr;  // heap-held; the default when none
 
 void DefaultPreview(const TReport& R) {
     std::fprintf(stderr, "%s\n", U8(R.DocumentName).c_str());
@@ -17,17 +17,15 @@ void DefaultPreview(const TReport& R) {
 }  // namespace
 
 TReportMemo* TReport::AddMemo(TReportBand Band) {
-    auto* memo = new TReportMemo(this);   // owned by the report as its component
+    auto* memo = new TReportMemo(this);  // owned by the report as its component
     (Band == rbDetail ? FDetail : FFooter).push_back(memo);
     return memo;
 }
 
 void TReport::Print() {
     if (DeviceType != u"Screen") throw EPrinter(u"Printer selected is not valid");
-    if (Preview && *Preview)
-        (*Preview)(*this);
-    else
-        DefaultPreview(*this);
+    if (Preview && *Preview) (*Preview)(*this);
+    else DefaultPreview(*this);
 }
 
 TReportPreviewHandler SetReportPreviewHandler(TReportPreviewHandler Handler) {

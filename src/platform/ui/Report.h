@@ -43,7 +43,7 @@ public:
     double MarginLeft = 6.35, MarginTop = 6.35, MarginRight = 6.35, MarginBottom = 6.35;
     String PrinterName = u"Default", BinName = u"Default";
     String DocumentName = u"Report";
-    String DeviceType = u"Screen";   // "Screen" or "Printer"
+    String DeviceType = u"Screen";  // "Screen" or "Printer"
 
     // The preview.
     bool PreviewMaximized = false;
@@ -64,7 +64,7 @@ public:
     void Print();
 
 private:
-    std::vector<TReportMemo*> FDetail, FFooter;   // owned as components of the report
+    std::vector<TReportMemo*> FDetail, FFooter;  // owned as components of the report
 };
 
 VELMORA_EXCEPTION(EPrinter, Exception)

@@ -1,8 +1,8 @@
 // The screen size and mouse position, with the answers tests set.
 #include "platform/ui/Screen.h"
 
-TPoint SystemScreenSize();        // Screen_posix.cpp / Screen_win32.cpp
-TPoint SystemMouseCursorPos();    // likewise
+TPoint SystemScreenSize();      // Screen_posix.cpp / Screen_win32.cpp
+TPoint SystemMouseCursorPos();  // likewise
 
 namespace {
 

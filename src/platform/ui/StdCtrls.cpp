@@ -3,9 +3,7 @@
 
 namespace {
 
-[[noreturn]] void IndexError(int Index) {
-    throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
-}
+[[noreturn]] void IndexError(int Index) { throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")"); }
 
 }  // namespace
 

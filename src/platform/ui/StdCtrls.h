@@ -10,8 +10,19 @@
 
 // How an owner-drawn entry is to be drawn.
 enum TOwnerDrawStateItem : std::uint8_t {
-    odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault, odHotLight, odInactive, odNoAccel,
-    odNoFocusRect, odReserved1, odReserved2, odComboBoxEdit
+    odSelected,
+    odGrayed,
+    odDisabled,
+    odChecked,
+    odFocused,
+    odDefault,
+    odHotLight,
+    odInactive,
+    odNoAccel,
+    odNoFocusRect,
+    odReserved1,
+    odReserved2,
+    odComboBoxEdit
 };
 using TOwnerDrawState = TEnumSet<TOwnerDrawStateItem, odComboBoxEdit>;
 
@@ -37,7 +48,7 @@ public:
 private:
     struct TItem {
         String Text;
-        TObject* Object = nullptr;   // not owned
+        TObject* Object = nullptr;  // not owned
         bool Checked = false;
     };
     const TItem& At(int Index) const;

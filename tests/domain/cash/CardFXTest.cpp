@@ -14,7 +14,8 @@ namespace {
 class TSearchablePersonnelCardXTabFX : public TPersonnelCardXTabFX {
     VELMORA_CLASS(TSearchablePersonnelCardXTabFX, TPersonnelCardXTabFX)
 public:
-    explicit TSearchablePersonnelCardXTabFX(TComponent* AOwner) : TPersonnelCardXTabFX(AOwner, nullptr, StaticClass()) {}
+    explicit TSearchablePersonnelCardXTabFX(TComponent* AOwner)
+        : TPersonnelCardXTabFX(AOwner, nullptr, StaticClass()) {}
     void ResetSelect(bool AValue) override {
         TPersonnelCardXTabFX::ResetSelect(AValue);
         GetSelectSQL().Add(u"SELECT PersonnelCardXTab.*, CT.Type FROM PersonnelCardXTab");
@@ -32,15 +33,20 @@ protected:
     }
     // Gives the card a card type of that kind.
     void Typed(int PK_Card, TCardType Type, bool Enabled = true) {
-        Exec(u"INSERT INTO CardType (Enabled, Name, Type) VALUES (?, 'T', ?)", {Variant(Enabled ? 1 : 0), Variant(int(Type))});
-        Exec(u"INSERT INTO CardTypeXTab (FK_Card, FK_CardType) VALUES (?, (SELECT MAX(PK_CardType) FROM CardType))", {Variant(PK_Card)});
+        Exec(u"INSERT INTO CardType (Enabled, Name, Type) VALUES (?, 'T', ?)",
+             {Variant(Enabled ? 1 : 0), Variant(int(Type))});
+        Exec(u"INSERT INTO CardTypeXTab (FK_Card, FK_CardType) VALUES (?, (SELECT MAX(PK_CardType) FROM CardType))",
+             {Variant(PK_Card)});
     }
     void Person(int UserIDNumber, const String& Code, const String& Password) {
         Exec(u"INSERT INTO Personel (UserIDNumber, UserIDCode, FirstName, LastName, PASSWD, PasswordExpireAfter, "
              u"UserTypeNumber, DateOfPassword) VALUES (?, ?, 'F', 'L', ?, 0, 1, '2026-01-01 00:00:00.000')",
              {Variant(UserIDNumber), Variant(Code), Variant(Password)});
     }
-    TDbResult Links() { return Exec(u"SELECT UserIDNumber, FK_Card, LogNumberCreate, LogNumberDelete FROM PersonnelCardXTab ORDER BY UserIDNumber"); }
+    TDbResult Links() {
+        return Exec(
+            u"SELECT UserIDNumber, FK_Card, LogNumberCreate, LogNumberDelete FROM PersonnelCardXTab ORDER BY UserIDNumber");
+    }
 };
 
 TEST_F(CardFXTest, CardsAreAddedFoundAndChangedByTheirCardString) {
@@ -70,7 +76,7 @@ TEST_F(CardFXTest, CardsAreAddedFoundAndChangedByTheirCardString) {
 
 TEST_F(CardFXTest, TheCardNumberLookUpTakesWildcardsLiterally) {
     Card(u" ;^4711?TPBC ", 1);
-    Card(u" ;^4711?tpbc ", 2);          // newer: found first
+    Card(u" ;^4711?tpbc ", 2);  // newer: found first
     Card(u" x& 99_1?TPBC ", 3);
     Card(u" x& 9901?TPBC ", 4);
     Card(u" ;^5%5?TPBC ", 5);
@@ -79,7 +85,7 @@ TEST_F(CardFXTest, TheCardNumberLookUpTakesWildcardsLiterally) {
     EXPECT_TRUE(TCardFX::GetCardStringByCardNo(u"4711", found));
     EXPECT_EQ(found, u" ;^4711?tpbc ");
     EXPECT_TRUE(TCardFX::GetCardStringByCardNo(u"99_1", found));
-    EXPECT_EQ(found, u" x& 99_1?TPBC ");   // not the newer 9901 that an unescaped _ would match
+    EXPECT_EQ(found, u" x& 99_1?TPBC ");  // not the newer 9901 that an unescaped _ would match
     EXPECT_FALSE(TCardFX::GetCardStringByCardNo(u"%", found));
     EXPECT_EQ(found, u"");
     EXPECT_FALSE(TCardFX::GetCardStringByCardNo(u"47[1]1", found));
@@ -102,7 +108,7 @@ TEST_F(CardFXTest, ALinkIsAddedDeletedAndRevivedOnOneRow) {
 
     s = TXState::Get(u"Links");
     TPersonnelCardXTabFX::PersonnelCardDelete(s, 7, card, 200);
-    TPersonnelCardXTabFX::PersonnelCardDelete(s, 7, card, 300);   // already deleted: nothing changes
+    TPersonnelCardXTabFX::PersonnelCardDelete(s, 7, card, 300);  // already deleted: nothing changes
     TXState::Drop(s, true);
     EXPECT_EQ(Links().Sets[0].Rows.at(0)[3].AsInteger(), 200);
     held = user = -3;
@@ -175,14 +181,14 @@ TEST_F(CardFXTest, TheUserBehindALoginCardNeedsALiveLinkAndAnEnabledType) {
     }
     TPersonnelCardXTabFX q(nullptr);
     q.OpenByPrimaryKey(&users);
-    EXPECT_EQ(q.GetClient()->GetRecordCount(), 1);   // the disabled card type and the deleted link drop out
+    EXPECT_EQ(q.GetClient()->GetRecordCount(), 1);  // the disabled card type and the deleted link drop out
     EXPECT_EQ(q.GetClient()->FieldByName(u"CardString").GetAsString(), u"C1");
     EXPECT_THROW(q.OpenByPrimaryKey(TCardXTabPrimaryKeys{}), EAbstractError);
 
     int key1 = 0, key2 = 0;
     TCardType type = ctBonus;
     EXPECT_TRUE(TBaseCardXTabFX::FindByCardString<TSearchablePersonnelCardXTabFX>(u"C1", key1, key2, type));
-    EXPECT_EQ(key1, live);   // the first key column, FK_Card
+    EXPECT_EQ(key1, live);  // the first key column, FK_Card
     EXPECT_EQ(key2, -1);
     EXPECT_EQ(type, ctLogin);
     EXPECT_FALSE(TBaseCardXTabFX::FindByCardString<TSearchablePersonnelCardXTabFX>(u"C1' OR '1'='1", key1, key2, type));

@@ -24,7 +24,8 @@ protected:
         CashBoxFX::Initialization();
         DomainTest::TearDown();
     }
-    int Box(const String& Name, int Department = 1, const Variant& Marking = Variant(String(u"M1")), int OpenCount = 0) {
+    int Box(const String& Name, int Department = 1, const Variant& Marking = Variant(String(u"M1")),
+            int OpenCount = 0) {
         Exec(u"INSERT INTO CashBox (Name, FK_Department, CashRegisterMarking, OpenCount, Amount, FK_CustomerHotel) "
              u"VALUES (?, ?, ?, ?, 12.5, 100)",
              {Variant(Name), Variant(Department), Marking, Variant(OpenCount)});
@@ -64,7 +65,7 @@ TEST_F(CashBoxFXTest, DeleteMarksTheCashBoxWithATimeAndKeepsTheRow) {
     const int box = Box(u"Bar");
     Box(u"Shop");
     TCashBoxFX closed(nullptr);
-    closed.Delete();   // closed: nothing happens
+    closed.Delete();  // closed: nothing happens
     TCashBoxFX q(nullptr, TXState::Get(u"Delete"));
     q.Properties->SetPK_CashBox(box);
     q.GetClient()->Open();
@@ -108,7 +109,8 @@ TEST_F(CashBoxFXTest, SelectionsLeaveOutTheSystemCashBoxAndTakeWholeNumbersOnly)
     TCashBoxFX edit(nullptr);
     edit.SelectForEditList();
     edit.CreateSQL();
-    EXPECT_EQ(edit.GetSQL().Get(0), u"/*TCashBoxFX.SelectForEditList*/ SELECT PK_CashBox, Name, Amount FROM Cashbox WITH (NOLOCK) ");
+    EXPECT_EQ(edit.GetSQL().Get(0),
+              u"/*TCashBoxFX.SelectForEditList*/ SELECT PK_CashBox, Name, Amount FROM Cashbox WITH (NOLOCK) ");
     EXPECT_EQ(Names(edit), u"System,Bar,Loose,Shop");
     EXPECT_EQ(TCashBoxFX::GetSystemId(), system);
     EXPECT_EQ(TCashBoxFX::Shared(), TCashBoxFX::Shared());
@@ -123,10 +125,12 @@ TEST_F(CashBoxFXTest, EventCodesAndTheirList) {
     struct Case {
         const char16_t* Value;
         const char16_t* Expected;
-    } cases[] = {{u"3", u"CDO"}, {u"0", u"CIS"}, {u"10", u"CRC"}, {u"11", u"11"}, {u"-1", u"-1"}, {u"abc", u"abc"}, {u"", u""}};
+    } cases[] = {{u"3", u"CDO"}, {u"0", u"CIS"},   {u"10", u"CRC"}, {u"11", u"11"},
+                 {u"-1", u"-1"}, {u"abc", u"abc"}, {u"", u""}};
     for (const auto& c : cases) EXPECT_EQ(TCashBoxFX::GetCashBoxEventAbb(c.Value), c.Expected) << U8(c.Value);
     const String list = TCashBoxFX::GetCashBoxEventListAbbTextCR_FMT();
-    EXPECT_EQ(list.rfind(u"CIS - Cash Incomplete Sales\r\nCRS - Cash Receipt Sales\r\nCRS - Cash Receipt Sales\r\n", 0), 0u);
+    EXPECT_EQ(list.rfind(u"CIS - Cash Incomplete Sales\r\nCRS - Cash Receipt Sales\r\nCRS - Cash Receipt Sales\r\n", 0),
+              0u);
     EXPECT_EQ(list.substr(list.size() - 25), u"CRC - Cash Receipt Copy\r\n");
     size_t lines = 0;
     for (size_t at = list.find(u"\r\n"); at != String::npos; at = list.find(u"\r\n", at + 2)) ++lines;

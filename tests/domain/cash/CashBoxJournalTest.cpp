@@ -32,38 +32,63 @@ protected:
         Exec(u"INSERT INTO " + Table + u" (" + columns + u") VALUES (" + marks + u")", params);
     }
     void Fixture() {
-        Row(u"Customer", {{u"CustomerNumber", Variant(100)}, {u"CustomerTypeNumber", Variant(7)}, {u"HotelNumber", Variant(1)},
+        Row(u"Customer", {{u"CustomerNumber", Variant(100)},
+                          {u"CustomerTypeNumber", Variant(7)},
+                          {u"HotelNumber", Variant(1)},
                           {u"LastName", Variant(u"Hotel One")}});
-        Row(u"Personel", {{u"UserIDNumber", Variant(7)}, {u"UserIDCode", Variant(u"ANNA")}, {u"DateOfPassword", Variant(u"2026-01-01")}});
+        Row(u"Personel", {{u"UserIDNumber", Variant(7)},
+                          {u"UserIDCode", Variant(u"ANNA")},
+                          {u"DateOfPassword", Variant(u"2026-01-01")}});
         Row(u"WareGroups", {{u"WareGroupNumber", Variant(3)}, {u"Text", Variant(u"Drinks")}});
         Row(u"Ware", {{u"WareNumber", Variant(30)}, {u"WareGroupNumber", Variant(3)}, {u"WareName", Variant(u"Beer")}});
-        Row(u"CashBox", {{u"PK_CashBox", Variant(5)}, {u"Name", Variant(u"Bar")}, {u"CashRegisterMarking", Variant(u"REG5")},
+        Row(u"CashBox", {{u"PK_CashBox", Variant(5)},
+                         {u"Name", Variant(u"Bar")},
+                         {u"CashRegisterMarking", Variant(u"REG5")},
                          {u"FK_CustomerHotel", Variant(100)}});
         // Folio 1 has no bill; folio 2 is billed (bill 900).
         for (int folio : {1, 2})
-            Row(u"Folios", {{u"FolioNumber", Variant(folio)}, {u"HotelCustomerNumber", Variant(100)}, {u"ReferenceNumber", Variant(50)},
+            Row(u"Folios", {{u"FolioNumber", Variant(folio)},
+                            {u"HotelCustomerNumber", Variant(100)},
+                            {u"ReferenceNumber", Variant(50)},
                             {u"GuestNumber", Variant(1)}});
-        Row(u"FolioBillXTab", {{u"FolioNumber", Variant(2)}, {u"BillNumber", Variant(900)}, {u"HotelCustomerNumber", Variant(100)}});
-        Row(u"Invoices", {{u"BillNumber", Variant(900)}, {u"HotelCustomerNumber", Variant(100)}, {u"InvoiceNumber", Variant(4000)},
-                          {u"UserIdNumber", Variant(7)}, {u"DateTimeStamp", Variant(u"2026-03-10 12:00:00.000")}});
+        Row(u"FolioBillXTab",
+            {{u"FolioNumber", Variant(2)}, {u"BillNumber", Variant(900)}, {u"HotelCustomerNumber", Variant(100)}});
+        Row(u"Invoices", {{u"BillNumber", Variant(900)},
+                          {u"HotelCustomerNumber", Variant(100)},
+                          {u"InvoiceNumber", Variant(4000)},
+                          {u"UserIdNumber", Variant(7)},
+                          {u"DateTimeStamp", Variant(u"2026-03-10 12:00:00.000")}});
         Sale(1, u"2026-03-10 00:00:00.000", 0);
-        Sale(2, u"2026-03-10 23:59:59.997", 900);   // the day's last instant: in
-        Sale(1, u"2026-03-11 00:00:00.000", 0);     // the next day's first: out
-        for (const char16_t* when : {u"2026-03-10 08:00:00.000", u"2026-03-10 09:00:00.000", u"2026-03-10 10:00:00.000"})
+        Sale(2, u"2026-03-10 23:59:59.997", 900);  // the day's last instant: in
+        Sale(1, u"2026-03-11 00:00:00.000", 0);    // the next day's first: out
+        for (const char16_t* when :
+             {u"2026-03-10 08:00:00.000", u"2026-03-10 09:00:00.000", u"2026-03-10 10:00:00.000"})
             Opening(when);
     }
     void Sale(int Folio, const String& When, int Bill) {
-        Row(u"Transactions", {{u"FolioNumber", Variant(Folio)}, {u"HotelCustomerNumber", Variant(100)}, {u"DateStamp", Variant(When)},
-                              {u"ShowOnBillFlag", Variant(1)}, {u"UserIDNumber", Variant(7)}, {u"WareNumber", Variant(30)},
-                              {u"Pieces", Variant(2)}, {u"PriceOverwrite", Variant(25.0)}, {u"VATValue", Variant(25)},
+        Row(u"Transactions", {{u"FolioNumber", Variant(Folio)},
+                              {u"HotelCustomerNumber", Variant(100)},
+                              {u"DateStamp", Variant(When)},
+                              {u"ShowOnBillFlag", Variant(1)},
+                              {u"UserIDNumber", Variant(7)},
+                              {u"WareNumber", Variant(30)},
+                              {u"Pieces", Variant(2)},
+                              {u"PriceOverwrite", Variant(25.0)},
+                              {u"VATValue", Variant(25)},
                               {u"FK_DepartmentNumber", Variant(1)},
-                              {u"InvoiceBillNumber", Bill > 0 ? Variant(Bill) : Null()}, {u"Payment", Variant(0)}});
+                              {u"InvoiceBillNumber", Bill > 0 ? Variant(Bill) : Null()},
+                              {u"Payment", Variant(0)}});
     }
     void Opening(const String& When) {
-        Row(u"Audit_Log_Transactions", {{u"Table_Name", Variant(u"CashBox")}, {u"Modified_Date", Variant(When)},
-                                        {u"FK_UserIdNumber", Variant(7)}, {u"FK_CashBox", Variant(5)}});
-        Row(u"Audit_Log_Data", {{u"Audit_Log_Transaction_Id", One(u"SELECT MAX(Audit_Log_Transaction_Id) FROM Audit_Log_Transactions")},
-                                {u"Col_Name", Variant(u"OpenCount")}, {u"Key1", Variant(u"5")}, {u"New_Value", Variant(u"1")}});
+        Row(u"Audit_Log_Transactions", {{u"Table_Name", Variant(u"CashBox")},
+                                        {u"Modified_Date", Variant(When)},
+                                        {u"FK_UserIdNumber", Variant(7)},
+                                        {u"FK_CashBox", Variant(5)}});
+        Row(u"Audit_Log_Data",
+            {{u"Audit_Log_Transaction_Id", One(u"SELECT MAX(Audit_Log_Transaction_Id) FROM Audit_Log_Transactions")},
+             {u"Col_Name", Variant(u"OpenCount")},
+             {u"Key1", Variant(u"5")},
+             {u"New_Value", Variant(u"1")}});
     }
     static TDateTime Day(int D) { return EncodeDate(2026, 3, static_cast<uint16_t>(D)); }
 };
@@ -75,15 +100,19 @@ TEST_F(CashBoxJournalTest, TheStatementHasElevenPartsAndTheListsOnlyWhereTheyBel
     const String sql = q.GetSQL().GetText();
     EXPECT_EQ(sql.rfind(u"/*TCashBoxFX.SelectForJournalReport*/\r\n/*Cash Incomplete Sales*/SELECT \r\n", 0), 0u);
     size_t unions = 0;
-    for (size_t at = sql.find(u"\r\n\r\nUNION\r\n\r\n"); at != String::npos; at = sql.find(u"\r\n\r\nUNION\r\n\r\n", at + 1)) ++unions;
+    for (size_t at = sql.find(u"\r\n\r\nUNION\r\n\r\n"); at != String::npos;
+         at = sql.find(u"\r\n\r\nUNION\r\n\r\n", at + 1))
+        ++unions;
     EXPECT_EQ(unions, 10u);
-    for (const char16_t* list : {u"C.CustomerNumber IN (", u"P.UserIDNumber IN (", u"W.WareNumber IN (", u"I.FkDepartment IN (",
-                                 u"FK_CustomerHotel IN (", u"HotelCustomerNumber IN ("})
+    for (const char16_t* list : {u"C.CustomerNumber IN (", u"P.UserIDNumber IN (", u"W.WareNumber IN (",
+                                 u"I.FkDepartment IN (", u"FK_CustomerHotel IN (", u"HotelCustomerNumber IN ("})
         EXPECT_EQ(sql.find(list), String::npos) << U8(list);
-    EXPECT_NE(sql.find(u"BETWEEN CONVERT(DATETIME, '20260310 00:00:00:000') AND CONVERT(DATETIME, '20260312 23:59:59:997')"),
-              String::npos);
+    EXPECT_NE(
+        sql.find(u"BETWEEN CONVERT(DATETIME, '20260310 00:00:00:000') AND CONVERT(DATETIME, '20260312 23:59:59:997')"),
+        String::npos);
     EXPECT_NE(sql.find(u"/*Cash Drawer Opening*/SELECT "), String::npos);
-    EXPECT_EQ(sql.substr(sql.size() - 91), u"ORDER BY LineDate, FolioNumber, BillNumber, Waregroup, TextOverwrite, CashRegisterMarking\r\n");
+    EXPECT_EQ(sql.substr(sql.size() - 91),
+              u"ORDER BY LineDate, FolioNumber, BillNumber, Waregroup, TextOverwrite, CashRegisterMarking\r\n");
 
     TCashBoxFX lists(nullptr);
     lists.SelectForJournalReport(Day(10), Day(10), u"100", u"1,2", u"7", u"3", u"30, 31");
@@ -103,8 +132,10 @@ TEST_F(CashBoxJournalTest, TheStatementHasElevenPartsAndTheListsOnlyWhereTheyBel
 
     for (const char16_t* bad : {u"1) OR (1=1", u"7;DELETE Personel", u"'x'"}) {
         TCashBoxFX refused(nullptr);
-        EXPECT_THROW(refused.SelectForJournalReport(Day(10), Day(10), bad, u"", u"", u"", u""), EVelmoraException) << U8(bad);
-        EXPECT_THROW(refused.SelectForJournalReport(Day(10), Day(10), u"", u"", u"", u"", bad), EVelmoraException) << U8(bad);
+        EXPECT_THROW(refused.SelectForJournalReport(Day(10), Day(10), bad, u"", u"", u"", u""), EVelmoraException)
+            << U8(bad);
+        EXPECT_THROW(refused.SelectForJournalReport(Day(10), Day(10), u"", u"", u"", u"", bad), EVelmoraException)
+            << U8(bad);
     }
 }
 
@@ -120,11 +151,11 @@ TEST_F(CashBoxJournalTest, TheDaysSalesAndTheLatestDrawerOpeningAreListed) {
         EXPECT_EQ(c->FieldByName(u"UserIDCode").GetAsString(), u"ANNA");
         EXPECT_EQ(c->FieldByName(u"GroupDate").GetAsString(), u"20260310");
     }
-    EXPECT_EQ(perEvent[0], 1);   // the sale on the folio without bill
+    EXPECT_EQ(perEvent[0], 1);  // the sale on the folio without bill
     // The sale on the billed folio, at the day's last instant, and the receipt of its bill.
     EXPECT_EQ(perEvent[1], 2);
-    EXPECT_EQ(perEvent[2], 0);   // nothing paid at the register
-    EXPECT_EQ(perEvent[3], 1);   // three openings: the latest one
+    EXPECT_EQ(perEvent[2], 0);  // nothing paid at the register
+    EXPECT_EQ(perEvent[3], 1);  // three openings: the latest one
     ASSERT_TRUE(c->Locate(u"CBE;TransactionNumber", VarArrayOf({Variant(1), Variant(4000)}), TLocateOptions{}));
     EXPECT_EQ(c->FieldByName(u"BillNumber").GetAsInteger(), 900);
     EXPECT_EQ(c->FieldByName(u"FolioNumber").GetAsString(), u"2");
@@ -136,7 +167,7 @@ TEST_F(CashBoxJournalTest, TheDaysSalesAndTheLatestDrawerOpeningAreListed) {
     TCashBoxFX nextDay(nullptr);
     nextDay.SelectForJournalReport(Day(11), Day(11), u"100", u"", u"", u"", u"");
     nextDay.GetClient()->Open();
-    EXPECT_EQ(nextDay.GetClient()->GetRecordCount(), 1);   // only the next day's first sale; no opening
+    EXPECT_EQ(nextDay.GetClient()->GetRecordCount(), 1);  // only the next day's first sale; no opening
     EXPECT_EQ(nextDay.GetClient()->FieldByName(u"CBE").GetAsInteger(), 0);
 }
 

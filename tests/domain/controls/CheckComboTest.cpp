@@ -57,7 +57,7 @@ protected:
     String Shown() { return Combo->Edit().GetText(); }
 
     TForm Form;
-    TTestCombo* Combo = nullptr;   // owned by Form
+    TTestCombo* Combo = nullptr;  // owned by Form
     int Changes = 0;
     std::vector<TObject*> CloseUps;
     std::vector<String> Messages;
@@ -83,7 +83,7 @@ TEST_F(CheckComboTest, NewControlLooksLikeAnEmptyReadOnlyComboBox) {
     EXPECT_EQ(glyph.GetWidth(), 13);
     EXPECT_EQ(glyph.GetHeight(), 13);
     EXPECT_EQ(glyph.GetPixelFormat(), pf4bit);
-    EXPECT_EQ(glyph.GetPixel(0, 12), clSilver);   // the transparent colour
+    EXPECT_EQ(glyph.GetPixel(0, 12), clSilver);  // the transparent colour
     EXPECT_EQ(fresh.Button().GetNumGlyphs(), 1);
     EXPECT_EQ(fresh.Button().GetLayout(), blGlyphRight);
 
@@ -125,9 +125,9 @@ TEST_F(CheckComboTest, ValueKeepsCheckOrderAndIsShownAndQuotedAsAsked) {
         {{0, 2, 1}, true, qsNone, u"A,B,C", u"A,C,B"},
         {{0, 2, 1}, false, qsSingle, u"A,C,B", u"'A','C','B'"},
         {{0, 2, 1}, true, qsDouble, u"A,B,C", u"\"A\",\"C\",\"B\""},
-        {{0, 2, 1, 2}, false, qsNone, u"A,B", u"A,B"},     // the middle one unchecked
+        {{0, 2, 1, 2}, false, qsNone, u"A,B", u"A,B"},        // the middle one unchecked
         {{0, 2, 1, 0}, false, qsSingle, u"C,B", u"'C','B'"},  // the first one unchecked
-        {{1, 1}, false, qsSingle, u"<none>", u""},          // empty stays unquoted
+        {{1, 1}, false, qsSingle, u"<none>", u""},            // empty stays unquoted
         {{2}, false, qsDouble, u"C", u"\"C\""},
     };
     for (const Case& c : cases) {
@@ -147,11 +147,11 @@ TEST_F(CheckComboTest, DontAllowUncheckKeepsTheEntryCheckedAndStillReportsTheCli
     Combo->SetDontAllowUncheck(true);
     UserClicks(1);
     UserClicks(0);
-    UserClicks(1);   // the user tries to uncheck B
+    UserClicks(1);  // the user tries to uncheck B
     EXPECT_TRUE(Combo->IsChecked(1));
     EXPECT_EQ(Combo->GetText(), u"B,A");
     EXPECT_EQ(Changes, 3);
-    Combo->SetChecked(1, false);   // the program still can
+    Combo->SetChecked(1, false);  // the program still can
     EXPECT_EQ(Combo->GetText(), u"A");
 }
 
@@ -160,10 +160,10 @@ TEST_F(CheckComboTest, SetCheckedChangesOnlyThroughTheValue) {
     Combo->SetChecked(2, true);
     EXPECT_EQ(Combo->GetText(), u"A");
     EXPECT_EQ(Changes, 1);
-    Combo->SetChecked(0, true);    // its text is in the value already: nothing changes
+    Combo->SetChecked(0, true);  // its text is in the value already: nothing changes
     EXPECT_FALSE(Combo->IsChecked(0));
-    Combo->SetChecked(2, true);    // checked already
-    Combo->SetChecked(1, false);   // unchecked already
+    Combo->SetChecked(2, true);   // checked already
+    Combo->SetChecked(1, false);  // unchecked already
     Combo->SetChecked(3, true);
     Combo->SetChecked(-1, true);
     EXPECT_EQ(Changes, 1);
@@ -191,7 +191,7 @@ TEST_F(CheckComboTest, ValueStopsShortOf65535Characters) {
         Messages.clear();
         Changes = 0;
         Combo->SetChecked(0, true);
-        Combo->SetChecked(1, true);   // through the program
+        Combo->SetChecked(1, true);  // through the program
         EXPECT_EQ(Combo->IsChecked(1), c.Fits) << c.SecondLength;
         EXPECT_EQ(Length(Combo->GetText()), c.Fits ? 65001 + c.SecondLength : 65000);
         EXPECT_EQ(Changes, c.Fits ? 2 : 1);
@@ -202,7 +202,7 @@ TEST_F(CheckComboTest, ValueStopsShortOf65535Characters) {
 
         Combo->SetChecked(1, false);
         Messages.clear();
-        UserClicks(1);   // through the list
+        UserClicks(1);  // through the list
         EXPECT_EQ(Combo->IsChecked(1), c.Fits) << c.SecondLength;
         EXPECT_EQ(Length(Combo->GetText()), c.Fits ? 65001 + c.SecondLength : 65000);
         EXPECT_EQ(Messages.size(), c.Fits ? 0u : 1u);
@@ -212,10 +212,10 @@ TEST_F(CheckComboTest, ValueStopsShortOf65535Characters) {
 TEST_F(CheckComboTest, SelectAllDeselectAllAndHeaderTextGoByListOrder) {
     Fill({u"A", u"B", u"C"});
     UserClicks(2);
-    Combo->Popup().GetItems().GetItems(0)->Click();   // select all
+    Combo->Popup().GetItems().GetItems(0)->Click();  // select all
     EXPECT_EQ(Combo->GetText(), u"A,B,C");
     EXPECT_EQ(Combo->GetCheckedCount(), 3);
-    Combo->Popup().GetItems().GetItems(1)->Click();   // deselect all
+    Combo->Popup().GetItems().GetItems(1)->Click();  // deselect all
     EXPECT_EQ(Combo->GetText(), u"");
     EXPECT_EQ(Shown(), u"<none>");
     EXPECT_EQ(Combo->GetCheckedCount(), 0);
@@ -264,12 +264,11 @@ TEST_F(CheckComboTest, DropDownLinesFollowTheColumns) {
         int Lines;
     };
     const Case cases[] = {
-        {3, 0, 12, 6},   // out of range: ignored
-        {3, 0, 7, 7},    {3, 0, 5, 6}, {3, 0, 10, 10},
-        {25, 3, 6, 9},   // 25 / 3 + 1
-        {50, 2, 6, 10},  // 26, held at 10
-        {5, 2, 9, 6},    // 3, held at 6
-        {40, 1, 8, 8},   // one column: the set value
+        {3, 0, 12, 6},                                                // out of range: ignored
+        {3, 0, 7, 7},   {3, 0, 5, 6}, {3, 0, 10, 10}, {25, 3, 6, 9},  // 25 / 3 + 1
+        {50, 2, 6, 10},                                               // 26, held at 10
+        {5, 2, 9, 6},                                                 // 3, held at 6
+        {40, 1, 8, 8},                                                // one column: the set value
     };
     for (const Case& c : cases) {
         TStringList items;
@@ -282,13 +281,13 @@ TEST_F(CheckComboTest, DropDownLinesFollowTheColumns) {
         Combo->Button().Click();
         EXPECT_EQ(Combo->GetDropDownLines(), c.Lines) << c.Entries << "/" << c.Columns;
         EXPECT_EQ(Combo->DropDown().GetHeight(), Combo->GetCheckListBox().GetItemHeight() * c.Lines + 2);
-        EXPECT_EQ(Combo->GetCheckListBox().GetHeight(), Combo->DropDown().GetHeight());   // the list fills it
+        EXPECT_EQ(Combo->GetCheckListBox().GetHeight(), Combo->DropDown().GetHeight());  // the list fills it
         Combo->DropDown().Close();
     }
 }
 
 TEST_F(CheckComboTest, DropDownOpensBelowOrAboveTheControl) {
-    const int height = Combo->GetCheckListBox().GetItemHeight() * 6 + 2;   // 80
+    const int height = Combo->GetCheckListBox().GetItemHeight() * 6 + 2;  // 80
     const int editAndButton = Combo->Edit().GetWidth() + Combo->Button().GetWidth();
     struct Case {
         int ScreenHeight;
@@ -298,8 +297,8 @@ TEST_F(CheckComboTest, DropDownOpensBelowOrAboveTheControl) {
     };
     const Case cases[] = {
         {768, false, 0, {110, 91, 110 + 145, 91 + height}},
-        {91 + height + 20, false, 0, {110, 91, 110 + 145, 91 + height}},      // bottom 20 above the screen's
-        {91 + height + 19, false, 0, {110, 70 - height, 110 + 145, 70}},      // closer: above the control
+        {91 + height + 20, false, 0, {110, 91, 110 + 145, 91 + height}},  // bottom 20 above the screen's
+        {91 + height + 19, false, 0, {110, 70 - height, 110 + 145, 70}},  // closer: above the control
         {768, false, 200, {110, 91, 110 + 200, 91 + height}},
         {768, true, 0, {110 + editAndButton - 145 + 2, 91, 110 + editAndButton + 2, 91 + height}},
         {768, true, 200, {110 + editAndButton - 200 + 2, 91, 110 + editAndButton + 2, 91 + height}},
@@ -329,7 +328,7 @@ TEST_F(CheckComboTest, ButtonOpensTheListAndTheClickThatClosedItDoesNotReopenIt)
     EXPECT_TRUE(drop.GetVisible());
     EXPECT_TRUE(drop.GetActive());
     EXPECT_FALSE(Form.GetActive());
-    EXPECT_TRUE(Form.GetCaptionActive());   // the owning form's caption stays active
+    EXPECT_TRUE(Form.GetCaptionActive());  // the owning form's caption stays active
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(drop.GetFont().GetSize(), 12);
     EXPECT_EQ(Combo->Popup().GetItems().GetItems(0)->GetCaption(), u"All");
@@ -348,7 +347,7 @@ TEST_F(CheckComboTest, ButtonOpensTheListAndTheClickThatClosedItDoesNotReopenIt)
     EXPECT_FALSE(drop.GetVisible());
     EXPECT_EQ(Combo->Button().GetTag(), 0);
     EXPECT_EQ(clicks, 1);
-    Combo->Button().Click();   // a later click opens it again
+    Combo->Button().Click();  // a later click opens it again
     EXPECT_TRUE(drop.GetVisible());
 
     // Escape in the list closes it; the mouse elsewhere leaves no mark.
@@ -366,8 +365,8 @@ TEST_F(CheckComboTest, OnlyAMouseStrictlyInsideTheButtonMarksTheClose) {
         int X, Y;
         bool Marked;
     };
-    const Case cases[] = {{1, 1, true}, {w - 1, h - 1, true}, {0, 5, false}, {5, 0, false},
-                          {w, 5, false}, {5, h, false}, {-3, 5, false}};
+    const Case cases[] = {{1, 1, true},  {w - 1, h - 1, true}, {0, 5, false}, {5, 0, false},
+                          {w, 5, false}, {5, h, false},        {-3, 5, false}};
     for (const Case& c : cases) {
         Combo->Button().SetTag(0);
         Combo->Button().Click();
@@ -408,7 +407,7 @@ TEST_F(CheckComboTest, EditAndButtonFollowTheControlsSizeAndFont) {
     EXPECT_EQ(Combo->Button().GetLeft(), 200 - bw - 2);
 
     Combo->Edit().SetBounds(0, 0, 10, 10);
-    Combo->HandleNeeded();   // window creation lays the parts out again
+    Combo->HandleNeeded();  // window creation lays the parts out again
     EXPECT_EQ(Combo->Edit().GetWidth(), 200 - bw - 3);
     EXPECT_EQ(Combo->Edit().GetHeight(), 30);
 

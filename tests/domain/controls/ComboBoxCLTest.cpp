@@ -42,7 +42,7 @@ TEST(ComboBoxCLTest, SetItemIndexSelectsEntriesInRangeAndCallsOnChangeWhenAsked)
     }
     TComboBox quiet(nullptr);
     quiet.GetItems().SetCommaText(u"a,b");
-    TComboBoxCL::SetItemIndex(&quiet, 1, true);   // no OnChange set
+    TComboBoxCL::SetItemIndex(&quiet, 1, true);  // no OnChange set
     EXPECT_EQ(quiet.GetItemIndex(), 1);
     TComboBoxCL::SetItemIndex(static_cast<TComboBox*>(nullptr), 1, true);
 }
@@ -57,13 +57,13 @@ TEST(ComboBoxCLTest, SelectingByObjectAndByObjectNumber) {
 
     TComboBoxCL::SetItemIndex(&box, Number(9), true);
     EXPECT_EQ(box.GetItemIndex(), 2);
-    TComboBoxCL::SetItemIndex(&box, Number(8), true);   // not held: nothing
+    TComboBoxCL::SetItemIndex(&box, Number(8), true);  // not held: nothing
     EXPECT_EQ(box.GetItemIndex(), 2);
     EXPECT_EQ(changes, 1);
 
     TComboBoxCL::ChangeIndexOfObject(&box, 7);
     EXPECT_EQ(box.GetItemIndex(), 1);
-    TComboBoxCL::ChangeIndexOfObject(&box, 42);   // none holds it: the first entry
+    TComboBoxCL::ChangeIndexOfObject(&box, 42);  // none holds it: the first entry
     EXPECT_EQ(box.GetItemIndex(), 0);
     EXPECT_EQ(changes, 1);
 }
@@ -71,7 +71,7 @@ TEST(ComboBoxCLTest, SelectingByObjectAndByObjectNumber) {
 TEST(ComboBoxCLTest, ClearComboBoxFreesEachObjectOnceAndEmptiesTheBox) {
     int frees = 0;
     TComboBox box(nullptr);
-    auto* owned = new TCounted(&box, frees);   // owned by the box, as the project entries are
+    auto* owned = new TCounted(&box, frees);  // owned by the box, as the project entries are
     auto* loose = new TCounted(nullptr, frees);
     box.GetItems().AddObject(u"no project", nullptr);
     box.GetItems().AddObject(u"1", owned);
@@ -119,11 +119,11 @@ TEST_F(CheckedComboValueTest, SetsEntriesInTheTextOrderOfTheParts) {
         const char16_t* Text;
     };
     const Case cases[] = {
-        {u"-1", false, u"E3"},              // changes nothing
+        {u"-1", false, u"E3"},  // changes nothing
         {u"", false, u"E3"},
-        {u"10,2", false, u"E3,E10,E2"},     // "10" sorts before "2"
+        {u"10,2", false, u"E3,E10,E2"},  // "10" sorts before "2"
         {u"2,10", false, u"E3,E10,E2"},
-        {u"3,12,-5,0", false, u"E3,E0"},     // 12 and -5 name no entry; 3 stays checked
+        {u"3,12,-5,0", false, u"E3,E0"},  // 12 and -5 name no entry; 3 stays checked
         {u"105,101", true, u"E3,E1,E5"},
         {u"999,103", true, u"E3"},
     };
@@ -139,7 +139,7 @@ TEST_F(CheckedComboValueTest, SortDisplayIsOffWhileSettingAndBackAfterEvenOnBadI
     Combo.SetSortDisplay(true);
     TComboBoxCL::SetCheckedComboByValue(&Combo, u"10,2", false);
     EXPECT_TRUE(Combo.GetSortDisplay());
-    EXPECT_EQ(Combo.Shown(), u"E10,E2");   // unsorted until the next update
+    EXPECT_EQ(Combo.Shown(), u"E10,E2");  // unsorted until the next update
     Combo.SetChecked(0, true);
     EXPECT_EQ(Combo.Shown(), u"E0,E2,E10");
     EXPECT_EQ(Combo.GetText(), u"E10,E2,E0");
@@ -147,7 +147,7 @@ TEST_F(CheckedComboValueTest, SortDisplayIsOffWhileSettingAndBackAfterEvenOnBadI
     Combo.SetSortDisplay(true);
     EXPECT_THROW(TComboBoxCL::SetCheckedComboByValue(&Combo, u"5,x", false), EConvertError);
     EXPECT_TRUE(Combo.GetSortDisplay());
-    EXPECT_TRUE(Combo.GetChecked(5));   // parts before the bad one are taken
+    EXPECT_TRUE(Combo.GetChecked(5));  // parts before the bad one are taken
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ TEST_F(CentralOfficeSMXTest, TheCentralOfficeTypeIsReadOnEveryCallAndAValueOutsi
     struct Case {
         const char16_t* Stored;
         TCentralOfficeType Type;
-    } cases[] = {{u"7", cotMPMS}, {u"0", cotNone}, {u"8", cotNone}, {u"-1", cotNone}, {u"99", cotNone}, {u"x", cotNone}};
+    } cases[] = {{u"7", cotMPMS},  {u"0", cotNone},  {u"8", cotNone},
+                 {u"-1", cotNone}, {u"99", cotNone}, {u"x", cotNone}};
     for (const Case& c : cases) {
         SCOPED_TRACE(U8(c.Stored));
         Exec(u"UPDATE HotelSetup SET KeyValue = ? WHERE SEARCHKEY = 'CentralBookingType'", {Variant(String(c.Stored))});
@@ -84,7 +85,7 @@ TEST_F(CentralOfficeSMXTest, TheLocalHotelIsKnownOnlyInMultiPropertyMode) {
     EXPECT_EQ(TCentralOfficeSMX::HotelNumberLocal(), 9);
     Exec(u"UPDATE Customer SET LocalHotel = 0");
     TCustomerFX::ResetSharedHotels();
-    EXPECT_EQ(TCentralOfficeSMX::HotelNumberLocal(), 0);   // no hotel marked local
+    EXPECT_EQ(TCentralOfficeSMX::HotelNumberLocal(), 0);  // no hotel marked local
 }
 
 TEST_F(CentralOfficeSMXTest, WithOneHotelEveryHotelNumberAnswersTheGlobalFacts) {
@@ -117,7 +118,7 @@ TEST_F(CentralOfficeSMXTest, InMultiPropertyModeTheFactsComeFromTheHotelsRow) {
     EXPECT_EQ(THotelSMX::CVRNumber(5), u"C5");
     EXPECT_EQ(THotelSMX::CountryNumber(5), 45);
     EXPECT_EQ(THotelSMX::JournalNumber(5), u"J-5");
-    EXPECT_EQ(THotelSMX::JournalNumber(3), u"J-1");   // no own value: the global one
+    EXPECT_EQ(THotelSMX::JournalNumber(3), u"J-1");  // no own value: the global one
     EXPECT_EQ(THotelSMX::EmailAddress(5), u"five@example");
     EXPECT_EQ(THotelSMX::EmailAddress(3), u"");
     EXPECT_EQ(THotelSMX::EmailAddress(3, true), u"desk@strand.example");
@@ -137,7 +138,7 @@ TEST_F(CentralOfficeSMXTest, HotelCountsAreKnownOnlyWhenTheyAreNumbers) {
     AddHotels();
     int Number = -1;
     Store(u"NoOfBeds", u"120");
-    EXPECT_TRUE(THotelSMX::GetNumberOfBeds(3, Number));   // one hotel: the global count
+    EXPECT_TRUE(THotelSMX::GetNumberOfBeds(3, Number));  // one hotel: the global count
     EXPECT_EQ(Number, 120);
     EXPECT_EQ(THotelSMX::NumberOfBeds(99), 120);
 
@@ -155,7 +156,7 @@ TEST_F(CentralOfficeSMXTest, HotelCountsAreKnownOnlyWhenTheyAreNumbers) {
     EXPECT_FALSE(THotelSMX::GetNumberOfStars(99, Number));  // unknown hotel
     EXPECT_FALSE(THotelSMX::GetNumberOfBeds(5, Number));    // not a number
     EXPECT_EQ(THotelSMX::NumberOfBeds(5), 0);
-    EXPECT_EQ(THotelSMX::NumberOfBeds(3), 120);             // hotel 3 reads the global value
+    EXPECT_EQ(THotelSMX::NumberOfBeds(3), 120);  // hotel 3 reads the global value
     EXPECT_TRUE(THotelSMX::GetNumberOfConferenceRooms(5, Number));
     EXPECT_EQ(Number, 2);
     EXPECT_FALSE(THotelSMX::GetNumberOfConferenceSquareMeters(99, Number));
@@ -166,13 +167,13 @@ TEST_F(CentralOfficeSMXTest, TheCurrencyFallsBackOnTheCountryAndCountryCodesCome
     AddHotels();
     Exec(u"INSERT INTO Countries (CountryNumber, CountryCode, CountryName, CountryGroupNumber, CurrencyActiveOnline, "
          u"MarkAsDeleted) VALUES (45, 'DK', 'Denmark', 1, 0, 0)");
-    EXPECT_EQ(THotelSMX::Currency(), 45);   // hsHotelCurrency's default is -1
+    EXPECT_EQ(THotelSMX::Currency(), 45);  // hsHotelCurrency's default is -1
     EXPECT_EQ(THotelSMX::CountryCode(0), u"DK");
     Store(u"HotelCurrency", u"46");
     Exec(u"UPDATE HotelSetup SET KeyValue = '47' WHERE SEARCHKEY = 'CountryCode'");
     THotelSetupTX::CacheClear();
     EXPECT_EQ(THotelSMX::Currency(), 46);
-    EXPECT_EQ(THotelSMX::CountryCode(0), u"");   // country 47 is in no Countries row
+    EXPECT_EQ(THotelSMX::CountryCode(0), u"");  // country 47 is in no Countries row
 }
 
 }  // namespace

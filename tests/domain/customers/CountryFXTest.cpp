@@ -22,11 +22,13 @@ protected:
             int Sort;
             int Deleted;
         };
-        for (const Row& r : {Row{u"GB", u"United Kingdom", u"GBP", 850.25, 2, 0}, Row{u"D", u"Germany", u"EUR", 745.5, 2, 0},
-                             Row{u"DK", u"Denmark", u"DKK", 100, 3, 1}, Row{u"I", u"Italy", u"EUR", 745.5, 1, 0}})
+        for (const Row& r :
+             {Row{u"GB", u"United Kingdom", u"GBP", 850.25, 2, 0}, Row{u"D", u"Germany", u"EUR", 745.5, 2, 0},
+              Row{u"DK", u"Denmark", u"DKK", 100, 3, 1}, Row{u"I", u"Italy", u"EUR", 745.5, 1, 0}})
             Exec(u"INSERT INTO Countries (CountryCode, CountryName, CurrencyCode, CurrencyProduct, SortNumber, "
                  u"MarkAsDeleted, CountryGroupNumber, CurrencyActiveOnline) VALUES (?, ?, ?, ?, ?, ?, 0, 0)",
-                 {Variant(r.Code), Variant(r.Name), Variant(r.Currency), Variant(r.Rate), Variant(r.Sort), Variant(r.Deleted)});
+                 {Variant(r.Code), Variant(r.Name), Variant(r.Currency), Variant(r.Rate), Variant(r.Sort),
+                  Variant(r.Deleted)});
     }
     // The country numbers of a shared list in its order.
     static String Order(TCountryFX* AList) { return AList->GetCSVKeys(); }
@@ -57,8 +59,9 @@ TEST_F(CountryFXTest, SelectionsWriteTheirStatements) {
          Lines({u"/*TCountryFX.SelectWithCSV*/SELECT CountryNumber, CountryName FROM Countries   WITH (NOLOCK) ",
                 u"WHERE MarkAsDeleted=0", u"AND CountryNumber IN (4,1)", u"ORDER BY CountryName"})},
         {"default countries", [](TCountryFX& q) { q.SelectDefaultCountries(); },
-         Lines({u"/*TCountryFX.SelectDefaultCountries*/SELECT CountryNumber, CountryName FROM Countries   WITH (NOLOCK) ",
-                u"WHERE MarkAsDeleted = 0", u"AND CountryCode IN ('GB','D','I')", u"ORDER BY CountryName"})},
+         Lines(
+             {u"/*TCountryFX.SelectDefaultCountries*/SELECT CountryNumber, CountryName FROM Countries   WITH (NOLOCK) ",
+              u"WHERE MarkAsDeleted = 0", u"AND CountryCode IN ('GB','D','I')", u"ORDER BY CountryName"})},
         {"payments", [](TCountryFX& q) { q.SelectPayments(); },
          Lines({u"/*TCountryFX.SelectPayments*/SELECT * FROM Countries WITH (NOLOCK) ",
                 u"INNER JOIN Ware WITH (NOLOCK) ON Countries.CountryNumber=Ware.CountryNumber AND Ware.CountryNumber>0",
@@ -86,7 +89,8 @@ TEST_F(CountryFXTest, SelectionsRunOnTheDatabase) {
         {"by list", [](TCountryFX& q) { q.SelectWithCSV(u"4,1,3"); }, u"4,1"},
         {"empty list", [](TCountryFX& q) { q.SelectWithCSV(u""); }, u""},
         {"defaults", [](TCountryFX& q) { q.SelectDefaultCountries(); }, u"2,4,1"},
-        {"active by sort number", [](TCountryFX& q) {
+        {"active by sort number",
+         [](TCountryFX& q) {
              q.SelectActive();
              q.SelectOrderBySortNumber();
          },
@@ -111,7 +115,8 @@ TEST_F(CountryFXTest, ACountryListThatIsNotOfWholeNumbersIsRefused) {
             q.SelectWithCSV(list);
             ADD_FAILURE() << "accepted " << U8(list);
         } catch (const EVelmoraException& e) {
-            EXPECT_EQ(e.Message(), u"TCountryFX.SelectWithCSV: '" + list + u"' is not a list of whole numbers separated by commas");
+            EXPECT_EQ(e.Message(),
+                      u"TCountryFX.SelectWithCSV: '" + list + u"' is not a list of whole numbers separated by commas");
         }
     }
     EXPECT_TRUE(Sent().empty());
@@ -122,9 +127,9 @@ TEST_F(CountryFXTest, SharedListsAreOpenedOnceInTheirOrder) {
     AddCountries();
     TCountryFX* shared = TCountryFX::Shared();
     EXPECT_EQ(TCountryFX::Shared(), shared);
-    EXPECT_EQ(Order(shared), u"4,2,1,3");   // sort number, then name
+    EXPECT_EQ(Order(shared), u"4,2,1,3");  // sort number, then name
     EXPECT_EQ(Order(TCountryFX::SharedActive()), u"4,2,1");
-    EXPECT_EQ(Order(TCountryFX::SharedByCode()), u"2,3,1,4");   // D, DK, GB, I
+    EXPECT_EQ(Order(TCountryFX::SharedByCode()), u"2,3,1,4");  // D, DK, GB, I
     EXPECT_NE(TCountryFX::SharedActive(), shared);
 }
 
@@ -162,7 +167,7 @@ TEST_F(CountryFXTest, RatesWithHistoryAsOfADate) {
     TXState* state = TXState::GetDefaultState();
     const TDateTime midYear = EncodeDate(2025, 7, 1);
     EXPECT_EQ(TCountryFX::GetCurrencyWithHistory(state, 2, midYear), Currency(745));
-    EXPECT_EQ(TCountryFX::GetCurrencyWithHistory(state, 2, -1), Currency(750));   // no date: the newest
+    EXPECT_EQ(TCountryFX::GetCurrencyWithHistory(state, 2, -1), Currency(750));  // no date: the newest
     EXPECT_EQ(TCountryFX::GetCurrencyWithHistory(state, 2, EncodeDate(2024, 1, 1)), Currency());
     EXPECT_EQ(TCountryFX::GetCurrencyWithHistory(state, 5, midYear), Currency());
 
@@ -184,8 +189,8 @@ TEST_F(CountryFXTest, CountriesWithTranslationsOfEachKind) {
     };
     // Room sub-type 11 in English and Danish (deleted), table setup 12 in Italian, both of type 3;
     // product group 13 in German; a type-3 row for an object of neither kind.
-    for (const Translation& t : {Translation{1, 11, 3}, Translation{3, 11, 3}, Translation{4, 12, 3}, Translation{2, 13, 9},
-                                 Translation{2, 99, 3}})
+    for (const Translation& t : {Translation{1, 11, 3}, Translation{3, 11, 3}, Translation{4, 12, 3},
+                                 Translation{2, 13, 9}, Translation{2, 99, 3}})
         Exec(u"INSERT INTO Translation (CountryNumber, ObjectNumber, Type) VALUES (?, ?, ?)",
              {Variant(t.Country), Variant(t.Object), Variant(t.Type)});
     TXState* state = TXState::GetDefaultState();
@@ -196,13 +201,14 @@ TEST_F(CountryFXTest, CountriesWithTranslationsOfEachKind) {
     EXPECT_EQ(TCountryFX::GetCSVKeysForHalls(state), u"");
     const std::vector<String> sent = Sent();
     ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent[0], Lines({u"/*TExtSQLQuery.GetCSVKeysForRoomSubTypes*/SELECT DISTINCT Countries.CountryNumber FROM "
-                              u"Countries  WITH (NOLOCK)",
-                              u"INNER JOIN Translation WITH (NOLOCK) ON Translation.CountryNumber = Countries.CountryNumber",
-                              u"AND Translation.Type =3",
-                              u"INNER JOIN RoomSubTypes  WITH (NOLOCK) ON RoomSubTypes.RoomSubTypeNumber = "
-                              u"Translation.ObjectNumber",
-                              u"AND Countries.MarkAsDeleted = 0"}));
+    EXPECT_EQ(sent[0],
+              Lines({u"/*TExtSQLQuery.GetCSVKeysForRoomSubTypes*/SELECT DISTINCT Countries.CountryNumber FROM "
+                     u"Countries  WITH (NOLOCK)",
+                     u"INNER JOIN Translation WITH (NOLOCK) ON Translation.CountryNumber = Countries.CountryNumber",
+                     u"AND Translation.Type =3",
+                     u"INNER JOIN RoomSubTypes  WITH (NOLOCK) ON RoomSubTypes.RoomSubTypeNumber = "
+                     u"Translation.ObjectNumber",
+                     u"AND Countries.MarkAsDeleted = 0"}));
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST_F(CustomerLookups, LookUpsThroughATemporaryQuery) {
     EXPECT_TRUE(TCustomerFX::GetCustomerFullName(1, name, true));
     EXPECT_EQ(name, u"1: Ann Lee");
     EXPECT_TRUE(TCustomerFX::GetCustomerFullName(3, name, false));
-    EXPECT_EQ(name, u"Dam");   // no blank in front for an empty first name
+    EXPECT_EQ(name, u"Dam");  // no blank in front for an empty first name
     EXPECT_FALSE(TCustomerFX::GetCustomerFullName(99, name, true));
     EXPECT_EQ(name, u"");
     EXPECT_EQ(TCustomerFX::GetCustomerRoomOwnerInfo(2), u"Bo Berg(2)");
@@ -74,7 +74,7 @@ TEST_F(CustomerLookups, LookUpsThroughATemporaryQuery) {
     EXPECT_EQ(TCustomerFX::GetChosenType(99), ctDummy);
     EXPECT_TRUE(TCustomerFX::HotelNumberExists(53));
     EXPECT_FALSE(TCustomerFX::HotelNumberExists(54));
-    EXPECT_TRUE(TCustomerFX::HotelNumberExists(-1));   // customers without a hotel number
+    EXPECT_TRUE(TCustomerFX::HotelNumberExists(-1));  // customers without a hotel number
 }
 
 TEST_F(CustomerLookups, ExistsAndTheDeletedMarkAskNothingForNumbersBelowOne) {
@@ -110,7 +110,7 @@ TEST_F(CustomerLookups, SearchesByNumberAlwaysNameTheCustomerKind) {
          u"WHERE CustomerNumber IN (1, 2)");
     Exec(u"UPDATE Customer SET HotelNumber = 8 WHERE CustomerNumber = 3");
     EXPECT_EQ(TCustomerFX::GetCustomerNumberFromCVRNumber(u" 12345678 ", ctCompany), 1);
-    EXPECT_EQ(TCustomerFX::GetCustomerNumberFromCVRNumber(u"12345678", ctDummy), 2);   // kind 0, not every kind
+    EXPECT_EQ(TCustomerFX::GetCustomerNumberFromCVRNumber(u"12345678", ctDummy), 2);  // kind 0, not every kind
     EXPECT_EQ(TCustomerFX::GetCustomerNumberFromCVRNumber(u"12345678", ctGuest), -1);
     EXPECT_EQ(TCustomerFX::GetCustomerNumberFromPhoneNumber(u"555 1234 ", ctCompany), 1);
     EXPECT_EQ(TCustomerFX::GetCustomerNumberFromMemberCardNumber(u" M7", ctCompany), 1);
@@ -118,7 +118,7 @@ TEST_F(CustomerLookups, SearchesByNumberAlwaysNameTheCustomerKind) {
     // A name with a quote in it is a value, not statement text.
     EXPECT_EQ(TCustomerFX::GetCustomerNumberFromPhoneNumber(u"1' OR '1'='1", ctCompany), -1);
     EXPECT_EQ(TCustomerFX::GetHotelNumberFromLastName(u"Channel"), 8);
-    EXPECT_EQ(TCustomerFX::GetHotelNumberFromLastName(u"Acme"), 0);   // only sales channels are searched
+    EXPECT_EQ(TCustomerFX::GetHotelNumberFromLastName(u"Acme"), 0);  // only sales channels are searched
 }
 
 TEST_F(CustomerLookups, LookUpsInTheSharedHotelsList) {
@@ -127,8 +127,8 @@ TEST_F(CustomerLookups, LookUpsInTheSharedHotelsList) {
     int n = 0;
     EXPECT_TRUE(TCustomerFX::GetCustomerNumberFromHotelNumber(5, n));
     EXPECT_EQ(n, 105);
-    EXPECT_EQ(TCustomerFX::SharedHotels()->Properties->GetCustomerNumber(), 105);   // the list stands there
-    EXPECT_FALSE(TCustomerFX::GetCustomerNumberFromHotelNumber(7, n));   // deleted: no hotel
+    EXPECT_EQ(TCustomerFX::SharedHotels()->Properties->GetCustomerNumber(), 105);  // the list stands there
+    EXPECT_FALSE(TCustomerFX::GetCustomerNumberFromHotelNumber(7, n));             // deleted: no hotel
     EXPECT_EQ(n, -1);
     EXPECT_TRUE(TCustomerFX::GetHotelNumberFromCustomerNumber(153, n));
     EXPECT_EQ(n, 53);
@@ -163,8 +163,9 @@ TEST_F(CustomerLookups, TheCheckedHotelListComparesNumbersAsText) {
     EXPECT_EQ(list->FieldByName(u"Name").GetSize(), 50);
     String seen;
     for (list->First(); !list->Eof(); list->Next())
-        seen += list->FieldByName(u"HotelNumber").GetAsString() + u"/" + list->FieldByName(u"CustomerNumber").GetAsString() +
-                u"/" + list->FieldByName(u"Name").GetAsString() + u"=" + list->FieldByName(u"Checked").GetAsString() + u";";
+        seen += list->FieldByName(u"HotelNumber").GetAsString() + u"/" +
+                list->FieldByName(u"CustomerNumber").GetAsString() + u"/" + list->FieldByName(u"Name").GetAsString() +
+                u"=" + list->FieldByName(u"Checked").GetAsString() + u";";
     EXPECT_EQ(seen, u"0/100/Local Hotel=0;3/103/Hotel Three=1;5/105/Hotel Five=1;35/135/Hotel ThirtyFive=0;"
                     u"53/153/Hotel FiftyThree=0;");
     EXPECT_TRUE(TCustomerFX::SharedHotels()->GetClient()->Eof());
@@ -189,8 +190,8 @@ TEST_F(CustomerLookups, LinksAreCountedAndListedInBothDirections) {
     AddCustomer({5, ctGuest, u"Cy", u"Ek"});
     Link(1, 2);
     Link(3, 1);
-    Link(1, 4);                    // to a deleted customer
-    Link(1, 5, clContactPerson);   // no customer link
+    Link(1, 4);                   // to a deleted customer
+    Link(1, 5, clContactPerson);  // no customer link
     EXPECT_EQ(TCustomerFX::LinkNumber(1), 2);
     EXPECT_EQ(TCustomerFX::LinkNumber(2), 1);
     EXPECT_EQ(TCustomerFX::LinkNumber(9), 0);
@@ -211,12 +212,16 @@ TEST_F(CustomerLookups, LinksAreCountedAndListedInBothDirections) {
     };
     const TCustomerFieldTypeSet fields{cftCustomerNumber, cftFullName};
     const Case cases[] = {
-        {"linked to me", [&](TCustomerFX& s) { s.SelectCustomersLinkedToMe(1, fields, ctNotDefined); }, u"2 Ann Lee;4 Old Gone;"},
+        {"linked to me", [&](TCustomerFX& s) { s.SelectCustomersLinkedToMe(1, fields, ctNotDefined); },
+         u"2 Ann Lee;4 Old Gone;"},
         {"linked to me, guests only", [&](TCustomerFX& s) { s.SelectCustomersLinkedToMe(1, fields, ctGuest); },
          u"2 Ann Lee;4 Old Gone;"},
-        {"linked to me, companies only", [&](TCustomerFX& s) { s.SelectCustomersLinkedToMe(1, fields, ctCompany); }, u""},
-        {"linked to by me", [&](TCustomerFX& s) { s.SelectCustomersLinkedToByMe(1, fields, ctNotDefined); }, u"3 Bo Berg;"},
-        {"my contact persons", [&](TCustomerFX& s) { s.SelectMyContactPersons(1, fields, {csoExcludeDeleted}); }, u"5 Cy Ek;"},
+        {"linked to me, companies only", [&](TCustomerFX& s) { s.SelectCustomersLinkedToMe(1, fields, ctCompany); },
+         u""},
+        {"linked to by me", [&](TCustomerFX& s) { s.SelectCustomersLinkedToByMe(1, fields, ctNotDefined); },
+         u"3 Bo Berg;"},
+        {"my contact persons", [&](TCustomerFX& s) { s.SelectMyContactPersons(1, fields, {csoExcludeDeleted}); },
+         u"5 Cy Ek;"},
         {"where I am contact person", [&](TCustomerFX& s) { s.SelectCustomersWhereIAmContactPerson(5, fields); },
          u"1 Acme;"},
     };
@@ -227,7 +232,8 @@ TEST_F(CustomerLookups, LinksAreCountedAndListedInBothDirections) {
         s.Open();
         String rows;
         for (; !s.Eof(); s.Next())
-            rows += s.FieldByName(u"CustomerNumber").GetAsString() + u" " + s.FieldByName(u"FullName").GetAsString() + u";";
+            rows +=
+                s.FieldByName(u"CustomerNumber").GetAsString() + u" " + s.FieldByName(u"FullName").GetAsString() + u";";
         EXPECT_EQ(rows, c.Expected);
     }
 }
@@ -243,10 +249,10 @@ TEST_F(CustomerLookups, MemberCardSiblingsAreTheOtherHoldersOfEitherCard) {
     EXPECT_EQ(siblings->GetText(), u"Customer 2, Bo Berg\r\nCustomer 3, Cy Ek\r\n");
 
     Sent();
-    EXPECT_EQ(TCustomerFX::GetMemberCardSiblings(3, u"B2", u""), nullptr);   // the only holder
+    EXPECT_EQ(TCustomerFX::GetMemberCardSiblings(3, u"B2", u""), nullptr);  // the only holder
     int selects = 0;
     for (const String& s : Sent()) selects += s.find(u"SELECT") != String::npos;
-    EXPECT_EQ(selects, 1);   // no second search for an empty second number
+    EXPECT_EQ(selects, 1);  // no second search for an empty second number
 }
 
 TEST_F(CustomerLookups, BonusPaymentNumbersComeFromTheOnePreparedQuery) {
@@ -270,7 +276,7 @@ TEST_F(CustomerLookups, CountsSignatureFilesAndPhoneNumbersOfAReservation) {
          u"(41, 0, '2026-01-01 00:00:00.000', 7, 0), (42, 0, '2026-01-01 00:00:00.000', 3, 0)");
     Exec(u"INSERT INTO CustomerAttachmentXTab (AttachmentNumber, CustomerNumber) VALUES (41, 1), (42, 2)");
     EXPECT_TRUE(TCustomerFX::CustomerHasSignatureFile(1));
-    EXPECT_FALSE(TCustomerFX::CustomerHasSignatureFile(2));   // an attachment of another file group
+    EXPECT_FALSE(TCustomerFX::CustomerHasSignatureFile(2));  // an attachment of another file group
 
     const TCustomerPhoneNumbers none = TCustomerFX::GetReservationAddressPhoneNumber(1, 1);
     EXPECT_EQ(none.Phone, u"");
@@ -291,7 +297,7 @@ TEST_F(CustomerLookups, ResetAllHotelsClearsTheHotelMarkingOfEveryHotel) {
     AddHotels();
     TCustomerFX::ResetAllHotels(Writeable());
     Writer->Commit();
-    EXPECT_EQ(One(u"SELECT COUNT(*) FROM Customer WHERE HotelNumber IS NOT NULL").AsInteger(), 1);   // the deleted one
+    EXPECT_EQ(One(u"SELECT COUNT(*) FROM Customer WHERE HotelNumber IS NOT NULL").AsInteger(), 1);  // the deleted one
     EXPECT_EQ(One(u"SELECT COUNT(*) FROM Customer WHERE LocalHotel IS NULL").AsInteger(), 1);
     EXPECT_EQ(One(u"SELECT COUNT(*) FROM Customer WHERE LocalHotel = 1").AsInteger(), 0);
     TCustomerFX::ResetSharedHotels();
@@ -310,7 +316,7 @@ TEST_F(CustomerLookups, TheStoredProceduresRunThroughTheirStandIns) {
 
     const TDeleteInfo old = TCustomerFX::DeleteOldCustomers(Writer, ppReception);
     Writer->Commit();
-    EXPECT_EQ(old.Deleted, 1);   // the deleted guest; the deleted hotel's own row stays
+    EXPECT_EQ(old.Deleted, 1);  // the deleted guest; the deleted hotel's own row stays
     EXPECT_FALSE(TCustomerFX::Exists(9));
     EXPECT_TRUE(TCustomerFX::Exists(107));
 
@@ -327,7 +333,7 @@ TEST_F(CustomerLookups, DeleteInvalidCustomersAnswersZerosWhenTheDatabaseLacksTh
     Sent();
     const TDeleteInfo info = TCustomerFX::DeleteInvalidCustomers(nullptr);
     const std::vector<String> sent = Sent();
-    VelmoraServerObjects::Initialization();   // the stand-ins back for the other tests
+    VelmoraServerObjects::Initialization();  // the stand-ins back for the other tests
     EXPECT_EQ(info.Deleted, 0);
     EXPECT_EQ(info.TotalRowsAffected, 0);
     EXPECT_EQ(info.TimeSpent, 0);

@@ -17,34 +17,38 @@ TEST_F(CustomerFXTest, SelectionsWriteTheirStatements) {
         std::function<void(TCustomerFX&)> Select;
         String Expected;
     };
-    const TCustomerFieldTypeSet allButAll{cftCellPhoneNumber, cftTitle, cftCustomerType, cftLastName, cftFirstName,
-                                          cftFullName, cftEmail, cftFaxNumber, cftPhoneNumber, cftCustomerNumber};
+    const TCustomerFieldTypeSet allButAll{cftCellPhoneNumber, cftTitle,         cftCustomerType, cftLastName,
+                                          cftFirstName,       cftFullName,      cftEmail,        cftFaxNumber,
+                                          cftPhoneNumber,     cftCustomerNumber};
     const String linksHead = u"SELECT Customer.*, MailAddresses.MailAddress  FROM dbo.Customer WITH (NOLOCK) LEFT JOIN "
                              u"MailAddresses WITH (NOLOCK) ";
     const String mailJoin[] = {u" ON MailAddresses.CustomerNumber = Customer.CustomerNumber AND",
                                u"    MailAddresses.MailAddressType = 0"};
     const Case cases[] = {
         {"links of every customer (number 0)", [](TCustomerFX& q) { q.SelectLink(0, clContactPerson); },
-         Lines({u"/*TCustomerFX.SelectLink*/ SELECT Customer.CustomerNumber, (CONVERT(VARCHAR, ISNULL(Customer.FirstName, "
-                u"'')) + ' ' + CONVERT(VARCHAR, ISNULL(Customer.LastName, ''))) AS FullName FROM dbo.Customer WITH "
-                u"(NOLOCK) INNER JOIN dbo.CustomerLinks WITH (NOLOCK) ON CustomerLinks.CustomerLinkNumber=Customer.CustomerNumber",
-                u"WHERE CustomerLinks.LinkTypeNumber=1", u"ORDER BY Customer.LastName"})},
+         Lines(
+             {u"/*TCustomerFX.SelectLink*/ SELECT Customer.CustomerNumber, (CONVERT(VARCHAR, ISNULL(Customer.FirstName, "
+              u"'')) + ' ' + CONVERT(VARCHAR, ISNULL(Customer.LastName, ''))) AS FullName FROM dbo.Customer WITH "
+              u"(NOLOCK) INNER JOIN dbo.CustomerLinks WITH (NOLOCK) ON CustomerLinks.CustomerLinkNumber=Customer.CustomerNumber",
+              u"WHERE CustomerLinks.LinkTypeNumber=1", u"ORDER BY Customer.LastName"})},
         {"links of one customer", [](TCustomerFX& q) { q.SelectLink(12, clCustomerLink); },
-         Lines({u"/*TCustomerFX.SelectLink*/ SELECT Customer.CustomerNumber, (CONVERT(VARCHAR, ISNULL(Customer.FirstName, "
-                u"'')) + ' ' + CONVERT(VARCHAR, ISNULL(Customer.LastName, ''))) AS FullName FROM dbo.Customer WITH "
-                u"(NOLOCK) INNER JOIN dbo.CustomerLinks WITH (NOLOCK) ON CustomerLinks.CustomerLinkNumber=Customer.CustomerNumber",
-                u"WHERE CustomerLinks.CustomerNumber=12", u"AND CustomerLinks.LinkTypeNumber=0",
-                u"ORDER BY Customer.LastName"})},
+         Lines(
+             {u"/*TCustomerFX.SelectLink*/ SELECT Customer.CustomerNumber, (CONVERT(VARCHAR, ISNULL(Customer.FirstName, "
+              u"'')) + ' ' + CONVERT(VARCHAR, ISNULL(Customer.LastName, ''))) AS FullName FROM dbo.Customer WITH "
+              u"(NOLOCK) INNER JOIN dbo.CustomerLinks WITH (NOLOCK) ON CustomerLinks.CustomerLinkNumber=Customer.CustomerNumber",
+              u"WHERE CustomerLinks.CustomerNumber=12", u"AND CustomerLinks.LinkTypeNumber=0",
+              u"ORDER BY Customer.LastName"})},
         {"linked to me: every field but cftAll in the fixed order, guests only",
          [&](TCustomerFX& q) { q.SelectCustomersLinkedToMe(4, allButAll, ctGuest); },
-         Lines({u"SELECT Customer.CustomerNumber, Customer.PhoneNumber, Customer.FaxNumber, MailAddresses.MailAddress, "
-                u"(LTRIM(IsNull(FirstName,'')+' '+IsNull(LastName,''))) AS FullName, Customer.FirstName, "
-                u"Customer.LastName, Customer.CustomerTypeNumber, Customer.Title, Customer.CellPhoneNumber,MarkAsDeleted "
-                u"FROM dbo.Customer WITH (NOLOCK) LEFT JOIN MailAddresses WITH (NOLOCK) ",
-                mailJoin[0], mailJoin[1],
-                u"  JOIN dbo.CustomerLinks WITH (NOLOCK) ON CustomerLinks.CustomerLinkNumber=Customer.CustomerNumber",
-                u"AND CustomerLinks.CustomerNumber=4", u"AND CustomerLinks.LinkTypeNumber=0",
-                u"AND Customer.CustomerTypeNumber=1"})},
+         Lines(
+             {u"SELECT Customer.CustomerNumber, Customer.PhoneNumber, Customer.FaxNumber, MailAddresses.MailAddress, "
+              u"(LTRIM(IsNull(FirstName,'')+' '+IsNull(LastName,''))) AS FullName, Customer.FirstName, "
+              u"Customer.LastName, Customer.CustomerTypeNumber, Customer.Title, Customer.CellPhoneNumber,MarkAsDeleted "
+              u"FROM dbo.Customer WITH (NOLOCK) LEFT JOIN MailAddresses WITH (NOLOCK) ",
+              mailJoin[0], mailJoin[1],
+              u"  JOIN dbo.CustomerLinks WITH (NOLOCK) ON CustomerLinks.CustomerLinkNumber=Customer.CustomerNumber",
+              u"AND CustomerLinks.CustomerNumber=4", u"AND CustomerLinks.LinkTypeNumber=0",
+              u"AND Customer.CustomerTypeNumber=1"})},
         {"linked to by me, kind ctDummy adds no kind condition",
          [](TCustomerFX& q) { q.SelectCustomersLinkedToByMe(4, {cftAll}, ctDummy); },
          Lines({linksHead, mailJoin[0], mailJoin[1],
@@ -74,7 +78,8 @@ TEST_F(CustomerFXTest, SelectionsWriteTheirStatements) {
                 u"dbo.Customer WITH (NOLOCK) ",
                 u"WHERE (HotelNumber>0 OR LocalHotel=1)", u"AND ISNULL(Customer.MarkAsDeleted, 0) = 0",
                 u"ORDER By Customer.HotelNumber"})},
-        {"owners of rooms, hotel -1 adds no hotel condition", [](TCustomerFX& q) { q.SelectOwnerCustomer(u"101,102", -1); },
+        {"owners of rooms, hotel -1 adds no hotel condition",
+         [](TCustomerFX& q) { q.SelectOwnerCustomer(u"101,102", -1); },
          Lines({u"SELECT Customer.*, Rooms.Number, Rooms.RoomNumber AS RoomNumberKey FROM dbo.Customer  WITH (NOLOCK) ",
                 u"INNER JOIN dbo.Rooms  WITH (NOLOCK)  ON Rooms.CustomerNumber = Customer.CustomerNumber",
                 u"WHERE Rooms.Number IN (101,102)", u"AND OwnerSettlementType > 0", u"ORDER BY Rooms.Number"})},
@@ -82,7 +87,8 @@ TEST_F(CustomerFXTest, SelectionsWriteTheirStatements) {
          Lines({u"SELECT Customer.*, Rooms.Number, Rooms.RoomNumber AS RoomNumberKey FROM dbo.Customer  WITH (NOLOCK) ",
                 u"INNER JOIN dbo.Rooms  WITH (NOLOCK)  ON Rooms.CustomerNumber = Customer.CustomerNumber",
                 u"WHERE Rooms.HotelNumber = 0", u"AND OwnerSettlementType > 0", u"ORDER BY Rooms.Number"})},
-        {"count by personnel, empty list counts all", [](TCustomerFX& q) { q.SelectCustomersByPersonelCount(u"", true); },
+        {"count by personnel, empty list counts all",
+         [](TCustomerFX& q) { q.SelectCustomersByPersonelCount(u"", true); },
          Lines({u"Select count(CustomerNumber) as CustomerCount from dbo.Customer  WITH (NOLOCK) "})},
         {"count by personnel, negated", [](TCustomerFX& q) { q.SelectCustomersByPersonelCount(u"4,5", true); },
          Lines({u"Select count(CustomerNumber) as CustomerCount from dbo.Customer  WITH (NOLOCK) ",
@@ -91,25 +97,29 @@ TEST_F(CustomerFXTest, SelectionsWriteTheirStatements) {
          Lines({u"Select count(CustomerNumber) as CustomerCount from dbo.Customer  WITH (NOLOCK) ",
                 u"WHERE  SalesManNumber in (4)"})},
         {"hotel number exists", [](TCustomerFX& q) { q.SelectHotelNumberExists(-1); },
-         Lines({u"SELECT Customer.HotelNumber FROM dbo.Customer WITH (NOLOCK) ", u"WHERE IsNull(HotelNumber, -1) = -1"})},
-        {"geographic areas", [](TCustomerFX& q) {
+         Lines(
+             {u"SELECT Customer.HotelNumber FROM dbo.Customer WITH (NOLOCK) ", u"WHERE IsNull(HotelNumber, -1) = -1"})},
+        {"geographic areas",
+         [](TCustomerFX& q) {
              q.SelectWithGeographic();
              q.SelectGeographics(u"7, 8");
          },
-         Lines({u"SELECT DISTINCT Customer.*, dbo.CustomerGeographics(Customer.CustomerNumber) AS CustomerGeographics FROM "
-                u"dbo.Customer WITH (NOLOCK) LEFT OUTER JOIN dbo.CustomerGeographic WITH (NOLOCK) ON "
-                u"Customer.CustomerNumber=CustomerGeographic.CustomerNumber",
-                u"WHERE GeographicNumber IN (7,8)"})},
+         Lines(
+             {u"SELECT DISTINCT Customer.*, dbo.CustomerGeographics(Customer.CustomerNumber) AS CustomerGeographics FROM "
+              u"dbo.Customer WITH (NOLOCK) LEFT OUTER JOIN dbo.CustomerGeographic WITH (NOLOCK) ON "
+              u"Customer.CustomerNumber=CustomerGeographic.CustomerNumber",
+              u"WHERE GeographicNumber IN (7,8)"})},
         {"bonus payment", [](TCustomerFX& q) { q.SelectBonusPayment(); },
          Lines({u"Select BonusPaymentNumber FROM Customer WITH (NOLOCK) "})},
         {"follow-up box of one customer", [](TCustomerFX& q) { q.SelectForFollowupBox(0, 8); },
-         Lines({u"SELECT Customer.Customernumber, Customer.CustomerTypeNumber, RTRIM(LTRIM(ISNULL(Customer.FirstName, '') + "
-                u"' '+ Customer.LastName)) AS FullName, ",
-                u"  Customer.PhoneNumber, Customer.Address1, Customer.Address2, Customer.Address3, ",
-                u"  RTRIM(LTRIM(Customer.ZipCodeOverwrite + ' '+ Customer.CityOverWrite)) AS PostBy, ",
-                u"  Customer.PhoneNumber, MailAddresses.MailAddress EMail ",
-                u"FROM Customer  WITH (NOLOCK) LEFT JOIN MailAddresses WITH (NOLOCK) ", mailJoin[0], mailJoin[1],
-                u"WHERE Customer.CustomerNumber = 8"})},
+         Lines(
+             {u"SELECT Customer.Customernumber, Customer.CustomerTypeNumber, RTRIM(LTRIM(ISNULL(Customer.FirstName, '') + "
+              u"' '+ Customer.LastName)) AS FullName, ",
+              u"  Customer.PhoneNumber, Customer.Address1, Customer.Address2, Customer.Address3, ",
+              u"  RTRIM(LTRIM(Customer.ZipCodeOverwrite + ' '+ Customer.CityOverWrite)) AS PostBy, ",
+              u"  Customer.PhoneNumber, MailAddresses.MailAddress EMail ",
+              u"FROM Customer  WITH (NOLOCK) LEFT JOIN MailAddresses WITH (NOLOCK) ", mailJoin[0], mailJoin[1],
+              u"WHERE Customer.CustomerNumber = 8"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -132,7 +142,8 @@ TEST_F(CustomerFXTest, AListThatIsNotOfWholeNumbersIsRefusedBeforeAnyStatement) 
         {"SelectWithHotelsCheckedSortedByName",
          [](TCustomerFX& q, const String& l) { q.SelectWithHotelsCheckedSortedByName(l); }},
         {"SelectOwnerCustomer", [](TCustomerFX& q, const String& l) { q.SelectOwnerCustomer(l, 1); }},
-        {"SelectCustomersByPersonelCount", [](TCustomerFX& q, const String& l) { q.SelectCustomersByPersonelCount(l, false); }},
+        {"SelectCustomersByPersonelCount",
+         [](TCustomerFX& q, const String& l) { q.SelectCustomersByPersonelCount(l, false); }},
     };
     const String lists[] = {u"1,x", u"1) OR (1=1", u"3','4", u"1;2", u"1 2", u"1,,2", u"1,", u"99999999999"};
     for (const Select& s : selects)
@@ -191,7 +202,7 @@ TEST_F(CustomerFXTest, TheSharedHotelsListHoldsTheHotelsUntilItIsReset) {
     TCustomerFX* hotels = TCustomerFX::SharedHotels();
     ASSERT_NE(hotels, nullptr);
     EXPECT_EQ(hotels->GetState(), TXState::GetDefaultState());
-    EXPECT_EQ(hotels->GetClient()->GetRecordCount(), 5);   // the deleted hotel and the guests left out
+    EXPECT_EQ(hotels->GetClient()->GetRecordCount(), 5);  // the deleted hotel and the guests left out
     EXPECT_EQ(TCustomerFX::SharedHotels(), hotels);
 
     Sent();
@@ -200,9 +211,9 @@ TEST_F(CustomerFXTest, TheSharedHotelsListHoldsTheHotelsUntilItIsReset) {
     EXPECT_FALSE(hotels->LocateHotel(7));
     EXPECT_TRUE(hotels->LocateByHotelCustomerNumber(100));
     EXPECT_EQ(hotels->HotelNumberByCustomerNumber(105), 5);
-    EXPECT_EQ(hotels->Properties->GetCustomerNumber(), 100);   // the look-up does not move
-    EXPECT_EQ(hotels->HotelNumberByCustomerNumber(100), -1);   // no hotel number
-    EXPECT_EQ(hotels->HotelNumberByCustomerNumber(1), -1);     // no hotel
+    EXPECT_EQ(hotels->Properties->GetCustomerNumber(), 100);  // the look-up does not move
+    EXPECT_EQ(hotels->HotelNumberByCustomerNumber(100), -1);  // no hotel number
+    EXPECT_EQ(hotels->HotelNumberByCustomerNumber(1), -1);    // no hotel
     EXPECT_TRUE(Sent().empty());
 
     // Changes to the table show only after the reset.
@@ -211,7 +222,7 @@ TEST_F(CustomerFXTest, TheSharedHotelsListHoldsTheHotelsUntilItIsReset) {
     TCustomerFX::ResetSharedHotels();
     EXPECT_EQ(GetComponentCollection()->Get<TCustomerFX>(TCustomerFX::StaticClass(), u"TCustomerFX.SharedHotels",
                                                          TXState::GetDefaultState()),
-              nullptr);   // out of the component pool too
+              nullptr);  // out of the component pool too
     EXPECT_TRUE(TCustomerFX::SharedHotels()->LocateHotel(9));
     EXPECT_EQ(TCustomerFX::SharedHotels()->GetClient()->GetRecordCount(), 6);
 }
@@ -306,7 +317,7 @@ TEST_F(CustomerFXTest, GetAllAsCSVJoinsAFieldOfEveryRow) {
 // database it has made without the column.
 TEST_F(CustomerFXTest, ADatabaseWithoutTheGiftTokenColumnNeverHearsOfIt) {
     AddHotels();
-    { TCustomerFX first(nullptr); }   // the answer is in the cache now
+    { TCustomerFX first(nullptr); }  // the answer is in the cache now
     TStringList& cache = DataSetCL::FieldExistsSQLCache()->FCache;
     const int entry = cache.IndexOf(u"GLOBALGIFTTOKENHOTELID;CUSTOMER");
     ASSERT_GE(entry, 0);
@@ -321,7 +332,7 @@ TEST_F(CustomerFXTest, ADatabaseWithoutTheGiftTokenColumnNeverHearsOfIt) {
     {
         TCustomerFX q(nullptr);
         EXPECT_LT(q.GetTableDef()->Exist(u"GlobalGiftTokenHotelId"), 0);
-        EXPECT_GE(VelmoraDef->Customer()->Exist(u"GlobalGiftTokenHotelId"), 0);   // the catalog keeps it
+        EXPECT_GE(VelmoraDef->Customer()->Exist(u"GlobalGiftTokenHotelId"), 0);  // the catalog keeps it
         EXPECT_ANY_THROW(q.Properties->SetGlobalGiftTokenHotelId(1));
         q.SelectHotelsOnly();
         q.GetClient()->Open();

@@ -23,8 +23,9 @@ protected:
     String Rows(int Customer, TMailAddressType Kind) {
         Writer->Commit();
         Writer->BeginTrans();
-        const TDbResult r = Exec(u"SELECT MailAddress FROM MailAddresses WHERE CustomerNumber = ? AND MailAddressType = ?",
-                                 {Variant(Customer), Variant(static_cast<int>(Kind))});
+        const TDbResult r =
+            Exec(u"SELECT MailAddress FROM MailAddresses WHERE CustomerNumber = ? AND MailAddressType = ?",
+                 {Variant(Customer), Variant(static_cast<int>(Kind))});
         String text;
         for (const auto& row : r.Sets.at(0).Rows) text += VarToStr(row.at(0)) + u";";
         return text;
@@ -38,14 +39,14 @@ protected:
 
 TEST_F(MailAddressesFXTest, SaveKeepsOneRowThroughInsertUpdateAndDelete) {
     TMailAddressesFX::Save(Writer, 7, maInvoiceMail, u"");
-    EXPECT_EQ(Rows(7, maInvoiceMail), u"");   // nothing to save, nothing written
+    EXPECT_EQ(Rows(7, maInvoiceMail), u"");  // nothing to save, nothing written
 
     TMailAddressesFX::Save(Writer, 7, maInvoiceMail, u"ann@example.com");
     EXPECT_EQ(Rows(7, maInvoiceMail), u"ann@example.com;");
     TMailAddressesFX::Save(Writer, 7, maInvoiceMail, u"lee@example.com");
     EXPECT_EQ(Rows(7, maInvoiceMail), u"lee@example.com;");
     TMailAddressesFX::Save(Writer, 7, maDefaultMail, u"home@example.com");
-    EXPECT_EQ(Rows(7, maInvoiceMail), u"lee@example.com;");   // another kind is another row
+    EXPECT_EQ(Rows(7, maInvoiceMail), u"lee@example.com;");  // another kind is another row
     EXPECT_EQ(Rows(7, maDefaultMail), u"home@example.com;");
 
     TMailAddressesFX::Save(Writer, 7, maInvoiceMail, u"");

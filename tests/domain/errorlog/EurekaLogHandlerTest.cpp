@@ -95,10 +95,8 @@ protected:
         SetReportPreviewHandler(PreviousPreview);
         SetTerminateHandler(PreviousTerminate);
         SetMessageBoxHandler(PreviousBox);
-        if (SavedTemp)
-            OsSystem::SetEnv(u"TMPDIR", *SavedTemp);
-        else
-            SetTestEnv("TMPDIR", nullptr);
+        if (SavedTemp) OsSystem::SetEnv(u"TMPDIR", *SavedTemp);
+        else SetTestEnv("TMPDIR", nullptr);
         FileCL::TUnitController::Initialization();
         SettingsTest::TearDown();
     }
@@ -198,11 +196,10 @@ TEST_F(EurekaLogHandlerTest, ASilentReportStoresOnePendingRowWithReportAndPictur
 
     const std::vector<String> note = Lines(rows[0].Note);
     const std::vector<String> head(note.begin(), note.begin() + 7);
-    EXPECT_EQ(head, (std::vector<String>{u"Velmora information:", String(76, u'-'),
-                                         u"  0.0 Hotelname          : Strandhotellet",
-                                         u"  0.1 UserIDCode         : ANNA", u"  0.2 Name               : Anna Berg",
-                                         u"  0.3 Terminal name      : DESK1",
-                                         u"  0.4 System date        : 31 December 2014"}));
+    EXPECT_EQ(head, (std::vector<String>{
+                        u"Velmora information:", String(76, u'-'), u"  0.0 Hotelname          : Strandhotellet",
+                        u"  0.1 UserIDCode         : ANNA", u"  0.2 Name               : Anna Berg",
+                        u"  0.3 Terminal name      : DESK1", u"  0.4 System date        : 31 December 2014"}));
     EXPECT_EQ(note[7], u"  0.5 Silently           : TRUE");
     EXPECT_EQ(note[8].substr(0, 27), u"  0.6 Build by           : ");
     EXPECT_EQ(note[10].substr(0, 27), u"  0.8 MSSQL Server/Db ver: ");
@@ -260,13 +257,13 @@ TEST_F(EurekaLogHandlerTest, WithTheDatabaseGoneNothingIsStoredButTheReportFileI
     EConvertError e(u"no database");
     Raise(e);
     EXPECT_TRUE(Pack.LastDialogShown());
-    EXPECT_TRUE(Boxes.empty());   // nobody is asked
+    EXPECT_TRUE(Boxes.empty());  // nobody is asked
     EXPECT_EQ(Count(u"ErrorLog"), 0);
     const std::string report = ReadBytes(TempFile(ReportFileName));
     EXPECT_NE(report.find("Velmora information:"), std::string::npos);
     EXPECT_NE(report.find("Message: no database"), std::string::npos);
     EXPECT_FALSE(fs::exists(TempFile(ScreenshotFileName())));
-    EXPECT_EQ(ExitCodes, std::vector<int>{1});   // no main form: no recovery
+    EXPECT_EQ(ExitCodes, std::vector<int>{1});  // no main form: no recovery
 }
 
 TEST_F(EurekaLogHandlerTest, ThePackHandlesByClassAndCallStackAndDatabaseServerErrorsWithTheMarkAreSilent) {
@@ -294,11 +291,16 @@ TEST_F(EurekaLogHandlerTest, ThePackHandlesByClassAndCallStackAndDatabaseServerE
         {"the mark in lower case", std::make_unique<EDbError>(LowerCase(silent), 0, u"", false), {}, true, true},
         {"EDatabaseError with the mark", std::make_unique<EDatabaseError>(silent), {}, true, true},
         {"a class derived from EDatabaseError", std::make_unique<EDerivedDatabaseError>(silent), {}, true, false},
-        {"server error without the mark", std::make_unique<EDbError>(u"Database Server Error: Deadlock", 1205,
-                                                                       u"40001", false),
-         {}, true, false},
-        {"a message shorter than the mark", std::make_unique<EDbError>(u"Database Server Error", 0, u"", false),
-         {}, true, false},
+        {"server error without the mark",
+         std::make_unique<EDbError>(u"Database Server Error: Deadlock", 1205, u"40001", false),
+         {},
+         true,
+         false},
+        {"a message shorter than the mark",
+         std::make_unique<EDbError>(u"Database Server Error", 0, u"", false),
+         {},
+         true,
+         false},
     };
     size_t stored = 0;
     for (Case& c : cases) {

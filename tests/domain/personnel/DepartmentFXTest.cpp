@@ -32,7 +32,8 @@ protected:
     // A department; a hotel below 0 stores NULL.
     int Department(const String& Number, int HotelNumber, const String& Name = u"Dep", bool Deleted = false) {
         Exec(u"INSERT INTO Departments (DepartmentNumber, HotelNumber, Name, MarkAsDeleted) VALUES (?, ?, ?, ?)",
-             {Variant(Number), HotelNumber < 0 ? Null() : Variant(HotelNumber), Variant(Name), Variant(Deleted ? 1 : 0)});
+             {Variant(Number), HotelNumber < 0 ? Null() : Variant(HotelNumber), Variant(Name),
+              Variant(Deleted ? 1 : 0)});
         return One(u"SELECT MAX(PK_Department) FROM Departments").AsInteger();
     }
     void Person(int UserIDNumber) {
@@ -62,8 +63,8 @@ TEST_F(DepartmentFXTest, ValidateAndValidateStrFollowTheAlphabetAndTheValidList)
         const char16_t* Valid;
         bool Expected;
     } cases[] = {
-        {u"A", u"", true}, {u"a", u"", false}, {u"AB", u"", false}, {u"0", u"", false},
-        {u"1", u"", true},  {u"B", u"AB", true}, {u"C", u"AB", false}, {u"Z", u"", true},
+        {u"A", u"", true}, {u"a", u"", false},  {u"AB", u"", false},  {u"0", u"", false},
+        {u"1", u"", true}, {u"B", u"AB", true}, {u"C", u"AB", false}, {u"Z", u"", true},
     };
     for (const auto& c : cases) EXPECT_EQ(TDepartmentFX::Validate(c.Value, c.Valid), c.Expected) << U8(c.Value);
     EXPECT_THROW(TDepartmentFX::Validate(u"", u""), ERangeError);
@@ -102,7 +103,7 @@ TEST_F(DepartmentFXTest, GetNextValidGoesFromNineToAAndFailsAfterZ) {
     }
 
     q.GetClient()->Locate(u"HotelNumber", Variant(3), TLocateOptions{});
-    EXPECT_EQ(q.GetNextValid(0), u'0');   // a number outside the alphabet
+    EXPECT_EQ(q.GetNextValid(0), u'0');  // a number outside the alphabet
 
     // A new row without a hotel counts for the hotel given; a hotel without departments starts at 1.
     q.GetClient()->Append();
@@ -118,15 +119,15 @@ TEST_F(DepartmentFXTest, FindNameMovesToTheNameInAnyCaseOrAnswersFalse) {
     const int bar = Department(u"2", 1, u"Bar");
     Department(u"3", 2, u"Kitchen");
     TDepartmentFX q(nullptr);
-    EXPECT_FALSE(q.FindName(u"Bar"));   // nothing open
+    EXPECT_FALSE(q.FindName(u"Bar"));  // nothing open
     q.Open();
-    EXPECT_FALSE(q.FindName(u"Bar"));   // the query alone reads forward only
+    EXPECT_FALSE(q.FindName(u"Bar"));  // the query alone reads forward only
     q.Close();
     q.GetClient()->Open();
     struct Case {
         const char16_t* Name;
         bool Found;
-        int Key;   // the row it is on afterwards
+        int Key;  // the row it is on afterwards
     } cases[] = {{u"bar", true, bar}, {u"KITCHEN", true, bar + 1}, {u"Lobby", false, bar + 1}, {u"BAR", true, bar}};
     for (const auto& c : cases) {
         EXPECT_EQ(q.FindName(c.Name), c.Found) << U8(c.Name);
@@ -170,14 +171,16 @@ TEST_F(DepartmentFXTest, SelectWithHotelsSortsByHotelForAllAndJoinsTheHotelsWith
         q.SelectWithHotels(u"-1", true);
         const String sql = Statement(q);
         EXPECT_EQ(sql.find(u"Departments.HotelNumber =3"), String::npos) << U8(sql);
-        EXPECT_NE(sql.find(u"ORDER BY dbo.Departments.HotelNumber,dbo.Departments.DepartmentNumber"), String::npos) << U8(sql);
+        EXPECT_NE(sql.find(u"ORDER BY dbo.Departments.HotelNumber,dbo.Departments.DepartmentNumber"), String::npos)
+            << U8(sql);
         q.GetClient()->Open();
         EXPECT_EQ(q.GetClient()->GetRecordCount(), 2);
     }
     TDepartmentFX q(nullptr);
     q.SelectWithHotels(u"3,5", false);
     const String sql = Statement(q);
-    EXPECT_NE(sql.find(u" (\r\nDepartments.HotelNumber =3\r\n OR \r\nDepartments.HotelNumber =5\r\n)"), String::npos) << U8(sql);
+    EXPECT_NE(sql.find(u" (\r\nDepartments.HotelNumber =3\r\n OR \r\nDepartments.HotelNumber =5\r\n)"), String::npos)
+        << U8(sql);
     EXPECT_NE(sql.find(u"ORDER BY dbo.Departments.DepartmentNumber"), String::npos) << U8(sql);
     q.GetClient()->Open();
     EXPECT_EQ(q.GetClient()->GetRecordCount(), 2);
@@ -215,7 +218,8 @@ TEST_F(DepartmentFXTest, SelectWithCheckedListsTheDepartmentsOfTheHotels) {
     TDepartmentFX q(nullptr);
     q.SelectWithChecked(u"2");
     const String sql = Statement(q);
-    EXPECT_EQ(sql.rfind(u"/*TDepartmentFX.SelectWithChecked*/SELECT CAST(0 AS Bit) AS Selected, PK_Department,", 0), 0u);
+    EXPECT_EQ(sql.rfind(u"/*TDepartmentFX.SelectWithChecked*/SELECT CAST(0 AS Bit) AS Selected, PK_Department,", 0),
+              0u);
     EXPECT_NE(sql.find(u"WHERE Departments.HotelNumber IN (2)"), String::npos) << U8(sql);
     q.GetClient()->Open();
     ASSERT_EQ(q.GetClient()->GetRecordCount(), 1);
@@ -239,7 +243,8 @@ TEST_F(DepartmentFXTest, TheSharedListTranslatesAndAnswersTheFlagsOfActiveDepart
     const int a = Department(u"A", 1);
     const int b = Department(u"B", 2);
     const int gone = Department(u"C", 1, u"Old", true);
-    Exec(u"UPDATE Departments SET UseQuickLogin = 1, TransferID = 42, ForceOnCashierID = 1 WHERE PK_Department = ?", {Variant(a)});
+    Exec(u"UPDATE Departments SET UseQuickLogin = 1, TransferID = 42, ForceOnCashierID = 1 WHERE PK_Department = ?",
+         {Variant(a)});
     TDepartmentFX* shared = TDepartmentFX::Shared();
     EXPECT_EQ(TDepartmentFX::Shared(), shared);
     EXPECT_EQ(shared->GetOwner(), GetPool());

@@ -63,7 +63,8 @@ protected:
         DomainTest::TearDown();
     }
     String Key() const {
-        return u"Software\\Velmora\\" + TXState::GetDefaultState()->GetDatabaseName() + u"\\" + GetLoginSMX()->GetTerminal();
+        return u"Software\\Velmora\\" + TXState::GetDefaultState()->GetDatabaseName() + u"\\" +
+               GetLoginSMX()->GetTerminal();
     }
     // pid, spid, FK_UserIdNumber, FK_CashBox, ProgramPart and TerminalName of every row: "1 2 3 4 12 PC;".
     String Rows() {
@@ -101,7 +102,8 @@ TEST_F(LoginSMXTest, CheckedValuesRaiseWhileNobodyIsLoggedIn) {
         const char16_t* Text;
     };
     const Case cases[] = {
-        {[&] { login->GetUserIDNumber(); }, u"TLoginSMX.GetUserIDNumber: Trying to read UserID number while not logged in."},
+        {[&] { login->GetUserIDNumber(); },
+         u"TLoginSMX.GetUserIDNumber: Trying to read UserID number while not logged in."},
         {[&] { login->GetUserName(); }, u"TLoginSMX.GetUserName: Trying to read username while not logged in."},
         {[&] { login->GetCashDesk(); }, u"TLoginSMX.GetCashDesk: Trying to read CashDesk number while not logged in."},
         {[&] { login->GetPassword(); }, u"TLoginSMX.GetPassword: Trying to read user password while not logged in."},
@@ -111,7 +113,8 @@ TEST_F(LoginSMXTest, CheckedValuesRaiseWhileNobodyIsLoggedIn) {
         {[&] { login->GetLastname(); }, u"TLoginSMX.GetLastName: Trying to read user lastname while not logged in."},
         {[&] { login->GetFullName(); }, u"Trying to read user fullname while not logged in."},
         {[&] { login->GetDepartmentName(); }, u"Trying to read department name while not logged in."},
-        {[&] { login->GetPK_Department(); }, u"TLoginSMX.GetPK_Department: Trying to read PK_Department while not logged in."},
+        {[&] { login->GetPK_Department(); },
+         u"TLoginSMX.GetPK_Department: Trying to read PK_Department while not logged in."},
         {[&] { login->GetHotelNumber(); }, u"Trying to read hotel number while not logged in."},
         {[&] { login->GetHotelCustomerNumber(); }, u"Trying to read hotel customer number while not logged in."},
         {[&] { login->GetHotelName(); }, u"Trying to read hotel name while not logged in."},
@@ -141,7 +144,7 @@ TEST_F(LoginSMXTest, LogoutClearsTheValuesAndAnnouncesItOnlyWhenSomebodyWasLogge
     EXPECT_TRUE(listener.Heard.empty());
 
     TLoginSMXTestAccess::LogIn(17, utOrdinary);
-    login->Logout(true);   // a user change: still logged in, values cleared
+    login->Logout(true);  // a user change: still logged in, values cleared
     EXPECT_EQ(login->GetLoginState(), lsLoggedIn);
     EXPECT_EQ(login->GetUserIDNumber(), -1);
     EXPECT_EQ(login->GetPreferredLanguageID(), 9);
@@ -157,7 +160,7 @@ TEST_F(LoginSMXTest, LogoutClearsTheValuesAndAnnouncesItOnlyWhenSomebodyWasLogge
 TEST_F(LoginSMXTest, TheLastLoginIsKeptWithTheFirstPasswordProtected) {
     String password = u"keep", user = u"keep";
     int department = 5, hotel = 5;
-    TLoginSMX::GetLastLoginInfo(password, user, department, hotel);   // nothing saved: unchanged
+    TLoginSMX::GetLastLoginInfo(password, user, department, hotel);  // nothing saved: unchanged
     EXPECT_EQ(password + user + IntToStr(department) + IntToStr(hotel), u"keepkeep55");
 
     TLoginSMX::SaveLoginInfo(u"Secret1", u"anna", 4, 2);
@@ -189,12 +192,14 @@ TEST_F(LoginSMXTest, TheCommandLineIsReadOverTheLastLogin) {
     struct Case {
         std::vector<String> Params;
         bool Result;
-        const char16_t* Expected;   // UserLogin|UserPassword|DepartmentId|HotelNumber|NoPicture|Terminal|ProjectID
+        const char16_t* Expected;  // UserLogin|UserPassword|DepartmentId|HotelNumber|NoPicture|Terminal|ProjectID
     };
     const Case cases[] = {
         {{}, true, u"ERIK|pw|7|3|0||0"},
         {{u"-user:anna", u"/NOPIC", u"/Hotel:"}, true, u"ANNA|pw|7|3|1||0"},
-        {{u"/Department:x", u"/Project:12", u"-terminal:kassa2", u"/password:Ab c"}, true, u"ERIK|Ab c|-1|3|0|KASSA2|12"},
+        {{u"/Department:x", u"/Project:12", u"-terminal:kassa2", u"/password:Ab c"},
+         true,
+         u"ERIK|Ab c|-1|3|0|KASSA2|12"},
         {{u"/User:anna", u"stray"}, false, u"ANNA|pw|7|3|0||0"},
         {{u"/User:anna", u"stray", u"/Unknown:1"}, true, u"ANNA|pw|7|3|0||0"},
         {{u"/Help", u"/Hotel=9"}, true, u"ERIK|pw|7|9|0||0"},
@@ -252,7 +257,8 @@ TEST_F(LoginSMXTest, TheRowsMoveToTheNextUserAndGoWithThePool) {
          {Variant(pid), Variant(computer), Variant(pid)});
     TLoginSMXTestAccess::LogIn(21, utOrdinary);
     EXPECT_TRUE(GetLoginSMX()->ChangePersonnelLogInfo(17, 21, pid, computer));
-    EXPECT_EQ(One(u"SELECT group_concat(FK_UserIdNumber, ',') FROM PersonnelLogInfo ORDER BY spid").AsString(), u"21,17");
+    EXPECT_EQ(One(u"SELECT group_concat(FK_UserIdNumber, ',') FROM PersonnelLogInfo ORDER BY spid").AsString(),
+              u"21,17");
 
     BroadcastNotify(msgStatePoolDestroyed, GetStateCollection());
     EXPECT_EQ(One(u"SELECT group_concat(TerminalName, ',') FROM PersonnelLogInfo").AsString(), u"OTHER");
@@ -265,7 +271,8 @@ TEST_F(LoginSMXTest, AComputerNameWithAQuoteStaysAValue) {
     const String injected = u"X' OR '1'='1";
     EXPECT_TRUE(GetLoginSMX()->ChangePersonnelLogInfo(17, 21, 1, injected));
     EXPECT_TRUE(GetLoginSMX()->DeletePersonnelLogInfo(1, injected));
-    EXPECT_EQ(One(u"SELECT group_concat(FK_UserIdNumber || TerminalName, ',') FROM PersonnelLogInfo").AsString(), u"17A,17B");
+    EXPECT_EQ(One(u"SELECT group_concat(FK_UserIdNumber || TerminalName, ',') FROM PersonnelLogInfo").AsString(),
+              u"17A,17B");
     EXPECT_TRUE(GetLoginSMX()->CreatePersonnelLogInfo(1, 3, injected));
     EXPECT_EQ(One(u"SELECT TerminalName FROM PersonnelLogInfo WHERE spid = 3").AsString(), injected);
 }
@@ -312,7 +319,7 @@ TEST_F(LoginSMXSharedTest, TheLoggedInProjectBringsItsColour) {
     Exec(u"INSERT INTO ProjectCodes (PK_ProjectCode, Name, Number, Color, Period) VALUES (5, 'Spring', 'P5', 255, 0)");
     TLoginSMX* login = GetLoginSMX();
     login->SetLoggedInProjectColor(7);
-    login->SetLoggedInProjectNumberPK(6);   // unknown: the colour stays
+    login->SetLoggedInProjectNumberPK(6);  // unknown: the colour stays
     EXPECT_EQ(login->GetLoggedInProjectColor(), 7);
     login->SetLoggedInProjectNumberPK(5);
     EXPECT_EQ(login->GetLoggedInProjectNumberPK(), 5);
@@ -325,7 +332,8 @@ TEST_F(LoginSMXSharedTest, TheSystemInfoTextNamesTheUserAndTheSystemDate) {
     EXPECT_ANY_THROW(TLoginSMX::GetSystemInfoText());
     TLoginSMXTestAccess::LogIn(17, utOrdinary);
     const String text = TLoginSMX::GetSystemInfoText();
-    EXPECT_EQ(text.rfind(u"ANNA " + FormatDateTime(DefaultDateFormat(), THotelSetupTX::SystemDateGet()) + u" kl. ", 0), 0u)
+    EXPECT_EQ(text.rfind(u"ANNA " + FormatDateTime(DefaultDateFormat(), THotelSetupTX::SystemDateGet()) + u" kl. ", 0),
+              0u)
         << U8(text);
 }
 
@@ -341,7 +349,8 @@ public:
         String all = IntToStr(static_cast<int>(AType)) + u"|" + MethodTrail;
         if (auto* p = dynamic_cast<TParameterList*>(Entry.get())) {
             all += u"|" + p->Text;
-            for (const TVarRec& v : p->ConstArray) all += u"|" + (v.VType == vtUnicodeString ? v.VText : IntToStr(v.VInt));
+            for (const TVarRec& v : p->ConstArray)
+                all += u"|" + (v.VType == vtUnicodeString ? v.VText : IntToStr(v.VInt));
         }
         Entries.push_back(all);
     }
@@ -416,11 +425,12 @@ protected:
     }
     void Person(int AId, const String& ACode, const String& APassword, TUserType AType, const String& ADate,
                 int ADepartment, bool ATimeRegistration = false) {
-        Exec(u"INSERT INTO Personel (UserIDNumber, UserIDCode, FirstName, LastName, PASSWD, PasswordExpireAfter, "
-             u"UserTypeNumber, UserGroup, DateOfPassword, ActivePerson, MarkAsDeleted, LanguageIDPrefered, "
-             u"EnableTimeRegistration) VALUES (?, ?, 'First' || ?, 'Last', ?, 0, ?, 4, ? || ' 00:00:00.000', 1, 0, 2, ?)",
-             {Variant(AId), Variant(ACode), Variant(ACode), Variant(APassword), Variant(static_cast<int>(AType)),
-              Variant(ADate), Variant(ATimeRegistration ? 1 : 0)});
+        Exec(
+            u"INSERT INTO Personel (UserIDNumber, UserIDCode, FirstName, LastName, PASSWD, PasswordExpireAfter, "
+            u"UserTypeNumber, UserGroup, DateOfPassword, ActivePerson, MarkAsDeleted, LanguageIDPrefered, "
+            u"EnableTimeRegistration) VALUES (?, ?, 'First' || ?, 'Last', ?, 0, ?, 4, ? || ' 00:00:00.000', 1, 0, 2, ?)",
+            {Variant(AId), Variant(ACode), Variant(ACode), Variant(APassword), Variant(static_cast<int>(AType)),
+             Variant(ADate), Variant(ATimeRegistration ? 1 : 0)});
         Exec(u"INSERT INTO PersonelDepartmentsXtab (UserIDNumber, FK_Department) VALUES (?, ?)",
              {Variant(AId), Variant(ADepartment)});
     }
@@ -453,19 +463,19 @@ TEST_F(LoginTest, CanLoginChecksTheUserHisPasswordItsExpiryAndHisRight) {
         TLoginError Expected;
     };
     const Case cases[] = {
-        {afExecBooking, u"anna", u"SECRET", false, erNone},   // letter case ignored, in name and password
+        {afExecBooking, u"anna", u"SECRET", false, erNone},  // letter case ignored, in name and password
         {afExecBooking, u"ANNA", u"secret", false, erNone},
         {afExecBooking, u"anna", u"Secret!", false, erInvalidLogin},
-        {afExecBooking, u"anna", u"Secret", true, erInvalidLogin},   // not her department
+        {afExecBooking, u"anna", u"Secret", true, erInvalidLogin},  // not her department
         {afExecBooking, u"", u"Secret", false, erInvalidLogin},
         {afExecDummy, u"", u"Secret", false, erInvalidLogin},
         {afExecBooking, u"nobody", u"Secret", false, erInvalidLogin},
-        {afExecBooking, u"anna", u"service", false, erMasterPasswordRequired},   // the master name as password
+        {afExecBooking, u"anna", u"service", false, erMasterPasswordRequired},  // the master name as password
         {afExecBooking, u"old", u"SERVICE", false, erMasterPasswordRequired},
         {afExecBooking, u"nobody", u"service", false, erInvalidLogin},
         {afExecBooking, u"old", u"oldpw", false, erPasswordExpired},
-        {afExecBooking, u"old", u"wrong", false, erInvalidLogin},   // the expiry is told only to its owner
-        {afExecBooking, u"sys", u"syspw", false, erNone},           // a system user's password never expires
+        {afExecBooking, u"old", u"wrong", false, erInvalidLogin},  // the expiry is told only to its owner
+        {afExecBooking, u"sys", u"syspw", false, erNone},          // a system user's password never expires
         {afExecBooking, u"erik", u"bar1", true, erNone},
         {afExecCashier, u"erik", u"bar1", true, erNoAccess},
     };
@@ -484,8 +494,8 @@ TEST_F(LoginTest, ALoginFillsTheUserAndEveryChangeIsAnnounced) {
     ASSERT_EQ(LogIn(u"anna", u"SECRET", Reception), erNone);
     EXPECT_EQ(login->GetLoginState(), lsLoggedIn);
     EXPECT_EQ(login->GetUserIDNumber(), 17);
-    EXPECT_EQ(login->GetUserName(), u"ANNA");   // as stored
-    EXPECT_EQ(login->GetPassword(), u"SECRET");   // as typed
+    EXPECT_EQ(login->GetUserName(), u"ANNA");    // as stored
+    EXPECT_EQ(login->GetPassword(), u"SECRET");  // as typed
     EXPECT_EQ(login->GetFullName(), u"FirstANNA Last");
     EXPECT_EQ(login->GetUserGroup(), ugUser);
     EXPECT_EQ(login->GetUserType(), utOrdinary);
@@ -504,11 +514,12 @@ TEST_F(LoginTest, ALoginFillsTheUserAndEveryChangeIsAnnounced) {
     String password, user;
     int department = 0, hotel = 0;
     TLoginSMX::GetLastLoginInfo(password, user, department, hotel);
-    EXPECT_EQ(user + u"|" + password + u"|" + IntToStr(department - Reception) + u"|" + IntToStr(hotel), u"ANNA|SECRET|0|1");
+    EXPECT_EQ(user + u"|" + password + u"|" + IntToStr(department - Reception) + u"|" + IntToStr(hotel),
+              u"ANNA|SECRET|0|1");
 
     login->Logout(false);
     ASSERT_EQ(LogIn(u"anna", u"secret", Reception), erNone);
-    ASSERT_EQ(LogIn(u"erik", u"bar1", Bar), erNone);   // a user change
+    ASSERT_EQ(LogIn(u"erik", u"bar1", Bar), erNone);  // a user change
     EXPECT_EQ(login->GetUserName(), u"ERIK");
     EXPECT_FALSE(login->GetEnableTimeRegistration());
     EXPECT_EQ(LogIn(u"anna", u"wrong", Reception), erInvalidLogin);
@@ -548,7 +559,7 @@ TEST_F(LoginTest, AMasterLoginWithoutAPersonnelRowTakesNoOtherUsersValues) {
     EXPECT_EQ(login->GetPreferredLanguageID(), 9);
     EXPECT_FALSE(login->GetEnableTimeRegistration());
     EXPECT_EQ(login->HasAccess(afExecManagement, 0), alReadWrite);
-    EXPECT_FALSE(Reg.KeyExists(TRegRoot::CurrentUser, Key()));   // the master login is never saved
+    EXPECT_FALSE(Reg.KeyExists(TRegRoot::CurrentUser, Key()));  // the master login is never saved
     // No login-information row names anybody for the master.
     TXState* state = TXState::Get(u"Work", nullptr, false, true);
     TXState::Drop(state, false);
@@ -560,7 +571,8 @@ TEST_F(LoginTest, TheSystemsOwnUsersNeedTheirOwnPasswordToo) {
     EXPECT_EQ(login->CanLogin(afExecDummy, u"anna", u"anything", Reception, 1), erInvalidLogin);
     EXPECT_EQ(login->CanLogin(afExecDummy, u"anna", u"Geheim", Reception, 1), erInvalidLogin);
     EXPECT_EQ(login->CanLogin(afExecDummy, u"anna", u"secret", Reception, -1), erNone);
-    EXPECT_EQ(login->CanLogin(afExecDummy, u"anna", u"secret", Reception + 10, 1), erInvalidLogin);   // no such department
+    EXPECT_EQ(login->CanLogin(afExecDummy, u"anna", u"secret", Reception + 10, 1),
+              erInvalidLogin);  // no such department
 
     EXPECT_EQ(login->SystemLogin(utOrdinary, 1), erInvalidLogin);
     EXPECT_EQ(login->SystemLogin(utAutoNight, 1), erUnspecifiedError);
@@ -568,7 +580,7 @@ TEST_F(LoginTest, TheSystemsOwnUsersNeedTheirOwnPasswordToo) {
     ASSERT_EQ(login->SystemLogin(utSystem, 1), erNone);
     EXPECT_EQ(login->GetUserName(), u"SYS");
     EXPECT_EQ(login->GetArea(), afExecDummy);
-    EXPECT_EQ(login->GetPK_Department(), Reception);   // the hotel's auto-charge department
+    EXPECT_EQ(login->GetPK_Department(), Reception);  // the hotel's auto-charge department
     EXPECT_EQ(login->GetDepartmentName(), u"Reception");
 }
 
@@ -576,19 +588,20 @@ TEST_F(LoginTest, APasswordChangeIsCheckedWrittenAndUsableAtOnce) {
     Store(u"MinimumPasswordLength", u"6");
     TXState* state = TXState::Get(u"Password", nullptr, true, true);
     EXPECT_FALSE(TLoginSMX::ChangePassword(state, 17, u"abc"));
-    EXPECT_FALSE(TLoginSMX::ChangePassword(state, 17, u"12345678901"));   // longer than the column holds
+    EXPECT_FALSE(TLoginSMX::ChangePassword(state, 17, u"12345678901"));  // longer than the column holds
     EXPECT_FALSE(TLoginSMX::ChangePassword(state, 99, u"Newpass"));
     TXState::Drop(state, true);
     EXPECT_EQ(StoredPassword(17), u"Secret");
 
     TLoginSMX* login = GetLoginSMX();
-    EXPECT_THROW(login->ChangePassword(TXState::GetDefaultState(), u"Newpass"), Exception);   // nobody logged in
+    EXPECT_THROW(login->ChangePassword(TXState::GetDefaultState(), u"Newpass"), Exception);  // nobody logged in
     ASSERT_EQ(LogIn(u"anna", u"secret", Reception), erNone);
     state = TXState::Get(u"Password", nullptr, true, true);
     EXPECT_TRUE(login->ChangePassword(state, u"Newpass"));
     TXState::Drop(state, true);
     EXPECT_EQ(StoredPassword(17), u"Newpass");
-    EXPECT_EQ(One(u"SELECT substr(DateOfPassword, 1, 10) FROM Personel WHERE UserIDNumber = 17").AsString(), u"2026-03-01");
+    EXPECT_EQ(One(u"SELECT substr(DateOfPassword, 1, 10) FROM Personel WHERE UserIDNumber = 17").AsString(),
+              u"2026-03-01");
     EXPECT_EQ(login->GetPassword(), u"Newpass");
     EXPECT_EQ(login->GetExpires(), EncodeDate(2026, 3, 31));
     EXPECT_EQ(login->GetExpiresIn(), 30);
@@ -628,7 +641,7 @@ TEST_F(LoginTest, TheUserOfAPasswordIsTheOneUserOfTheDepartmentWithIt) {
     ASSERT_EQ(LogIn(u"anna", u"secret", Reception), erNone);
     EXPECT_EQ(login->GetUserNameFromPassword(afExecBooking, u"EVA", u"bar1", Reception, 1), u"EVA");
     Person(42, u"IDA", u"Bar1", utOrdinary, u"2026-02-25", Reception);
-    TLoginSMXTestAccess::Forget();   // a list that holds IDA too
+    TLoginSMXTestAccess::Forget();  // a list that holds IDA too
     EXPECT_EQ(login->GetUserNameFromPassword(afExecBooking, u"EVA", u"bar1", Reception, 1), u"");
 }
 
@@ -639,11 +652,11 @@ TEST_F(LoginTest, TheCommandLineLogsInOverTheLastLogin) {
     struct Case {
         std::vector<String> Params;
         TLoginError Expected;
-        const char16_t* User;   // logged in afterwards, or empty
+        const char16_t* User;  // logged in afterwards, or empty
     };
     const Case cases[] = {
-        {{}, erInvalidLogin, u""},   // no parameters: the registry's login is only confirmed
-        {{u"/Terminal:kassa9"}, erNone, u"ERIK"},   // the rest from the registry
+        {{}, erInvalidLogin, u""},                 // no parameters: the registry's login is only confirmed
+        {{u"/Terminal:kassa9"}, erNone, u"ERIK"},  // the rest from the registry
         {{u"-user:anna", u"/password:secret", u"/Department:" + reception, u"/NOPIC", u"/Hotel:"}, erNone, u"ANNA"},
         {{u"/Password:wrong"}, erInvalidLogin, u""},
         {{u"user:anna"}, erUnspecifiedError, u""},
@@ -672,11 +685,12 @@ TEST_F(LoginTest, TheCommandLineLogsInOverTheLastLogin) {
 TEST_F(LoginTest, ALoginCardLogsItsHolderIn) {
     Exec(u"INSERT INTO Card (CardString, LogNumber) VALUES ('CARD-17', 1), ('CARD-18', 2)");
     Exec(u"INSERT INTO CardType (Enabled, Name, Type) VALUES (1, 'Login', ?)", {Variant(static_cast<int>(ctLogin))});
-    Exec(u"INSERT INTO CardTypeXTab (FK_Card, FK_CardType) SELECT PK_Card, (SELECT MAX(PK_CardType) FROM CardType) FROM Card");
+    Exec(
+        u"INSERT INTO CardTypeXTab (FK_Card, FK_CardType) SELECT PK_Card, (SELECT MAX(PK_CardType) FROM CardType) FROM Card");
     Exec(u"INSERT INTO PersonnelCardXTab (FK_Card, UserIDNumber, LogNumberCreate) "
          u"SELECT PK_Card, CAST(substr(CardString, 6) AS INTEGER), 1 FROM Card");
     TLoginSMX* login = GetLoginSMX();
-    EXPECT_EQ(login->LoginViaCard(afExecBooking, u"CARD-17"), erInvalidLogin);   // no last login: no department
+    EXPECT_EQ(login->LoginViaCard(afExecBooking, u"CARD-17"), erInvalidLogin);  // no last login: no department
     TLoginSMX::SaveLoginInfo(u"x", u"someone", Reception, 1);
     EXPECT_EQ(login->LoginViaCard(afExecBooking, u"CARD-99"), erInvalidLogin);
     ASSERT_EQ(login->LoginViaCard(afExecBooking, u"CARD-17"), erNone);
@@ -717,7 +731,7 @@ TEST_F(LoginTest, AccessIsTheLoggedInUsersLevel) {
     Exec(u"INSERT INTO PersonelAccess (UserIdNumber, AreaNumber, AreaFunctionNumber, Access) VALUES (18, ?, 5, 0)",
          {Variant(static_cast<int>(ppCashier))});
     TLoginSMX* login = GetLoginSMX();
-    EXPECT_EQ(login->HasAccess(afExecCashier, 5), alNoAccess);   // nobody logged in
+    EXPECT_EQ(login->HasAccess(afExecCashier, 5), alNoAccess);  // nobody logged in
     ASSERT_EQ(LogIn(u"erik", u"bar1", Bar), erNone);
     EXPECT_EQ(login->HasAccess(afExecCashier, 5), alReadOnly);
     EXPECT_EQ(login->HasAccess(afExecCashier, 6), alReadWrite);
@@ -737,13 +751,14 @@ TEST_F(LoginTest, AccessIsTheLoggedInUsersLevel) {
 TEST_F(LoginTest, TheCashBoxIsTheTerminalsElseTheUsersOneInTheDepartment) {
     TLoginSMX* login = GetLoginSMX();
     ASSERT_EQ(LogIn(u"anna", u"secret", Reception), erNone);
-    EXPECT_EQ(login->GetCashBox(17, u"KASSA1"), -1);   // no fiscal printer
+    EXPECT_EQ(login->GetCashBox(17, u"KASSA1"), -1);  // no fiscal printer
     EXPECT_EQ(login->GetCashBoxCD(), nullptr);
 
     Store(u"FiscalPrinterSweden", u"1");
-    Exec(u"INSERT INTO CashBox (Name, FK_Department, CashRegisterMarking, OpenCount, Amount, FK_CustomerHotel, MarkAsDeleted) "
-         u"VALUES ('Bar', ?, 'M1', 0, 0, 100, NULL), ('Shop', ?, 'M2', 0, 0, 100, NULL), ('Gone', ?, 'M3', 0, 0, 100, 46000)",
-         {Variant(Reception), Variant(Reception), Variant(Reception)});
+    Exec(
+        u"INSERT INTO CashBox (Name, FK_Department, CashRegisterMarking, OpenCount, Amount, FK_CustomerHotel, MarkAsDeleted) "
+        u"VALUES ('Bar', ?, 'M1', 0, 0, 100, NULL), ('Shop', ?, 'M2', 0, 0, 100, NULL), ('Gone', ?, 'M3', 0, 0, 100, 46000)",
+        {Variant(Reception), Variant(Reception), Variant(Reception)});
     auto box = [&](const char16_t* AName) {
         return One(u"SELECT PK_CashBox FROM CashBox WHERE Name = ?", {Variant(String(AName))}).AsInteger();
     };
@@ -757,11 +772,11 @@ TEST_F(LoginTest, TheCashBoxIsTheTerminalsElseTheUsersOneInTheDepartment) {
     EXPECT_EQ(login->GetCashBoxCD()->FieldByName(u"Name").GetAsString(), u"Shop");
     EXPECT_EQ(login->GetCashBox(17, u"kassa3"), box(u"Bar"));
     EXPECT_EQ(login->GetCashBoxCD()->FieldByName(u"Name").GetAsString(), u"Bar");
-    EXPECT_EQ(login->GetCashBox(17, u"KASSA2"), box(u"Bar"));   // the terminal's cash box is deleted
+    EXPECT_EQ(login->GetCashBox(17, u"KASSA2"), box(u"Bar"));  // the terminal's cash box is deleted
     EXPECT_EQ(login->GetCashBox(17, u"UNKNOWN"), box(u"Bar"));
     EXPECT_EQ(login->GetCashBox(18, u"UNKNOWN"), -1);
     Exec(u"INSERT INTO CashBoxPersonelXTab (FK_CashBox, FK_Personel) VALUES (?, 17)", {Variant(box(u"Shop"))});
-    EXPECT_EQ(login->GetCashBox(17, u"UNKNOWN"), -1);   // two: none is hers
+    EXPECT_EQ(login->GetCashBox(17, u"UNKNOWN"), -1);  // two: none is hers
 }
 
 TEST_F(LoginTest, TheLoginSwitchesAskTheDepartmentElseTheHotel) {

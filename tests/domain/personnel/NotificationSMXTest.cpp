@@ -16,8 +16,8 @@ public:
     TNotificationSet GetNotifications() override { return Set; }
     void SetNotifications(TNotificationSet ASet) override { Set = ASet; }
     void HandleNotification(TObject* Sender, TNotificationType NotifyEvent, void* CustomData, bool& Handled) override {
-        Journal.push_back(String(1, char16_t(Name)) + u":" + IntToStr(int(NotifyEvent)) +
-                          (Sender ? u" sender" : u"") + (CustomData ? u" data" : u""));
+        Journal.push_back(String(1, char16_t(Name)) + u":" + IntToStr(int(NotifyEvent)) + (Sender ? u" sender" : u"") +
+                          (CustomData ? u" data" : u""));
         if (Raises) throw std::runtime_error("subscriber failed");
         Handled = Handles;
     }
@@ -45,7 +45,8 @@ TEST_F(NotificationSMXTest, TheHubIsOneObjectThatCallersCannotFree) {
         Hub->FreeInstance();
         FAIL() << "freed";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), u"TNotificationSMX: Don't Free the TNotificationSMX Singleton. It'll be Freed automatically!");
+        EXPECT_EQ(e.Message(),
+                  u"TNotificationSMX: Don't Free the TNotificationSMX Singleton. It'll be Freed automatically!");
     }
     EXPECT_EQ(Hub, GetNotificationSMX());
 }
@@ -55,9 +56,9 @@ TEST_F(NotificationSMXTest, NewestSubscriberHearsFirstAndOneThatHandlesEndsTheWa
     EXPECT_EQ(Hub->Add(&B, {ntLogout}), 1);
     EXPECT_EQ(Hub->Add(&C, {ntLogin}), 2);
     int data = 0;
-    Hub->DoNotify(&A, ntLogin, &data);   // B lacks ntLogin: skipped
+    Hub->DoNotify(&A, ntLogin, &data);  // B lacks ntLogin: skipped
     Hub->DoNotify(nullptr, ntLogout, nullptr);
-    Hub->DoNotify(nullptr, ntLoginFailed, nullptr);   // nobody wants it
+    Hub->DoNotify(nullptr, ntLoginFailed, nullptr);  // nobody wants it
     EXPECT_EQ(Journal, (std::vector<String>{u"C:0 sender data", u"A:0 sender data", u"B:1", u"A:1"}));
 
     Journal.clear();

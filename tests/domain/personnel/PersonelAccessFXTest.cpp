@@ -20,9 +20,9 @@ TEST_F(PersonelAccessFXTest, TheLevelIsTheStoredOneReadWriteWithoutARowAndNoneFo
     AddRight(5, ppCashier, 2, 0);
     AddRight(5, ppCashier, 3, 2);
     AddRight(5, ppCashier, 4, 1);
-    AddRight(5, ppCashier, 5, 7);    // no level the program knows
+    AddRight(5, ppCashier, 5, 7);  // no level the program knows
     AddRight(5, ppCashier, 6, -1);
-    AddRight(6, ppCashier, 7, 2);    // another user's row
+    AddRight(6, ppCashier, 7, 2);  // another user's row
     TPersonelAccessFX* access = TPersonelAccessFX::Shared();
     access->LoadAccessForUser(5);
     const struct {
@@ -30,8 +30,9 @@ TEST_F(PersonelAccessFXTest, TheLevelIsTheStoredOneReadWriteWithoutARowAndNoneFo
         TProgramPart Part;
         TAccessLevel Level;
     } cases[] = {
-        {2, ppCashier, alReadOnly}, {3, ppCashier, alNoAccess}, {4, ppCashier, alReadWrite}, {5, ppCashier, alNoAccess},
-        {6, ppCashier, alNoAccess}, {7, ppCashier, alReadWrite}, {2, ppMarketing, alReadWrite},
+        {2, ppCashier, alReadOnly},    {3, ppCashier, alNoAccess}, {4, ppCashier, alReadWrite},
+        {5, ppCashier, alNoAccess},    {6, ppCashier, alNoAccess}, {7, ppCashier, alReadWrite},
+        {2, ppMarketing, alReadWrite},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Function);
@@ -51,11 +52,11 @@ TEST_F(PersonelAccessFXTest, LoadingTheSameUserAgainDoesNotReadTheTable) {
     access->LoadAccessForUser(5);
     EXPECT_EQ(access->HasAccess(2, ppMarketing), alNoAccess);
     Exec(u"UPDATE PersonelAccess SET Access = 0");
-    access->LoadAccessForUser(5);   // the rows held stay
+    access->LoadAccessForUser(5);  // the rows held stay
     EXPECT_EQ(access->HasAccess(2, ppMarketing), alNoAccess);
     EXPECT_EQ(TPersonelAccessFX::CheckAccessCustomerForm(ctCompany), alNoAccess);
     EXPECT_EQ(TPersonelAccessFX::CheckAccessCustomerForm(ctGuest), alReadWrite);
-    access->LoadAccessForUser(6);   // another user: read
+    access->LoadAccessForUser(6);  // another user: read
     EXPECT_EQ(access->GetUserIDNumber(), 6);
     access->LoadAccessForUser(5);
     EXPECT_EQ(access->HasAccess(2, ppMarketing), alReadOnly);
@@ -67,7 +68,8 @@ TEST_F(PersonelAccessFXTest, AskingBeforeAnythingIsLoadedRaises) {
         access.HasAccess(1, ppCashier);
         ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), u"TPersonelAccessFX.HasAccess: No Access data is loaded for UserIDNumber; -1!\r\nDataset is closed!");
+        EXPECT_EQ(e.Message(),
+                  u"TPersonelAccessFX.HasAccess: No Access data is loaded for UserIDNumber; -1!\r\nDataset is closed!");
     }
 }
 
@@ -84,7 +86,8 @@ TEST_F(PersonelAccessFXTest, TheHighestFunctionNumberOfAUsersPart) {
 TEST(PersonelAccessNames, AreasPartsAndFunctionNames) {
     for (int a = afExecBooking; a <= afExecDummy; ++a) {
         const auto area = static_cast<TSelectorAreaFunctions>(a);
-        EXPECT_EQ(TPersonelAccessFX::ProgramPartToSelectorArea(TPersonelAccessFX::SelectorAreaToProgramPart(area)), area);
+        EXPECT_EQ(TPersonelAccessFX::ProgramPartToSelectorArea(TPersonelAccessFX::SelectorAreaToProgramPart(area)),
+                  area);
     }
     EXPECT_EQ(TPersonelAccessFX::SelectorAreaToProgramPart(afExecBooking), ppReception);
     EXPECT_EQ(TPersonelAccessFX::SelectorAreaToProgramPart(afExecNewVersion), ppWebUpdate);
@@ -101,13 +104,13 @@ TEST(PersonelAccessNames, AreasPartsAndFunctionNames) {
         {36, ppMarketing, u"Dummy"},
         {32, ppReception, u"afExtraHallPlan4"},
         {38, ppReception, u"Allow Hall booking in the past"},
-        {39, ppReception, u""},          // past the table
+        {39, ppReception, u""},  // past the table
         {28, ppHotelSetup, u"Dummy"},
         {25, ppManagement, u"Schedule"},
         {15, ppReports, u"Fire warning"},
         {6, ppSelector, u"Execute NightAudit"},
-        {128 + 2, ppCashier, u"Invoice"},   // the low seven bits
-        {-1, ppCashier, u""},            // 127: past the table
+        {128 + 2, ppCashier, u"Invoice"},  // the low seven bits
+        {-1, ppCashier, u""},              // 127: past the table
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Function);

@@ -59,15 +59,17 @@ TEST_F(PersonelAccessTest, EveryPropertyWritesAndReadsItsColumn) {
     TXState* state = TXState::Get(u"PersonelAccessTest");
     {
         TBasePersonelFX q(nullptr, state);
-        q.Properties->SetUserIDNumber(-1);   // selects nothing
+        q.Properties->SetUserIDNumber(-1);  // selects nothing
         q.GetClient()->Open();
         q.GetClient()->Append();
         Fill(*q.Properties, 42, u"HEMLIG7");
         ASSERT_TRUE(q.GetClient()->ExtApplyUpdates());
     }
-    EXPECT_EQ(One(u"SELECT UserIDCode || '/' || PASSWD || '/' || WorkDayStart || '/' || LanguageIDPrefered FROM Personel "
-                  u"WHERE UserIDNumber = 42").AsString(),
-              u"ANNA/HEMLIG7/08:00/4");
+    EXPECT_EQ(
+        One(u"SELECT UserIDCode || '/' || PASSWD || '/' || WorkDayStart || '/' || LanguageIDPrefered FROM Personel "
+            u"WHERE UserIDNumber = 42")
+            .AsString(),
+        u"ANNA/HEMLIG7/08:00/4");
     TBasePersonelFX q(nullptr, state);
     q.Properties->SetUserIDNumber(42);
     q.Open();

@@ -19,11 +19,10 @@ namespace {
 // the unit starts once more without them at the end.
 class MasterCredential : public ::testing::Test {
 protected:
-    void TearDown() override {
-        Configure(nullptr, nullptr);
-    }
+    void TearDown() override { Configure(nullptr, nullptr); }
     static void Configure(const char* User, const char* Hash) {
-        for (auto [name, value] : {std::pair{"VELMORA_MASTER_USER", User}, std::pair{"VELMORA_MASTER_PASSWORD_HASH", Hash}})
+        for (auto [name, value] :
+             {std::pair{"VELMORA_MASTER_USER", User}, std::pair{"VELMORA_MASTER_PASSWORD_HASH", Hash}})
             SetTestEnv(name, value);
         PersonelKL::Initialization();
     }
@@ -41,7 +40,7 @@ TEST(PersonelKL, ThreadsThatFirstAskForTheColumnsAtOnceShareOneNamedSet) {
 
 TEST(PersonelKL, TheColumnsAreNamedFromTheCatalogAtStartUp) {
     PersonelKL::Finalization();
-    for (const TColumnProperty& c : PersonelColumns()) EXPECT_EQ(c.FieldName, u"");   // before the start-up
+    for (const TColumnProperty& c : PersonelColumns()) EXPECT_EQ(c.FieldName, u"");  // before the start-up
     PersonelKL::Initialization();
     const auto& cols = PersonelColumns();
     const struct {
@@ -98,7 +97,7 @@ TEST_F(MasterCredential, TheConfiguredCredentialMatchesWithoutRegardToCase) {
         bool NameMatches, PasswordMatches;
     } cases[] = {
         {u"Service", u"S\u00c6RLIG-42", true, true},
-        {u"SERVICE", u"s\u00e6rlig-42", true, true},   // both without regard to case, letters beyond ASCII too
+        {u"SERVICE", u"s\u00e6rlig-42", true, true},  // both without regard to case, letters beyond ASCII too
         {u"service", u"wrong", true, false},
         {u"Servic", u"S\u00c6RLIG-42", false, true},
         {u"", u"", false, false},

@@ -43,7 +43,7 @@ TEST(PersonelTL, EverySetterLeavesThePreviousValueInOld) {
     info.SetUserId(7);
     EXPECT_EQ(info.GetUserId(), 7);
     EXPECT_EQ(info.GetOld()->GetUserId(), 5);
-    info.SetUserId(7);   // no comparison: the same value overwrites Old's copy
+    info.SetUserId(7);  // no comparison: the same value overwrites Old's copy
     EXPECT_EQ(info.GetOld()->GetUserId(), 7);
 
     // One assignment each, from the fresh values; Old then holds the fresh ones.

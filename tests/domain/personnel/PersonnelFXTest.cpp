@@ -44,7 +44,7 @@ protected:
         int Number;
         String Code;
         int Type = utOrdinary;
-        int Active = 1;   // -1 stores NULL
+        int Active = 1;  // -1 stores NULL
         int Deleted = 0;
         String First = u"F";
         String Last = u"L";
@@ -108,11 +108,12 @@ protected:
 
 // The login selections' head lines, by the join they use and the blanks before FROM.
 String LoginHead(const String& AMethod, const String& AJoin, const String& ABeforeFrom = u" ") {
-    return Lines({u"/*TPersonnelFX." + AMethod + u"*/SELECT Personel.*, Departments.*" + ABeforeFrom + u"FROM Personel" + H,
-                  AJoin + u" PersonelDepartmentsXtab" + H + u"ON PersonelDepartmentsXtab.UserIDNumber = Personel.UserIDNumber",
-                  AJoin + u" Departments" + H + u"ON Departments.PK_Department = PersonelDepartmentsXtab.FK_Department",
-                  u"WHERE Isnull(Personel.ActivePerson,1) = 1", u"AND IsNull(Personel.MarkAsDeleted,0) = 0",
-                  u"AND IsNull(Departments.MarkAsDeleted,0) = 0"});
+    return Lines(
+        {u"/*TPersonnelFX." + AMethod + u"*/SELECT Personel.*, Departments.*" + ABeforeFrom + u"FROM Personel" + H,
+         AJoin + u" PersonelDepartmentsXtab" + H + u"ON PersonelDepartmentsXtab.UserIDNumber = Personel.UserIDNumber",
+         AJoin + u" Departments" + H + u"ON Departments.PK_Department = PersonelDepartmentsXtab.FK_Department",
+         u"WHERE Isnull(Personel.ActivePerson,1) = 1", u"AND IsNull(Personel.MarkAsDeleted,0) = 0",
+         u"AND IsNull(Departments.MarkAsDeleted,0) = 0"});
 }
 
 TEST_F(PersonnelFXTest, SelectionsBuildTheirStatements) {
@@ -120,19 +121,23 @@ TEST_F(PersonnelFXTest, SelectionsBuildTheirStatements) {
     const String user = LoginHead(u"SelectUserForLogin", u"LEFT OUTER JOIN");
     const String userById = LoginHead(u"SelectUserForLogin", u"LEFT OUTER JOIN", u"  ");
     const String table = u"/*TPersonnelFX.CreateSQL*/ SELECT * FROM dbo.Personel" + H + u"\r\n";
-    const String byDepartment = Lines({u"/*TPersonelFX.SelectPersonelByDepartment*/", u"SELECT DISTINCT Personel.* FROM Personel" + H,
-                                       u"  INNER JOIN PersonelDepartmentsXtab pd" + H + u"ON pd.UserIDNumber = Personel.UserIDNumber",
-                                       u"  INNER JOIN Departments d  WITH (NOLOCK) ON d.PK_Department = pd.FK_Department"});
-    const String byKeys = Lines({u"/*TPersonelFX.SelectPersonelByPKDepartmentStr*/SELECT DISTINCT Personel.* FROM Personel" + H,
-                                 u"INNER JOIN PersonelDepartmentsXtab" + H + u"ON PersonelDepartmentsXtab.UserIDNumber = Personel.UserIDNumber",
-                                 u"INNER JOIN Departments" + H + u"ON Departments.PK_Department = PersonelDepartmentsXtab.FK_Department"});
-    const String search = Lines({u"/*TPersonnelFX.SelectForSearch*/ SELECT DISTINCT Personel.* FROM dbo.Personel" + H,
-                                 u"INNER JOIN dbo.PersonelDepartmentsXtab WITH (NOLOCK) ON Personel.UserIDNumber=PersonelDepartmentsXtab.UserIDNumber "
-                                 u"AND UserTypeNumber=1"});
+    const String byDepartment =
+        Lines({u"/*TPersonelFX.SelectPersonelByDepartment*/", u"SELECT DISTINCT Personel.* FROM Personel" + H,
+               u"  INNER JOIN PersonelDepartmentsXtab pd" + H + u"ON pd.UserIDNumber = Personel.UserIDNumber",
+               u"  INNER JOIN Departments d  WITH (NOLOCK) ON d.PK_Department = pd.FK_Department"});
+    const String byKeys = Lines(
+        {u"/*TPersonelFX.SelectPersonelByPKDepartmentStr*/SELECT DISTINCT Personel.* FROM Personel" + H,
+         u"INNER JOIN PersonelDepartmentsXtab" + H + u"ON PersonelDepartmentsXtab.UserIDNumber = Personel.UserIDNumber",
+         u"INNER JOIN Departments" + H + u"ON Departments.PK_Department = PersonelDepartmentsXtab.FK_Department"});
+    const String search = Lines(
+        {u"/*TPersonnelFX.SelectForSearch*/ SELECT DISTINCT Personel.* FROM dbo.Personel" + H,
+         u"INNER JOIN dbo.PersonelDepartmentsXtab WITH (NOLOCK) ON Personel.UserIDNumber=PersonelDepartmentsXtab.UserIDNumber "
+         u"AND UserTypeNumber=1"});
     String automation = u"/*TPersonnelFX.SelectForReportAutomationSetup*/SELECT\r\n";
     for (const char16_t* column : {u"'UserIdCode'", u"'FirstName'", u"'LastName'"})
-        automation += Lines({String(column) + u" = CASE", u"    WHEN UserTypeNumber = 3 THEN 'Day''s robot'", u"    WHEN UserTypeNumber = 4 THEN 'Night'",
-                             u"    ELSE UserIdCode", String(column) == u"'LastName'" ? u"  END, *" : u"  END,"});
+        automation += Lines({String(column) + u" = CASE", u"    WHEN UserTypeNumber = 3 THEN 'Day''s robot'",
+                             u"    WHEN UserTypeNumber = 4 THEN 'Night'", u"    ELSE UserIdCode",
+                             String(column) == u"'LastName'" ? u"  END, *" : u"  END,"});
     automation += Lines({u"FROM Personel" + H, u"WHERE UserTypeNumber IN (3,4)"});
     Store(u"ReportAutomationUserName1", u"Night");
     Store(u"ReportAutomationUserName2", u"Day's robot");
@@ -143,19 +148,25 @@ TEST_F(PersonnelFXTest, SelectionsBuildTheirStatements) {
     };
     const Case cases[] = {
         {"login list of a multi-property hotel, report automation users",
-         [](TPersonnelFX& q) { q.SelectPersonelForLogin(5, cotMPMS, {utAutoNight, utAutoDay}); },
-         login + Lines({u"AND IsNull(Departments.HotelNumber, 0) = 5", u"AND UserTypeNumber IN (3,4)", u"ORDER BY Personel.UserIdCode"})},
+         [](TPersonnelFX& q) {
+             q.SelectPersonelForLogin(5, cotMPMS, {utAutoNight, utAutoDay});
+         },
+         login + Lines({u"AND IsNull(Departments.HotelNumber, 0) = 5", u"AND UserTypeNumber IN (3,4)",
+                        u"ORDER BY Personel.UserIdCode"})},
         {"login list of a single hotel: no hotel condition; the empty type set none either",
-         [](TPersonnelFX& q) { q.SelectPersonelForLogin(5, cotNone, {}); }, login + Lines({u"ORDER BY Personel.UserIdCode"})},
+         [](TPersonnelFX& q) { q.SelectPersonelForLogin(5, cotNone, {}); },
+         login + Lines({u"ORDER BY Personel.UserIdCode"})},
         {"login list of every user", [](TPersonnelFX& q) { q.SelectUserForLogin(); }, user},
         {"user by name in a hotel, upper-cased, quote doubled",
          [](TPersonnelFX& q) { q.SelectUserForLogin(u"o'neil", 0); },
          user + Lines({u"AND Departments.HotelNumber = 0", u"AND UPPER(Personel.UserIDCode) = 'O''NEIL'"})},
         {"user by name in every hotel, letters beyond ASCII upper-cased",
-         [](TPersonnelFX& q) { q.SelectUserForLogin(u"åse", -1); }, user + Lines({u"AND UPPER(Personel.UserIDCode) = 'ÅSE'"})},
+         [](TPersonnelFX& q) { q.SelectUserForLogin(u"åse", -1); },
+         user + Lines({u"AND UPPER(Personel.UserIDCode) = 'ÅSE'"})},
         {"user by number in a hotel", [](TPersonnelFX& q) { q.SelectUserForLogin(7, 2); },
          userById + Lines({u"AND Departments.HotelNumber IN (2)", u"AND Personel.UserIDNumber = 7"})},
-        {"user by number in listed hotels, the list rebuilt", [](TPersonnelFX& q) { q.SelectUserForLogin(7, u" 1, 2,"); },
+        {"user by number in listed hotels, the list rebuilt",
+         [](TPersonnelFX& q) { q.SelectUserForLogin(7, u" 1, 2,"); },
          userById + Lines({u"AND Departments.HotelNumber IN (1,2)", u"AND Personel.UserIDNumber = 7"})},
         {"user by number in every hotel", [](TPersonnelFX& q) { q.SelectUserForLogin(7, u""); },
          userById + Lines({u"AND Personel.UserIDNumber = 7"})},
@@ -172,19 +183,22 @@ TEST_F(PersonnelFXTest, SelectionsBuildTheirStatements) {
         {"only active for a user change", [](TPersonnelFX& q) { q.SelectOnlyActiveForUserChange(); },
          table + Lines({u"WHERE IsNull(Personel.ActivePerson,1) = 1", u"AND IsNull(Personel.MarkAsDeleted,0) = 0",
                         u"AND (personel.UsertypeNumber = 1 or Personel.UsertypeNumber = 2)"})},
-        {"treaters", [](TPersonnelFX& q) { q.SelectTreaters(); }, table + Lines({u"WHERE Personel.FK_HallNumber IS NOT NULL"})},
+        {"treaters", [](TPersonnelFX& q) { q.SelectTreaters(); },
+         table + Lines({u"WHERE Personel.FK_HallNumber IS NOT NULL"})},
         {"by the department of a number", [](TPersonnelFX& q) { q.SelectPersonelByDepartment(12); },
-         Lines({u"/*TPersonelFX.SelectPersonelByDepartment*/SELECT DISTINCT Personel.* FROM Personel" + H,
-                u"INNER JOIN PersonelDepartmentsXTab  WITH (NOLOCK) ON PersonelDepartmentsXTab.UserIdNumber = Personel.UserIdNumber",
-                u"INNER JOIN Departments  WITH (NOLOCK) ON Departments.PK_Department = 12 AND Departments.PK_Department = "
-                u"PersonelDepartmentsXTab.FK_Department",
-                u"ORDER BY Personel.UserIdCode"})},
+         Lines(
+             {u"/*TPersonelFX.SelectPersonelByDepartment*/SELECT DISTINCT Personel.* FROM Personel" + H,
+              u"INNER JOIN PersonelDepartmentsXTab  WITH (NOLOCK) ON PersonelDepartmentsXTab.UserIdNumber = Personel.UserIdNumber",
+              u"INNER JOIN Departments  WITH (NOLOCK) ON Departments.PK_Department = 12 AND Departments.PK_Department = "
+              u"PersonelDepartmentsXTab.FK_Department",
+              u"ORDER BY Personel.UserIdCode"})},
         {"by the department of the parameter", [](TPersonnelFX& q) { q.SelectPersonelByDepartment(); },
-         Lines({u"/*TPersonelFX.SelectPersonelByDepartment*/SELECT DISTINCT Personel.* FROM Personel" + H,
-                u"INNER JOIN PersonelDepartmentsXTab  WITH (NOLOCK) ON PersonelDepartmentsXTab.UserIdNumber = Personel.UserIdNumber",
-                u"INNER JOIN Departments  WITH (NOLOCK) ON Departments.PK_Department = :PK_Department AND Departments.PK_Department = "
-                u"PersonelDepartmentsXTab.FK_Department",
-                u"ORDER BY Personel.UserIdCode"})},
+         Lines(
+             {u"/*TPersonelFX.SelectPersonelByDepartment*/SELECT DISTINCT Personel.* FROM Personel" + H,
+              u"INNER JOIN PersonelDepartmentsXTab  WITH (NOLOCK) ON PersonelDepartmentsXTab.UserIdNumber = Personel.UserIdNumber",
+              u"INNER JOIN Departments  WITH (NOLOCK) ON Departments.PK_Department = :PK_Department AND Departments.PK_Department = "
+              u"PersonelDepartmentsXTab.FK_Department",
+              u"ORDER BY Personel.UserIdCode"})},
         {"by listed departments", [](TPersonnelFX& q) { q.SelectPersonelByDepartment(u"3 ,4", false); },
          byDepartment + Lines({u"    AND d.PK_Department IN (3,4)", u"ORDER BY Personel.UserIdCode"})},
         {"by every department", [](TPersonnelFX& q) { q.SelectPersonelByDepartment(u"", false); },
@@ -194,39 +208,50 @@ TEST_F(PersonnelFXTest, SelectionsBuildTheirStatements) {
              q.SelectPersonelByDepartment(u"3", false);
              q.SelectPersonelByDepartment(u"5", true);
          },
-         byDepartment + Lines({u"    AND d.PK_Department IN (3)", u"    AND d.PK_Department IN (5)", u"ORDER BY Personel.UserIdCode"})},
+         byDepartment + Lines({u"    AND d.PK_Department IN (3)", u"    AND d.PK_Department IN (5)",
+                               u"ORDER BY Personel.UserIdCode"})},
         {"by hotel, no blank after the equals sign", [](TPersonnelFX& q) { q.SelectPersonelByHotel(2); },
-         Lines({u"/*TPersonelFX.SelectPersonelByHotel*/", u"SELECT DISTINCT Personel.* FROM Personel " + H,
-                u"  INNER JOIN PersonelDepartmentsXtab" + H + u"ON PersonelDepartmentsXtab.UserIDNumber = Personel.UserIDNumber",
-                u"  INNER JOIN Departments" + H + u"ON Departments.PK_Department = PersonelDepartmentsXtab.FK_Department",
-                u"  AND Departments.HotelNumber =2", u"ORDER BY Personel.UserIdCode"})},
+         Lines(
+             {u"/*TPersonelFX.SelectPersonelByHotel*/", u"SELECT DISTINCT Personel.* FROM Personel " + H,
+              u"  INNER JOIN PersonelDepartmentsXtab" + H +
+                  u"ON PersonelDepartmentsXtab.UserIDNumber = Personel.UserIDNumber",
+              u"  INNER JOIN Departments" + H + u"ON Departments.PK_Department = PersonelDepartmentsXtab.FK_Department",
+              u"  AND Departments.HotelNumber =2", u"ORDER BY Personel.UserIdCode"})},
         {"by category group", [](TPersonnelFX& q) { q.SelectPersonelByCategoryGroup(u"1,2"); },
-         Lines({u"/*TPersonnelFX.SelectPersonelByCategoryGroup*/SELECT DISTINCT Personel.* FROM Personel  WITH (NOLOCK)",
-                u"INNER JOIN CategoryGroupPersonnelXTab cgp  WITH (NOLOCK) ON cgp.FK_UserIDNumber = Personel.UserIDNumber",
-                u"  AND cgp.FK_CategoryGroupNumber IN (1,2)", u"ORDER BY Personel.UserIdCode"})},
+         Lines(
+             {u"/*TPersonnelFX.SelectPersonelByCategoryGroup*/SELECT DISTINCT Personel.* FROM Personel  WITH (NOLOCK)",
+              u"INNER JOIN CategoryGroupPersonnelXTab cgp  WITH (NOLOCK) ON cgp.FK_UserIDNumber = Personel.UserIDNumber",
+              u"  AND cgp.FK_CategoryGroupNumber IN (1,2)", u"ORDER BY Personel.UserIdCode"})},
         {"user for a letter", [](TPersonnelFX& q) { q.SelectUserForLetter(4); },
-         Lines({u"/*TPersonnelFX.SelectUserForLetter*/", u"SELECT Personel.*, Titles.* ", u"FROM Personel WITH (NOLOCK) ",
-                u"  LEFT JOIN Titles WITH (NOLOCK) ON Titles.UserIdNumber = Personel.UserIdNumber ", u"WHERE Personel.UserIdNumber = 4"})},
+         Lines({u"/*TPersonnelFX.SelectUserForLetter*/", u"SELECT Personel.*, Titles.* ",
+                u"FROM Personel WITH (NOLOCK) ",
+                u"  LEFT JOIN Titles WITH (NOLOCK) ON Titles.UserIdNumber = Personel.UserIdNumber ",
+                u"WHERE Personel.UserIdNumber = 4"})},
         {"by department keys, active only, of user types",
-         [](TPersonnelFX& q) { q.SelectPersonelByPKDepartmentStr(u"1,2", {utOrdinary, utAutoDay}, true); },
-         byKeys + Lines({u"WHERE Departments.PK_Department IN (1,2)", u"AND ISNULL(ActivePerson,1) = 1", u"AND UserTypeNumber IN (1,3)",
-                         u"ORDER BY Personel.UserIdCode"})},
-        {"by no department keys, of any type", [](TPersonnelFX& q) { q.SelectPersonelByPKDepartmentStr(u"", {}, false); },
+         [](TPersonnelFX& q) {
+             q.SelectPersonelByPKDepartmentStr(u"1,2", {utOrdinary, utAutoDay}, true);
+         },
+         byKeys + Lines({u"WHERE Departments.PK_Department IN (1,2)", u"AND ISNULL(ActivePerson,1) = 1",
+                         u"AND UserTypeNumber IN (1,3)", u"ORDER BY Personel.UserIdCode"})},
+        {"by no department keys, of any type",
+         [](TPersonnelFX& q) { q.SelectPersonelByPKDepartmentStr(u"", {}, false); },
          byKeys + Lines({u"ORDER BY Personel.UserIdCode"})},
         {"the hotel's interface-settings user; the user condition commented out",
          [](TPersonnelFX& q) { q.SelectDefaultUISettingUserId(9, 1); },
          Lines({u"/*TPersonnelFX.SelectDefaultUISettingUserId*/SELECT DISTINCT Personel.UserIdNumber FROM Personel" + H,
                 u"INNER JOIN PersonelDepartmentsXtab " + H +
                     u" ON PersonelDepartmentsXtab.UserIdNumber = Personel.UserIdNumber --AND Personel.UserIdNUmber = 9",
-                u"INNER JOIN Departments " + H + u" ON Departments.PK_Department = PersonelDepartmentsXtab.FK_Department AND "
-                                                 u"IsNull(HotelNumber, -1) = 1",
-                u"WHERE UserTypeNumber = 7", u"AND Isnull(Personel.ActivePerson,1) = 1", u"AND IsNull(Personel.MarkAsDeleted,0) = 0",
-                u"AND IsNull(Departments.MarkAsDeleted,0) = 0"})},
+                u"INNER JOIN Departments " + H +
+                    u" ON Departments.PK_Department = PersonelDepartmentsXtab.FK_Department AND "
+                    u"IsNull(HotelNumber, -1) = 1",
+                u"WHERE UserTypeNumber = 7", u"AND Isnull(Personel.ActivePerson,1) = 1",
+                u"AND IsNull(Personel.MarkAsDeleted,0) = 0", u"AND IsNull(Departments.MarkAsDeleted,0) = 0"})},
         {"search in hotels: the typed texts are parameters, asterisks removed",
          [](TPersonnelFX& q) { q.SelectForSearch(u"1, 2", false, u"*a'b", u"", u"x*", u"Ignored"); },
-         search + Lines({u"AND FirstName LIKE :pFirstName", u"AND UserIDCode LIKE :pUserIDCode",
-                         u"INNER JOIN dbo.Departments WITH (NOLOCK) ON PK_Department=FK_Department AND HotelNumber IN (1,2)",
-                         u"WHERE IsNull(Personel.ActivePerson,1) = 1", u"AND IsNull(Personel.MarkAsDeleted,0) = 0"})},
+         search +
+             Lines({u"AND FirstName LIKE :pFirstName", u"AND UserIDCode LIKE :pUserIDCode",
+                    u"INNER JOIN dbo.Departments WITH (NOLOCK) ON PK_Department=FK_Department AND HotelNumber IN (1,2)",
+                    u"WHERE IsNull(Personel.ActivePerson,1) = 1", u"AND IsNull(Personel.MarkAsDeleted,0) = 0"})},
         {"search in every hotel, inactive users too",
          [](TPersonnelFX& q) {
              q.SelectTreaters();
@@ -296,10 +321,12 @@ TEST_F(PersonnelFXTest, AKeyListOfAnythingButWholeNumbersIsRefusedBeforeTheQuery
     };
     const Case cases[] = {
         {"SelectUserForLogin", [](TPersonnelFX& q, const String& l) { q.SelectUserForLogin(1, l); }},
-        {"SelectPersonelByDepartment", [](TPersonnelFX& q, const String& l) { q.SelectPersonelByDepartment(l, false); }},
+        {"SelectPersonelByDepartment",
+         [](TPersonnelFX& q, const String& l) { q.SelectPersonelByDepartment(l, false); }},
         {"SelectPersonelByDepartment", [](TPersonnelFX& q, const String& l) { q.SelectPersonelByDepartment(l, true); }},
         {"SelectPersonelByCategoryGroup", [](TPersonnelFX& q, const String& l) { q.SelectPersonelByCategoryGroup(l); }},
-        {"SelectPersonelByPKDepartmentStr", [](TPersonnelFX& q, const String& l) { q.SelectPersonelByPKDepartmentStr(l, {}, true); }},
+        {"SelectPersonelByPKDepartmentStr",
+         [](TPersonnelFX& q, const String& l) { q.SelectPersonelByPKDepartmentStr(l, {}, true); }},
         {"SelectForSearch", [](TPersonnelFX& q, const String& l) { q.SelectForSearch(l, false, u"a", u"", u"", u""); }},
     };
     for (const Case& c : cases) {
@@ -311,7 +338,8 @@ TEST_F(PersonnelFXTest, AKeyListOfAnythingButWholeNumbersIsRefusedBeforeTheQuery
                 c.Select(q, bad);
                 ADD_FAILURE() << c.Method << " accepted " << U8(bad);
             } catch (const EVelmoraException& E) {
-                EXPECT_EQ(E.Message().rfind(u"TPersonnelFX." + Utf8ToString(c.Method) + u": '", 0), 0u) << U8(E.Message());
+                EXPECT_EQ(E.Message().rfind(u"TPersonnelFX." + Utf8ToString(c.Method) + u": '", 0), 0u)
+                    << U8(E.Message());
             }
             EXPECT_EQ(Built(q), before) << c.Method << " " << U8(bad);
         }
@@ -325,7 +353,7 @@ TEST_F(PersonnelFXTest, TheSharedListIsReusedOnItsSessionAndMadeAnewOnAnother) {
     EXPECT_EQ(shared->GetOwner(), GetPool());
     EXPECT_EQ(shared->GetState(), TXState::GetDefaultState());
     EXPECT_TRUE(shared->GetClient()->GetActive());
-    EXPECT_EQ(shared->GetClient()->GetRecordCount(), 8);   // the whole table
+    EXPECT_EQ(shared->GetClient()->GetRecordCount(), 8);  // the whole table
     EXPECT_EQ(GetComponentCollection()->Get<TPersonnelFX>(TPersonnelFX::StaticClass(), u"TPersonnelFX.Shared",
                                                           TXState::GetDefaultState()),
               shared);
@@ -346,7 +374,8 @@ TEST_F(PersonnelFXTest, TheSharedListIsReusedOnItsSessionAndMadeAnewOnAnother) {
 
 TEST_F(PersonnelFXTest, TheListsByDepartmentHotelKeyAndCategoryGroupHoldTheLinkedUsers) {
     AddStaff();
-    Exec(u"INSERT INTO CategoryGroupPersonnelXTab (FK_CategoryGroupNumber, FK_UserIdNumber) VALUES (10, 1), (10, 6), (11, 2)");
+    Exec(
+        u"INSERT INTO CategoryGroupPersonnelXTab (FK_CategoryGroupNumber, FK_UserIdNumber) VALUES (10, 1), (10, 6), (11, 2)");
     struct Case {
         const char* Name;
         std::function<void(TPersonnelFX&)> Select;
@@ -361,14 +390,22 @@ TEST_F(PersonnelFXTest, TheListsByDepartmentHotelKeyAndCategoryGroupHoldTheLinke
              q.SetAsInteger(u"PK_Department", c);
          },
          {1, 3, 6}},
-        {"listed departments", [=](TPersonnelFX& q) { q.SelectPersonelByDepartment(IntToStr(b) + u"," + IntToStr(c), false); }, {1, 3, 6, 7}},
-        {"every department", [](TPersonnelFX& q) { q.SelectPersonelByDepartment(u"", false); }, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"listed departments",
+         [=](TPersonnelFX& q) { q.SelectPersonelByDepartment(IntToStr(b) + u"," + IntToStr(c), false); },
+         {1, 3, 6, 7}},
+        {"every department",
+         [](TPersonnelFX& q) { q.SelectPersonelByDepartment(u"", false); },
+         {1, 2, 3, 4, 5, 6, 7, 8}},
         {"hotel", [](TPersonnelFX& q) { q.SelectPersonelByHotel(2); }, {1, 3, 6}},
         // Active counts here without regard to the deletion mark.
         {"department keys, active ordinary users",
-         [=](TPersonnelFX& q) { q.SelectPersonelByPKDepartmentStr(IntToStr(a) + u"," + IntToStr(c), {utOrdinary}, true); },
+         [=](TPersonnelFX& q) {
+             q.SelectPersonelByPKDepartmentStr(IntToStr(a) + u"," + IntToStr(c), {utOrdinary}, true);
+         },
          {1, 5, 6, 8}},
-        {"department keys, every user", [=](TPersonnelFX& q) { q.SelectPersonelByPKDepartmentStr(IntToStr(a), {}, false); }, {1, 2, 4, 5, 8}},
+        {"department keys, every user",
+         [=](TPersonnelFX& q) { q.SelectPersonelByPKDepartmentStr(IntToStr(a), {}, false); },
+         {1, 2, 4, 5, 8}},
         {"category group", [](TPersonnelFX& q) { q.SelectPersonelByCategoryGroup(u"10"); }, {1, 6}},
         {"treaters", [](TPersonnelFX& q) { q.SelectTreaters(); }, {}},
     };
@@ -459,7 +496,7 @@ TEST_F(PersonnelFXTest, TheQuestionsAboutUsersAnswerFromTheirRows) {
 
     EXPECT_EQ(TPersonnelFX::UserIDCodeNumber(6), u"O'NEIL");
     EXPECT_EQ(TPersonnelFX::UserIDCodeNumber(99), u"");
-    EXPECT_TRUE(TPersonnelFX::ExistsUserIDNumber(5));   // deleted users exist too
+    EXPECT_TRUE(TPersonnelFX::ExistsUserIDNumber(5));  // deleted users exist too
     EXPECT_FALSE(TPersonnelFX::ExistsUserIDNumber(99));
     EXPECT_EQ(TPersonnelFX::GetPersonnelFullname(5), u"Anna Berg");
     EXPECT_EQ(TPersonnelFX::GetPersonnelFullname(6), u"");
@@ -468,7 +505,7 @@ TEST_F(PersonnelFXTest, TheQuestionsAboutUsersAnswerFromTheirRows) {
     EXPECT_EQ(TPersonnelFX::GetDefaultUISettingUserId(1, 1), 11);
     EXPECT_EQ(TPersonnelFX::GetDefaultUISettingUserId(1, 2), -1);
 
-    EXPECT_EQ(TPersonnelFX::GetLastWareGroupUsed(1), 0);   // none stored yet
+    EXPECT_EQ(TPersonnelFX::GetLastWareGroupUsed(1), 0);  // none stored yet
     EXPECT_EQ(TPersonnelFX::GetLastWareGroupUsed(99), -1);
     TXState* state = TXState::Get(u"PersonnelFXTest");
     TPersonnelFX::SetLastWareGroupUsed(state, 1, 17);

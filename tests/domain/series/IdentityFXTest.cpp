@@ -65,7 +65,8 @@ TEST_F(IdentityFXTest, SessionsThatBothFoundTheSeriesMissingCreateItOnce) {
     // The plain insert of CreateIdentity makes a row each time, as it is asked to.
     TIdentityFX::CreateIdentity(idtCampaignCode, 100, 50, nullptr);
     EXPECT_EQ(Rows(u"CAMPAIGNCODEIDENTITY"), 1);
-    EXPECT_EQ(One(u"SELECT IdentityField FROM IdentityFields WHERE DBTableName = 'CAMPAIGNCODEIDENTITY'").AsInteger(), 50);
+    EXPECT_EQ(One(u"SELECT IdentityField FROM IdentityFields WHERE DBTableName = 'CAMPAIGNCODEIDENTITY'").AsInteger(),
+              50);
 }
 
 TEST_F(IdentityFXTest, TwoSessionsDrawNumbersThatNeverRepeat) {
@@ -107,7 +108,7 @@ TEST_F(IdentityFXTest, TheNumberProcedureRunsOnTheSessionOfEachCall) {
 
 TEST_F(IdentityFXTest, TheCallSendsOnlyItsOwnParametersAndAFailureNamesIt) {
     Series(u"BILLIDENTITY", 5, -1, 1);
-    Series(u"BILLIDENTITY", 5, 4, 70);   // a department's series, which the call never names
+    Series(u"BILLIDENTITY", 5, 4, 70);  // a department's series, which the call never names
     TXState* audit = TXState::Get(u"NightAuditConnection", nullptr, true);
     sessions::Probe().Statements.clear();
     EXPECT_EQ(TIdentityFX::NightAuditGetNextNumber(audit, idtBill, 1, 5), 1);
@@ -175,7 +176,8 @@ TEST_F(IdentityFXTest, SelectNextWritesTheCallWithThreeFourOrFiveParameters) {
 TEST_F(IdentityFXTest, SelectIdentityListsTheSeriesOfTheHotels) {
     Exec(u"INSERT INTO Customer (CustomerNumber, CustomerTypeNumber, HotelNumber, LastName, OnlineBookingAllowed, "
          u"PaymentAtCheckin, PDFConversion, ProvisionPostOnGuest) VALUES (100, 7, 1, 'Hotel One', 0, 0, 0, 0)");
-    Exec(u"INSERT INTO IdentityInvoice (DbTableName, FkDepartment, HotelCustomerNumber, IdentityField) VALUES ('BILLIDENTITY', -1, 100, 5)");
+    Exec(
+        u"INSERT INTO IdentityInvoice (DbTableName, FkDepartment, HotelCustomerNumber, IdentityField) VALUES ('BILLIDENTITY', -1, 100, 5)");
     Series(u"RESERVATIONIDENTITY", 1, -1, 70);
     Series(u"GIFTCERTIFICATEIDENTITY", 100, -1, 9);
     Series(u"FOLIOIDENTITY", 100, -1, 3);
@@ -219,7 +221,7 @@ TEST_F(SeriesCSVTest, TheDepartmentsWithBillSeriesOfTheirOwnWhenTheEconomyIsSepa
     Series(u"BILLIDENTITY", 0);
     Series(u"BILLIDENTITY", -1);
     Series(u"BILLIDENTITY", 12);
-    EXPECT_EQ(TIdentityFX::SeriesCSV(idtInvoice), u"");   // not separated
+    EXPECT_EQ(TIdentityFX::SeriesCSV(idtInvoice), u"");  // not separated
     Store(SettingRecord(hsSeparateEconomyByStaffDep).SearchKey, u"1");
     THotelSetupTX::CacheClear();
     EXPECT_EQ(TIdentityFX::SeriesCSV(idtInvoice), u"3,12");

@@ -61,7 +61,7 @@ TEST_F(ProjectCodesFXTest, TheComboHasNoProjectFirstAndOneItemPerProject) {
     TComboBox combo(nullptr);
     combo.GetItems().Add(u"old");
     TProjectCodesFX::SetupProjectCombo(&combo);
-    TProjectCodesFX::SetupProjectCombo(&combo);   // again: the earlier items and their objects go
+    TProjectCodesFX::SetupProjectCombo(&combo);  // again: the earlier items and their objects go
     TStrings& items = combo.GetItems();
     ASSERT_EQ(items.GetCount(), 3);
     EXPECT_EQ(items.Get(0), u"No project");

@@ -31,9 +31,9 @@ TEST_F(HotelSetupFXTest, ReadsTheStoredValueOrTheDefaultForAnEmptyOrMissingRow) 
     Store(u"NoOfBeds", u"");
     auto Q = Opened();
     EXPECT_EQ(Q->Setting(hsHotelName), u"Strandhotellet");
-    EXPECT_EQ(Q->Setting(hsNoOfBeds), SettingRecord(hsNoOfBeds).Default);        // empty value
+    EXPECT_EQ(Q->Setting(hsNoOfBeds), SettingRecord(hsNoOfBeds).Default);            // empty value
     EXPECT_EQ(Q->Setting(hsUseQuickLogin), SettingRecord(hsUseQuickLogin).Default);  // no row
-    EXPECT_EQ(Q->Setting(hsHotelName), u"Strandhotellet");                      // already on the row
+    EXPECT_EQ(Q->Setting(hsHotelName), u"Strandhotellet");                           // already on the row
     EXPECT_EQ(Q->GetName(), u"HotelSetupFX");
     EXPECT_NE(Q->GetClient()->FindField(u"PageName"), nullptr);
 }
@@ -44,7 +44,8 @@ TEST_F(HotelSetupFXTest, RefusesToReadOrWriteWithAClosedClient) {
         Q.Setting(hsHotelName);
         ADD_FAILURE() << "read";
     } catch (const Exception& E) {
-        EXPECT_EQ(E.Message(), u"THotelSetupFX.Setting: Error getting setting 'HotelName'\rHotelSetup-component is not active!");
+        EXPECT_EQ(E.Message(),
+                  u"THotelSetupFX.Setting: Error getting setting 'HotelName'\rHotelSetup-component is not active!");
     }
     try {
         Q.SetSetting(hsHotelName, u"x", u"", u"", nullptr);
@@ -60,7 +61,7 @@ TEST_F(HotelSetupFXTest, KeysStoredTwiceAreReportedSilentlyAndTheReadGoesOn) {
     Store(u"HOTELNAME", u"B");
     Store(u"NoOfBeds", u"100");
     auto Q = Opened();
-    Q->GetClient()->Last();   // off the first key: the read looks the key up
+    Q->GetClient()->Last();  // off the first key: the read looks the key up
     const String Value = Q->Setting(hsHotelName);
     EXPECT_TRUE(Value == u"A" || Value == u"B");
     ASSERT_EQ(Reports().size(), 1u);
@@ -68,8 +69,8 @@ TEST_F(HotelSetupFXTest, KeysStoredTwiceAreReportedSilentlyAndTheReadGoesOn) {
     EXPECT_EQ(Reports()[0].Extra, u"THotelSetupFX.Setting - Caused by invalid characters in hotelsetup. Need to be "
                                   u"corrected to remove the risk of using wrong record/value");
     EXPECT_EQ(Q->Setting(hsNoOfBeds), u"100");
-    EXPECT_EQ(Reports().size(), 1u);   // the index is made once
-    Q->ReloadDataset(-1, -1, false);   // a reopened client keeps its index
+    EXPECT_EQ(Reports().size(), 1u);  // the index is made once
+    Q->ReloadDataset(-1, -1, false);  // a reopened client keeps its index
     Q->GetClient()->Last();
     const String Again = Q->Setting(hsHotelName);
     EXPECT_TRUE(Again == u"A" || Again == u"B");
@@ -78,7 +79,7 @@ TEST_F(HotelSetupFXTest, KeysStoredTwiceAreReportedSilentlyAndTheReadGoesOn) {
 
 TEST_F(HotelSetupFXTest, WritingUpdatesARowAnotherProgramInsertedAndInsertsAMissingOne) {
     auto Q = Opened();
-    Store(u"HotelName", u"Old");   // after the client was read
+    Store(u"HotelName", u"Old");  // after the client was read
     for (const auto& [Setting, Value, Label, Text] :
          {std::tuple{hsHotelName, u"New", u"Label", u"Text"}, std::tuple{hsNoOfBeds, u"40", u"", u""}}) {
         TXState* State = TXState::Get(u"Write", nullptr, true);
@@ -86,9 +87,10 @@ TEST_F(HotelSetupFXTest, WritingUpdatesARowAnotherProgramInsertedAndInsertsAMiss
         TXState::Drop(State, true);
     }
     EXPECT_EQ(Count(u"HotelSetup"), 2);
-    EXPECT_EQ(One(u"SELECT KeyValue || '/' || LabelName || '/' || TextValue FROM HotelSetup WHERE SEARCHKEY = 'HotelName'")
-                  .AsString(),
-              u"New/Label/Text");
+    EXPECT_EQ(
+        One(u"SELECT KeyValue || '/' || LabelName || '/' || TextValue FROM HotelSetup WHERE SEARCHKEY = 'HotelName'")
+            .AsString(),
+        u"New/Label/Text");
     EXPECT_EQ(Q->Setting(hsHotelName), u"New");
     EXPECT_EQ(Q->Setting(hsNoOfBeds), u"40");
     EXPECT_EQ(Q->GetClient()->FieldByName(u"HotelSetUpNumber").GetAsInteger(), RowNumberOf(u"NoOfBeds"));
@@ -110,11 +112,14 @@ TEST_F(HotelSetupFXTest, AKeyAnotherProgramStoresBetweenTheLookAndTheInsertIsSto
     ASSERT_TRUE(Raced);
     // The statement as every backend gets it: SQL Server holds the key's range lock from the test to the insert.
     const auto& Sent = sessions::Probe().Statements;
-    const auto Insert = std::find_if(Sent.begin(), Sent.end(), [](const String& S) { return S.find(u"INSERT INTO") != String::npos; });
+    const auto Insert =
+        std::find_if(Sent.begin(), Sent.end(), [](const String& S) { return S.find(u"INSERT INTO") != String::npos; });
     ASSERT_NE(Insert, Sent.end());
-    EXPECT_EQ(*Insert, u"/*THotelSetupFX.SetSetting*/INSERT INTO dbo.HotelSetup (SEARCHKEY, KeyValue, LabelName, TextValue)\r\n"
-                       u"SELECT :pSearchKey, :pKeyValue, :pLabelName, :pTextValue\r\n"
-                       u"WHERE NOT EXISTS (SELECT 1 FROM dbo.HotelSetup WITH (UPDLOCK, HOLDLOCK) WHERE SEARCHKEY = :pExistingKey)\r\n");
+    EXPECT_EQ(
+        *Insert,
+        u"/*THotelSetupFX.SetSetting*/INSERT INTO dbo.HotelSetup (SEARCHKEY, KeyValue, LabelName, TextValue)\r\n"
+        u"SELECT :pSearchKey, :pKeyValue, :pLabelName, :pTextValue\r\n"
+        u"WHERE NOT EXISTS (SELECT 1 FROM dbo.HotelSetup WITH (UPDLOCK, HOLDLOCK) WHERE SEARCHKEY = :pExistingKey)\r\n");
     EXPECT_EQ(One(u"SELECT COUNT(*) FROM HotelSetup WHERE SEARCHKEY = 'HotelName'").AsInteger(), 1);
     EXPECT_EQ(One(u"SELECT KeyValue || '/' || LabelName FROM HotelSetup").AsString(), u"Mine/Label");
     EXPECT_EQ(Q->Setting(hsHotelName), u"Mine");
@@ -141,7 +146,8 @@ TEST_F(HotelSetupFXTest, AKeyStoredTwiceLaterNeverStopsTheCopy) {
     Store(u"HOTELNAME", u"Second");
     for (int Round = 0; Round < 2; ++Round) {
         Q->ReloadDataset(-1, -1, false);
-        for (const auto& [Setting, Value] : {std::pair{hsHotelName, u"Mine" + IntToStr(Round)}, std::pair{hsUseQuickLogin, IntToStr(Round)}}) {
+        for (const auto& [Setting, Value] :
+             {std::pair{hsHotelName, u"Mine" + IntToStr(Round)}, std::pair{hsUseQuickLogin, IntToStr(Round)}}) {
             TXState* State = TXState::Get(u"Write", nullptr, true);
             EXPECT_NO_THROW(Q->SetSetting(Setting, Value, u"", u"", State)) << Round;
             TXState::Drop(State, true);
@@ -153,7 +159,8 @@ TEST_F(HotelSetupFXTest, AKeyStoredTwiceLaterNeverStopsTheCopy) {
         EXPECT_EQ(Q->Setting(hsUseQuickLogin), IntToStr(Round)) << Round;
     }
     const std::string Log = LogText();
-    const std::string Line = "the setting 'HotelName' is stored 2 times in HotelSetup; its first row is read and written";
+    const std::string Line =
+        "the setting 'HotelName' is stored 2 times in HotelSetup; its first row is read and written";
     EXPECT_NE(Log.find(Line), std::string::npos) << Log;
     EXPECT_EQ(Log.find(Line), Log.rfind(Line)) << Log;
     EXPECT_EQ(Reports().size(), 1u);
@@ -231,7 +238,7 @@ TEST_F(HotelSetupFXTest, TheEditorSelectionsReadTheHotelsValuesAndTheLog) {
     ASSERT_FALSE(Log.Eof());
     EXPECT_EQ(Log.FieldByName(u"UserIdCode").GetAsString(), u"ANNA");
     EXPECT_EQ(Log.FieldByName(u"Text").GetAsString(), u"changed");
-    EXPECT_TRUE(Log.FieldByName(u"LastName").GetIsNull());   // the global value has no hotel
+    EXPECT_TRUE(Log.FieldByName(u"LastName").GetIsNull());  // the global value has no hotel
 }
 
 TEST_F(HotelSetupFXTest, TheSettingsReportCarriesAPerHotelColumnAndPageNamesAreFilledIn) {
@@ -245,7 +252,7 @@ TEST_F(HotelSetupFXTest, TheSettingsReportCarriesAPerHotelColumnAndPageNamesAreF
     TBasicClient* C = Q.GetClient();
     EXPECT_EQ(C->GetRecordCount(), 3);
     THotelSetupFX::UpdatePageName(C, TTabPageNameSet{tpnNotShown});
-    EXPECT_EQ(C->GetRecordCount(), 2);   // CashierDisabling names no setting: not shown
+    EXPECT_EQ(C->GetRecordCount(), 2);  // CashierDisabling names no setting: not shown
     EXPECT_EQ(C->GetIndexFieldNames(), u"PageName");
     C->First();
     EXPECT_EQ(C->FieldByName(u"SEARCHKEY").GetAsString(), u"ArrDisabling");
@@ -269,7 +276,7 @@ TEST_F(HotelSetupFXTest, PageNamesAndPerHotelFlagsGoByTheSettingsName) {
     } cases[] = {
         {u"ArrDisabling", tpnArrangement, false},
         {u"arrdisabling", tpnArrangement, false},
-        {u"CashierDisabling", tpnNotShown, false},   // the key of hsCashierDisabled, not a name
+        {u"CashierDisabling", tpnNotShown, false},  // the key of hsCashierDisabled, not a name
         {u"CashierDisabled", tpnCashier, false},
         {u"NoOfBeds", SettingRecord(hsNoOfBeds).Tab, SettingRecord(hsNoOfBeds).PH},
         {u"", tpnNotShown, false},
@@ -285,7 +292,7 @@ TEST_F(HotelSetupFXTest, TheSystemDateIsReadOnceUntilReloadOrANewSettingsQuery) 
     Exec(u"INSERT INTO System (Number, SYSTEMDATE) VALUES (1, '20250304')");
     EXPECT_EQ(THotelSetupFX::GetSystemDate(), EncodeDate(2025, 3, 4));
     Exec(u"UPDATE System SET SYSTEMDATE = '20250305'");
-    EXPECT_EQ(THotelSetupFX::GetSystemDate(), EncodeDate(2025, 3, 4));   // cached
+    EXPECT_EQ(THotelSetupFX::GetSystemDate(), EncodeDate(2025, 3, 4));  // cached
     THotelSetupFX::ReloadSystemDate();
     EXPECT_EQ(THotelSetupFX::GetSystemDate(), EncodeDate(2025, 3, 5));
     Exec(u"UPDATE System SET SYSTEMDATE = '20250306'");
@@ -294,17 +301,17 @@ TEST_F(HotelSetupFXTest, TheSystemDateIsReadOnceUntilReloadOrANewSettingsQuery) 
 
     const TDateTime WithTime = THotelSetupFX::GetSystemDateTime();
     EXPECT_EQ(std::trunc(WithTime), EncodeDate(2025, 3, 6));
-    EXPECT_LT(WithTime - std::trunc(WithTime), 1.0);   // the server's time of day
+    EXPECT_LT(WithTime - std::trunc(WithTime), 1.0);  // the server's time of day
 }
 
 TEST_F(HotelSetupFXTest, AnEmptySystemTableGivesTodayAndAFailedReadIsNotKept) {
-    EXPECT_EQ(THotelSetupFX::GetSystemDate(), Date());   // empty: today, kept
+    EXPECT_EQ(THotelSetupFX::GetSystemDate(), Date());  // empty: today, kept
     Exec(u"INSERT INTO System (Number, SYSTEMDATE) VALUES (1, '20250304')");
     EXPECT_EQ(THotelSetupFX::GetSystemDate(), Date());
     THotelSetupFX::ReloadSystemDate();
 
     Exec(u"ALTER TABLE System RENAME TO SystemAway");
-    EXPECT_EQ(THotelSetupFX::GetSystemDate(), Date());   // unreadable: today for this call only
+    EXPECT_EQ(THotelSetupFX::GetSystemDate(), Date());  // unreadable: today for this call only
     Exec(u"ALTER TABLE SystemAway RENAME TO System");
     EXPECT_EQ(THotelSetupFX::GetSystemDate(), EncodeDate(2025, 3, 4));
 }
@@ -323,7 +330,7 @@ TEST_F(HotelSetupFXTest, StoredDefaultsAreRewrittenOnlyWhenARowDiffers) {
               u"ArrDisabling=" + SettingRecord(hsArrDisabling).Default);
     EXPECT_EQ(Count(u"HotelSetup_DefaultValues WHERE Number = 0"), 0);
 
-    THotelSetup_DefaultValuesFX::StoreDefaultValues();   // unchanged: nothing written
+    THotelSetup_DefaultValuesFX::StoreDefaultValues();  // unchanged: nothing written
     EXPECT_EQ(Rewrites(), 1);
 
     // The key and default moved by one character: joined into one text they would read alike.
@@ -365,9 +372,9 @@ TEST_F(HotelSetupFXTest, TheRowLockExcludesASecondSessionAndFollowsTheSessionPas
     EXPECT_TRUE(THotelSetupFX::Lock(First, true, hsHotelName));
     EXPECT_FALSE(THotelSetupFX::Lock(Second, true, hsHotelName));
     EXPECT_TRUE(THotelSetupFX::Lock(First, false, hsHotelName));
-    TXState::Drop(First, false);   // its transaction ends: the lock is free
+    TXState::Drop(First, false);  // its transaction ends: the lock is free
     EXPECT_TRUE(THotelSetupFX::Lock(Second, true, hsHotelName));
-    EXPECT_FALSE(THotelSetupFX::Lock(Third, true, hsHotelName));   // Second holds it now
+    EXPECT_FALSE(THotelSetupFX::Lock(Third, true, hsHotelName));  // Second holds it now
     TXState::Drop(Second, false);
     TXState::Drop(Third, false);
 }

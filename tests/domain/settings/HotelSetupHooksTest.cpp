@@ -16,7 +16,8 @@ TEST_F(HotelSetupHooksTest, UnsetTheSilentReportGoesToTheDailyLogAndNobodyIsLogg
     HotelSetupHooks::InvokeSilently(EDatabaseError(u"Key violation."), u"THotelSetupFX.Setting - Caused by x");
     const auto file = Folder / "Logs" / ("20141231." + U8(ExtractExeBaseName(HostProgramPath())) + ".Txt");
     ASSERT_TRUE(std::filesystem::exists(file));
-    EXPECT_EQ(ReadBytes(file), "- 07:05:03,9\tTHotelSetupFX.Setting - Caused by x\t: EDatabaseError: Key violation.\r\n");
+    EXPECT_EQ(ReadBytes(file),
+              "- 07:05:03,9\tTHotelSetupFX.Setting - Caused by x\t: EDatabaseError: Key violation.\r\n");
     EXPECT_EQ(HotelSetupHooks::LoggedInUserIDNumber(), 0);
     HotelSetupHooks::SetLoggedInUser([] { return 7; });
     EXPECT_EQ(HotelSetupHooks::LoggedInUserIDNumber(), 7);

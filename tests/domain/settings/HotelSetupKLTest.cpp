@@ -49,18 +49,22 @@ TEST(HotelSetupKL, TotalsOfTheCatalogue) {
     // Settings per tab, in TTabPageName order. The cashier tab holds the fiscal printer as well, the
     // one setting listed without a tab, so the tabs add up to 1,425.
     const std::map<TTabPageName, int> perTab = {
-        {tpnArrangement, 56}, {tpnAutomization, 5},   {tpnBill, 40},          {tpnBonusPoints, 6},
-        {tpnBooking, 49},     {tpnCashier, 56 + 1},   {tpnCentralOffice, 15}, {tpnCheckIn, 6},
-        {tpnCleaning, 16},    {tpnCommissions, 6},    {tpnCustomerFile, 43},  {tpnDatabaseClean, 27},
-        {tpnDistributor, 8},  {tpnVarnex, 0},         {tpnEconomy, 81},       {tpnEvents, 8},
-        {tpnEmail, 48},       {tpnFileLocation, 19},  {tpnHalls, 52},         {tpnHallScheduler, 1},
-        {tpnHeaderNames, 14}, {tpnInterface, 86},     {tpnLetters, 6},        {tpnMaintenence, 3},
-        {tpnMisc, 35},        {tpnNameAddress, 36},   {tpnNameList, 10},      {tpnNightAudit, 32},
-        {tpnOnline, 161},     {tpnOrderBookAndBudget, 11}, {tpnOwner, 38},    {tpnPictures, 0},
-        {tpnPackets, 2},      {tpnProducts, 28},      {tpnRates, 59},         {tpnReport, 17},
-        {tpnResStatus, 1},    {tpnRoomAssign, 10},    {tpnRoomBooking, 26},   {tpnSMS, 10},
-        {tpnStatistic, 33},   {tpnStock, 1},          {tpnTableBooking, 41},  {tpnTerminal, 1},
-        {tpnToDoRules, 145},  {tpnTodoSetup, 39},     {tpnYield, 10},         {tpnNotShown, 27}};
+        {tpnArrangement, 56},   {tpnAutomization, 5},  {tpnBill, 40},
+        {tpnBonusPoints, 6},    {tpnBooking, 49},      {tpnCashier, 56 + 1},
+        {tpnCentralOffice, 15}, {tpnCheckIn, 6},       {tpnCleaning, 16},
+        {tpnCommissions, 6},    {tpnCustomerFile, 43}, {tpnDatabaseClean, 27},
+        {tpnDistributor, 8},    {tpnVarnex, 0},        {tpnEconomy, 81},
+        {tpnEvents, 8},         {tpnEmail, 48},        {tpnFileLocation, 19},
+        {tpnHalls, 52},         {tpnHallScheduler, 1}, {tpnHeaderNames, 14},
+        {tpnInterface, 86},     {tpnLetters, 6},       {tpnMaintenence, 3},
+        {tpnMisc, 35},          {tpnNameAddress, 36},  {tpnNameList, 10},
+        {tpnNightAudit, 32},    {tpnOnline, 161},      {tpnOrderBookAndBudget, 11},
+        {tpnOwner, 38},         {tpnPictures, 0},      {tpnPackets, 2},
+        {tpnProducts, 28},      {tpnRates, 59},        {tpnReport, 17},
+        {tpnResStatus, 1},      {tpnRoomAssign, 10},   {tpnRoomBooking, 26},
+        {tpnSMS, 10},           {tpnStatistic, 33},    {tpnStock, 1},
+        {tpnTableBooking, 41},  {tpnTerminal, 1},      {tpnToDoRules, 145},
+        {tpnTodoSetup, 39},     {tpnYield, 10},        {tpnNotShown, 27}};
     ASSERT_EQ(perTab.size(), static_cast<size_t>(TabPageNameCount));
     std::map<TTabPageName, int> tabs;
     std::map<TSettingKind, int> kinds;
@@ -125,10 +129,11 @@ TEST(HotelSetupKL, RowsAsCompiled) {
         TTabPageName Tab;
         TSettingKind Kind;
         bool PH;
-        const char16_t* Default;   // nullptr: not pinned
+        const char16_t* Default;  // nullptr: not pinned
     };
     const Case cases[] = {
-        {hsDUMMYdoNOTuse, u"DUMMY! USED FOR SETTINGS WHICH ARE NOT ADDED HERE YET!", tpnArrangement, skUnknown, false, u""},
+        {hsDUMMYdoNOTuse, u"DUMMY! USED FOR SETTINGS WHICH ARE NOT ADDED HERE YET!", tpnArrangement, skUnknown, false,
+         u""},
         {hsArrDisabling, u"ArrDisabling", tpnArrangement, skBoolean, false, nullptr},
         {hsCashierDisabled, u"CashierDisabling", tpnCashier, skBoolean, false, nullptr},
         {hsBigWareList, u"EnableBigWareList", tpnCashier, skBoolean, false, nullptr},
@@ -136,13 +141,17 @@ TEST(HotelSetupKL, RowsAsCompiled) {
         {haRealDeleteTransactionUserID, u"RealDeleteTransactionUserID", tpnBill, skInteger, false, nullptr},
         {hsRealDeleteTransactionUserID, u"RealDeleteTransactionUserID", tpnCashier, skString, false, nullptr},
         {hsAllowCommaInDebtorExport, u"AllowCommaInDebtorExportTextfields", tpnEconomy, skBoolean, false, nullptr},
-        {hsAllowCommaInDebtorExportTextfields, u"AllowCommaInDebtorExportTextfields", tpnEconomy, skBoolean, false, nullptr},
+        {hsAllowCommaInDebtorExportTextfields, u"AllowCommaInDebtorExportTextfields", tpnEconomy, skBoolean, false,
+         nullptr},
         {hsonlineAvailCalendarDepKlik, u"onlineAvailCalendarDepKlik", tpnOnline, skBoolean, false, nullptr},
         {hsMrMrsOnReservationDisabling, u"MrMrsOnReservationDisabling", tpnBooking, skBoolean, false, nullptr},
-        {hsPercentOfOccupiedBedsDependsOnOOO, u"ProcentOfOccupiedBedsDependsOnUOO", tpnStatistic, skBoolean, false, nullptr},
+        {hsPercentOfOccupiedBedsDependsOnOOO, u"ProcentOfOccupiedBedsDependsOnUOO", tpnStatistic, skBoolean, false,
+         nullptr},
         {hsCCILocalSiteNo, u"Interface.CreditCard.LocalSiteNo", tpnInterface, skInteger, true, u"0"},
-        {hsInterface_CC_DibsTicket_Enabled, u"Interface.CreditCard.DibsTicket.enabled", tpnInterface, skBoolean, true, nullptr},
-        {hsHeatTurnOnHoursBefore, u"InterFace.HeatControl.TurnOnHoursBeforeArrival", tpnInterface, skInteger, false, u"0"},
+        {hsInterface_CC_DibsTicket_Enabled, u"Interface.CreditCard.DibsTicket.enabled", tpnInterface, skBoolean, true,
+         nullptr},
+        {hsHeatTurnOnHoursBefore, u"InterFace.HeatControl.TurnOnHoursBeforeArrival", tpnInterface, skInteger, false,
+         u"0"},
         {hsHost, u"EMail_Host", tpnEmail, skString, false, u""},
         {hsEmailRecipient, u"Email_Recipient", tpnEmail, skString, false, u""},
         {hsLockAltResNoWhenFilled, u"LockAltResNoWhenFilled", tpnBooking, skBoolean, false, nullptr},
@@ -156,7 +165,8 @@ TEST(HotelSetupKL, RowsAsCompiled) {
         {hsQuickUserChange, u"QuickUserChange", tpnCashier, skBoolean, false, u"0"},
         {hsOneClickPosting, u"OneClickPosting", tpnCashier, skBoolean, false, u"0"},
         {hsBookkeepingPerHotel, u"BookkeepingPerHotel", tpnCentralOffice, skBoolean, false, u"0"},
-        {hsCentralBookingRefreshPlansOnActivate, u"CentralBookingRefreshPlansOnActivate", tpnCentralOffice, skBoolean, false, u"0"},
+        {hsCentralBookingRefreshPlansOnActivate, u"CentralBookingRefreshPlansOnActivate", tpnCentralOffice, skBoolean,
+         false, u"0"},
         {hsCentralBookingType, u"CentralBookingType", tpnCentralOffice, skInteger, false, u"0"},
         {hsCentralOfficeSeperateResSeries, u"CentralOfficeSeperateResSeries", tpnCentralOffice, skBoolean, false, u"0"},
         {hsExportOnVarnex, u"ExportOnVarnex", tpnCentralOffice, skBoolean, false, u"0"},
@@ -219,14 +229,22 @@ TEST(HotelSetupKL, KindNamesAndTabCaptionsStandAsTheEditorShowsThem) {
         const char16_t* Caption;
     };
     const Case cases[] = {
-        {tpnArrangement, u"Arrangement"},      {tpnDatabaseClean, u"DatabaseClean"},
-        {tpnVarnex, u"Varnex"},                {tpnEvents, u"Course"},
-        {tpnEmail, u"EMail"},                  {tpnFileLocation, u"File Locations"},
-        {tpnInterface, u"InterFace"},          {tpnMaintenence, u"Maintenance"},
-        {tpnNameAddress, u"Name & Address"},   {tpnOrderBookAndBudget, u"Orderbo. & Budget"},
-        {tpnPictures, u"Packets"},             {tpnPackets, u"Pictures"},
-        {tpnReport, u"Report & List Design"},  {tpnTableBooking, u"Table booking"},
-        {tpnToDoRules, u"ToDo Rules"},         {tpnNotShown, u"NotShown"},
+        {tpnArrangement, u"Arrangement"},
+        {tpnDatabaseClean, u"DatabaseClean"},
+        {tpnVarnex, u"Varnex"},
+        {tpnEvents, u"Course"},
+        {tpnEmail, u"EMail"},
+        {tpnFileLocation, u"File Locations"},
+        {tpnInterface, u"InterFace"},
+        {tpnMaintenence, u"Maintenance"},
+        {tpnNameAddress, u"Name & Address"},
+        {tpnOrderBookAndBudget, u"Orderbo. & Budget"},
+        {tpnPictures, u"Packets"},
+        {tpnPackets, u"Pictures"},
+        {tpnReport, u"Report & List Design"},
+        {tpnTableBooking, u"Table booking"},
+        {tpnToDoRules, u"ToDo Rules"},
+        {tpnNotShown, u"NotShown"},
     };
     for (const Case& c : cases) EXPECT_EQ(String(TabPageCaptions[c.Tab]), String(c.Caption)) << U8(EnumName(c.Tab));
 }
@@ -244,15 +262,23 @@ TEST(HotelSetupKL, DefaultsBuiltAtStartUp) {
         const char16_t* Caption;
     };
     const Case cases[] = {
-        {hsHeaderSegments, u"Segment"},          {hsHeaderPOS, u"P.O.S."},
-        {hsHeaderGuestType, u"Guest Type"},      {hsHeaderPurposeCodes, u"Purpose Code"},
-        {hsHeaderNotesHeadline, u"Note Headline"}, {hsHeaderGuest, u"Guest"},
-        {hsHeaderContactPerson, u"Contact Person"}, {hsHeaderCompany, u"Company"},
-        {hsHeaderAgency, u"Agency"},             {hsHeaderAgent, u"Agent"},
-        {hsHeaderCompanyConcern, u"Company Corp."}, {hsHeaderAgencyConcern, u"Agency Corp."},
-        {hsHeaderSalesChannel, u"Sales Channel"}, {hsCPRText, u""},
+        {hsHeaderSegments, u"Segment"},
+        {hsHeaderPOS, u"P.O.S."},
+        {hsHeaderGuestType, u"Guest Type"},
+        {hsHeaderPurposeCodes, u"Purpose Code"},
+        {hsHeaderNotesHeadline, u"Note Headline"},
+        {hsHeaderGuest, u"Guest"},
+        {hsHeaderContactPerson, u"Contact Person"},
+        {hsHeaderCompany, u"Company"},
+        {hsHeaderAgency, u"Agency"},
+        {hsHeaderAgent, u"Agent"},
+        {hsHeaderCompanyConcern, u"Company Corp."},
+        {hsHeaderAgencyConcern, u"Agency Corp."},
+        {hsHeaderSalesChannel, u"Sales Channel"},
+        {hsCPRText, u""},
     };
-    for (const Case& c : cases) EXPECT_EQ(SettingRecord(c.Setting).Default, String(c.Caption)) << U8(EnumName(c.Setting));
+    for (const Case& c : cases)
+        EXPECT_EQ(SettingRecord(c.Setting).Default, String(c.Caption)) << U8(EnumName(c.Setting));
     const std::array<String, 4> owner{u"Unknown", u"Only house owner", u"Not house owner", u"All"};
     EXPECT_EQ(HouseOwnerCaptions(), owner);
 }

@@ -21,22 +21,21 @@ protected:
     // The rows of every table a write touches, in one text.
     String Tables() {
         String S;
-        for (const char16_t* T : {u"HotelSetup", u"HotelSetupValue", u"HotelSetupValueXTab", u"LogVelmora", u"HotelSetupLog"})
+        for (const char16_t* T :
+             {u"HotelSetup", u"HotelSetupValue", u"HotelSetupValueXTab", u"LogVelmora", u"HotelSetupLog"})
             S += String(T) + u"=" + IntToStr(Count(T)) + u" ";
         return S;
     }
     String Texts() {
         String S;
         const TDbResult R = Exec(u"SELECT Text FROM LogVelmora ORDER BY LogNumber");
-        for (const auto& Row : R.Sets.at(0).Rows)
-            S += Row.at(0).AsString() + u"\n";
+        for (const auto& Row : R.Sets.at(0).Rows) S += Row.at(0).AsString() + u"\n";
         return S;
     }
     String OldValues() {
         String S;
         const TDbResult R = Exec(u"SELECT CustomerNumber || ':' || OldKeyValue FROM HotelSetupLog ORDER BY LogNumber");
-        for (const auto& Row : R.Sets.at(0).Rows)
-            S += Row.at(0).AsString() + u" ";
+        for (const auto& Row : R.Sets.at(0).Rows) S += Row.at(0).AsString() + u" ";
         return S;
     }
     static String Message(const std::function<void()>& Call) {
@@ -50,12 +49,12 @@ protected:
 };
 
 TEST_F(HotelSetupMXTest, AReadIsCachedInTheCatalogueUntilCacheClear) {
-    EXPECT_FALSE(THotelSetupTX::SettingBool(hsUseQuickLogin, 0));   // empty table: the default "0"
+    EXPECT_FALSE(THotelSetupTX::SettingBool(hsUseQuickLogin, 0));  // empty table: the default "0"
     EXPECT_EQ(SettingRecord(hsUseQuickLogin).Loaded, 0);
     Store(u"UseQuickLogin", u"1");
     sessions::Probe().Statements.clear();
     EXPECT_FALSE(THotelSetupTX::SettingBool(hsUseQuickLogin, 0));
-    EXPECT_FALSE(THotelSetupTX::SettingBool(hsUseQuickLogin, -1));   // -1 is the global value too
+    EXPECT_FALSE(THotelSetupTX::SettingBool(hsUseQuickLogin, -1));  // -1 is the global value too
     EXPECT_TRUE(sessions::Probe().Statements.empty());
     THotelSetupTX::CacheClear();
     EXPECT_EQ(SettingRecord(hsUseQuickLogin).Loaded, -1);
@@ -64,7 +63,7 @@ TEST_F(HotelSetupMXTest, AReadIsCachedInTheCatalogueUntilCacheClear) {
 
 TEST_F(HotelSetupMXTest, TheFirstHotelWhoseValueDiffersFromTheDefaultAnswersWithoutCaching) {
     TCustomerFX::ResetSharedHotels();
-    EXPECT_EQ(THotelSetupTX::Setting(hsNoOfBeds, 0, {shoBreakOnFirstDiffDefault}), u"");   // no hotels
+    EXPECT_EQ(THotelSetupTX::Setting(hsNoOfBeds, 0, {shoBreakOnFirstDiffDefault}), u"");  // no hotels
     for (const auto& [Customer, Hotel] : {std::pair{103, 3}, std::pair{105, 5}, std::pair{107, 7}})
         Exec(u"INSERT INTO Customer (CustomerNumber, CustomerTypeNumber, LASTNAME, HotelNumber, MARKASDELETED, "
              u"OnlineBookingAllowed, PaymentAtCheckin, PDFConversion, ProvisionPostOnGuest) "
@@ -88,7 +87,7 @@ TEST_F(HotelSetupMXTest, TypedReadsFallBackOnTheDefaultWhenTheTextDoesNotConvert
     EXPECT_EQ(THotelSetupTX::SettingInt(hsMinimumPasswordLength, 0), 0);
     EXPECT_TRUE(THotelSetupTX::SettingBool(hsUseQuickLogin, 0));
     EXPECT_EQ(THotelSetupTX::SettingFloat(hsDefaultCreditMax, 0), 12.5);
-    EXPECT_EQ(THotelSetupTX::SettingTime(hsTimeOfArrivalForRes, 0), EncodeTime(18, 0, 0, 0));   // the default
+    EXPECT_EQ(THotelSetupTX::SettingTime(hsTimeOfArrivalForRes, 0), EncodeTime(18, 0, 0, 0));  // the default
     EXPECT_EQ(THotelSetupTX::SettingInt(hsNoOfStars, 0), 1);
 }
 
@@ -105,7 +104,8 @@ TEST_F(HotelSetupMXTest, TheKindIsCheckedBeforeAnythingIsReadOrWritten) {
         {"SettingTime", [] { THotelSetupTX::SettingTime(hsUseQuickLogin, 0); }, u"Time"},
         {"SettingFloat", [] { THotelSetupTX::SettingFloat(hsUseQuickLogin, 0); }, u"Float"},
         {"SettingDateTime", [] { THotelSetupTX::SettingDateTime(hsUseQuickLogin, 0); }, u"DateTime"},
-        {"SettingDateTimeYYYYMMDD", [] { THotelSetupTX::SettingDateTimeYYYYMMDD(hsUseQuickLogin, 0); }, u"DateTimeYYYMMDD"},
+        {"SettingDateTimeYYYYMMDD", [] { THotelSetupTX::SettingDateTimeYYYYMMDD(hsUseQuickLogin, 0); },
+         u"DateTimeYYYMMDD"},
         {"SetSettingInt", [] { THotelSetupTX::SetSettingInt(hsUseQuickLogin, 1, 0); }, u"Integer"},
         {"SetSettingTime", [] { THotelSetupTX::SetSettingTime(hsUseQuickLogin, 0.5, 0); }, u"Time"},
         {"SetSettingFloat", [] { THotelSetupTX::SetSettingFloat(hsUseQuickLogin, 1.5, 0); }, u"Float"},
@@ -127,14 +127,14 @@ TEST_F(HotelSetupMXTest, PerHotelReadsAreRefusedForAGlobalSettingAndFallBackOnTh
     EXPECT_EQ(Message([] { THotelSetupTX::Setting(hsHotelName, 5); }),
               u"THotelSetupMX.GetSetting: Setting is called per hotel, but is not marked as a per hotel setting in "
               u"HotelSetupKL.Setting.SearchKey: HotelName");
-    EXPECT_EQ(THotelSetupTX::Setting(hsNoOfBeds, 5), SettingRecord(hsNoOfBeds).Default);   // no row at all
+    EXPECT_EQ(THotelSetupTX::Setting(hsNoOfBeds, 5), SettingRecord(hsNoOfBeds).Default);  // no row at all
     THotelSetupTX::CacheClear();
     Store(u"NoOfBeds", u"100");
     StoreForHotel(u"NoOfBeds", 5, u"40");
     THotelSetupTX::CacheClear();
     EXPECT_EQ(THotelSetupTX::Setting(hsNoOfBeds, 5), u"40");
     EXPECT_EQ(SettingRecord(hsNoOfBeds).Loaded, 5);
-    EXPECT_EQ(THotelSetupTX::Setting(hsNoOfBeds, 6), u"100");   // hotel 6 has none: the global value
+    EXPECT_EQ(THotelSetupTX::Setting(hsNoOfBeds, 6), u"100");  // hotel 6 has none: the global value
     EXPECT_EQ(THotelSetupTX::SettingInt(hsNoOfBeds, 0), 100);
 }
 
@@ -176,8 +176,8 @@ TEST_F(HotelSetupMXTest, AGlobalWriteAndItsUpdateTouchOneRowAndAreLogged) {
     EXPECT_EQ(One(u"SELECT MIN(UserIdNumber) || '/' || MAX(UserIdNumber) FROM LogVelmora").AsString(), u"7/7");
     EXPECT_EQ(One(u"SELECT substr(MIN(DateStamp), 1, 10) FROM LogVelmora").AsString(), u"2025-03-04");
     EXPECT_EQ(SettingRecord(hsHotelName).Cached, u"Strandhotellet");
-    EXPECT_EQ(SettingRecord(hsHotelName).Loaded, -1);   // the last write was for -1: read again
-    EXPECT_EQ(THotelSetupTX::Setting(hsHotelName, 0), u"Strandhotellet");   // the shared client holds it
+    EXPECT_EQ(SettingRecord(hsHotelName).Loaded, -1);                      // the last write was for -1: read again
+    EXPECT_EQ(THotelSetupTX::Setting(hsHotelName, 0), u"Strandhotellet");  // the shared client holds it
 }
 
 TEST_F(HotelSetupMXTest, PerHotelWritesAddTheValueAndItsLinkAndLeaveTheGlobalValue) {

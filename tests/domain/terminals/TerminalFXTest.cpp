@@ -29,12 +29,14 @@ class TerminalFXTest : public DomainTest {
 protected:
     void AddTerminal(const char16_t* Name, bool NightAudit, bool TerminateOnce = false, bool TerminateAll = false) {
         Exec(u"INSERT INTO Terminals (Name, NightAuditRunning, TerminateOnce, TerminateAll) VALUES (?, ?, ?, ?)",
-             {Variant(String(Name)), Variant(NightAudit ? 1 : 0), Variant(TerminateOnce ? 1 : 0), Variant(TerminateAll ? 1 : 0)});
+             {Variant(String(Name)), Variant(NightAudit ? 1 : 0), Variant(TerminateOnce ? 1 : 0),
+              Variant(TerminateAll ? 1 : 0)});
     }
     // Name, NightAuditRunning and TerminateOnce of every terminal, in key order: "KASSA1 1 0;".
     String Terminals() {
         String all;
-        const TDbResult rows = Exec(u"SELECT Name, NightAuditRunning, TerminateOnce FROM Terminals ORDER BY TerminalNumber");
+        const TDbResult rows =
+            Exec(u"SELECT Name, NightAuditRunning, TerminateOnce FROM Terminals ORDER BY TerminalNumber");
         for (const TDbRow& r : rows.Sets.at(0).Rows)
             all += r.at(0).AsString() + u" " + Flag(r.at(1)) + u" " + Flag(r.at(2)) + u";";
         return all;
@@ -56,7 +58,7 @@ TEST_F(TerminalFXTest, ADroppedSessionReconnectsAndGoesOnWhileNoNightAuditRuns) 
     TXState* state = Session();
     TTerminalFX q(nullptr, state);
     q.Open();
-    TTerminalFX::IsNightAuditRunning(nullptr);   // the guard's default session is connected
+    TTerminalFX::IsNightAuditRunning(nullptr);  // the guard's default session is connected
     const int opens = sessions::Probe().Opens;
     BackendOf(state).Drop();
     // A transaction begun on the dead session reconnects first; the reopened connection serves.
@@ -90,7 +92,8 @@ TEST_F(TerminalFXTest, WhileANightAuditRunsTheReconnectIsRefusedAndTheConnection
         state->StartTransaction(String());
         ADD_FAILURE() << "the reconnect went through";
     } catch (const EBrokenConnectionException& e) {
-        EXPECT_NE(Pos(u"Reconnect not allowed while NightAudit or Webupdate is running.", e.Message()), 0) << U8(e.Message());
+        EXPECT_NE(Pos(u"Reconnect not allowed while NightAudit or Webupdate is running.", e.Message()), 0)
+            << U8(e.Message());
     }
     SetFileLogger(nullptr);
     EXPECT_FALSE(state->GetReconnectAllowed());
@@ -108,7 +111,8 @@ TEST_F(TerminalFXTest, WhileANightAuditRunsTheReconnectIsRefusedAndTheConnection
         q.Open();
         ADD_FAILURE() << "the query opened";
     } catch (const EVelmoraException& e) {
-        EXPECT_NE(Pos(u"Reconnect not allowed while NightAudit or Webupdate is running.", e.Message()), 0) << U8(e.Message());
+        EXPECT_NE(Pos(u"Reconnect not allowed while NightAudit or Webupdate is running.", e.Message()), 0)
+            << U8(e.Message());
     }
     EXPECT_FALSE(state->GetSQLConnection()->GetConnected());
     // Once the audit is over, the session comes back.
@@ -128,7 +132,8 @@ TEST_F(TerminalFXTest, AFailedNightAuditCountAllowsTheReconnectAndIsWrittenToThe
     state->StartTransaction(String());
     EXPECT_TRUE(state->InTransaction());
     EXPECT_TRUE(Logged("TTerminalFX.IsNightAuditRunning cannot count the terminals with a running night audit; "
-                       "no night audit is taken as running - ")) << LogText();
+                       "no night audit is taken as running - "))
+        << LogText();
     TXState::Drop(state, false);
 }
 
@@ -146,7 +151,7 @@ TEST_F(TerminalFXTest, AReconnectMessageAboutNoSessionIsIgnored) {
 TEST_F(TerminalFXTest, SetNightAuditRunningMarksOneTerminalAndClearsThemAll) {
     const struct {
         const char* What;
-        std::vector<std::tuple<const char16_t*, bool, bool>> Before;   // name, night audit, terminate once
+        std::vector<std::tuple<const char16_t*, bool, bool>> Before;  // name, night audit, terminate once
         const char16_t* Terminal;
         bool Running;
         bool Result;
@@ -154,10 +159,17 @@ TEST_F(TerminalFXTest, SetNightAuditRunningMarksOneTerminalAndClearsThemAll) {
     } cases[] = {
         {"a new terminal gets its row", {}, u"NIGHT", true, true, u"NIGHT 1 0;"},
         {"a known terminal is marked, its TerminateOnce cleared",
-         {{u"KASSA1", false, false}, {u"NIGHT", false, true}}, u"NIGHT", true, true, u"KASSA1 0 0;NIGHT 1 0;"},
+         {{u"KASSA1", false, false}, {u"NIGHT", false, true}},
+         u"NIGHT",
+         true,
+         true,
+         u"KASSA1 0 0;NIGHT 1 0;"},
         {"the name matches without regard to case", {{u"NIGHT", false, false}}, u"night", true, true, u"NIGHT 1 0;"},
         {"the end clears both flags on every terminal",
-         {{u"KASSA1", true, true}, {u"NIGHT", true, false}, {u"BAR", false, false}}, u"NIGHT", false, true,
+         {{u"KASSA1", true, true}, {u"NIGHT", true, false}, {u"BAR", false, false}},
+         u"NIGHT",
+         false,
+         true,
          u"KASSA1 0 0;NIGHT 0 0;BAR 0 0;"},
         {"the end ignores the name", {{u"KASSA1", true, false}}, u"OTHER", false, true, u"KASSA1 0 0;"},
         {"the end on an empty table changes nothing", {}, u"NIGHT", false, false, u""},
@@ -194,10 +206,16 @@ TEST_F(TerminalFXTest, TheCountsSeeAnyTerminalWithTheirFlag) {
     for (const String& s : sessions::Probe().Statements)
         if (Pos(u"Terminals", s) != 0) sent.push_back(s);
     ASSERT_GE(sent.size(), 2u);
-    EXPECT_EQ(Pos(u"/*TTerminalFX.GetNightAuditRunning*/ SELECT COUNT(*) FROM Terminals  WITH (NOLOCK) WHERE NightAuditRunning>0",
-                  sent[0]), 1) << U8(sent[0]);
-    EXPECT_EQ(Pos(u"/*TExtSQLQuery.GetTerminateAll*/SELECT COUNT (*) FROM Terminals  WITH (NOLOCK) WHERE TerminateAll>0",
-                  sent[1]), 1) << U8(sent[1]);
+    EXPECT_EQ(
+        Pos(u"/*TTerminalFX.GetNightAuditRunning*/ SELECT COUNT(*) FROM Terminals  WITH (NOLOCK) WHERE NightAuditRunning>0",
+            sent[0]),
+        1)
+        << U8(sent[0]);
+    EXPECT_EQ(
+        Pos(u"/*TExtSQLQuery.GetTerminateAll*/SELECT COUNT (*) FROM Terminals  WITH (NOLOCK) WHERE TerminateAll>0",
+            sent[1]),
+        1)
+        << U8(sent[1]);
     TXState::Drop(state, false);
     Exec(u"DROP TABLE Terminals");
     EXPECT_FALSE(TTerminalFX::IsNightAuditRunning(nullptr));
@@ -218,7 +236,7 @@ TEST_F(TerminalFXTest, ConnectPreparesTheRegistrationThatTheCallerRuns) {
         EXPECT_EQ(t.GetExecMode(), esqlInsert);
         EXPECT_EQ(t.Properties->GetName(), u"NEW");
         EXPECT_FALSE(t.Properties->GetNightAuditRunning());
-        EXPECT_EQ(Count(u"Terminals"), 3);   // nothing written yet
+        EXPECT_EQ(Count(u"Terminals"), 3);  // nothing written yet
         EXPECT_EQ(t.ExecSQL(false, true), 1);
     }
     {
@@ -229,7 +247,7 @@ TEST_F(TerminalFXTest, ConnectPreparesTheRegistrationThatTheCallerRuns) {
     }
     {
         TTerminalFX t(nullptr, state);
-        t.Connect(u"NIGHT");   // no TerminateOnce: nothing to write, the row is at hand
+        t.Connect(u"NIGHT");  // no TerminateOnce: nothing to write, the row is at hand
         EXPECT_TRUE(t.GetActive());
         EXPECT_TRUE(t.Properties->GetNightAuditRunning());
     }
@@ -242,7 +260,7 @@ TEST_F(TerminalFXTest, FindNameAndGotoTerminateAllMoveInTheOpenList) {
     AddTerminal(u"BAR", false, false, true);
     AddTerminal(u"NIGHT", false, false, true);
     TTerminalFX t(nullptr);
-    EXPECT_FALSE(t.FindName(u"BAR"));   // not open
+    EXPECT_FALSE(t.FindName(u"BAR"));  // not open
     t.GetClient()->Open();
     EXPECT_TRUE(t.FindName(u"night"));
     EXPECT_EQ(t.Properties->GetName(), u"NIGHT");
@@ -275,8 +293,9 @@ TEST_F(TerminalFXTest, TheSharedListIsMadeOnceAndHoldsEveryTerminal) {
 
 TEST_F(TerminalFXTest, DeleteAllEmptiesTheLoginInformation) {
     for (int pid : {10, 11})
-        Exec(u"INSERT INTO PersonnelLogInfo (FK_UserIdNumber, pid, ProgramPart, spid, TerminalName) VALUES (1, ?, 0, 51, 'KASSA1')",
-             {Variant(pid)});
+        Exec(
+            u"INSERT INTO PersonnelLogInfo (FK_UserIdNumber, pid, ProgramPart, spid, TerminalName) VALUES (1, ?, 0, 51, 'KASSA1')",
+            {Variant(pid)});
     TXState* state = Session();
     sessions::Probe().Statements.clear();
     TPersonnelLogInfoFX::DeleteAll(state);

@@ -17,7 +17,7 @@ TEST(CrashPackTest, TheDefaultPackIsInactiveAndHandlesNothing) {
     TCrashPack& pack = CrashPack();
     EXPECT_FALSE(pack.IsActive());
     EAbort e(u"x");
-    pack.HandleException(e);   // nothing happens
+    pack.HandleException(e);  // nothing happens
     EXPECT_EQ(Application()->GetMainForm(), nullptr);
 }
 
@@ -27,11 +27,11 @@ TEST(CrashPackTest, TheReportingPackAsksTheHandlersInOrderAndBuildsTheReport) {
     std::vector<std::string> calls;
     {
         TEurekaLogV7 component(nullptr);
-        component.RegisterEventExceptionAction([&](TEurekaExceptionInfo& I, TEurekaActionType A, const String&,
-                                                   bool& Execute, bool&) {
-            calls.push_back("action " + std::to_string(A) + " " + U8(I.ExceptionClass));
-            if (A == atShowingExceptionInfo) Execute = false;
-        });
+        component.RegisterEventExceptionAction(
+            [&](TEurekaExceptionInfo& I, TEurekaActionType A, const String&, bool& Execute, bool&) {
+                calls.push_back("action " + std::to_string(A) + " " + U8(I.ExceptionClass));
+                if (A == atShowingExceptionInfo) Execute = false;
+            });
         component.RegisterEventExceptionNotify([&](TEurekaExceptionInfo& I, bool& Handle, bool&) {
             calls.push_back("notify " + U8(I.ExceptionMessage));
             Handle = I.ExceptionClass != u"EOSError";
@@ -49,7 +49,7 @@ TEST(CrashPackTest, TheReportingPackAsksTheHandlersInOrderAndBuildsTheReport) {
         pack.HandleException(os);
         EXPECT_FALSE(pack.LastHandled());
     }
-    EXPECT_EQ(pack.HandlerCount(), 0u);   // withdrawn with the component
+    EXPECT_EQ(pack.HandlerCount(), 0u);  // withdrawn with the component
     SetCrashPack(previous);
     const std::vector<std::string> expected = {"notify bad", "end report", "action 0 EConvertError",
                                                "action 1 EConvertError", "notify os"};

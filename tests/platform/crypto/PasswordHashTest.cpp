@@ -41,7 +41,7 @@ TEST(PasswordHash, AStoredHashCarriesItsCostAndAFreshSalt) {
     const String b = PasswordHash::Make(u"GEHEIM", 1000);
     EXPECT_EQ(a.rfind(u"pbkdf2-sha256$1000$", 0), 0u) << U8(a);
     EXPECT_EQ(a.size(), String(u"pbkdf2-sha256$1000$").size() + 32 + 1 + 64);
-    EXPECT_NE(a, b);   // salted
+    EXPECT_NE(a, b);  // salted
     EXPECT_EQ(Pos(u"GEHEIM", a), 0);
     EXPECT_TRUE(PasswordHash::Matches(u"GEHEIM", a));
     EXPECT_TRUE(PasswordHash::Matches(u"GEHEIM", b));
@@ -55,11 +55,11 @@ TEST(PasswordHash, AnEmptyOrMalformedStoredHashMatchesNothing) {
     const String good = PasswordHash::Make(u"GEHEIM", 10);
     const String salt = good.substr(String(u"pbkdf2-sha256$10$").size(), 32);
     const String key = good.substr(good.size() - 64);
-    for (const String& stored : {String(), String(u"GEHEIM"), String(u"pbkdf2-sha256$10$") + salt,
-                                 u"pbkdf2-sha1$10$" + salt + u"$" + key, u"pbkdf2-sha256$0$" + salt + u"$" + key,
-                                 u"pbkdf2-sha256$99999999999$" + salt + u"$" + key, u"pbkdf2-sha256$x$" + salt + u"$" + key,
-                                 u"pbkdf2-sha256$10$zz$" + key, u"pbkdf2-sha256$10$" + salt + u"$" + key + u"0",
-                                 u"pbkdf2-sha256$10$" + salt + u"$" + key + u"$"}) {
+    for (const String& stored :
+         {String(), String(u"GEHEIM"), String(u"pbkdf2-sha256$10$") + salt, u"pbkdf2-sha1$10$" + salt + u"$" + key,
+          u"pbkdf2-sha256$0$" + salt + u"$" + key, u"pbkdf2-sha256$99999999999$" + salt + u"$" + key,
+          u"pbkdf2-sha256$x$" + salt + u"$" + key, u"pbkdf2-sha256$10$zz$" + key,
+          u"pbkdf2-sha256$10$" + salt + u"$" + key + u"0", u"pbkdf2-sha256$10$" + salt + u"$" + key + u"$"}) {
         SCOPED_TRACE(U8(stored));
         EXPECT_FALSE(PasswordHash::Matches(u"GEHEIM", stored));
         EXPECT_FALSE(PasswordHash::Matches(u"", stored));

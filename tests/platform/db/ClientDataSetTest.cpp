@@ -67,12 +67,27 @@ TEST(ClientDataSet, WritingRunsTheStatesAndEventsInOrder) {
         std::vector<int> Ids;
     };
     const std::vector<Case> cases = {
-        {[&] { f.C.Insert(); }, {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}, dsInsert, {}},
+        {[&] { f.C.Insert(); },
+         {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"},
+         dsInsert,
+         {}},
         {[&] { f.C.Cancel(); }, {"BeforeCancel", "AfterCancel"}, dsBrowse, {1, 2, 3}},
-        {[&] { f.C.Edit(); f.C.FieldByName(u"Name").SetAsString(u"Ann"); }, {"BeforeEdit", "AfterEdit"}, dsEdit, {}},
+        {[&] {
+             f.C.Edit();
+             f.C.FieldByName(u"Name").SetAsString(u"Ann");
+         },
+         {"BeforeEdit", "AfterEdit"},
+         dsEdit,
+         {}},
         {[&] { f.C.Next(); }, {"BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}, dsBrowse, {}},
         {[&] { f.C.Delete(); }, {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}, dsBrowse, {1, 3}},
-        {[&] { f.C.Insert(); f.C.Post(); }, {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll", "BeforePost", "AfterPost"}, dsBrowse, {1, -1, 3}},
+        {[&] {
+             f.C.Insert();
+             f.C.Post();
+         },
+         {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll", "BeforePost", "AfterPost"},
+         dsBrowse,
+         {1, -1, 3}},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         log.clear();
@@ -98,7 +113,7 @@ TEST(ClientDataSet, PostRefusesMissingRequiredValuesAndWrongTypes) {
     f.C.Append();
     EXPECT_THROW(f.C.FieldByName(u"Id").SetAsString(u"x"), EConvertError);
     EXPECT_THROW(f.C.Post(), EDatabaseError);  // Id is required
-    EXPECT_EQ(f.C.GetState(), dsInsert);        // nothing lost: still editing
+    EXPECT_EQ(f.C.GetState(), dsInsert);       // nothing lost: still editing
     f.C.FieldByName(u"Id").SetAsString(u"9");
     f.C.FieldByName(u"Amount").SetAsString(u"12.3456");
     f.C.Post();
@@ -117,7 +132,11 @@ TEST(ClientDataSet, IndexesSortAndKeepUniqueKeys) {
     };
     const std::vector<Case> cases = {
         {[&] { f.C.SetIndexFieldNames(u"Amount"); }, {2, 4, 3, 1}},  // NULL first
-        {[&] { f.C.AddIndex(u"ByNameCI", u"Name;Id", {ixCaseInsensitive, ixDescending}); f.C.SetIndexName(u"ByNameCI"); }, {3, 2, 4, 1}},
+        {[&] {
+             f.C.AddIndex(u"ByNameCI", u"Name;Id", {ixCaseInsensitive, ixDescending});
+             f.C.SetIndexName(u"ByNameCI");
+         },
+         {3, 2, 4, 1}},
         {[&] { f.C.SetIndexName(u""); }, {1, 2, 3, 4}},
     };
     for (const auto& c : cases) {
@@ -151,7 +170,7 @@ TEST(ClientDataSet, IndexesSortAndKeepUniqueKeys) {
         EXPECT_EQ(E.Message(), u"Key violation.");
     }
     EXPECT_EQ(f.C.GetIndexDefs().IndexOf(u"ByName"), -1);
-    f.C.AddIndex(u"ByName", u"Name", {ixUnique});   // letter case counts here: no two alike
+    f.C.AddIndex(u"ByName", u"Name", {ixUnique});  // letter case counts here: no two alike
     f.C.AddIndex(u"ByNameAny", u"Name", {ixCaseInsensitive});
     // A deleted index no longer sorts nor refuses: the rows go back to their order of arrival.
     f.C.SetIndexName(u"Key");
@@ -260,7 +279,8 @@ TEST(ClientDataSet, FiltersShowTheRowsTheirTextAccepts) {
         EXPECT_EQ(f.Ids(), c.Ids) << U8(c.Filter);
         EXPECT_EQ(f.C.GetRecordCount(), static_cast<int>(c.Ids.size())) << U8(c.Filter);
     }
-    for (const char16_t* bad : {u"Id =", u"Id = 'x", u"(Id = 1", u"Id # 2"}) EXPECT_THROW(f.C.SetFilter(bad), EDatabaseError) << U8(bad);
+    for (const char16_t* bad : {u"Id =", u"Id = 'x", u"(Id = 1", u"Id # 2"})
+        EXPECT_THROW(f.C.SetFilter(bad), EDatabaseError) << U8(bad);
     EXPECT_THROW(f.C.SetFilter(u"Nope = 1"), EDatabaseError);
     EXPECT_EQ(f.C.GetFilter(), u"[Id] IN (1, 3)");  // the filter in use stays
     EXPECT_EQ(f.Ids(), (std::vector<int>{1, 3}));
@@ -279,11 +299,13 @@ TEST(ClientDataSet, FiltersNestUpToTheirLimit) {
     auto nots = [&](int Depth) { return repeat(u"NOT ", Depth) + u"Id = 1"; };
     auto mixed = [&](int Depth) { return repeat(u"NOT (", Depth / 2) + u"Id = 1" + repeat(u")", Depth / 2); };
     f.C.SetFiltered(true);
-    for (const String& deepest : {parens(256), nots(256), mixed(256), u"Id = " + repeat(u"(", 256) + u"1" + repeat(u")", 256)}) {
+    for (const String& deepest :
+         {parens(256), nots(256), mixed(256), u"Id = " + repeat(u"(", 256) + u"1" + repeat(u")", 256)}) {
         f.C.SetFilter(deepest);
         EXPECT_EQ(f.Ids(), std::vector<int>{1}) << U8(deepest.substr(0, 20));
     }
-    for (const String& tooDeep : {parens(257), nots(257), mixed(258), parens(100000), nots(100000), repeat(u"(", 100000)}) {
+    for (const String& tooDeep :
+         {parens(257), nots(257), mixed(258), parens(100000), nots(100000), repeat(u"(", 100000)}) {
         try {
             f.C.SetFilter(tooDeep);
             ADD_FAILURE() << U8(tooDeep.substr(0, 20)) << " was read";
@@ -337,7 +359,10 @@ TEST(ClientDataSet, TheChangeLogKeepsOriginalValues) {
     f.C.Post();
     f.C.Delete();  // inserted and deleted: never there
     EXPECT_EQ(f.C.GetChangeCount(), 3);
-    const TBookmark third = [&] { f.C.Locate(u"Id", Variant(3), {}); return f.C.GetBookmark(); }();
+    const TBookmark third = [&] {
+        f.C.Locate(u"Id", Variant(3), {});
+        return f.C.GetBookmark();
+    }();
     f.C.CancelUpdates();
     EXPECT_EQ(f.C.GetChangeCount(), 0);
     EXPECT_EQ(f.Ids(), (std::vector<int>{1, 2, 3}));
@@ -382,7 +407,8 @@ TEST(ClientDataSet, IndexedLocateOnIntegersFindsTheFirstRowAfterEveryChange) {
     c.GetFieldDefs().Add(u"Id", ftInteger);
     c.GetFieldDefs().Add(u"Key", ftInteger);
     TDataPacket packet;
-    for (const TFieldDef& d : c.GetFieldDefs().List()) packet.Columns.push_back(TPacketColumn{d, {pfInUpdate, pfInWhere}});
+    for (const TFieldDef& d : c.GetFieldDefs().List())
+        packet.Columns.push_back(TPacketColumn{d, {pfInUpdate, pfInWhere}});
     for (int id = 0; id < 1000; ++id) packet.Rows.push_back({Variant(id), Variant((id * 37) % 300)});
     c.SetData(packet);
     c.SetIndexFieldNames(u"Key");
@@ -412,18 +438,47 @@ TEST(ClientDataSet, IndexedLocateOnIntegersFindsTheFirstRowAfterEveryChange) {
         std::function<void()> Change;
     } changes[] = {
         {"nothing", [] {}},
-        {"a post that moves the row", [&] { at(10); c.Edit(); key.SetAsInteger(299); c.Post(); }},
-        {"a post that keeps the row in its place", [&] { at(11); c.Edit(); id.SetAsInteger(6000); c.Post(); }},
-        {"an insert", [&] { c.Insert(); id.SetAsInteger(5000); key.SetAsInteger(301); c.Post(); }},
-        {"a delete", [&] { ASSERT_TRUE(c.Locate(u"Key", Variant(0), {})); c.Delete(); }},
-        {"a post through a clone", [&] {
+        {"a post that moves the row",
+         [&] {
+             at(10);
+             c.Edit();
+             key.SetAsInteger(299);
+             c.Post();
+         }},
+        {"a post that keeps the row in its place",
+         [&] {
+             at(11);
+             c.Edit();
+             id.SetAsInteger(6000);
+             c.Post();
+         }},
+        {"an insert",
+         [&] {
+             c.Insert();
+             id.SetAsInteger(5000);
+             key.SetAsInteger(301);
+             c.Post();
+         }},
+        {"a delete",
+         [&] {
+             ASSERT_TRUE(c.Locate(u"Key", Variant(0), {}));
+             c.Delete();
+         }},
+        {"a post through a clone",
+         [&] {
              ASSERT_TRUE(clone.Locate(u"Id", Variant(20), {}));
              clone.Edit();
              clone.FieldByName(u"Key").SetAsInteger(-1);
              clone.Post();
          }},
         {"the changes undone", [&] { c.CancelUpdates(); }},
-        {"a key without a value", [&] { at(30); c.Edit(); key.Clear(); c.Post(); }},
+        {"a key without a value",
+         [&] {
+             at(30);
+             c.Edit();
+             key.Clear();
+             c.Post();
+         }},
     };
     for (const auto& change : changes) {
         change.Change();
@@ -447,7 +502,8 @@ TEST(ClientDataSet, LocateFollowsTheFieldsAndTheirTypes) {
         c.GetFieldDefs().Clear();
         for (const auto& [name, type] : Defs) c.GetFieldDefs().Add(name, type, type == ftString ? 10 : 0);
         TDataPacket p;
-        for (const TFieldDef& d : c.GetFieldDefs().List()) p.Columns.push_back(TPacketColumn{d, {pfInUpdate, pfInWhere}});
+        for (const TFieldDef& d : c.GetFieldDefs().List())
+            p.Columns.push_back(TPacketColumn{d, {pfInUpdate, pfInWhere}});
         p.Rows = std::move(Rows);
         c.SetData(p);
         c.SetIndexFieldNames(u"Id");
@@ -455,7 +511,8 @@ TEST(ClientDataSet, LocateFollowsTheFieldsAndTheirTypes) {
     open({{u"Id", ftInteger}, {u"Name", ftString}}, {{Variant(1), Variant(u"a")}, {Variant(2), Variant(u"b")}});
     ASSERT_TRUE(c.Locate(u"Id", Variant(2), {}));
     EXPECT_EQ(c.FieldByName(u"Name").GetAsString(), u"b");
-    open({{u"Name", ftString}, {u"Id", ftLargeint}}, {{Variant(u"x"), Variant(int64_t{7})}, {Variant(u"y"), Variant(int64_t{8} << 32)}});
+    open({{u"Name", ftString}, {u"Id", ftLargeint}},
+         {{Variant(u"x"), Variant(int64_t{7})}, {Variant(u"y"), Variant(int64_t{8} << 32)}});
     ASSERT_TRUE(c.Locate(u"Id", Variant(int64_t{8} << 32), {}));
     EXPECT_EQ(c.FieldByName(u"Name").GetAsString(), u"y");
     ASSERT_TRUE(c.Locate(u"Id", VarArrayOf({Variant(7)}), {}));
@@ -479,7 +536,8 @@ TEST(ClientDataSet, ALargeIndexedDataSetKeepsItsOrderThroughMovingPosts) {
     c.GetFieldDefs().Add(u"Id", ftInteger);
     c.GetFieldDefs().Add(u"Key", ftInteger);
     TDataPacket packet;
-    for (const TFieldDef& d : c.GetFieldDefs().List()) packet.Columns.push_back(TPacketColumn{d, {pfInUpdate, pfInWhere}});
+    for (const TFieldDef& d : c.GetFieldDefs().List())
+        packet.Columns.push_back(TPacketColumn{d, {pfInUpdate, pfInWhere}});
     std::vector<TRow> model;
     for (int id = 0; id < 2000; ++id) {
         packet.Rows.push_back({Variant(id), Variant((id * 37) % 300)});
@@ -497,8 +555,9 @@ TEST(ClientDataSet, ALargeIndexedDataSetKeepsItsOrderThroughMovingPosts) {
         ASSERT_EQ(seen, wanted) << "step " << Step;
     };
     auto placeOf = [&](int Key) {  // after every row whose key does not sort above
-        return static_cast<int>(std::upper_bound(model.begin(), model.end(), Key, [](int k, const TRow& r) { return k < r.Key; }) -
-                                model.begin());
+        return static_cast<int>(
+            std::upper_bound(model.begin(), model.end(), Key, [](int k, const TRow& r) { return k < r.Key; }) -
+            model.begin());
     };
     std::mt19937 random(4711);
     int nextId = 2000;
@@ -508,32 +567,33 @@ TEST(ClientDataSet, ALargeIndexedDataSetKeepsItsOrderThroughMovingPosts) {
         c.SetRecNo(at + 1);
         int pos = 0;
         switch (step % 4) {
-            case 0: {  // a post, mostly moving the row
-                c.Edit();
-                key.SetAsInteger(newKey);
-                c.Post();
-                const TRow row{newKey, model[static_cast<size_t>(at)].Id};
-                const bool stays = (at == 0 || newKey >= model[static_cast<size_t>(at) - 1].Key) &&
-                                   (at + 1 == static_cast<int>(model.size()) || newKey < model[static_cast<size_t>(at) + 1].Key);
-                model.erase(model.begin() + at);
-                pos = stays ? at : placeOf(newKey);
-                model.insert(model.begin() + pos, row);
-                break;
-            }
-            case 1:
-            case 2:  // inserts among the lowest keys, which the first blocks take
-                c.Insert();
-                idField.SetAsInteger(nextId);
-                key.SetAsInteger(newKey % 10);
-                c.Post();
-                pos = placeOf(newKey % 10);
-                model.insert(model.begin() + pos, TRow{newKey % 10, nextId++});
-                break;
-            default:
-                c.Delete();
-                model.erase(model.begin() + at);
-                pos = std::min(at, static_cast<int>(model.size()) - 1);
-                break;
+        case 0: {  // a post, mostly moving the row
+            c.Edit();
+            key.SetAsInteger(newKey);
+            c.Post();
+            const TRow row{newKey, model[static_cast<size_t>(at)].Id};
+            const bool stays =
+                (at == 0 || newKey >= model[static_cast<size_t>(at) - 1].Key) &&
+                (at + 1 == static_cast<int>(model.size()) || newKey < model[static_cast<size_t>(at) + 1].Key);
+            model.erase(model.begin() + at);
+            pos = stays ? at : placeOf(newKey);
+            model.insert(model.begin() + pos, row);
+            break;
+        }
+        case 1:
+        case 2:  // inserts among the lowest keys, which the first blocks take
+            c.Insert();
+            idField.SetAsInteger(nextId);
+            key.SetAsInteger(newKey % 10);
+            c.Post();
+            pos = placeOf(newKey % 10);
+            model.insert(model.begin() + pos, TRow{newKey % 10, nextId++});
+            break;
+        default:
+            c.Delete();
+            model.erase(model.begin() + at);
+            pos = std::min(at, static_cast<int>(model.size()) - 1);
+            break;
         }
         ASSERT_EQ(c.RecNo(), pos + 1) << "step " << step;
         ASSERT_EQ(idField.GetAsInteger(), model[static_cast<size_t>(pos)].Id) << "step " << step;
@@ -547,7 +607,8 @@ TEST(ClientDataSet, ALargeIndexedDataSetKeepsItsOrderThroughMovingPosts) {
         EXPECT_EQ(c.RecNo(), mark + 1);
         const int wanted = model[static_cast<size_t>(mark)].Key;
         ASSERT_TRUE(c.Locate(u"Key", Variant(wanted), {}));
-        const auto first = std::lower_bound(model.begin(), model.end(), wanted, [](const TRow& r, int k) { return r.Key < k; });
+        const auto first =
+            std::lower_bound(model.begin(), model.end(), wanted, [](const TRow& r, int k) { return r.Key < k; });
         EXPECT_EQ(c.RecNo(), static_cast<int>(first - model.begin()) + 1) << "step " << step;
         EXPECT_FALSE(c.Locate(u"Key", Variant(300), {}));
     }

@@ -44,8 +44,8 @@ std::optional<TOdbcDriver> RegisterSqliteOdbcDriver() {
     const char* given = std::getenv("VELMORA_TEST_ODBC_SQLITE");
     const char* folder = std::getenv("VELMORA_TEST_ODBC_SQLITE_DIR");
     if (given && *given && folder && *folder) return TOdbcDriver{given, folder};
-    const char* const candidates[] = {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so", "/usr/lib/odbc/libsqlite3odbc.so",
-                                      "/usr/local/lib/libsqlite3odbc.so"};
+    const char* const candidates[] = {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so",
+                                      "/usr/lib/odbc/libsqlite3odbc.so", "/usr/local/lib/libsqlite3odbc.so"};
     for (const char* c : candidates) {
         if (!fs::exists(c)) continue;
         std::ofstream(TempDir() / "odbcinst.ini") << "[VelmoraTestSQLite3]\nDriver=" << c << "\n";
@@ -91,7 +91,8 @@ void OpenOdbcSqlite(const std::string& FileName, TLaneSession& Session) {
     const auto driver = RegisterSqliteOdbcDriver();
     if (!driver) GTEST_FAIL() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
     Session.Db = CreateDbBackend(u"ODBC");
-    Session.Params = {{u"OdbcDriver", Utf8ToString(driver->Name)}, {u"Database", Utf8ToString(driver->Folder + "/" + FileName)}};
+    Session.Params = {{u"OdbcDriver", Utf8ToString(driver->Name)},
+                      {u"Database", Utf8ToString(driver->Folder + "/" + FileName)}};
 }
 
 void OpenSqlServer(const std::string&, TLaneSession& Session) {
@@ -104,9 +105,9 @@ void OpenSqlServer(const std::string&, TLaneSession& Session) {
 struct TLane {
     const char* Name;
     TOpenLane Open;
-    bool MultipleResultSets;  // a batch of two SELECTs gives two sets
-    bool FullDiagnostics;     // decimals described with scale, constraint errors with SQLSTATE 23xxx
-    const char16_t* BlobType; // the column type of a long binary value
+    bool MultipleResultSets;   // a batch of two SELECTs gives two sets
+    bool FullDiagnostics;      // decimals described with scale, constraint errors with SQLSTATE 23xxx
+    const char16_t* BlobType;  // the column type of a long binary value
 };
 
 class DbConformance : public ::testing::TestWithParam<TLane> {
@@ -196,7 +197,8 @@ TEST_P(DbConformance, NamedParametersBindInOrderOfOccurrence) {
 }
 
 TEST_P(DbConformance, RowsAffectedCountsTheWrittenRows) {
-    for (int i = 1; i <= 3; ++i) Db->Execute(u"INSERT INTO conf_t (id, ratio) VALUES (?, ?)", {Variant(i), Variant(i * 1.0)});
+    for (int i = 1; i <= 3; ++i)
+        Db->Execute(u"INSERT INTO conf_t (id, ratio) VALUES (?, ?)", {Variant(i), Variant(i * 1.0)});
     EXPECT_EQ(Db->Execute(u"UPDATE conf_t SET name = 'x' WHERE id >= 2").RowsAffected, 2);
     EXPECT_EQ(Db->Execute(u"DELETE FROM conf_t WHERE id = 99").RowsAffected, 0);
     EXPECT_EQ(Db->Execute(u"SELECT * FROM conf_t").RowsAffected, 0);
@@ -221,7 +223,8 @@ TEST_P(DbConformance, ColumnsOfAnEmptyResultAreDescribed) {
 }
 
 TEST_P(DbConformance, ACursorReadsTheFirstResultRowByRow) {
-    for (int i = 1; i <= 3; ++i) Db->Execute(u"INSERT INTO conf_t (id, name) VALUES (?, ?)", {Variant(i), Variant(u"n" + IntToStr(i))});
+    for (int i = 1; i <= 3; ++i)
+        Db->Execute(u"INSERT INTO conf_t (id, name) VALUES (?, ?)", {Variant(i), Variant(u"n" + IntToStr(i))});
     auto cursor = Db->OpenCursor(u"SELECT id, name FROM conf_t WHERE id >= ? ORDER BY id", {Variant(2)});
     ASSERT_TRUE(cursor);
     ASSERT_EQ(cursor->Columns().size(), 2u);
@@ -276,7 +279,8 @@ TEST_P(DbConformance, ErrorsCarryTheMessageAndLeaveTheSessionUsable) {
         Db->Execute(u"INSERT INTO conf_t (id) VALUES (1)");
         FAIL() << "no error";
     } catch (const EDbError& e) {
-        if (GetParam().FullDiagnostics) EXPECT_EQ(Copy(e.SqlState, 1, 2), u"23") << U8(e.SqlState) << " " << U8(e.Message());
+        if (GetParam().FullDiagnostics)
+            EXPECT_EQ(Copy(e.SqlState, 1, 2), u"23") << U8(e.SqlState) << " " << U8(e.Message());
         EXPECT_NE(Pos(u"conf_t", e.Message()), 0) << U8(e.Message());
     }
     EXPECT_TRUE(Db->IsAlive());
@@ -308,7 +312,8 @@ TEST_P(DbConformance, BlobParametersRoundTripByteForByte) {
     Db->Execute(u"CREATE TABLE conf_b (id int NOT NULL PRIMARY KEY, data " + String(GetParam().BlobType) + u" NULL)");
     const std::string* values[] = {&all, &large};
     for (int id = 1; id <= 2; ++id)
-        EXPECT_EQ(Db->Execute(u"INSERT INTO conf_b (id, data) VALUES (?, ?)", {Variant(id), Variant::FromBytes(*values[id - 1])})
+        EXPECT_EQ(Db->Execute(u"INSERT INTO conf_b (id, data) VALUES (?, ?)",
+                              {Variant(id), Variant::FromBytes(*values[id - 1])})
                       .RowsAffected,
                   1);
     Db->Execute(u"INSERT INTO conf_b (id, data) VALUES (?, ?)", {Variant(3), Variant::FromBytes(std::string())});
@@ -393,7 +398,8 @@ TEST_P(DbConformance, APreparedStatementFailsAsExecuteDoesAndFollowsItsSession) 
 // call fails with the database's error, the session staying usable.
 TEST_P(DbConformance, AMissingProcedureIsDescribedByNothingAndItsCallFails) {
     EXPECT_TRUE(Db->ProcedureParams(u"dbo", u"spNoSuchProcedure").empty());
-    std::vector<TDbProcParam> params{{u"Status", pdResult, ftInteger, Variant()}, {u"A", pdInput, ftInteger, Variant(1)}};
+    std::vector<TDbProcParam> params{{u"Status", pdResult, ftInteger, Variant()},
+                                     {u"A", pdInput, ftInteger, Variant(1)}};
     EXPECT_THROW(Db->ExecuteProcedure(u"dbo", u"spNoSuchProcedure", params), EDbError);
     EXPECT_EQ(Db->Execute(u"SELECT 1").Sets.at(0).Rows.at(0).at(0).AsInteger(), 1);
 }

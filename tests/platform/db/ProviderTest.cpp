@@ -19,27 +19,32 @@ protected:
     void SetUp() override {
         SKIP_WITHOUT_EMBEDDED_DATABASE();
         static int n = 0;
-        File = fs::temp_directory_path() / ("velmora-provider-" + std::to_string(::getpid()) + "-" + std::to_string(++n) + ".db");
+        File = fs::temp_directory_path() /
+               ("velmora-provider-" + std::to_string(::getpid()) + "-" + std::to_string(++n) + ".db");
         Connection.SetDriverName(u"SQLite");
         Connection.GetParams().Add(u"Database=" + Utf8ToString(File.string()));
         Connection.GetParams().Add(u"Create=1");
         Connection.Open();
-        Connection.ExecuteDirect(u"CREATE TABLE Customer (Id INTEGER PRIMARY KEY AUTOINCREMENT, Name varchar(20), Amount money)");
-        Connection.ExecuteDirect(u"INSERT INTO Customer (Name, Amount) VALUES ('Anna', 10.5), ('Bo', NULL), ('Carl', 7)");
+        Connection.ExecuteDirect(
+            u"CREATE TABLE Customer (Id INTEGER PRIMARY KEY AUTOINCREMENT, Name varchar(20), Amount money)");
+        Connection.ExecuteDirect(
+            u"INSERT INTO Customer (Name, Amount) VALUES ('Anna', 10.5), ('Bo', NULL), ('Carl', 7)");
         Query.SetSQLConnection(&Connection);
         Query.GetSQL().SetText(u"SELECT * FROM Customer ORDER BY Id");
         // As the table-bound queries do: the key identifies the row and is never written.
         Query.AfterOpen = [](TDataSet* d) {
             for (int i = 0; i < d->FieldCount(); ++i) {
                 TField& f = d->Fields(i);
-                f.SetProviderFlags(SameText(f.GetFieldName(), u"Id") ? TProviderFlags{pfInWhere, pfInKey} : TProviderFlags{pfInUpdate});
+                f.SetProviderFlags(SameText(f.GetFieldName(), u"Id") ? TProviderFlags{pfInWhere, pfInKey}
+                                                                     : TProviderFlags{pfInUpdate});
             }
         };
         Prov.SetDataSet(&Query);
         Prov.SetUpdateMode(upWhereKeyOnly);
         Prov.OnGetTableName = [](TObject*, TDataSet*, String& Name) { Name = u"Customer"; };
         Client.SetProvider(&Prov);
-        Client.OnReconcileError = [this](TClientDataSet*, EReconcileError& E, TUpdateKind Kind, TReconcileAction& Action) {
+        Client.OnReconcileError = [this](TClientDataSet*, EReconcileError& E, TUpdateKind Kind,
+                                         TReconcileAction& Action) {
             Errors.push_back(E.Message() + u" | " + E.Context + u" | " + IntToStr(Kind));
             Action = ReconcileAnswer;
         };
@@ -58,7 +63,8 @@ protected:
         q.Open();
         std::vector<String> out;
         for (; !q.Eof(); q.Next())
-            out.push_back(q.Fields(0).GetAsString() + u":" + q.Fields(1).GetAsString() + u":" + q.Fields(2).GetAsString());
+            out.push_back(q.Fields(0).GetAsString() + u":" + q.Fields(1).GetAsString() + u":" +
+                          q.Fields(2).GetAsString());
         return out;
     }
     void EditName(int Id, const String& Name) {
@@ -139,18 +145,34 @@ TEST_F(Provider, TheResolverWritesOneStatementPerRow) {
         size_t Params;
     };
     const std::vector<Case> cases = {
-        {upWhereKeyOnly, {ukModify, {Variant(5), Variant(u"a"), n, n}, {Variant(5), Variant(u"b"), n, Variant(u"x")}},
-         u"UPDATE Customer SET Name = :Name WHERE Id = :OLD_Id", 2},
-        {upWhereKeyOnly, {ukModify, {Variant(5), Variant(u"a"), n, n}, {Variant(5), Variant(u"a"), n, Variant(u"x")}}, u"", 0},
-        {upWhereKeyOnly, {ukInsert, {n, n, n, n}, {Variant(-1), Variant(u"b"), n, Variant(u"x")}},
-         u"INSERT INTO Customer (Name) VALUES (:Name)", 1},
-        {upWhereKeyOnly, {ukDelete, {Variant(5), Variant(u"a"), n, n}, {Variant(5), Variant(u"a"), n, n}},
-         u"DELETE FROM Customer WHERE Id = :OLD_Id", 1},
-        {upWhereKeyOnly, {ukDelete, {n, Variant(u"a"), n, n}, {n, Variant(u"a"), n, n}}, u"DELETE FROM Customer WHERE Id IS NULL", 0},
-        {upWhereAll, {ukDelete, {Variant(5), Variant(u"a"), Variant(u"m"), n}, {}},
-         u"DELETE FROM Customer WHERE Id = :OLD_Id AND Name = :OLD_Name AND Shown IS NULL", 2},
-        {upWhereChanged, {ukModify, {Variant(5), Variant(u"a"), n, n}, {Variant(5), Variant(u"b"), n, n}},
-         u"UPDATE Customer SET Name = :Name WHERE Id = :OLD_Id AND Name = :OLD_Name", 3},
+        {upWhereKeyOnly,
+         {ukModify, {Variant(5), Variant(u"a"), n, n}, {Variant(5), Variant(u"b"), n, Variant(u"x")}},
+         u"UPDATE Customer SET Name = :Name WHERE Id = :OLD_Id",
+         2},
+        {upWhereKeyOnly,
+         {ukModify, {Variant(5), Variant(u"a"), n, n}, {Variant(5), Variant(u"a"), n, Variant(u"x")}},
+         u"",
+         0},
+        {upWhereKeyOnly,
+         {ukInsert, {n, n, n, n}, {Variant(-1), Variant(u"b"), n, Variant(u"x")}},
+         u"INSERT INTO Customer (Name) VALUES (:Name)",
+         1},
+        {upWhereKeyOnly,
+         {ukDelete, {Variant(5), Variant(u"a"), n, n}, {Variant(5), Variant(u"a"), n, n}},
+         u"DELETE FROM Customer WHERE Id = :OLD_Id",
+         1},
+        {upWhereKeyOnly,
+         {ukDelete, {n, Variant(u"a"), n, n}, {n, Variant(u"a"), n, n}},
+         u"DELETE FROM Customer WHERE Id IS NULL",
+         0},
+        {upWhereAll,
+         {ukDelete, {Variant(5), Variant(u"a"), Variant(u"m"), n}, {}},
+         u"DELETE FROM Customer WHERE Id = :OLD_Id AND Name = :OLD_Name AND Shown IS NULL",
+         2},
+        {upWhereChanged,
+         {ukModify, {Variant(5), Variant(u"a"), n, n}, {Variant(5), Variant(u"b"), n, n}},
+         u"UPDATE Customer SET Name = :Name WHERE Id = :OLD_Id AND Name = :OLD_Name",
+         3},
     };
     for (const auto& c : cases) {
         const TResolverStatement st = TSQLResolver::Statement(u"Customer", c.Mode, d, c.Row);
@@ -198,7 +220,8 @@ TEST_F(Provider, AFailedApplyUndoesEveryRowAndKeepsTheChangeLog) {
     Connection.ExecuteDirect(u"DELETE FROM Customer WHERE Id = 2");  // gone behind the client's back
     EXPECT_EQ(Client.ApplyUpdates(0), 1);
     ASSERT_EQ(Errors.size(), 1u);
-    EXPECT_EQ(Errors[0], String(TSQLResolver::RecordChangedText) + u" | UPDATE Customer SET Name = :Name WHERE Id = :OLD_Id | 0");
+    EXPECT_EQ(Errors[0],
+              String(TSQLResolver::RecordChangedText) + u" | UPDATE Customer SET Name = :Name WHERE Id = :OLD_Id | 0");
     EXPECT_EQ(Client.GetChangeCount(), 2);  // the answer raCancel does not drop a change of an undone apply
     EXPECT_EQ(Table(), (std::vector<String>{u"1:Anna:10.5", u"3:Carl:7"}));  // row 1 was written, then undone
     EXPECT_FALSE(Connection.InTransaction());

@@ -15,7 +15,8 @@ void ExpectSame(const TRowOrder& Order, const std::vector<int>& Model, const cha
     Order.ForEach([&](int r) { seen.push_back(r); });
     ASSERT_EQ(seen, Model) << Step;
     for (int i = 0; i < Order.Size(); ++i) ASSERT_EQ(Order.At(i), Model[static_cast<size_t>(i)]) << Step << " at " << i;
-    for (int i = static_cast<int>(Model.size()) - 1; i >= 0; i -= 7) ASSERT_EQ(Order.At(i), Model[static_cast<size_t>(i)]) << Step;
+    for (int i = static_cast<int>(Model.size()) - 1; i >= 0; i -= 7)
+        ASSERT_EQ(Order.At(i), Model[static_cast<size_t>(i)]) << Step;
     for (size_t i = 0; i < Model.size(); ++i) ASSERT_EQ(Order.PositionOf(Model[i]), static_cast<int>(i)) << Step;
 }
 
@@ -31,7 +32,9 @@ TEST(RowOrder, FollowsInsertsAndErasesAnywhereAsAVectorDoes) {
     // Inserts at the front, the end and anywhere (blocks split); then erases until few are left
     // (blocks empty out), with every record number that left the order asked for.
     for (int step = 0; step < 4000; ++step) {
-        const int at = step % 3 == 0 ? 0 : step % 3 == 1 ? static_cast<int>(model.size()) : static_cast<int>(random() % (model.size() + 1));
+        const int at = step % 3 == 0   ? 0
+                       : step % 3 == 1 ? static_cast<int>(model.size())
+                                       : static_cast<int>(random() % (model.size() + 1));
         order.Insert(at, next);
         model.insert(model.begin() + at, next++);
     }
@@ -65,7 +68,8 @@ TEST(RowOrder, PartitionPointIsTheFirstRecordNotBefore) {
     for (int i = 0; i < 500; ++i) order.Insert(1000, 5000 + i);  // a run of records in the middle, splitting a block
     // Records before the run (0..999) count as before, from the run on none.
     EXPECT_EQ(order.PartitionPoint([](int r) { return r < 1000; }), 1000);
-    for (int bound : {0, 1, 383, 384, 385, 999}) EXPECT_EQ(order.PartitionPoint([&](int r) { return r < bound; }), bound);
+    for (int bound : {0, 1, 383, 384, 385, 999})
+        EXPECT_EQ(order.PartitionPoint([&](int r) { return r < bound; }), bound);
     EXPECT_EQ(order.PartitionPoint([](int) { return true; }), order.Size());
     EXPECT_EQ(order.PartitionPoint([](int) { return false; }), 0);
 }

@@ -17,7 +17,8 @@ protected:
     void SetUp() override {
         SKIP_WITHOUT_EMBEDDED_DATABASE();
         static int n = 0;
-        File = fs::temp_directory_path() / ("velmora-query-" + std::to_string(::getpid()) + "-" + std::to_string(++n) + ".db");
+        File = fs::temp_directory_path() /
+               ("velmora-query-" + std::to_string(::getpid()) + "-" + std::to_string(++n) + ".db");
         Connection.SetDriverName(u"SQLite");
         Connection.GetParams().Add(u"Database=" + Utf8ToString(File.string()));
         Connection.GetParams().Add(u"Create=1");
@@ -118,11 +119,13 @@ TEST_F(SqlQuery, DuplicateColumnNamesGetTheFirstFreeNumber) {
     Connection.ExecuteDirect(u"INSERT INTO D VALUES (7, 8)");
     TSQLQuery q(nullptr);
     q.SetSQLConnection(&Connection);
-    q.GetSQL().SetText(u"SELECT d.MarkAsDeleted, t.A AS MarkAsDeleted, d.MarkAsDeleted_1, t.A AS markasdeleted FROM D d, T t WHERE t.A = 2");
+    q.GetSQL().SetText(
+        u"SELECT d.MarkAsDeleted, t.A AS MarkAsDeleted, d.MarkAsDeleted_1, t.A AS markasdeleted FROM D d, T t WHERE t.A = 2");
     q.Open();
     std::vector<String> names;
     for (int i = 0; i < q.FieldCount(); ++i) names.push_back(q.Fields(i).GetFieldName());
-    EXPECT_EQ(names, (std::vector<String>{u"MarkAsDeleted", u"MarkAsDeleted_2", u"MarkAsDeleted_1", u"markasdeleted_3"}));
+    EXPECT_EQ(names,
+              (std::vector<String>{u"MarkAsDeleted", u"MarkAsDeleted_2", u"MarkAsDeleted_1", u"markasdeleted_3"}));
     EXPECT_EQ(q.FieldByName(u"MarkAsDeleted_2").GetAsInteger(), 2);
     EXPECT_EQ(q.FieldByName(u"MarkAsDeleted_1").GetAsInteger(), 8);
 }
@@ -212,7 +215,7 @@ TEST_F(SqlQuery, IsADataSetThatReadsForwardOnly) {
     q.Next();
     q.Next();  // from the last row to the end
     EXPECT_TRUE(q.Eof());
-    q.Next();  // at the end: no scroll
+    q.Next();                                          // at the end: no scroll
     EXPECT_EQ(q.FieldByName(u"A").GetAsInteger(), 3);  // the last row stays current
     EXPECT_THROW(q.Prior(), EDatabaseError);
     EXPECT_THROW(q.Last(), EDatabaseError);
@@ -221,9 +224,9 @@ TEST_F(SqlQuery, IsADataSetThatReadsForwardOnly) {
     EXPECT_THROW(q.Insert(), EDatabaseError);
     q.Close();
     EXPECT_EQ(q.GetState(), dsInactive);
-    EXPECT_EQ(events, (std::vector<std::string>{"BeforeOpen", "AfterOpen 3", "AfterScroll 1", "BeforeScroll", "AfterScroll 2",
-                                                "BeforeScroll", "AfterScroll 3", "BeforeScroll", "AfterScroll 3",
-                                                "BeforeClose", "AfterClose"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"BeforeOpen", "AfterOpen 3", "AfterScroll 1", "BeforeScroll",
+                                                "AfterScroll 2", "BeforeScroll", "AfterScroll 3", "BeforeScroll",
+                                                "AfterScroll 3", "BeforeClose", "AfterClose"}));
 }
 
 TEST_F(SqlQuery, KeepsTheRowsOfItsOpenWhileTheSessionWritesOn) {
@@ -268,12 +271,13 @@ TEST_F(SqlQuery, CalculatedFieldsAndFiltersWorkOnTheRowsRead) {
     calc->SetFieldKind(fkCalculated);
     q.AddField(std::move(calc));
     q.OnCalcFields = [](TDataSet* d) {
-        d->FieldByName(u"Label").SetAsString(d->FieldByName(u"A").GetAsString() + u":" + d->FieldByName(u"B").GetAsString());
+        d->FieldByName(u"Label").SetAsString(d->FieldByName(u"A").GetAsString() + u":" +
+                                             d->FieldByName(u"B").GetAsString());
     };
     q.SetFilter(u"B IS NOT NULL AND A > 1 OR Label = '3:'");
     q.SetFiltered(true);
     q.Open();
-    ASSERT_EQ(q.FieldCount(), 3);  // the data fields first, then the calculated one
+    ASSERT_EQ(q.FieldCount(), 3);       // the data fields first, then the calculated one
     EXPECT_TRUE(q.GetDefaultFields());  // a calculated field alone does not stop the data fields
     std::vector<String> seen;
     for (; !q.Eof(); q.Next()) seen.push_back(q.FieldByName(u"Label").GetAsString());
@@ -325,8 +329,8 @@ TEST_F(SqlQuery, FieldsReadTheCurrentRowAcrossMovesFiltersAndReopens) {
     q.Close();
     q.SetFiltered(false);
     q.BeforeScroll = q.AfterScroll = nullptr;
-    EXPECT_EQ(seen, (std::vector<String>{u"after 2 two", u"two", u"before 2", u"after 4 four", u"four",
-                                           u"before 4", u"after 4 four"}));
+    EXPECT_EQ(seen, (std::vector<String>{u"after 2 two", u"two", u"before 2", u"after 4 four", u"four", u"before 4",
+                                         u"after 4 four"}));
 
     q.GetSQL().SetText(u"SELECT A, B FROM T WHERE A = 5");
     q.Open();

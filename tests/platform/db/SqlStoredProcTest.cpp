@@ -29,7 +29,8 @@ TDbResult Scale(TDbBackend&, std::vector<TSqliteProcArg>& Args) {
         if (SameText(a.Name, u"Note")) note = a.Value;
         if (SameText(a.Name, u"Amount")) amount = &a;
     }
-    if (amount && !amount->Value.IsNull() && !factor.IsNull()) amount->Value = Variant(amount->Value.AsInteger() * factor.AsInteger());
+    if (amount && !amount->Value.IsNull() && !factor.IsNull())
+        amount->Value = Variant(amount->Value.AsInteger() * factor.AsInteger());
     TDbResult r;
     r.Sets.push_back({{{u"Factor", ftInteger}, {u"Note", ftString, 20}}, {{factor, note}}});
     return r;
@@ -39,7 +40,8 @@ class SqlStoredProc : public ::testing::Test {
 protected:
     void SetUp() override {
         static int n = 0;
-        File = fs::temp_directory_path() / ("velmora-proc-" + std::to_string(::getpid()) + "-" + std::to_string(++n) + ".db");
+        File = fs::temp_directory_path() /
+               ("velmora-proc-" + std::to_string(::getpid()) + "-" + std::to_string(++n) + ".db");
         RegisterSqliteProcedure(u"spScale", Scale,
                                 {{u"Factor", ftInteger}, {u"Amount", ftInteger, true}, {u"Note", ftString}});
         Connection.SetDriverName(u"SQLite");
@@ -110,7 +112,8 @@ TEST_F(SqlStoredProc, ExecProcBringsBackTheOutputsAndTheReturnStatus) {
     EXPECT_TRUE(Received()[1].Output);
     EXPECT_NE(Connection.Backend().LastStatement().find(u"EXEC @Out0 = [dbo].[spScale] @Factor = :p2"), String::npos)
         << U8(Connection.Backend().LastStatement());
-    EXPECT_EQ(Connection.Backend().LastStatement().find(u"@Note"), String::npos) << U8(Connection.Backend().LastStatement());
+    EXPECT_EQ(Connection.Backend().LastStatement().find(u"@Note"), String::npos)
+        << U8(Connection.Backend().LastStatement());
     p.ParamByName(u"Note").Clear();
     p.ExecProc();
     ASSERT_EQ(Received().size(), 3u);
@@ -146,7 +149,8 @@ TEST_F(SqlStoredProc, NamesCannotChangeTheCall) {
         p.ExecProc();
         FAIL() << "no exception";
     } catch (const EDbError& e) {
-        EXPECT_NE(e.Message().find(u"Could not find stored procedure 'spScale] @Factor = 1; DELETE FROM x --'"), String::npos)
+        EXPECT_NE(e.Message().find(u"Could not find stored procedure 'spScale] @Factor = 1; DELETE FROM x --'"),
+                  String::npos)
             << U8(e.Message());
     }
     TSQLStoredProc q(nullptr);

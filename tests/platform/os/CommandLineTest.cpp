@@ -30,8 +30,6 @@ TEST(CommandLineTest, TheSystemsParametersLeaveOutTheProgram) {
     for (size_t i = 0; i < params.size(); ++i) EXPECT_EQ(ParamStr(static_cast<int>(i) + 1), params[i]);
 }
 
-TEST(CommandLineTest, TheProcessIdIsTheSystems) {
-    EXPECT_EQ(CurrentProcessId(), static_cast<uint32_t>(getpid()));
-}
+TEST(CommandLineTest, TheProcessIdIsTheSystems) { EXPECT_EQ(CurrentProcessId(), static_cast<uint32_t>(getpid())); }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST_F(DataProtectionTest, WhatIsProtectedComesBackAndIsNotStoredInTheClear) {
     EXPECT_EQ(back, "Secret42");
     std::string again;
     ASSERT_TRUE(Protect("Secret42", again));
-    EXPECT_NE(again, blob);   // a fresh nonce each time
+    EXPECT_NE(again, blob);  // a fresh nonce each time
 }
 
 TEST_F(DataProtectionTest, TheKeyFileIsTheUsersAlone) {
@@ -52,7 +52,7 @@ TEST_F(DataProtectionTest, TheKeyFileIsTheUsersAlone) {
 TEST_F(DataProtectionTest, AChangedBlobOrOneOfAnotherKeyIsRefused) {
     std::string blob, out;
     ASSERT_TRUE(Protect("Secret42", blob));
-    EXPECT_FALSE(Unprotect("Secret42", out));   // an old value in the clear is no blob
+    EXPECT_FALSE(Unprotect("Secret42", out));  // an old value in the clear is no blob
     EXPECT_FALSE(Unprotect(std::string(), out));
     // Windows: the system's blob, whose checks are the system's (Wine's do not cover every byte), and
     // one key per user.
@@ -62,7 +62,7 @@ TEST_F(DataProtectionTest, AChangedBlobOrOneOfAnotherKeyIsRefused) {
     EXPECT_FALSE(Unprotect(changed, out));
     SetKeyFolder(Utf8ToString((Folder / "other").string()));
     std::string other;
-    ASSERT_TRUE(Protect("x", other));   // makes the other key
+    ASSERT_TRUE(Protect("x", other));  // makes the other key
     EXPECT_FALSE(Unprotect(blob, out));
 }
 

@@ -147,8 +147,9 @@ TEST_F(FileSystemTest, AWriterWhoseWriteWasRefusedStaysFailedUntilItIsOpenedAgai
         }
         ASSERT_FALSE(refused.empty());
         disk.Lift();  // room again: the bytes the writer lost stay lost, and it says so every time
-        for (const auto& call : std::initializer_list<std::function<void()>>{
-                 [&] { w.Write("x"); }, [&] { w.Flush(); }, [&] { w.Write(std::string(40, 'y')); }, [&] { w.Close(); }}) {
+        for (const auto& call :
+             std::initializer_list<std::function<void()>>{[&] { w.Write("x"); }, [&] { w.Flush(); },
+                                                          [&] { w.Write(std::string(40, 'y')); }, [&] { w.Close(); }}) {
             try {
                 call();
                 ADD_FAILURE() << "a call on the failed writer went through";
@@ -320,14 +321,15 @@ TEST(AnsiCodePageTest, EachCharacterTheCodePageLacksIsOneQuestionMark) {
         const char16_t* text;
         const char* bytes;
     } cases[] = {
-        {u"\u0141\u00f3d\u017a", "?\xf3" "d?"},   // Ł is not "L", ź is not "z"; ó is there
-        {u"K\u0101rlis", "K?rlis"},                  // ā is not "a"
-        {u"\u03a9 \u2126", "? ?"},                   // Ω and the ohm sign are not "O"
-        {u"\u00bd \u2153", "\xbd ?"},                // ½ is there, ⅓ is not "1/3"
-        {u"x\U0001F600y", "x?y"},                    // one "?" for a pair of code units
+        {u"\u0141\u00f3d\u017a", "?\xf3"
+                                 "d?"},  // Ł is not "L", ź is not "z"; ó is there
+        {u"K\u0101rlis", "K?rlis"},      // ā is not "a"
+        {u"\u03a9 \u2126", "? ?"},       // Ω and the ohm sign are not "O"
+        {u"\u00bd \u2153", "\xbd ?"},    // ½ is there, ⅓ is not "1/3"
+        {u"x\U0001F600y", "x?y"},        // one "?" for a pair of code units
         {u"x\U0001F600\U0001F600", "x??"},
-        {u"\xd83dz", "?z"},                           // a lone high surrogate
-        {u"z\xde00", "z?"},                           // a lone low surrogate
+        {u"\xd83dz", "?z"},  // a lone high surrogate
+        {u"z\xde00", "z?"},  // a lone low surrogate
     };
     for (const auto& c : cases) EXPECT_EQ(StringToAnsi(c.text), c.bytes) << U8(c.text);
 }

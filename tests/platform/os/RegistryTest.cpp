@@ -7,7 +7,7 @@ namespace {
 
 TEST(Registry, KeysAndValuesIgnoreCaseAndSurviveTheFileForm) {
     TMemoryRegistry R;
-    EXPECT_FALSE(R.WriteString(TRegRoot::CurrentUser, u"Software\\Velmora", u"Last", u"x"));   // no key yet
+    EXPECT_FALSE(R.WriteString(TRegRoot::CurrentUser, u"Software\\Velmora", u"Last", u"x"));  // no key yet
     ASSERT_TRUE(R.CreateKey(TRegRoot::CurrentUser, u"Software\\Velmora\\Login"));
     EXPECT_TRUE(R.KeyExists(TRegRoot::CurrentUser, u"SOFTWARE\\velmora"));
     EXPECT_FALSE(R.KeyExists(TRegRoot::LocalMachine, u"Software\\Velmora"));
@@ -42,7 +42,8 @@ TEST(Registry, DamagedStoreFailsNamingTheLine) {
             R.Load(std::string("K\t0\tSoftware\nV\ts\tName\tText\nV\ti\tCount\t") + value + "\n", u"store.txt");
             ADD_FAILURE() << value << " was read";
         } catch (const EReadError& E) {
-            EXPECT_EQ(E.Message(), u"store.txt, line 3: '" + Utf8ToString(value) + u"' is not an integer value from 0 to 4294967295");
+            EXPECT_EQ(E.Message(), u"store.txt, line 3: '" + Utf8ToString(value) +
+                                       u"' is not an integer value from 0 to 4294967295");
         }
         EXPECT_EQ(R.ReadValue(TRegRoot::CurrentUser, u"Software", u"Old")->Integer, 7u) << value;
         EXPECT_FALSE(R.ReadValue(TRegRoot::CurrentUser, u"Software", u"Name").has_value()) << value;
@@ -72,7 +73,8 @@ TEST(Registry, NamesIgnoreTheCaseOfEveryLetter) {
         EXPECT_EQ(S->ReadString(TRegRoot::CurrentUser, Key, u"\u00f6LFELD \u0142\u00d3D\u0179"), u"1");
         EXPECT_EQ(S->ReadString(TRegRoot::CurrentUser, Key, u"STRA\u00dfE"), u"2");
         EXPECT_FALSE(S->ReadString(TRegRoot::CurrentUser, Key, u"STRASSE").has_value());
-        ASSERT_TRUE(S->WriteString(TRegRoot::CurrentUser, Key, u"\u00f6lfeld \u0142\u00f3d\u017a", u"3"));  // the same name
+        ASSERT_TRUE(
+            S->WriteString(TRegRoot::CurrentUser, Key, u"\u00f6lfeld \u0142\u00f3d\u017a", u"3"));  // the same name
         EXPECT_EQ(S->ReadString(TRegRoot::CurrentUser, Key, u"\u00d6lfeld \u0141\u00f3d\u017a"), u"3");
         EXPECT_TRUE(S->DeleteValue(TRegRoot::CurrentUser, Key, u"\u00d6LFELD \u0141\u00d3D\u0179"));
         EXPECT_TRUE(S->DeleteValue(TRegRoot::CurrentUser, Key, u"stra\u00dfe"));

@@ -17,7 +17,8 @@ public:
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override {
         TComponent::Notification(AComponent, Operation);
-        FLog.push_back(GetName() + (Operation == opInsert ? u"+" : u"-") + (AComponent == Watched ? u"watched" : u"other"));
+        FLog.push_back(GetName() + (Operation == opInsert ? u"+" : u"-") +
+                       (AComponent == Watched ? u"watched" : u"other"));
         if (Operation == opRemove && AComponent == Watched) Watched = nullptr;
     }
 
@@ -42,14 +43,14 @@ TEST(Component, OwnerFreesItsComponents) {
     auto owner = std::make_unique<TComponent>(nullptr);
     auto* a = new TDying(owner.get(), frees);
     auto* b = new TDying(owner.get(), frees);
-    new TDying(b, frees);   // a grandchild
+    new TDying(b, frees);  // a grandchild
     a->SetName(u"A");
     EXPECT_EQ(owner->GetComponentCount(), 2);
     EXPECT_EQ(owner->GetComponents(1), b);
     EXPECT_EQ(b->GetComponentIndex(), 1);
     EXPECT_EQ(owner->FindComponent(u"a"), a);
     EXPECT_THROW(owner->GetComponents(2), EListError);
-    delete a;   // leaves the owner's list
+    delete a;  // leaves the owner's list
     EXPECT_EQ(owner->GetComponentCount(), 1);
     EXPECT_EQ(owner->FindComponent(u"A"), nullptr);
     owner.reset();
@@ -70,7 +71,7 @@ TEST(Component, NamesAreIdentifiersUniqueWithinTheOwner) {
     EXPECT_THROW(b->SetName(u"1x"), EComponentError);
     EXPECT_THROW(b->SetName(u"a b"), EComponentError);
     b->SetName(u"_x2");
-    a->SetName(u"query1");   // its own name in another case
+    a->SetName(u"query1");  // its own name in another case
     b->SetTag(42);
     EXPECT_EQ(b->GetTag(), 42);
 }
@@ -89,7 +90,7 @@ TEST(Component, FreeNotificationReachesTheWatcherBothWays) {
     auto* other = new TComponent(nullptr);
     other->FreeNotification(watcher.get());
     watcher.reset();
-    delete other;   // must not reach the freed watcher (the sanitizer checks)
+    delete other;  // must not reach the freed watcher (the sanitizer checks)
 }
 
 TEST(Component, FellowsOfOneOwnerHearThroughTheOwner) {
@@ -164,13 +165,13 @@ TEST(Collection, ItemsAreMadeByTheItemClassAndOwned) {
     EXPECT_EQ(c.FindItemID(7), nullptr);
     b->SetIndex(0);
     EXPECT_EQ(c.GetItems(0), b);
-    c.Delete(1);   // z
+    c.Delete(1);  // z
     EXPECT_EQ(c.Count(), 2);
     EXPECT_EQ(c.FindItemID(2), nullptr);
     EXPECT_THROW(c.GetItems(2), EListError);
-    delete a;   // an item freed directly leaves its collection
+    delete a;  // an item freed directly leaves its collection
     EXPECT_EQ(c.Count(), 1);
-    EXPECT_EQ(c.Add()->GetID(), 3);   // numbers are never reused
+    EXPECT_EQ(c.Add()->GetID(), 3);  // numbers are never reused
     EXPECT_GT(c.Updates, 0);
 }
 

@@ -38,9 +38,20 @@ TEST(DateTimeTest, MillisecondOfDayRoundsTheFractionToTheNearest) {
         const long long ms = std::llround(product);
         return ms >= 86400000 ? 86399999LL : ms;
     };
-    const double values[] = {0.0, 0.5, -0.5, 0.25 + 0.5 / 86400000, 0.25 + 0.4999999 / 86400000,
-                             0.25 + 0.5000001 / 86400000, 42004.9999999999, -42004.9999999999, 0.999999994,
-                             1.0 / 86400000, 2958465.99999999, -693593.00000001, 1e15 + 0.5, 123456.789};
+    const double values[] = {0.0,
+                             0.5,
+                             -0.5,
+                             0.25 + 0.5 / 86400000,
+                             0.25 + 0.4999999 / 86400000,
+                             0.25 + 0.5000001 / 86400000,
+                             42004.9999999999,
+                             -42004.9999999999,
+                             0.999999994,
+                             1.0 / 86400000,
+                             2958465.99999999,
+                             -693593.00000001,
+                             1e15 + 0.5,
+                             123456.789};
     for (double v : values) EXPECT_EQ(MillisecondOfDay(v), reference(v)) << v;
     // Just under a half millisecond, and halves and near-halves where the rounded value reaches a power
     // of two (the unit of a double doubles there).
@@ -105,7 +116,8 @@ TEST(DateTimeTest, DateAndTimeTogetherAlsoBeforeTheEpoch) {
     for (const auto& c : cases) {
         int y, m, d, h, n, s, z;
         DecodeDateTime(c.Value, y, m, d, h, n, s, z);
-        EXPECT_EQ(std::vector<int>({y, m, d, h, n, s, z}), std::vector<int>({c.Y, c.M, c.D, c.H, c.N, c.S, c.Z})) << c.Value;
+        EXPECT_EQ(std::vector<int>({y, m, d, h, n, s, z}), std::vector<int>({c.Y, c.M, c.D, c.H, c.N, c.S, c.Z}))
+            << c.Value;
         const TDateTime back = ComposeDateTime(EncodeDate(c.Y, c.M, c.D), EncodeTime(c.H, c.N, c.S, c.Z));
         EXPECT_NEAR(back, c.Value, 1e-8) << c.Value;
     }

@@ -87,11 +87,10 @@ TEST(Format, DirectivesGiveTheRunTimeLibrarysText) {
 
 TEST(Format, MismatchedOrMissingArgumentsRaiseNamingThePattern) {
     const Case cases[] = {
-        {u"%s", {}, nullptr},          {u"%d", {u"a"}, nullptr},    {u"%s", {1}, nullptr},
-        {u"%f", {1}, nullptr},         {u"%d", {1.5}, nullptr},     {u"%z", {1}, nullptr},
-        {u"%d %d", {1}, nullptr},      {u"%3:s", {u"a"}, nullptr},  {u"%", {}, nullptr},
-        {u"100%", {}, nullptr},        {u"%s", {true}, nullptr},    {u"%p", {1}, nullptr},
-        {u"%*d", {u"x", 1}, nullptr},  {u"%x", {1.0}, nullptr},
+        {u"%s", {}, nullptr},         {u"%d", {u"a"}, nullptr}, {u"%s", {1}, nullptr},    {u"%f", {1}, nullptr},
+        {u"%d", {1.5}, nullptr},      {u"%z", {1}, nullptr},    {u"%d %d", {1}, nullptr}, {u"%3:s", {u"a"}, nullptr},
+        {u"%", {}, nullptr},          {u"100%", {}, nullptr},   {u"%s", {true}, nullptr}, {u"%p", {1}, nullptr},
+        {u"%*d", {u"x", 1}, nullptr}, {u"%x", {1.0}, nullptr},
     };
     for (const auto& c : cases) {
         try {

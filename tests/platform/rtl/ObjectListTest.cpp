@@ -72,11 +72,11 @@ TEST(TEnumSetTest, BitsFollowTheOrdinals) {
     EXPECT_TRUE(TColours{clGreen} <= rg);
     EXPECT_FALSE(TColours{clBlue} <= rg);
     EXPECT_TRUE(TColours().Empty());
-    EXPECT_EQ(TColours::FromBits(0xFF).Bits(), 0b111);   // bits past the last value are dropped
+    EXPECT_EQ(TColours::FromBits(0xFF).Bits(), 0b111);  // bits past the last value are dropped
     TColours s;
     s.Include(clBlue).Include(clRed).Exclude(clRed);
     EXPECT_TRUE(s.Contains(clBlue));
     EXPECT_FALSE(s.Contains(clRed));
 }
 
-}   // namespace
+}  // namespace

@@ -62,10 +62,10 @@ TEST(StringList, CommaTextWritingQuotesWhatReadingWouldSplit) {
         const char16_t* Expected;
     };
     const Case cases[] = {
-        {{u"a", u"b"}, u"a,b"},         {{u"a b", u"c"}, u"\"a b\",c"}, {{u""}, u"\"\""},
-        {{u"", u""}, u","},             {{u"a", u"", u"b"}, u"a,,b"},   {{u"a\"b"}, u"\"a\"\"b\""},
-        {{u"a,b"}, u"\"a,b\""},         {{u"x=1", u"y = 2"}, u"x=1,\"y = 2\""},
-        {{}, u""},                      {{u"a\tb"}, u"\"a\tb\""},
+        {{u"a", u"b"}, u"a,b"},   {{u"a b", u"c"}, u"\"a b\",c"},         {{u""}, u"\"\""},
+        {{u"", u""}, u","},       {{u"a", u"", u"b"}, u"a,,b"},           {{u"a\"b"}, u"\"a\"\"b\""},
+        {{u"a,b"}, u"\"a,b\""},   {{u"x=1", u"y = 2"}, u"x=1,\"y = 2\""}, {{}, u""},
+        {{u"a\tb"}, u"\"a\tb\""},
     };
     TStringList L;
     for (const auto& c : cases) {
@@ -170,7 +170,7 @@ TEST(StringList, SortedListKeepsOrderAndAppliesTheDuplicatesRule) {
     L.SetSorted(true);
     EXPECT_EQ(L.Add(u"b"), 0);
     EXPECT_EQ(L.Add(u"a"), 0);
-    EXPECT_EQ(L.Add(u"B"), 1);   // ignored: same text without letter case
+    EXPECT_EQ(L.Add(u"B"), 1);  // ignored: same text without letter case
     EXPECT_EQ(L.Add(u"c"), 2);
     EXPECT_EQ(Items(L), (std::vector<String>{u"a", u"b", u"c"}));
     L.SetDuplicates(dupError);
@@ -195,7 +195,7 @@ TEST(StringList, SortedListKeepsOrderAndAppliesTheDuplicatesRule) {
     L.Add(u"B");
     int at = -1;
     EXPECT_TRUE(L.Find(u"b", at));
-    EXPECT_EQ(at, 1);   // the first of the equal entries
+    EXPECT_EQ(at, 1);  // the first of the equal entries
     EXPECT_FALSE(L.Find(u"bb", at));
     EXPECT_EQ(at, 4);
     EXPECT_EQ(L.IndexOf(u"C"), 4);
@@ -235,7 +235,7 @@ TEST(StringList, ObjectsAreOwnedOnlyWhenAsked) {
         L.AddObject(u"a", new TCounted(frees));
         L.AddObject(u"b", new TCounted(frees));
         L.AddObject(u"c", new TCounted(frees));
-        L.Move(0, 2);   // moving keeps the object
+        L.Move(0, 2);  // moving keeps the object
         EXPECT_EQ(frees, 1);
         EXPECT_EQ(Items(L), (std::vector<String>{u"b", u"c", u"a"}));
         L.Delete(0);

@@ -16,8 +16,12 @@ TEST(String, Utf8CutShortBeforeTheEndKeepsWhatFollows) {
         const char* Utf8;
         const char16_t* Text;
     } cases[] = {
-        {"ab\xE0" "c", u"ab\uFFFDc"},
-        {"ab\xF0\x9F" "c", u"ab\uFFFDc"},
+        {"ab\xE0"
+         "c",
+         u"ab\uFFFDc"},
+        {"ab\xF0\x9F"
+         "c",
+         u"ab\uFFFDc"},
         {"ab\xF0\x9F\x98", u"ab\uFFFD"},
         {"\xE2\x82", u"\uFFFD"},
         {"\xC3", u"\uFFFD"},

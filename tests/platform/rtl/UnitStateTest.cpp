@@ -58,7 +58,7 @@ TEST(LazyStep, RunsOnceWhenArmedAgainAfterEachArmAndAgainAfterARaise) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     };
     step.Run(count);
-    EXPECT_EQ(runs, 0);   // not armed: nothing to run
+    EXPECT_EQ(runs, 0);  // not armed: nothing to run
     step.Arm();
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i) threads.emplace_back([&] { step.Run(count); });

@@ -19,7 +19,7 @@ TEST(Variant, EmptyAndNullAreDifferentStates) {
     EXPECT_EQ(VarToStrDef(n, u"-"), u"-");
     EXPECT_EQ(VarToStrDef(e, u"-"), u"");
     const std::function<void()> nullConversions[] = {
-        [&] { n.AsInteger(); }, [&] { n.AsInt64(); },   [&] { n.AsDouble(); },  [&] { n.AsCurrency(); },
+        [&] { n.AsInteger(); }, [&] { n.AsInt64(); },  [&] { n.AsDouble(); },   [&] { n.AsCurrency(); },
         [&] { n.AsBoolean(); }, [&] { n.AsString(); }, [&] { n.AsDateTime(); },
     };
     for (const auto& f : nullConversions) EXPECT_THROW(f(), EVariantTypeCastError);
@@ -86,15 +86,26 @@ TEST(Variant, NumbersRoundToEvenAndShowInTheGeneralForm) {
 TEST(Variant, ComparisonRules) {
     struct Case {
         Variant A, B;
-        int Expected;   // -1 A < B, 0 equal, 1 A > B
+        int Expected;  // -1 A < B, 0 equal, 1 A > B
     };
     const Case cases[] = {
-        {Null(), Null(), 0},       {Null(), 1, -1},          {1, Null(), 1},
-        {Variant(), Variant(), 0}, {Variant(), 0, -1},       {Variant(), Null(), -1},
-        {Variant(), u"", -1},      {u"10", 10, 0},           {u"10", 9, 1},
-        {u"a", u"b", -1},          {u"abc", u"ABC", 1},      {true, -1, 0},
-        {true, 1, -1},             {1.5, 1, 1},              {2.0, 2, 0},
-        {Currency::FromRaw(15000), 1.5, 0},                  {Currency::FromRaw(20000), 2, 0},
+        {Null(), Null(), 0},
+        {Null(), 1, -1},
+        {1, Null(), 1},
+        {Variant(), Variant(), 0},
+        {Variant(), 0, -1},
+        {Variant(), Null(), -1},
+        {Variant(), u"", -1},
+        {u"10", 10, 0},
+        {u"10", 9, 1},
+        {u"a", u"b", -1},
+        {u"abc", u"ABC", 1},
+        {true, -1, 0},
+        {true, 1, -1},
+        {1.5, 1, 1},
+        {2.0, 2, 0},
+        {Currency::FromRaw(15000), 1.5, 0},
+        {Currency::FromRaw(20000), 2, 0},
         {int64_t(9007199254740993), int64_t(9007199254740992), 1},
     };
     for (const auto& c : cases) {
@@ -168,7 +179,8 @@ TEST(Variant, TextFormsFollowTheSystemWideSettings) {
     FormatSettings = saved;
     const TDateTime d = EncodeDate(2020, 1, 2);
     EXPECT_EQ(VarToStr(Variant::FromDateTime(d)), FormatDateTime(u"c", d));
-    EXPECT_EQ(VarToStr(Variant::FromDateTime(d + EncodeTime(3, 4, 5, 0))), FormatDateTime(u"c", d + EncodeTime(3, 4, 5, 0)));
+    EXPECT_EQ(VarToStr(Variant::FromDateTime(d + EncodeTime(3, 4, 5, 0))),
+              FormatDateTime(u"c", d + EncodeTime(3, 4, 5, 0)));
     EXPECT_EQ(Variant::FromDateTime(d).AsInteger(), 43832);
 }
 
@@ -197,11 +209,16 @@ TEST(Variant, ValuesSetInPlaceAreTheValuesBuiltAnew) {
         {"Boolean", [](Variant& v) { v.AssignBoolean(true); }, Variant(true)},
         {"False", [](Variant& v) { v.AssignBoolean(false); }, Variant(false)},
         {"Double", [](Variant& v) { v.AssignDouble(-2.5); }, Variant(-2.5)},
-        {"Currency", [](Variant& v) { v.AssignCurrency(Currency::FromRaw(123456)); }, Variant(Currency::FromRaw(123456))},
+        {"Currency", [](Variant& v) { v.AssignCurrency(Currency::FromRaw(123456)); },
+         Variant(Currency::FromRaw(123456))},
         {"Date", [](Variant& v) { v.AssignDateTime(-1.25); }, Variant::FromDateTime(-1.25)},
     };
-    const Variant before[] = {Variant(), Null(), Variant(u"a text longer than the short-string room"), Variant(3.75),
-                              Variant::ArrayOf({Variant(1), Variant(u"x")}), Variant::FromBytes("\x01\x02"),
+    const Variant before[] = {Variant(),
+                              Null(),
+                              Variant(u"a text longer than the short-string room"),
+                              Variant(3.75),
+                              Variant::ArrayOf({Variant(1), Variant(u"x")}),
+                              Variant::FromBytes("\x01\x02"),
                               Variant::FromDateTime(45000.5)};
     for (const TCase& c : cases)
         for (const Variant& b : before) {

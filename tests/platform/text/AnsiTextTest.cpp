@@ -11,7 +11,7 @@ TEST(AnsiText, EveryLetterChangesCase) {
 }
 
 TEST(AnsiText, ComparisonFollowsTheCollationNotTheCodes) {
-    EXPECT_LT(AnsiCompareStr(u"a", u"B"), 0);   // by codes "B" would come first
+    EXPECT_LT(AnsiCompareStr(u"a", u"B"), 0);  // by codes "B" would come first
     EXPECT_NE(AnsiCompareStr(u"abc", u"ABC"), 0);
     EXPECT_EQ(AnsiCompareText(u"\u00e4bc", u"\u00c4BC"), 0);
     EXPECT_LT(AnsiCompareText(u"abc", u"ABD"), 0);
@@ -54,10 +54,17 @@ TEST(AnsiText, HyphensAndApostrophesCountOnlyBetweenOtherwiseEqualTexts) {
         const char16_t *a, *b;
         int sign;  // of AnsiCompareStr(a, b) and AnsiCompareText(a, b)
     } cases[] = {
-        {u"coop", u"co-op", -1},  {u"co-op", u"cop", -1},       {u"co-op", u"coo-p", -1},
-        {u"co-op", u"co-op", 0},  {u"O'Neill", u"Oneida", 1},   {u"ONeill", u"O'Neill", -1},
-        {u"-", u"", 1},           {u"re-sign", u"resign", 1},   {u"'a", u"b", -1},
-        {u"co op", u"coop", -1},  {u"m\u00fcller-l", u"m\u00fcllerk", 1},
+        {u"coop", u"co-op", -1},
+        {u"co-op", u"cop", -1},
+        {u"co-op", u"coo-p", -1},
+        {u"co-op", u"co-op", 0},
+        {u"O'Neill", u"Oneida", 1},
+        {u"ONeill", u"O'Neill", -1},
+        {u"-", u"", 1},
+        {u"re-sign", u"resign", 1},
+        {u"'a", u"b", -1},
+        {u"co op", u"coop", -1},
+        {u"m\u00fcller-l", u"m\u00fcllerk", 1},
     };
     auto sign = [](int r) { return (r > 0) - (r < 0); };
     for (const auto& c : cases) {

@@ -18,7 +18,7 @@ TEST(ControlsTest, ParentsPlaceAndAlignTheirControlsButOwnersFreeThem) {
     auto* panel = new TCustomPanel(&form);
     panel->SetParent(&form);
     panel->SetBounds(10, 20, 120, 60);
-    auto edit = std::make_unique<TEdit>(nullptr);   // on the panel, owned elsewhere
+    auto edit = std::make_unique<TEdit>(nullptr);  // on the panel, owned elsewhere
     edit->SetParent(panel);
     edit->SetBounds(3, 4, 50, 21);
     EXPECT_EQ(edit->ClientToScreen(TPoint{1, 2}), (TPoint{114, 76}));
@@ -35,7 +35,7 @@ TEST(ControlsTest, ParentsPlaceAndAlignTheirControlsButOwnersFreeThem) {
     EXPECT_EQ(GetParentForm(edit.get()), &form);
     EXPECT_EQ(form.GetControlCount(), 2);
     EXPECT_THROW(panel->SetParent(panel), EInvalidOperation);
-    delete panel;   // its controls stay with their owner, without a parent
+    delete panel;  // its controls stay with their owner, without a parent
     EXPECT_EQ(edit->GetParent(), nullptr);
     EXPECT_EQ(form.GetControlCount(), 1);
     EXPECT_EQ(GetParentForm(edit.get()), nullptr);
@@ -63,7 +63,7 @@ TEST(ControlsTest, FocusMovesWithEnterAndExitAndOnlyToControlsThatCanTakeIt) {
     EXPECT_THROW(a->SetFocus(), EInvalidOperation);
     a->SetEnabled(true);
     form.Hide();
-    EXPECT_THROW(a->SetFocus(), EInvalidOperation);   // a hidden parent
+    EXPECT_THROW(a->SetFocus(), EInvalidOperation);  // a hidden parent
     delete b;
     EXPECT_EQ(TWinControl::FocusedControl(), nullptr);
 }
@@ -91,7 +91,7 @@ TEST(ControlsTest, ShowingAFormTakesTheActivationFromTheActiveOne) {
     {
         TForm other;
         other.Show();
-    }   // a freed active form leaves none active
+    }  // a freed active form leaves none active
     EXPECT_EQ(TCustomForm::ActiveForm(), nullptr);
 }
 
@@ -99,7 +99,7 @@ TEST(ControlsTest, MenuItemsBelongToTheirParentItemAndLeaveItWhenFreed) {
     int clicks = 0;
     TComponent owner(nullptr);
     auto menu = std::make_unique<TPopupMenu>(&owner);
-    auto* first = new TMenuItem(&owner);   // owned by the component as well
+    auto* first = new TMenuItem(&owner);  // owned by the component as well
     auto* second = new TMenuItem(nullptr);
     menu->GetItems().Add(first);
     menu->GetItems().Add(second);
@@ -111,13 +111,13 @@ TEST(ControlsTest, MenuItemsBelongToTheirParentItemAndLeaveItWhenFreed) {
     second->SetEnabled(false);
     second->Click();
     EXPECT_EQ(clicks, 1);
-    delete first;   // by its owner's hand
+    delete first;  // by its owner's hand
     ASSERT_EQ(menu->GetItems().GetCount(), 1);
     EXPECT_EQ(menu->GetItems().GetItems(0), second);
 
     TEdit edit(nullptr);
     edit.SetPopupMenu(menu.get());
-    menu.reset();   // frees the second item with it
+    menu.reset();  // frees the second item with it
     EXPECT_EQ(edit.GetPopupMenu(), nullptr);
 }
 
@@ -136,7 +136,7 @@ TEST(ControlsTest, ListEntriesKeepCheckMarksAndTheSelectionInRange) {
     EXPECT_THROW(list.GetChecked(3), EListError);
     list.SetChecked(2, true);
     list.GetItems().Delete(0);
-    EXPECT_TRUE(list.GetChecked(1));   // the mark goes with its entry
+    EXPECT_TRUE(list.GetChecked(1));  // the mark goes with its entry
     list.GetItems().Delete(1);
     EXPECT_EQ(list.GetItemIndex(), -1);
 
@@ -157,7 +157,7 @@ TEST(ControlsTest, ListEntriesKeepCheckMarksAndTheSelectionInRange) {
 
 TEST(ControlsTest, BitmapTakesSizeDepthAndPixelsFromALinkedPicture) {
     constexpr TColor palette[2] = {clBlack, clWhite};
-    constexpr uint8_t pixels[6] = {0, 1, 1, 1, 0, 7};   // 7 is outside the palette
+    constexpr uint8_t pixels[6] = {0, 1, 1, 1, 0, 7};  // 7 is outside the palette
     const TBitmapResource res{u"TINY", 3, 2, palette, 2, pixels};
     TBitmap bmp;
     bmp.LoadFromResource(res);

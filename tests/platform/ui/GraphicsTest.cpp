@@ -6,12 +6,12 @@
 namespace {
 
 TEST(GraphicsTest, ColorToRGBResolvesSystemColoursOnly) {
-#ifndef _WIN32  // Windows: the system's theme gives these
-    EXPECT_EQ(ColorToRGB(clWindow), clWhite);          // the standard theme on a machine without a desktop
+#ifndef _WIN32                                 // Windows: the system's theme gives these
+    EXPECT_EQ(ColorToRGB(clWindow), clWhite);  // the standard theme on a machine without a desktop
     EXPECT_EQ(ColorToRGB(clWindowText), clBlack);
     EXPECT_EQ(ColorToRGB(clBtnFace), RGB(240, 240, 240));
 #endif
-    EXPECT_EQ(ColorToRGB(clSystemColor | 200), clBlack);   // no such system colour
+    EXPECT_EQ(ColorToRGB(clSystemColor | 200), clBlack);  // no such system colour
     EXPECT_EQ(ColorToRGB(0x00123456), 0x00123456);
     EXPECT_EQ(ColorToRGB(clNone), clNone);
     EXPECT_EQ(RedOf(RGB(1, 2, 3)), 1);

@@ -101,8 +101,8 @@ String TOdbcBackend::ConnectionString(const TDbParams& Params) {
         const char16_t* Param;
         const char16_t* Odbc;
     };
-    static const Key keys[] = {{u"DSN", u"DSN"},          {u"OdbcDriver", u"DRIVER"}, {u"HostName", u"SERVER"},
-                               {u"Database", u"DATABASE"}, {u"User_Name", u"UID"},   {u"Password", u"PWD"}};
+    static const Key keys[] = {{u"DSN", u"DSN"},           {u"OdbcDriver", u"DRIVER"}, {u"HostName", u"SERVER"},
+                               {u"Database", u"DATABASE"}, {u"User_Name", u"UID"},     {u"Password", u"PWD"}};
     String out;
     for (const auto& k : keys) {
         const String v = DbParam(Params, k.Param);
@@ -138,8 +138,8 @@ void TOdbcBackend::Open(const TDbParams& Params) {
     String cs = ConnectionString(Params);
     SQLWCHAR outText[1024];
     SQLSMALLINT outLen = 0;
-    const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, W(cs), static_cast<SQLSMALLINT>(cs.size()), outText, 1024, &outLen,
-                                           SQL_DRIVER_NOPROMPT);
+    const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, W(cs), static_cast<SQLSMALLINT>(cs.size()), outText, 1024,
+                                           &outLen, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) {
         TDiag d = Diagnostics(SQL_HANDLE_DBC, dbc);
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
@@ -172,7 +172,8 @@ void TOdbcBackend::Close() noexcept {
 bool TOdbcBackend::IsAlive() {
     if (!FDbc || FLost) return false;
     SQLUINTEGER dead = SQL_CD_FALSE;
-    if (SQL_SUCCEEDED(SQLGetConnectAttr(FDbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE) return false;
+    if (SQL_SUCCEEDED(SQLGetConnectAttr(FDbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE)
+        return false;
     return true;
 }
 
@@ -212,7 +213,8 @@ TDbResult TOdbcBackend::Run(void* Statement, String* Text) {
                     SQLWCHAR name[256];
                     SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
                     SQLULEN size = 0;
-                    Check(SQLDescribeColW(st.H, c, name, 256, &nameLen, &type, &size, &digits, &nullable), SQL_HANDLE_STMT, st.H);
+                    Check(SQLDescribeColW(st.H, c, name, 256, &nameLen, &type, &size, &digits, &nullable),
+                          SQL_HANDLE_STMT, st.H);
                     TDbColumn col;
                     col.Name.assign(reinterpret_cast<const char16_t*>(name), std::min<int>(nameLen, 255));
                     col.DataType = OdbcFieldType(type, size, digits);
@@ -252,7 +254,8 @@ TDbResult TOdbcBackend::Run(void* Statement, String* Text) {
 void TOdbcBackend::StartTransaction() {
     RequireOpen();
     if (FInTransaction) return;
-    Check(SQLSetConnectAttrW(FDbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0), SQL_HANDLE_DBC, FDbc);
+    Check(SQLSetConnectAttrW(FDbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+          SQL_HANDLE_DBC, FDbc);
     FInTransaction = true;
 }
 
@@ -261,7 +264,8 @@ void TOdbcBackend::EndTransaction(bool Commit) {
     if (!FInTransaction)
         throw EDbError(Commit ? u"The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."
                               : u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.",
-                       Commit ? ServerError::CommitWithoutTransaction : ServerError::RollbackWithoutTransaction, u"25000", false);
+                       Commit ? ServerError::CommitWithoutTransaction : ServerError::RollbackWithoutTransaction,
+                       u"25000", false);
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, FDbc, Commit ? SQL_COMMIT : SQL_ROLLBACK);
     TDiag failure;
     const bool failed = !SQL_SUCCEEDED(rc);
@@ -287,7 +291,8 @@ int64_t TOdbcBackend::SessionId() {
     if (FSpid != 0 || !FDbc) return FSpid;
     try {
         const TDbResult r = Execute(u"SELECT @@SPID");
-        if (!r.Sets.empty() && !r.Sets[0].Rows.empty() && !r.Sets[0].Rows[0][0].IsNull()) FSpid = r.Sets[0].Rows[0][0].AsInt64();
+        if (!r.Sets.empty() && !r.Sets[0].Rows.empty() && !r.Sets[0].Rows[0][0].IsNull())
+            FSpid = r.Sets[0].Rows[0][0].AsInt64();
     } catch (const EDbError&) {
         FSpid = 0;
     }

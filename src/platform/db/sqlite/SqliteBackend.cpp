@@ -72,12 +72,12 @@ std::string SavepointName(const String& Name) {
 
 String SqlStateOf(int Rc) {
     switch (Rc & 0xFF) {
-        case SQLITE_CONSTRAINT: return u"23000";
-        case SQLITE_ERROR: return u"42000";
-        case SQLITE_MISMATCH: return u"22018";
-        case SQLITE_TOOBIG: return u"22001";
-        case SQLITE_CANTOPEN: return u"08001";
-        default: return u"HY000";
+    case SQLITE_CONSTRAINT: return u"23000";
+    case SQLITE_ERROR: return u"42000";
+    case SQLITE_MISMATCH: return u"22018";
+    case SQLITE_TOOBIG: return u"22001";
+    case SQLITE_CANTOPEN: return u"08001";
+    default: return u"HY000";
     }
 }
 
@@ -113,19 +113,20 @@ void MarkBooleanColumns(TDbResultSet& Set, const std::vector<int>& Columns) {
 namespace SqliteBackendInternal {
 
 EDbError TooFewValues(int Markers, size_t Values) {
-    return EDbError(u"The statement has " + IntToStr(Markers) + u" parameters, but " + IntToStr(Values) + u" values were given.", 0,
-                    u"07002", false);
+    return EDbError(u"The statement has " + IntToStr(Markers) + u" parameters, but " + IntToStr(Values) +
+                        u" values were given.",
+                    0, u"07002", false);
 }
 
 // The stand-in EXEC Name calls (a registered one first, then a system procedure into System).
 const TSqliteProcedureEntry* FindProcedure(const String& Name, TSqliteProcedureEntry& System) {
     if (const TSqliteProcedureEntry* entry = FindSqliteProcedureEntry(Name)) return entry;
     if (FindSqliteSystemProcedure(Name, System)) return &System;
-    throw EDbError(u"Could not find stored procedure '" + Name + u"'.", ServerError::ProcedureNotFound, u"42000", false);
+    throw EDbError(u"Could not find stored procedure '" + Name + u"'.", ServerError::ProcedureNotFound, u"42000",
+                   false);
 }
 
 }  // namespace SqliteBackendInternal
-
 
 struct TSqliteBackend::TBatch {
     const std::vector<Variant>& Params;
@@ -140,7 +141,9 @@ struct TSqliteBackend::TBatch {
 // server variables (@@ROWCOUNT, @@ERROR) are set as by a statement read whole.
 class TSqliteBackend::TCursor : public TDbCursor {
 public:
-    TCursor(TSqliteBackend& Session, sqlite3_stmt* St) : FSession(&Session), FSt(St) { Session.FCursors.push_back(this); }
+    TCursor(TSqliteBackend& Session, sqlite3_stmt* St) : FSession(&Session), FSt(St) {
+        Session.FCursors.push_back(this);
+    }
     ~TCursor() override;
     TCursor(const TCursor&) = delete;
     TCursor& operator=(const TCursor&) = delete;
@@ -164,14 +167,14 @@ private:
 
     TSqliteBackend* FSession;
     sqlite3_stmt* FSt;
-    std::vector<TFieldType> FTypes;  // as each column is read
-    std::vector<size_t> FBooleanAt;  // the columns converted to bit
+    std::vector<TFieldType> FTypes;       // as each column is read
+    std::vector<size_t> FBooleanAt;       // the columns converted to bit
     std::vector<TSqliteDateMemo> FDates;  // the last date of each column
-    bool FOnRow = false;             // the statement stands on a row not read yet
+    bool FOnRow = false;                  // the statement stands on a row not read yet
     bool FStepping = false;
     int64_t FRows = 0;
-    std::deque<TDbRow> FAhead;       // rows read by Settle
-    std::exception_ptr FError;       // the error Settle met
+    std::deque<TDbRow> FAhead;  // rows read by Settle
+    std::exception_ptr FError;  // the error Settle met
 };
 
 // A text of one statement, translated once, its SQLite statement prepared at the first run and kept
@@ -314,7 +317,8 @@ void TSqliteBackend::TCursor::Read(TDbRow& Row) {
     FOnRow = false;
     Row.resize(FTypes.size());
     try {
-        for (size_t c = 0; c < FTypes.size(); ++c) ReadSqliteValue(FSt, static_cast<int>(c), FTypes[c], Row[c], &FDates[c]);
+        for (size_t c = 0; c < FTypes.size(); ++c)
+            ReadSqliteValue(FSt, static_cast<int>(c), FTypes[c], Row[c], &FDates[c]);
         for (size_t c : FBooleanAt) MakeBoolean(Row[c]);
     } catch (...) {
         Close();
@@ -360,7 +364,8 @@ void TSqliteBackend::SettleCursors() {
 
 void TSqliteBackend::Fail(int Rc) const {
     const int primary = Rc & 0xFF;
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw EDbError(kLockTimeoutText, ServerError::LockTimeOut, u"HYT00", false);
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        throw EDbError(kLockTimeoutText, ServerError::LockTimeOut, u"HYT00", false);
     String msg = FDb ? Utf8ToString(sqlite3_errmsg(FDb)) : Utf8ToString(sqlite3_errstr(Rc));
     throw EDbError(std::move(msg), Rc, SqlStateOf(Rc), false);
 }
@@ -379,7 +384,8 @@ void TSqliteBackend::Exec(const char* Sql) {
 void TSqliteBackend::Open(const TDbParams& Params) {
     Close();
     const String file = DbParam(Params, u"Database");
-    if (file.empty()) throw EDbError(u"The embedded database needs the parameter Database (its file).", 0, u"08001", false);
+    if (file.empty())
+        throw EDbError(u"The embedded database needs the parameter Database (its file).", 0, u"08001", false);
     const String create = DbParam(Params, u"Create");
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (create == u"1" || SameText(create, u"True")) flags |= SQLITE_OPEN_CREATE;
@@ -446,7 +452,6 @@ void TSqliteBackend::Close() noexcept {
     FSpid = 0;
 }
 
-
 void TSqliteBackend::SetLockTimeout(int Ms) {
     FLockTimeout = Ms < 0 ? -1 : Ms;
     sqlite3_busy_timeout(FDb, Ms < 0 ? INT_MAX : Ms);
@@ -474,11 +479,14 @@ void TSqliteBackend::StartTransaction() {
 void TSqliteBackend::Commit() {
     RequireOpen();
     SettleCursors();
-    if (FTranCount == 0) throw EDbError(u"The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.", ServerError::CommitWithoutTransaction, u"25000", false);
+    if (FTranCount == 0)
+        throw EDbError(u"The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.",
+                       ServerError::CommitWithoutTransaction, u"25000", false);
     if (FWriting && sqlite3_get_autocommit(FDb)) {
         FTranCount = 0;
         FWriting = false;
-        throw EDbError(u"The transaction was rolled back by the database and cannot be committed.", ServerError::UncommittableTransaction, u"25000", false);
+        throw EDbError(u"The transaction was rolled back by the database and cannot be committed.",
+                       ServerError::UncommittableTransaction, u"25000", false);
     }
     if (FWriting) Exec("COMMIT");
     FTranCount = 0;
@@ -489,13 +497,14 @@ void TSqliteBackend::Commit() {
 void TSqliteBackend::Rollback() {
     RequireOpen();
     SettleCursors();
-    if (FTranCount == 0) throw EDbError(u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", ServerError::RollbackWithoutTransaction, u"25000", false);
+    if (FTranCount == 0)
+        throw EDbError(u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.",
+                       ServerError::RollbackWithoutTransaction, u"25000", false);
     FTranCount = 0;
     FSavepoints.clear();
     const bool writing = std::exchange(FWriting, false);
     if (writing && !sqlite3_get_autocommit(FDb)) Exec("ROLLBACK");
 }
-
 
 TDbResult TSqliteBackend::Execute(StringView Sql, const std::vector<Variant>& Params) {
     const TTsqlPlan plan = Plan(Sql, Params.size());
@@ -564,125 +573,132 @@ Variant TSqliteBackend::FirstValue(const String& Sql, TBatch& Batch, std::vector
 
 void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
     switch (Step.Kind) {
-        case TTsqlStepKind::Sql: {
-            if (!Step.LockTables.empty()) LockForUpdate(Step.LockTables);
-            TDbResultSet set;
-            RunSql(Step.Sql, Batch, &set, true);
-            MarkBooleanColumns(set, Step.BooleanColumns);
-            if (!set.Columns.empty()) Batch.Result.Sets.push_back(std::move(set));
-            return;
-        }
-        case TTsqlStepKind::Assign: {
-            std::vector<Variant> row;
-            FirstValue(Step.Sql, Batch, &row);
-            for (size_t i = 0; i < Step.Names.size() && i < row.size(); ++i) Batch.Variables[UpperCase(Step.Names[i])] = row[i];
-            return;
-        }
-        case TTsqlStepKind::Declare:
-            for (const auto& n : Step.Names) Batch.Variables[UpperCase(n)] = Null();
-            return;
-        case TTsqlStepKind::If: {
-            const Variant v = FirstValue(Step.Sql, Batch);
-            RunSteps(!v.IsNull() && v.AsInt64() != 0 ? Step.Then : Step.Else, Batch);
-            return;
-        }
-        case TTsqlStepKind::Block: RunSteps(Step.Then, Batch); return;
-        case TTsqlStepKind::BeginTran: StartTransaction(); return;
-        case TTsqlStepKind::CommitTran:
-            if (FTranCount == 1) Commit();
-            else if (FTranCount > 1) --FTranCount;
-            else Commit();  // raises: no transaction
-            return;
-        case TTsqlStepKind::RollbackTran:
-            if (Step.Names.empty()) return Rollback();
-            if (FTranCount == 0)
-                throw EDbError(u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", ServerError::RollbackWithoutTransaction, u"25000", false);
+    case TTsqlStepKind::Sql: {
+        if (!Step.LockTables.empty()) LockForUpdate(Step.LockTables);
+        TDbResultSet set;
+        RunSql(Step.Sql, Batch, &set, true);
+        MarkBooleanColumns(set, Step.BooleanColumns);
+        if (!set.Columns.empty()) Batch.Result.Sets.push_back(std::move(set));
+        return;
+    }
+    case TTsqlStepKind::Assign: {
+        std::vector<Variant> row;
+        FirstValue(Step.Sql, Batch, &row);
+        for (size_t i = 0; i < Step.Names.size() && i < row.size(); ++i)
+            Batch.Variables[UpperCase(Step.Names[i])] = row[i];
+        return;
+    }
+    case TTsqlStepKind::Declare:
+        for (const auto& n : Step.Names) Batch.Variables[UpperCase(n)] = Null();
+        return;
+    case TTsqlStepKind::If: {
+        const Variant v = FirstValue(Step.Sql, Batch);
+        RunSteps(!v.IsNull() && v.AsInt64() != 0 ? Step.Then : Step.Else, Batch);
+        return;
+    }
+    case TTsqlStepKind::Block: RunSteps(Step.Then, Batch); return;
+    case TTsqlStepKind::BeginTran: StartTransaction(); return;
+    case TTsqlStepKind::CommitTran:
+        if (FTranCount == 1) Commit();
+        else if (FTranCount > 1) --FTranCount;
+        else Commit();  // raises: no transaction
+        return;
+    case TTsqlStepKind::RollbackTran:
+        if (Step.Names.empty()) return Rollback();
+        if (FTranCount == 0)
+            throw EDbError(u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.",
+                           ServerError::RollbackWithoutTransaction, u"25000", false);
         {
             const std::string name = SavepointName(Step.Names[0]);
             const auto it = std::find(FSavepoints.rbegin(), FSavepoints.rend(), name);
             if (FWriting) {
                 Exec(("ROLLBACK TO " + name).c_str());
             } else if (it == FSavepoints.rend()) {
-                throw EDbError(u"Cannot roll back " + Step.Names[0] + u". No transaction or savepoint of that name was found.", ServerError::NoSuchSavepoint,
-                               u"25000", false);
+                throw EDbError(u"Cannot roll back " + Step.Names[0] +
+                                   u". No transaction or savepoint of that name was found.",
+                               ServerError::NoSuchSavepoint, u"25000", false);
             }
             // The savepoints made after it are gone; it stays. Before the first write nothing was
             // written since it.
             if (it != FSavepoints.rend()) FSavepoints.erase(it.base(), FSavepoints.end());
             return;
         }
-        case TTsqlStepKind::AlterConstraint:
-            BeginWrite();
-            ChangeSqliteTableConstraints(FDb, Step.Names[0], TTableChange{Step.Number != 0, Step.Names[1], Step.Sql, Step.Names[2]});
-            return;
-        case TTsqlStepKind::SaveTran:
-            if (FTranCount == 0)
-                throw EDbError(u"The SAVE TRANSACTION request has no corresponding BEGIN TRANSACTION.", ServerError::SaveWithoutTransaction, u"25000", false);
-            FSavepoints.push_back(SavepointName(Step.Names[0]));
-            // Before the first write the savepoint is only noted: BeginWrite makes it.
-            if (FWriting) Exec(("SAVEPOINT " + FSavepoints.back()).c_str());
-            return;
-        case TTsqlStepKind::SetLockTimeout: SetLockTimeout(static_cast<int>(Step.Number)); return;
-        case TTsqlStepKind::SetIsolation:
-            // Readers see the last committed state and never wait, in every isolation level the
-            // library asks for.
-            return;
-        case TTsqlStepKind::SetNoCount: FNoCount = Step.Number != 0; return;
-        case TTsqlStepKind::InputBuffer: {
-            const Variant spid = FirstValue(Step.Sql, Batch);
-            String text;
-            bool found = false;
-            {
-                std::lock_guard lock(SessionsLock());
-                auto it = Sessions().find(spid.IsNull() ? 0 : spid.AsInt64());
-                if (it != Sessions().end()) {
-                    found = true;
-                    text = it->second == this ? FLastStatement : it->second->LastStatement();
-                }
+    case TTsqlStepKind::AlterConstraint:
+        BeginWrite();
+        ChangeSqliteTableConstraints(FDb, Step.Names[0],
+                                     TTableChange{Step.Number != 0, Step.Names[1], Step.Sql, Step.Names[2]});
+        return;
+    case TTsqlStepKind::SaveTran:
+        if (FTranCount == 0)
+            throw EDbError(u"The SAVE TRANSACTION request has no corresponding BEGIN TRANSACTION.",
+                           ServerError::SaveWithoutTransaction, u"25000", false);
+        FSavepoints.push_back(SavepointName(Step.Names[0]));
+        // Before the first write the savepoint is only noted: BeginWrite makes it.
+        if (FWriting) Exec(("SAVEPOINT " + FSavepoints.back()).c_str());
+        return;
+    case TTsqlStepKind::SetLockTimeout: SetLockTimeout(static_cast<int>(Step.Number)); return;
+    case TTsqlStepKind::SetIsolation:
+        // Readers see the last committed state and never wait, in every isolation level the
+        // library asks for.
+        return;
+    case TTsqlStepKind::SetNoCount: FNoCount = Step.Number != 0; return;
+    case TTsqlStepKind::InputBuffer: {
+        const Variant spid = FirstValue(Step.Sql, Batch);
+        String text;
+        bool found = false;
+        {
+            std::lock_guard lock(SessionsLock());
+            auto it = Sessions().find(spid.IsNull() ? 0 : spid.AsInt64());
+            if (it != Sessions().end()) {
+                found = true;
+                text = it->second == this ? FLastStatement : it->second->LastStatement();
             }
-            if (!found) throw EDbError(u"Invalid SPID " + VarToStr(spid) + u" specified.", ServerError::InvalidSpid, u"42000", false);
-            TDbResultSet set;
-            set.Columns = {{u"EventType", ftString, 30}, {u"Parameters", ftSmallint}, {u"EventInfo", ftString, 4000}};
-            set.Rows.push_back({Variant(u"Language Event"), Variant::FromInteger(0, varSmallint), Variant(text)});
-            Batch.Result.Sets.push_back(std::move(set));
-            return;
         }
-        case TTsqlStepKind::Exec: {
-            TSqliteProcedureEntry system;
-            const TSqliteProcedureEntry* entry = FindProcedure(Step.Names[0], system);
-            std::vector<TSqliteProcArg> args;
-            if (!Step.Sql.empty()) {
-                std::vector<Variant> row;
-                FirstValue(Step.Sql, Batch, &row);
-                for (size_t i = 0; i < row.size(); ++i) {
-                    TSqliteProcArg a{Step.Names[i + 1], row[i], i < Step.Outputs.size() && !Step.Outputs[i].empty()};
-                    if (a.Name.empty() && !entry->Params.empty()) {
-                        if (i >= entry->Params.size())
-                            throw EDbError(u"Procedure or function " + entry->Name + u" has too many arguments specified.",
-                                           ServerError::TooManyArguments, u"42000", false);
-                        a.Name = entry->Params[i].Name;
-                    }
-                    args.push_back(std::move(a));
+        if (!found)
+            throw EDbError(u"Invalid SPID " + VarToStr(spid) + u" specified.", ServerError::InvalidSpid, u"42000",
+                           false);
+        TDbResultSet set;
+        set.Columns = {{u"EventType", ftString, 30}, {u"Parameters", ftSmallint}, {u"EventInfo", ftString, 4000}};
+        set.Rows.push_back({Variant(u"Language Event"), Variant::FromInteger(0, varSmallint), Variant(text)});
+        Batch.Result.Sets.push_back(std::move(set));
+        return;
+    }
+    case TTsqlStepKind::Exec: {
+        TSqliteProcedureEntry system;
+        const TSqliteProcedureEntry* entry = FindProcedure(Step.Names[0], system);
+        std::vector<TSqliteProcArg> args;
+        if (!Step.Sql.empty()) {
+            std::vector<Variant> row;
+            FirstValue(Step.Sql, Batch, &row);
+            for (size_t i = 0; i < row.size(); ++i) {
+                TSqliteProcArg a{Step.Names[i + 1], row[i], i < Step.Outputs.size() && !Step.Outputs[i].empty()};
+                if (a.Name.empty() && !entry->Params.empty()) {
+                    if (i >= entry->Params.size())
+                        throw EDbError(u"Procedure or function " + entry->Name + u" has too many arguments specified.",
+                                       ServerError::TooManyArguments, u"42000", false);
+                    a.Name = entry->Params[i].Name;
                 }
+                args.push_back(std::move(a));
             }
-            // The stand-in's own statements do not replace the call, also when it fails.
-            const String statement = FLastStatement;
-            TDbResult r;
-            try {
-                r = entry->Procedure(*this, args);
-            } catch (...) {
-                FLastStatement = statement;
-                throw;
-            }
+        }
+        // The stand-in's own statements do not replace the call, also when it fails.
+        const String statement = FLastStatement;
+        TDbResult r;
+        try {
+            r = entry->Procedure(*this, args);
+        } catch (...) {
             FLastStatement = statement;
-            for (size_t i = 0; i < args.size() && i < Step.Outputs.size(); ++i)
-                if (!Step.Outputs[i].empty()) Batch.Variables[UpperCase(Step.Outputs[i])] = args[i].Value;
-            // A stand-in that returns ends normally: status 0, as a procedure without RETURN.
-            if (!Step.ReturnInto.empty()) Batch.Variables[UpperCase(Step.ReturnInto)] = Variant(0);
-            for (auto& set : r.Sets) Batch.Result.Sets.push_back(std::move(set));
-            Batch.Result.RowsAffected += r.RowsAffected;
-            return;
+            throw;
         }
+        FLastStatement = statement;
+        for (size_t i = 0; i < args.size() && i < Step.Outputs.size(); ++i)
+            if (!Step.Outputs[i].empty()) Batch.Variables[UpperCase(Step.Outputs[i])] = args[i].Value;
+        // A stand-in that returns ends normally: status 0, as a procedure without RETURN.
+        if (!Step.ReturnInto.empty()) Batch.Variables[UpperCase(Step.ReturnInto)] = Variant(0);
+        for (auto& set : r.Sets) Batch.Result.Sets.push_back(std::move(set));
+        Batch.Result.RowsAffected += r.RowsAffected;
+        return;
+    }
     }
 }
 
@@ -752,7 +768,8 @@ void TSqliteBackend::BindParams(sqlite3_stmt* St, TBatch& Batch) {
         } else if (name[0] == '@') {
             auto it = Batch.Variables.find(UpperCase(Utf8ToString(name)));
             if (it == Batch.Variables.end())
-                throw EDbError(u"Must declare the scalar variable \"" + Utf8ToString(name) + u"\".", ServerError::UndeclaredVariable, u"42000", false);
+                throw EDbError(u"Must declare the scalar variable \"" + Utf8ToString(name) + u"\".",
+                               ServerError::UndeclaredVariable, u"42000", false);
             rc = BindValue(St, i, it->second);
         }
         if (rc != SQLITE_OK) Fail(rc);

@@ -15,7 +15,8 @@ namespace {
 // The statements of a plan, those inside IF and BEGIN ... END counted.
 size_t StepCount(const std::vector<TTsqlStep>& Steps) {
     size_t n = 0;
-    for (const TTsqlStep& s : Steps) n += (s.Kind == TTsqlStepKind::Block ? 0 : 1) + StepCount(s.Then) + StepCount(s.Else);
+    for (const TTsqlStep& s : Steps)
+        n += (s.Kind == TTsqlStepKind::Block ? 0 : 1) + StepCount(s.Then) + StepCount(s.Else);
     return n;
 }
 
@@ -23,9 +24,14 @@ size_t StepCount(const std::vector<TTsqlStep>& Steps) {
 // the schema holds; a missing table or column, a name already taken and the like depend on what
 // runs before the statement.
 bool IsMissingConstruct(const char* Message) {
-    static const char* const constructs[] = {"near ",          "unrecognized token",    "incomplete input",
-                                             "no such function", "wrong number of arguments", "no such collation",
-                                             "misuse of aggregate", "row value misused"};
+    static const char* const constructs[] = {"near ",
+                                             "unrecognized token",
+                                             "incomplete input",
+                                             "no such function",
+                                             "wrong number of arguments",
+                                             "no such collation",
+                                             "misuse of aggregate",
+                                             "row value misused"};
     const std::string m = Message ? Message : "";
     for (const char* c : constructs)
         if (m.rfind(c, 0) == 0) return true;
@@ -35,7 +41,9 @@ bool IsMissingConstruct(const char* Message) {
 }  // namespace
 
 TTsqlPlan TSqliteBackend::Translate(StringView Sql) {
-    return TranslateTsql(Sql, [this](const String& Table) -> const std::vector<TTsqlColumn>& { return FTableColumns.Columns(FDb, Table); });
+    return TranslateTsql(Sql, [this](const String& Table) -> const std::vector<TTsqlColumn>& {
+        return FTableColumns.Columns(FDb, Table);
+    });
 }
 
 TTsqlPlan TSqliteBackend::Plan(StringView Sql, size_t ParamCount) {
@@ -55,7 +63,8 @@ TTsqlPlan TSqliteBackend::Plan(StringView Sql, size_t ParamCount) {
     return plan;
 }
 
-void TSqliteBackend::CheckSteps(const std::vector<TTsqlStep>& Steps, bool Compile, std::vector<String>& Declared, bool Runs) {
+void TSqliteBackend::CheckSteps(const std::vector<TTsqlStep>& Steps, bool Compile, std::vector<String>& Declared,
+                                bool Runs) {
     for (const TTsqlStep& step : Steps) {
         if (!Runs) {
             // A statement of IF or ELSE runs only as the data decide, and then meets what it
@@ -67,29 +76,29 @@ void TSqliteBackend::CheckSteps(const std::vector<TTsqlStep>& Steps, bool Compil
             continue;
         }
         switch (step.Kind) {
-            case TTsqlStepKind::Declare:
-                for (const String& n : step.Names) Declared.push_back(UpperCase(n));
-                break;
-            case TTsqlStepKind::Exec: {
-                TSqliteProcedureEntry system;
-                FindProcedure(step.Names[0], system);
-                if (Compile && !step.Sql.empty()) CheckCompiles(step.Sql, Declared);
-                for (const String& n : step.Outputs)
-                    if (!n.empty()) Declared.push_back(UpperCase(n));
-                if (!step.ReturnInto.empty()) Declared.push_back(UpperCase(step.ReturnInto));
-                break;
-            }
-            case TTsqlStepKind::Assign:
-                if (Compile) CheckCompiles(step.Sql, Declared);
-                // A variable set without DECLARE is served as one declared there.
-                for (const String& n : step.Names) Declared.push_back(UpperCase(n));
-                break;
-            case TTsqlStepKind::Sql:
-            case TTsqlStepKind::If:
-            case TTsqlStepKind::InputBuffer:
-                if (Compile) CheckCompiles(step.Sql, Declared);
-                break;
-            default: break;
+        case TTsqlStepKind::Declare:
+            for (const String& n : step.Names) Declared.push_back(UpperCase(n));
+            break;
+        case TTsqlStepKind::Exec: {
+            TSqliteProcedureEntry system;
+            FindProcedure(step.Names[0], system);
+            if (Compile && !step.Sql.empty()) CheckCompiles(step.Sql, Declared);
+            for (const String& n : step.Outputs)
+                if (!n.empty()) Declared.push_back(UpperCase(n));
+            if (!step.ReturnInto.empty()) Declared.push_back(UpperCase(step.ReturnInto));
+            break;
+        }
+        case TTsqlStepKind::Assign:
+            if (Compile) CheckCompiles(step.Sql, Declared);
+            // A variable set without DECLARE is served as one declared there.
+            for (const String& n : step.Names) Declared.push_back(UpperCase(n));
+            break;
+        case TTsqlStepKind::Sql:
+        case TTsqlStepKind::If:
+        case TTsqlStepKind::InputBuffer:
+            if (Compile) CheckCompiles(step.Sql, Declared);
+            break;
+        default: break;
         }
         // The statements of BEGIN ... END run with the block; those of IF and ELSE as the data decide.
         const bool block = step.Kind == TTsqlStepKind::Block;
@@ -114,6 +123,7 @@ void TSqliteBackend::CheckCompiles(const String& Sql, const std::vector<String>&
         if (!name || name[0] != '@') continue;
         const String variable = Utf8ToString(name);
         if (std::find(Declared.begin(), Declared.end(), UpperCase(variable)) == Declared.end())
-            throw EDbError(u"Must declare the scalar variable \"" + variable + u"\".", ServerError::UndeclaredVariable, u"42000", false);
+            throw EDbError(u"Must declare the scalar variable \"" + variable + u"\".", ServerError::UndeclaredVariable,
+                           u"42000", false);
     }
 }

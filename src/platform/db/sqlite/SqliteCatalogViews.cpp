@@ -44,12 +44,12 @@ struct TSchemaCache {
 
 using TRowSource = TRows (*)(sqlite3* Db, TSchemaCache& Cache);
 
-template <typename F>
-TRows SchemaRows(sqlite3* Db, TSchemaCache& Cache, unsigned Part, F Make) {
+template <typename F> TRows SchemaRows(sqlite3* Db, TSchemaCache& Cache, unsigned Part, F Make) {
     TSessionCatalog::TPart& session = Cache.Session->Parts[Part == SchemaObjects ? 0 : Part == SchemaColumns ? 1 : 2];
     int version = -1;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(Db, "PRAGMA main.schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(Db, "PRAGMA main.schema_version", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
         version = sqlite3_column_int(st, 0);
     sqlite3_finalize(st);
     if (!session.Catalog || version != session.Version || version < 0) {
@@ -85,7 +85,8 @@ TRows ServerObjectParamRows(sqlite3*, TSchemaCache&) {
     const auto& procs = SqliteProcedures();
     for (size_t i = 0; i < procs.size(); ++i)
         for (size_t k = 0; procs[i].Scope == TSqliteObjectScope::Database && k < procs[i].Params.size(); ++k)
-            rows.push_back({FirstProcedureId + static_cast<int64_t>(i), procs[i].Params[k].Name, static_cast<int64_t>(k + 1)});
+            rows.push_back(
+                {FirstProcedureId + static_cast<int64_t>(i), procs[i].Params[k].Name, static_cast<int64_t>(k + 1)});
     return std::make_shared<const std::vector<TRow>>(std::move(rows));
 }
 
@@ -103,8 +104,8 @@ TRows SchemaColumnRows(sqlite3* Db, TSchemaCache& Cache) {
     return SchemaRows(Db, Cache, SchemaColumns, [](const TSchemaCatalog& Catalog) {
         std::vector<TRow> rows;
         for (const auto& c : Catalog.Columns) {
-            TRow row{c.Id, c.Table, c.Name, int64_t{c.ColId}, int64_t{c.Nullable}, {}, {}, {}, {}, c.Default, {}, int64_t{c.Identity},
-                     int64_t{c.Computed}, {}};
+            TRow row{c.Id, c.Table,   c.Name, int64_t{c.ColId},    int64_t{c.Nullable}, {}, {}, {},
+                     {},   c.Default, {},     int64_t{c.Identity}, int64_t{c.Computed}, {}};
             if (c.Computed) row[13] = c.ComputedText;
             if (c.HasType) {
                 row[5] = c.Type.Name;
@@ -122,7 +123,8 @@ TRows SchemaColumnRows(sqlite3* Db, TSchemaCache& Cache) {
 TRows SchemaIndexRows(sqlite3* Db, TSchemaCache& Cache) {
     return SchemaRows(Db, Cache, SchemaIndexes, [](const TSchemaCatalog& Catalog) {
         std::vector<TRow> rows;
-        for (const auto& i : Catalog.Indexes) rows.push_back({i.Id, int64_t{i.IndId}, i.Name, int64_t{i.Unique}, int64_t{i.Clustered}});
+        for (const auto& i : Catalog.Indexes)
+            rows.push_back({i.Id, int64_t{i.IndId}, i.Name, int64_t{i.Unique}, int64_t{i.Clustered}});
         return rows;
     });
 }
@@ -159,15 +161,17 @@ struct TTableKind {
 const TTableKind kTables[] = {
     {"tsql_server_objects", "CREATE TABLE x(id INTEGER, name TEXT, xtype TEXT)", ServerObjectRows},
     {"tsql_server_object_params", "CREATE TABLE x(id INTEGER, name TEXT, colid INTEGER)", ServerObjectParamRows},
-    {"tsql_schema_objects", "CREATE TABLE x(id INTEGER, name TEXT, xtype TEXT, parent_obj INTEGER, text TEXT)", SchemaObjectRows},
+    {"tsql_schema_objects", "CREATE TABLE x(id INTEGER, name TEXT, xtype TEXT, parent_obj INTEGER, text TEXT)",
+     SchemaObjectRows},
     {"tsql_schema_columns",
      "CREATE TABLE x(id INTEGER, table_name TEXT, name TEXT, colid INTEGER, isnullable INTEGER, type_name TEXT, xtype INTEGER,"
      " length INTEGER, charmax INTEGER, cdefault INTEGER, column_default TEXT, isidentity INTEGER, iscomputed INTEGER,"
      " computed_text TEXT)",
      SchemaColumnRows},
-    {"tsql_schema_indexes", "CREATE TABLE x(id INTEGER, indid INTEGER, name TEXT, is_unique INTEGER, is_clustered INTEGER)",
-     SchemaIndexRows},
-    {"tsql_schema_indexkeys", "CREATE TABLE x(id INTEGER, indid INTEGER, colid INTEGER, keyno INTEGER, is_descending INTEGER)",
+    {"tsql_schema_indexes",
+     "CREATE TABLE x(id INTEGER, indid INTEGER, name TEXT, is_unique INTEGER, is_clustered INTEGER)", SchemaIndexRows},
+    {"tsql_schema_indexkeys",
+     "CREATE TABLE x(id INTEGER, indid INTEGER, colid INTEGER, keyno INTEGER, is_descending INTEGER)",
      SchemaIndexKeyRows},
 };
 
@@ -251,7 +255,8 @@ int Filter(sqlite3_vtab_cursor* Cursor, int Plan, const char*, int Argc, sqlite3
         }
         const int64_t id = sqlite3_value_int64(Argv[0]);
         auto key = [](const TRow& r) { return std::get<int64_t>(r[0]); };
-        const auto lo = std::lower_bound(rows.begin(), rows.end(), id, [&](const TRow& r, int64_t v) { return key(r) < v; });
+        const auto lo =
+            std::lower_bound(rows.begin(), rows.end(), id, [&](const TRow& r, int64_t v) { return key(r) < v; });
         const auto hi = std::upper_bound(lo, rows.end(), id, [&](int64_t v, const TRow& r) { return v < key(r); });
         c->At = static_cast<size_t>(lo - rows.begin());
         c->End = static_cast<size_t>(hi - rows.begin());
@@ -315,7 +320,8 @@ int RegisterSqliteCatalogTables(sqlite3* Db) {
         auto* aux = new (std::nothrow) TModuleAux{&kind, catalog};
         if (!aux) return SQLITE_NOMEM;
         // SQLite frees the data with the module, also when registering fails.
-        const int rc = sqlite3_create_module_v2(Db, kind.Name, &kModule, aux, [](void* p) { delete static_cast<TModuleAux*>(p); });
+        const int rc =
+            sqlite3_create_module_v2(Db, kind.Name, &kModule, aux, [](void* p) { delete static_cast<TModuleAux*>(p); });
         if (rc != SQLITE_OK) return rc;
     }
     return SQLITE_OK;

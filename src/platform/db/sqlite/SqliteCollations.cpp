@@ -110,7 +110,8 @@ int CompareTsqlBinary(void*, int Bytes1, const void* S1, int Bytes2, const void*
 }
 
 void LikeFunction(sqlite3_context* Ctx, int Argc, sqlite3_value** Argv) {
-    if (sqlite3_value_type(Argv[0]) == SQLITE_NULL || sqlite3_value_type(Argv[1]) == SQLITE_NULL) return sqlite3_result_null(Ctx);
+    if (sqlite3_value_type(Argv[0]) == SQLITE_NULL || sqlite3_value_type(Argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(Ctx);
     Char escape = 0;
     if (Argc == 3) {
         const String e = ValueText16(Argv[2]);

@@ -45,7 +45,8 @@ public:
     }
     String Text(int Col) const {
         const void* p = sqlite3_column_text16(FSt, Col);
-        return p ? String(static_cast<const char16_t*>(p), static_cast<size_t>(sqlite3_column_bytes16(FSt, Col)) / 2) : String();
+        return p ? String(static_cast<const char16_t*>(p), static_cast<size_t>(sqlite3_column_bytes16(FSt, Col)) / 2)
+                 : String();
     }
     bool IsNull(int Col) const { return sqlite3_column_type(FSt, Col) == SQLITE_NULL; }
     int Int(int Col) const { return sqlite3_column_int(FSt, Col); }
@@ -72,10 +73,11 @@ void Exec(sqlite3* Db, const char* Sql, std::initializer_list<StringView> Args) 
 }
 
 void MakeIdsTable(sqlite3* Db) {
-    Exec(Db,
-         "CREATE TABLE IF NOT EXISTS main.tsql_column_ids (table_name TEXT NOT NULL COLLATE NOCASE,"
-         " column_name TEXT COLLATE NOCASE, colid INTEGER NOT NULL, UNIQUE (table_name, colid), UNIQUE (table_name, column_name))",
-         {});
+    Exec(
+        Db,
+        "CREATE TABLE IF NOT EXISTS main.tsql_column_ids (table_name TEXT NOT NULL COLLATE NOCASE,"
+        " column_name TEXT COLLATE NOCASE, colid INTEGER NOT NULL, UNIQUE (table_name, colid), UNIQUE (table_name, column_name))",
+        {});
 }
 
 bool HasIdsTable(sqlite3* Db) {
@@ -247,5 +249,6 @@ void RenameSqliteTableColumnIds(sqlite3* Db, StringView Old, StringView New) {
 
 void RenameSqliteColumnId(sqlite3* Db, StringView Table, StringView Old, StringView New) {
     if (!HasIdsTable(Db)) return;
-    Exec(Db, "UPDATE main.tsql_column_ids SET column_name = ?3 WHERE table_name = ?1 AND column_name = ?2", {Table, Old, New});
+    Exec(Db, "UPDATE main.tsql_column_ids SET column_name = ?3 WHERE table_name = ?1 AND column_name = ?2",
+         {Table, Old, New});
 }

@@ -53,9 +53,9 @@ private:
     sqlite3* FDb = nullptr;
     TKind FKind = TKind::None;
     String FTable, FNewName, FColumn;
-    bool FNew = false;                     // the statement makes the table
-    bool FExisted = false;                 // the table was there before the statement
-    std::vector<String> FColumnsBefore;    // its columns then, in their order
+    bool FNew = false;                   // the statement makes the table
+    bool FExisted = false;               // the table was there before the statement
+    std::vector<String> FColumnsBefore;  // its columns then, in their order
 };
 
 // For a rename that does not run through the backend's statements (where the statements

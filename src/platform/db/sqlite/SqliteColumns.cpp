@@ -53,7 +53,8 @@ bool TryDbTextToDateTime(StringView s, TDateTime& Out) {
     size_t i = 0;
     TDateTime date = 0;
     if (s.size() >= 10 && s[4] == u'-' && s[7] == u'-') {
-        if (!Digits(s, 0, 4, y) || !Digits(s, 5, 2, m) || !Digits(s, 8, 2, d) || !TryEncodeDate(y, m, d, date)) return false;
+        if (!Digits(s, 0, 4, y) || !Digits(s, 5, 2, m) || !Digits(s, 8, 2, d) || !TryEncodeDate(y, m, d, date))
+            return false;
         i = 10;
         if (i == s.size()) {
             Out = date;
@@ -192,24 +193,27 @@ void ColumnText(sqlite3_value* V, String& Into) {
 }
 
 // An integer as an Integer where it fits, else as an Int64.
-void AssignInteger(Variant& Into, int64_t V) { Into.AssignInteger(V, V >= INT32_MIN && V <= INT32_MAX ? varInteger : varInt64); }
+void AssignInteger(Variant& Into, int64_t V) {
+    Into.AssignInteger(V, V >= INT32_MIN && V <= INT32_MAX ? varInteger : varInt64);
+}
 
 // The form the database stores a date in, "yyyy-mm-dd hh:nn:ss.zzz", read straight from its bytes as
 // TryDbTextToDateTime reads it; false for a text of any other form.
 bool TryStoredDateTime(const unsigned char* P, int N, TDateTime& Out) {
-    if (N != 23 || P[4] != '-' || P[7] != '-' || P[10] != ' ' || P[13] != ':' || P[16] != ':' || P[19] != '.') return false;
+    if (N != 23 || P[4] != '-' || P[7] != '-' || P[10] != ' ' || P[13] != ':' || P[16] != ':' || P[19] != '.')
+        return false;
     bool good = true;
     auto number = [&](int At, int Count) {
         int v = 0;
         for (int i = At; i < At + Count; ++i) {
             const unsigned digit = static_cast<unsigned>(P[i]) - '0';
-            good &= digit <= 9;   // no branch per digit: a stored date nearly always reads
+            good &= digit <= 9;  // no branch per digit: a stored date nearly always reads
             v = v * 10 + static_cast<int>(digit);
         }
         return v;
     };
-    const int y = number(0, 4), m = number(5, 2), d = number(8, 2), h = number(11, 2), n = number(14, 2), s = number(17, 2),
-              ms = number(20, 3);
+    const int y = number(0, 4), m = number(5, 2), d = number(8, 2), h = number(11, 2), n = number(14, 2),
+              s = number(17, 2), ms = number(20, 3);
     TDateTime date, time;
     if (!good || !TryEncodeDate(y, m, d, date) || !TryEncodeTime(h, n, s, ms, time)) return false;
     Out = ComposeDateTime(date, time);
@@ -222,7 +226,8 @@ void ColumnDateText(sqlite3_value* V, Variant& Into, TSqliteDateMemo* Memo) {
     const auto* p = sqlite3_value_text(V);
     const int n = sqlite3_value_bytes(V);
     constexpr int kStored = sizeof(TSqliteDateMemo::Text);
-    if (Memo && Memo->Set && n == kStored && std::memcmp(p, Memo->Text, kStored) == 0) return Into.AssignDateTime(Memo->Value);
+    if (Memo && Memo->Set && n == kStored && std::memcmp(p, Memo->Text, kStored) == 0)
+        return Into.AssignDateTime(Memo->Value);
     if (TDateTime stored; TryStoredDateTime(p, n, stored)) {
         if (Memo) {
             std::memcpy(Memo->Text, p, kStored);
@@ -249,17 +254,17 @@ void ColumnDateText(sqlite3_value* V, Variant& Into, TSqliteDateMemo* Memo) {
 // The type of an expression column, from its first value.
 TFieldType TypeOfValue(sqlite3_stmt* St, int Col) {
     switch (sqlite3_column_type(St, Col)) {
-        case SQLITE_INTEGER: {
-            const int64_t v = sqlite3_column_int64(St, Col);
-            return v >= INT32_MIN && v <= INT32_MAX ? ftInteger : ftLargeint;
-        }
-        case SQLITE_FLOAT: return ftFloat;
-        case SQLITE_BLOB: return ftBlob;
-        case SQLITE_TEXT: {
-            const String s = FromSqlite16(sqlite3_column_text16(St, Col), sqlite3_column_bytes16(St, Col));
-            return LooksLikeDateTime(s) ? ftDateTime : ftString;
-        }
-        default: return ftString;
+    case SQLITE_INTEGER: {
+        const int64_t v = sqlite3_column_int64(St, Col);
+        return v >= INT32_MIN && v <= INT32_MAX ? ftInteger : ftLargeint;
+    }
+    case SQLITE_FLOAT: return ftFloat;
+    case SQLITE_BLOB: return ftBlob;
+    case SQLITE_TEXT: {
+        const String s = FromSqlite16(sqlite3_column_text16(St, Col), sqlite3_column_bytes16(St, Col));
+        return LooksLikeDateTime(s) ? ftDateTime : ftString;
+    }
+    default: return ftString;
     }
 }
 
@@ -272,47 +277,51 @@ void ReadSqliteValue(sqlite3_stmt* St, int Col, TFieldType Type, Variant& Into, 
     const int storage = sqlite3_value_type(value);
     if (storage == SQLITE_NULL) return Into.AssignNull();
     switch (Type) {
-        case ftBoolean: return Into.AssignBoolean(sqlite3_value_int64(value) != 0);
-        case ftSmallint: return Into.AssignInteger(sqlite3_value_int64(value), varSmallint);
-        case ftByte: return Into.AssignInteger(sqlite3_value_int64(value), varByte);
-        case ftWord: return Into.AssignInteger(sqlite3_value_int64(value), varWord);
-        case ftInteger:
-        case ftAutoInc:
-            if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return AssignInteger(Into, sqlite3_value_int64(value));
-            break;
-        case ftLargeint:
-            if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return Into.AssignInteger(sqlite3_value_int64(value), varInt64);
-            break;
-        case ftFloat:
-            if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return Into.AssignDouble(sqlite3_value_double(value));
-            break;
-        case ftCurrency:
-        case ftBCD:
-            if (storage == SQLITE_INTEGER) return Into.AssignCurrency(Currency::FromRaw(sqlite3_value_int64(value) * Currency::Scale));
-            if (storage == SQLITE_FLOAT) return Into.AssignCurrency(Currency::FromDouble(sqlite3_value_double(value)));
-            break;
-        case ftFMTBcd:
-            if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return Into.AssignDouble(sqlite3_value_double(value));
-            break;
-        case ftDate:
-        case ftTime:
-        case ftDateTime:
-            if (storage == SQLITE_TEXT) return ColumnDateText(value, Into, Memo);
-            if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER) return Into.AssignDateTime(sqlite3_value_double(value));
-            break;
-        default: break;
+    case ftBoolean: return Into.AssignBoolean(sqlite3_value_int64(value) != 0);
+    case ftSmallint: return Into.AssignInteger(sqlite3_value_int64(value), varSmallint);
+    case ftByte: return Into.AssignInteger(sqlite3_value_int64(value), varByte);
+    case ftWord: return Into.AssignInteger(sqlite3_value_int64(value), varWord);
+    case ftInteger:
+    case ftAutoInc:
+        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+            return AssignInteger(Into, sqlite3_value_int64(value));
+        break;
+    case ftLargeint:
+        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+            return Into.AssignInteger(sqlite3_value_int64(value), varInt64);
+        break;
+    case ftFloat:
+        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return Into.AssignDouble(sqlite3_value_double(value));
+        break;
+    case ftCurrency:
+    case ftBCD:
+        if (storage == SQLITE_INTEGER)
+            return Into.AssignCurrency(Currency::FromRaw(sqlite3_value_int64(value) * Currency::Scale));
+        if (storage == SQLITE_FLOAT) return Into.AssignCurrency(Currency::FromDouble(sqlite3_value_double(value)));
+        break;
+    case ftFMTBcd:
+        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return Into.AssignDouble(sqlite3_value_double(value));
+        break;
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+        if (storage == SQLITE_TEXT) return ColumnDateText(value, Into, Memo);
+        if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)
+            return Into.AssignDateTime(sqlite3_value_double(value));
+        break;
+    default: break;
     }
     switch (storage) {
-        case SQLITE_INTEGER: return AssignInteger(Into, sqlite3_value_int64(value));
-        case SQLITE_FLOAT: return Into.AssignDouble(sqlite3_value_double(value));
-        case SQLITE_BLOB: {
-            // Bytes as a text of one code unit per byte.
-            const auto* p = static_cast<const unsigned char*>(sqlite3_value_blob(value));
-            const int n = sqlite3_value_bytes(value);
-            Widen(p, n, Into.ResetToString());
-            return;
-        }
-        default: ColumnText(value, Into.ResetToString()); return;
+    case SQLITE_INTEGER: return AssignInteger(Into, sqlite3_value_int64(value));
+    case SQLITE_FLOAT: return Into.AssignDouble(sqlite3_value_double(value));
+    case SQLITE_BLOB: {
+        // Bytes as a text of one code unit per byte.
+        const auto* p = static_cast<const unsigned char*>(sqlite3_value_blob(value));
+        const int n = sqlite3_value_bytes(value);
+        Widen(p, n, Into.ResetToString());
+        return;
+    }
+    default: ColumnText(value, Into.ResetToString()); return;
     }
 }
 
@@ -324,8 +333,8 @@ std::vector<TDbColumn> DescribeSqliteColumns(sqlite3_stmt* St, bool HaveRow) {
         TDeclared declared = ParseDeclared(sqlite3_column_decltype(St, c));
         if (declared.Type == ftUnknown) declared.Type = HaveRow ? TypeOfValue(St, c) : ftString;
         const auto* name = static_cast<const char16_t*>(sqlite3_column_name16(St, c));
-        out.push_back({FromSqlite16(name, static_cast<int>(std::char_traits<char16_t>::length(name) * 2)), declared.Type,
-                       declared.Size, declared.Precision, declared.Scale});
+        out.push_back({FromSqlite16(name, static_cast<int>(std::char_traits<char16_t>::length(name) * 2)),
+                       declared.Type, declared.Size, declared.Precision, declared.Scale});
     }
     return out;
 }
@@ -342,7 +351,8 @@ bool Prepare(sqlite3* Db, const char* Sql, sqlite3_stmt*& St) {
 }  // namespace
 
 const std::vector<TTsqlColumn>& TSqliteTableColumns::Columns(sqlite3* Db, const String& Table) {
-    if (!Prepare(Db, "PRAGMA schema_version", FVersion) || !Prepare(Db, "SELECT name, type FROM pragma_table_info(?1)", FQuery))
+    if (!Prepare(Db, "PRAGMA schema_version", FVersion) ||
+        !Prepare(Db, "SELECT name, type FROM pragma_table_info(?1)", FQuery))
         return FUnread;
     const int64_t schema = sqlite3_step(FVersion) == SQLITE_ROW ? sqlite3_column_int64(FVersion, 0) : -1;
     sqlite3_reset(FVersion);

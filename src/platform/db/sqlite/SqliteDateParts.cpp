@@ -51,10 +51,17 @@ bool PartOf(sqlite3_value* V, TPart& Part) {
     static const struct {
         const char* Name;
         TPart Part;
-    } parts[] = {{"year", TPart::Year},       {"quarter", TPart::Quarter}, {"month", TPart::Month},
-                 {"dayofyear", TPart::DayOfYear}, {"day", TPart::Day},  {"week", TPart::Week},
-                 {"weekday", TPart::Weekday}, {"hour", TPart::Hour},       {"minute", TPart::Minute},
-                 {"second", TPart::Second},   {"millisecond", TPart::Millisecond}};
+    } parts[] = {{"year", TPart::Year},
+                 {"quarter", TPart::Quarter},
+                 {"month", TPart::Month},
+                 {"dayofyear", TPart::DayOfYear},
+                 {"day", TPart::Day},
+                 {"week", TPart::Week},
+                 {"weekday", TPart::Weekday},
+                 {"hour", TPart::Hour},
+                 {"minute", TPart::Minute},
+                 {"second", TPart::Second},
+                 {"millisecond", TPart::Millisecond}};
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(V));
     if (!text) return false;
     for (const auto& p : parts)
@@ -67,7 +74,8 @@ bool PartOf(sqlite3_value* V, TPart& Part) {
 bool ReadArgs(sqlite3_context* Ctx, sqlite3_value** Argv, int First, int Count, TPart& Part, int64_t* Ms) {
     if (!PartOf(Argv[0], Part)) {
         const auto* name = reinterpret_cast<const char*>(sqlite3_value_text(Argv[0]));
-        ResultError(Ctx, u"The embedded database does not support the date part " + Utf8ToString(name ? name : "") + u".");
+        ResultError(Ctx,
+                    u"The embedded database does not support the date part " + Utf8ToString(name ? name : "") + u".");
         return false;
     }
     for (int i = 0; i < Count; ++i) {
@@ -93,7 +101,8 @@ bool ReadNumber(sqlite3_context* Ctx, sqlite3_value* V, int64_t& N) {
                              u"' to data type int.");
         return false;
     }
-    const double d = type == SQLITE_INTEGER ? static_cast<double>(sqlite3_value_int64(V)) : std::trunc(sqlite3_value_double(V));
+    const double d =
+        type == SQLITE_INTEGER ? static_cast<double>(sqlite3_value_int64(V)) : std::trunc(sqlite3_value_double(V));
     if (!(d >= INT_MIN && d <= INT_MAX)) {
         ResultError(Ctx, u"Arithmetic overflow error converting expression to data type int.");
         return false;
@@ -117,22 +126,23 @@ int64_t AddMonths(int64_t Ms, int64_t Months, bool& Overflow) {
 void DateAddFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
     TPart part;
     int64_t ms = 0, n = 0;
-    if (sqlite3_value_type(Argv[1]) == SQLITE_NULL || sqlite3_value_type(Argv[2]) == SQLITE_NULL) return sqlite3_result_null(Ctx);
+    if (sqlite3_value_type(Argv[1]) == SQLITE_NULL || sqlite3_value_type(Argv[2]) == SQLITE_NULL)
+        return sqlite3_result_null(Ctx);
     if (!ReadArgs(Ctx, Argv, 2, 1, part, &ms) || !ReadNumber(Ctx, Argv[1], n)) return;
     bool overflow = false;
     int64_t result = 0;
     switch (part) {
-        case TPart::Year: result = AddMonths(ms, n * 12, overflow); break;
-        case TPart::Quarter: result = AddMonths(ms, n * 3, overflow); break;
-        case TPart::Month: result = AddMonths(ms, n, overflow); break;
-        case TPart::DayOfYear:
-        case TPart::Day:
-        case TPart::Weekday: result = ms + n * TsqlMsPerDay; break;
-        case TPart::Week: result = ms + n * 7 * TsqlMsPerDay; break;
-        case TPart::Hour: result = ms + n * 3600000; break;
-        case TPart::Minute: result = ms + n * 60000; break;
-        case TPart::Second: result = ms + n * 1000; break;
-        case TPart::Millisecond: result = ms + n; break;
+    case TPart::Year: result = AddMonths(ms, n * 12, overflow); break;
+    case TPart::Quarter: result = AddMonths(ms, n * 3, overflow); break;
+    case TPart::Month: result = AddMonths(ms, n, overflow); break;
+    case TPart::DayOfYear:
+    case TPart::Day:
+    case TPart::Weekday: result = ms + n * TsqlMsPerDay; break;
+    case TPart::Week: result = ms + n * 7 * TsqlMsPerDay; break;
+    case TPart::Hour: result = ms + n * 3600000; break;
+    case TPart::Minute: result = ms + n * 60000; break;
+    case TPart::Second: result = ms + n * 1000; break;
+    case TPart::Millisecond: result = ms + n; break;
     }
     static const int64_t first = DayOf(1753, 1, 1) * TsqlMsPerDay, end = (DayOf(9999, 12, 31) + 1) * TsqlMsPerDay;
     if (overflow || result < first || result >= end)
@@ -145,18 +155,18 @@ void DateAddFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
 int64_t Boundaries(TPart Part, int64_t A, int64_t B) {
     const TFields a = FieldsOf(A), b = FieldsOf(B);
     switch (Part) {
-        case TPart::Year: return b.Year - a.Year;
-        case TPart::Quarter: return (b.Year * 4LL + (b.Month - 1) / 3) - (a.Year * 4LL + (a.Month - 1) / 3);
-        case TPart::Month: return (b.Year * 12LL + b.Month) - (a.Year * 12LL + a.Month);
-        case TPart::DayOfYear:
-        case TPart::Day:
-        case TPart::Weekday: return b.Day - a.Day;
-        // A week begins on Sunday; 1899-12-31 was one.
-        case TPart::Week: return FloorDiv(b.Day - 1, 7) - FloorDiv(a.Day - 1, 7);
-        case TPart::Hour: return FloorDiv(B, 3600000) - FloorDiv(A, 3600000);
-        case TPart::Minute: return FloorDiv(B, 60000) - FloorDiv(A, 60000);
-        case TPart::Second: return FloorDiv(B, 1000) - FloorDiv(A, 1000);
-        case TPart::Millisecond: return B - A;
+    case TPart::Year: return b.Year - a.Year;
+    case TPart::Quarter: return (b.Year * 4LL + (b.Month - 1) / 3) - (a.Year * 4LL + (a.Month - 1) / 3);
+    case TPart::Month: return (b.Year * 12LL + b.Month) - (a.Year * 12LL + a.Month);
+    case TPart::DayOfYear:
+    case TPart::Day:
+    case TPart::Weekday: return b.Day - a.Day;
+    // A week begins on Sunday; 1899-12-31 was one.
+    case TPart::Week: return FloorDiv(b.Day - 1, 7) - FloorDiv(a.Day - 1, 7);
+    case TPart::Hour: return FloorDiv(B, 3600000) - FloorDiv(A, 3600000);
+    case TPart::Minute: return FloorDiv(B, 60000) - FloorDiv(A, 60000);
+    case TPart::Second: return FloorDiv(B, 1000) - FloorDiv(A, 1000);
+    case TPart::Millisecond: return B - A;
     }
     return 0;
 }
@@ -167,8 +177,9 @@ void DateDiffFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
     if (!ReadArgs(Ctx, Argv, 1, 2, part, ms)) return;
     const int64_t n = Boundaries(part, ms[0], ms[1]);
     if (n < INT_MIN || n > INT_MAX)
-        return ResultError(Ctx, u"The datediff function resulted in an overflow. The number of dateparts separating two "
-                                u"date/time instances is too large. Try to use datediff with a less precise datepart.");
+        return ResultError(Ctx,
+                           u"The datediff function resulted in an overflow. The number of dateparts separating two "
+                           u"date/time instances is too large. Try to use datediff with a less precise datepart.");
     sqlite3_result_int64(Ctx, n);
 }
 
@@ -176,18 +187,18 @@ int64_t PartValue(TPart Part, int64_t Ms) {
     const TFields f = FieldsOf(Ms);
     const int64_t dayOfYear = f.Day - DayOf(f.Year, 1, 1) + 1;
     switch (Part) {
-        case TPart::Year: return f.Year;
-        case TPart::Quarter: return (f.Month - 1) / 3 + 1;
-        case TPart::Month: return f.Month;
-        case TPart::DayOfYear: return dayOfYear;
-        case TPart::Day: return f.DayOfMonth;
-        // Week 1 holds January 1st; each Sunday begins the next.
-        case TPart::Week: return (dayOfYear - 1 + Weekday(DayOf(f.Year, 1, 1)) - 1) / 7 + 1;
-        case TPart::Weekday: return Weekday(f.Day);
-        case TPart::Hour: return f.MsOfDay / 3600000;
-        case TPart::Minute: return f.MsOfDay / 60000 % 60;
-        case TPart::Second: return f.MsOfDay / 1000 % 60;
-        case TPart::Millisecond: return f.MsOfDay % 1000;
+    case TPart::Year: return f.Year;
+    case TPart::Quarter: return (f.Month - 1) / 3 + 1;
+    case TPart::Month: return f.Month;
+    case TPart::DayOfYear: return dayOfYear;
+    case TPart::Day: return f.DayOfMonth;
+    // Week 1 holds January 1st; each Sunday begins the next.
+    case TPart::Week: return (dayOfYear - 1 + Weekday(DayOf(f.Year, 1, 1)) - 1) / 7 + 1;
+    case TPart::Weekday: return Weekday(f.Day);
+    case TPart::Hour: return f.MsOfDay / 3600000;
+    case TPart::Minute: return f.MsOfDay / 60000 % 60;
+    case TPart::Second: return f.MsOfDay / 1000 % 60;
+    case TPart::Millisecond: return f.MsOfDay % 1000;
     }
     return 0;
 }
@@ -211,8 +222,8 @@ int RegisterSqliteDateParts(sqlite3* Db) {
                       {TsqlFunctions::DateDiff, 3, DateDiffFunction},
                       {TsqlFunctions::DatePart, 2, DatePartFunction}};
     for (const auto& f : fns) {
-        const int rc = sqlite3_create_function(Db, U8(f.Name).c_str(), f.Args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                               f.Call, nullptr, nullptr);
+        const int rc = sqlite3_create_function(Db, U8(f.Name).c_str(), f.Args, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                               nullptr, f.Call, nullptr, nullptr);
         if (rc != SQLITE_OK) return rc;
     }
     return SQLITE_OK;

@@ -62,7 +62,8 @@ void UndoRewrites(Toks& t) {
             const auto inner = SplitArgs(a[0], 1, Matching(a[0], 1));
             if (inner.size() != 2 || !SameTokens(inner[1], 0, Lex(u"' '"))) continue;
             with = Call(u"len", {inner[0]});
-        } else if ((SameText(name, TsqlFunctions::DateAdd) && a.size() == 3) || (SameText(name, TsqlFunctions::DateDiff) && a.size() == 3) ||
+        } else if ((SameText(name, TsqlFunctions::DateAdd) && a.size() == 3) ||
+                   (SameText(name, TsqlFunctions::DateDiff) && a.size() == 3) ||
                    (SameText(name, TsqlFunctions::DatePart) && a.size() == 2)) {
             auto args = a;
             args[0] = DatePartWord(a[0]);
@@ -71,7 +72,8 @@ void UndoRewrites(Toks& t) {
             with = Lex(u"xact_state()");
         } else if (SameText(name, TsqlFunctions::Bit) && a.size() == 1) {
             with = Call(u"CONVERT", {Lex(u"bit"), a[0]});
-        } else if (SameText(name, u"printf") && a.size() == 3 && SameTokens(a[0], 0, Lex(u"'%*s'")) && SameTokens(a[2], 0, Lex(u"''"))) {
+        } else if (SameText(name, u"printf") && a.size() == 3 && SameTokens(a[0], 0, Lex(u"'%*s'")) &&
+                   SameTokens(a[2], 0, Lex(u"''"))) {
             with = Call(u"space", {a[1]});
         } else {
             continue;
@@ -94,7 +96,9 @@ bool IsLowerKeyword(const TSqlToken& w) {
         if (w.IsWord(k)) return true;
     return false;
 }
-bool IsDatePartFunction(const TSqlToken& w) { return w.IsWord(u"dateadd") || w.IsWord(u"datediff") || w.IsWord(u"datepart"); }
+bool IsDatePartFunction(const TSqlToken& w) {
+    return w.IsWord(u"dateadd") || w.IsWord(u"datediff") || w.IsWord(u"datepart");
+}
 
 String Bracketed(const String& Name) {
     String out = u"[";
@@ -161,7 +165,8 @@ private:
             ++B;
             --E;
         }
-        const bool single = E - B == 1 || (E - B == 2 && (t[B].IsSymbol(u"-") || t[B].IsSymbol(u"+")) && t[B + 1].Is(K::Number)) ||
+        const bool single = E - B == 1 ||
+                            (E - B == 2 && (t[B].IsSymbol(u"-") || t[B].IsSymbol(u"+")) && t[B + 1].Is(K::Number)) ||
                             (IsFunctionCall(t, B) && Matching(t, B + 1) == E - 1);
         const String inner = Range(B, E);
         return single ? inner : u"(" + inner + u")";
@@ -185,7 +190,8 @@ private:
         }
         for (size_t k = 0; k < args.size(); ++k) {
             if (k == 0 && convert) parts.push_back(TypeText(args[k]));
-            else if (k == 0 && IsDatePartFunction(t[I]) && args[k].size() == 1) parts.push_back(LowerCase(Unbracket(args[k][0])));
+            else if (k == 0 && IsDatePartFunction(t[I]) && args[k].size() == 1)
+                parts.push_back(LowerCase(Unbracket(args[k][0])));
             else parts.push_back(Whole(args[k]));
         }
         String out = (convert || cast) ? String(u"CONVERT") : LowerCase(t[I].Text);
@@ -211,16 +217,21 @@ private:
 
 // SQL Server's order of type precedence, the highest first.
 int Precedence(const String& Name) {
-    static const char16_t* const order[] = {u"datetime2", u"datetime", u"smalldatetime", u"date", u"time", u"float", u"real",
-                                            u"decimal", u"numeric", u"money", u"smallmoney", u"bigint", u"int", u"smallint",
-                                            u"tinyint", u"bit", u"ntext", u"text", u"image", u"uniqueidentifier", u"nvarchar",
-                                            u"nchar", u"varchar", u"char", u"varbinary", u"binary"};
+    static const char16_t* const order[] = {u"datetime2", u"datetime", u"smalldatetime", u"date",
+                                            u"time",      u"float",    u"real",          u"decimal",
+                                            u"numeric",   u"money",    u"smallmoney",    u"bigint",
+                                            u"int",       u"smallint", u"tinyint",       u"bit",
+                                            u"ntext",     u"text",     u"image",         u"uniqueidentifier",
+                                            u"nvarchar",  u"nchar",    u"varchar",       u"char",
+                                            u"varbinary", u"binary"};
     for (size_t i = 0; i < std::size(order); ++i)
         if (Name == order[i]) return static_cast<int>(i);
     return 1000;
 }
 
-bool IsTextType(const TServerType& T) { return T.CharMax != -2 && T.Name != u"image" && T.Name != u"varbinary" && T.Name != u"binary"; }
+bool IsTextType(const TServerType& T) {
+    return T.CharMax != -2 && T.Name != u"image" && T.Name != u"varbinary" && T.Name != u"binary";
+}
 
 class TTyper {
 public:
@@ -269,7 +280,9 @@ private:
         if (IsTextType(Acc) && IsTextType(One)) {
             // Texts joined: the length of both, up to the longest the server keeps in a row.
             const TServerType wider = Precedence(One.Name) < Precedence(Acc.Name) ? One : Acc;
-            const int chars = Acc.CharMax < 0 || One.CharMax < 0 ? -1 : std::min(Acc.CharMax + One.CharMax, wider.Name[0] == u'n' ? 4000 : 8000);
+            const int chars = Acc.CharMax < 0 || One.CharMax < 0
+                                  ? -1
+                                  : std::min(Acc.CharMax + One.CharMax, wider.Name[0] == u'n' ? 4000 : 8000);
             ServerTypeOf(wider.Name + u"(" + (chars < 0 ? String(u"max") : IntToStr(chars)) + u")", Acc);
             return;
         }
@@ -317,8 +330,8 @@ private:
             if (name == f) return ServerTypeOf(u"datetime", Out);
         for (const char16_t* f : {u"datediff", u"datepart", u"len", u"charindex", u"year", u"month", u"day"})
             if (name == f) return ServerTypeOf(u"int", Out);
-        for (const char16_t* f : {u"isnull", u"coalesce", u"upper", u"lower", u"ltrim", u"rtrim", u"left", u"right", u"substring",
-                                  u"replace", u"reverse", u"abs", u"round", u"floor", u"ceiling"})
+        for (const char16_t* f : {u"isnull", u"coalesce", u"upper", u"lower", u"ltrim", u"rtrim", u"left", u"right",
+                                  u"substring", u"replace", u"reverse", u"abs", u"round", u"floor", u"ceiling"})
             if (name == f) return first(0);
         if (name == u"convert" && !args.empty()) {
             String type;

@@ -27,14 +27,17 @@ TRows Query(sqlite3* Db, const char* Sql, const std::vector<String>& Args) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(Db, Sql, -1, &st, nullptr) != SQLITE_OK) FailSqlite(Db);
     for (size_t i = 0; i < Args.size(); ++i)
-        sqlite3_bind_text16(st, static_cast<int>(i + 1), Args[i].data(), static_cast<int>(Args[i].size() * 2), SQLITE_TRANSIENT);
+        sqlite3_bind_text16(st, static_cast<int>(i + 1), Args[i].data(), static_cast<int>(Args[i].size() * 2),
+                            SQLITE_TRANSIENT);
     TRows rows;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         std::vector<String> row;
         for (int c = 0; c < sqlite3_column_count(st); ++c) {
             const void* p = sqlite3_column_text16(st, c);
-            row.push_back(p ? String(static_cast<const char16_t*>(p), static_cast<size_t>(sqlite3_column_bytes16(st, c)) / 2) : String());
+            row.push_back(
+                p ? String(static_cast<const char16_t*>(p), static_cast<size_t>(sqlite3_column_bytes16(st, c)) / 2)
+                  : String());
         }
         rows.push_back(std::move(row));
     }
@@ -48,8 +51,7 @@ void Run(sqlite3* Db, const String& Sql) {
 }
 
 // Runs Change inside a savepoint of its own: all of it or, on a failure, nothing.
-template <typename F>
-void AllOrNothing(sqlite3* Db, F Change) {
+template <typename F> void AllOrNothing(sqlite3* Db, F Change) {
     Run(Db, u"SAVEPOINT tsql_rename");
     try {
         Change();
@@ -95,11 +97,12 @@ String FindTable(sqlite3* Db, const String& Name) {
 
 EDbError NotFound(const TRenameRequest& R) {
     if (R.Kind == TRenameKind::Object)
-        return EDbError(u"No item by the name of '" + R.ObjName + u"' could be found in the current database '" + R.Database +
-                            u"', given that @itemtype was input as '" + R.TypeText + u"'.",
+        return EDbError(u"No item by the name of '" + R.ObjName + u"' could be found in the current database '" +
+                            R.Database + u"', given that @itemtype was input as '" + R.TypeText + u"'.",
                         ServerError::NoSuchItem, u"42000", false);
-    return EDbError(u"Either the parameter @objname is ambiguous or the claimed @objtype (" + R.TypeText + u") is wrong.", ServerError::AmbiguousItem,
-                    u"42000", false);
+    return EDbError(u"Either the parameter @objname is ambiguous or the claimed @objtype (" + R.TypeText +
+                        u") is wrong.",
+                    ServerError::AmbiguousItem, u"42000", false);
 }
 
 EDbError NameTaken(const TRenameRequest& R, const char16_t* What) {
@@ -130,8 +133,9 @@ void RenameTable(sqlite3* Db, const TRenameRequest& R, const std::function<void(
         throw NotServed(KindOfObject(Trim(other[0][1])) + u" " + other[0][0]);
     }
     if (!SameText(table, R.NewName)) {
-        const bool taken = !Query(Db, "SELECT 1 FROM sysobjects WHERE name = ?1", {R.NewName}).empty() ||
-                           !Query(Db, "SELECT 1 FROM main.sqlite_schema WHERE name = ?1 COLLATE TSQL", {R.NewName}).empty();
+        const bool taken =
+            !Query(Db, "SELECT 1 FROM sysobjects WHERE name = ?1", {R.NewName}).empty() ||
+            !Query(Db, "SELECT 1 FROM main.sqlite_schema WHERE name = ?1 COLLATE TSQL", {R.NewName}).empty();
         if (taken) throw NameTaken(R, u"OBJECT");
     }
     if (table == R.NewName) return;
@@ -186,7 +190,8 @@ String RenamedIndexDefinition(StringView Sql, StringView NewName) {
     ++at;
     if (at + 2 < t.size() && t[at].IsWord(u"IF") && t[at + 1].IsWord(u"NOT") && t[at + 2].IsWord(u"EXISTS")) at += 3;
     if (at + 2 < t.size() && t[at + 1].IsSymbol(u".")) at += 2;
-    if (at >= t.size() || !IsNameToken(t[at])) throw EDbError(u"The definition of the index cannot be read: " + String(Sql), 0, u"42000", false);
+    if (at >= t.size() || !IsNameToken(t[at]))
+        throw EDbError(u"The definition of the index cannot be read: " + String(Sql), 0, u"42000", false);
     t[at] = {K::BracketName, DbBracketedName(NewName)};
     return Join(t);
 }
@@ -199,8 +204,9 @@ void RenameIndex(sqlite3* Db, const TRenameRequest& R, const std::function<void(
     const TRows tableSql = Query(Db, "SELECT sql FROM main.sqlite_schema WHERE type = 'table' AND name = ?1", {table});
     const auto constraints = TableConstraints(table, tableSql.empty() ? String() : tableSql[0][0]);
     String index, sql;
-    for (const auto& row : Query(Db, "SELECT name, sql FROM main.sqlite_schema WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL",
-                                 {table})) {
+    for (const auto& row : Query(
+             Db, "SELECT name, sql FROM main.sqlite_schema WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL",
+             {table})) {
         if (SameText(row[0], indexName)) {
             index = row[0];
             sql = row[1];
@@ -216,9 +222,11 @@ void RenameIndex(sqlite3* Db, const TRenameRequest& R, const std::function<void(
     if (index.empty()) throw NotFound(R);
     if (index == R.NewName) return;
     // SQLite's index names are the database's, not the table's.
-    const TRows other = Query(Db, "SELECT tbl_name FROM main.sqlite_schema WHERE name = ?1 COLLATE TSQL AND name <> ?2", {R.NewName, index});
+    const TRows other = Query(Db, "SELECT tbl_name FROM main.sqlite_schema WHERE name = ?1 COLLATE TSQL AND name <> ?2",
+                              {R.NewName, index});
     if (!other.empty())
-        throw EDbError(u"The embedded database does not support sp_rename to the name " + R.NewName + u", which " + other[0][0] +
+        throw EDbError(u"The embedded database does not support sp_rename to the name " + R.NewName + u", which " +
+                           other[0][0] +
                            u" already gives one of its objects: its indexes share one set of names with its tables.",
                        0, u"42000", false);
     const String definition = RenamedIndexDefinition(sql, R.NewName);
@@ -233,13 +241,15 @@ void RenameIndex(sqlite3* Db, const TRenameRequest& R, const std::function<void(
 
 void RenameSqliteObject(sqlite3* Db, const TRenameRequest& Request, const std::function<void()>& BeginWrite) {
     const String bare = UpperCase(Request.NewName);
-    if (Trim(Request.NewName).empty()) throw EDbError(u"The embedded database does not support sp_rename to an empty name.", 0, u"42000", false);
+    if (Trim(Request.NewName).empty())
+        throw EDbError(u"The embedded database does not support sp_rename to an empty name.", 0, u"42000", false);
     if (bare.rfind(u"SQLITE_", 0) == 0 || bare.rfind(u"TSQL_", 0) == 0)
-        throw EDbError(u"The embedded database keeps the names beginning with sqlite_ or tsql_ for itself: " + Request.NewName + u".", 0,
-                       u"42000", false);
+        throw EDbError(u"The embedded database keeps the names beginning with sqlite_ or tsql_ for itself: " +
+                           Request.NewName + u".",
+                       0, u"42000", false);
     switch (Request.Kind) {
-        case TRenameKind::Object: return RenameTable(Db, Request, BeginWrite);
-        case TRenameKind::Column: return RenameColumn(Db, Request, BeginWrite);
-        case TRenameKind::Index: return RenameIndex(Db, Request, BeginWrite);
+    case TRenameKind::Object: return RenameTable(Db, Request, BeginWrite);
+    case TRenameKind::Column: return RenameColumn(Db, Request, BeginWrite);
+    case TRenameKind::Index: return RenameIndex(Db, Request, BeginWrite);
     }
 }

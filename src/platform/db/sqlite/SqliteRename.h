@@ -16,11 +16,11 @@ struct sqlite3;
 enum class TRenameKind { Object, Column, Index };
 
 struct TRenameRequest {
-    String ObjName;        // as sp_rename's @objname: "T", "dbo.T", "T.C", "[dbo].[T].[IX]"
-    String NewName;        // the new name as it is written, brackets and all (as the server takes it)
+    String ObjName;  // as sp_rename's @objname: "T", "dbo.T", "T.C", "[dbo].[T].[IX]"
+    String NewName;  // the new name as it is written, brackets and all (as the server takes it)
     TRenameKind Kind = TRenameKind::Object;
-    String TypeText;       // @objtype as the call gave it, "(null)" without one; for the messages
-    String Database;       // the database's name, for the messages
+    String TypeText;  // @objtype as the call gave it, "(null)" without one; for the messages
+    String Database;  // the database's name, for the messages
 };
 
 // Renames what Request names. BeginWrite is called once the names are checked, before the first

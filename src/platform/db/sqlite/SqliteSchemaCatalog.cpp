@@ -38,11 +38,13 @@ bool ServerTypeOf(StringView Declared, TServerType& Out) {
         int Length;
     };
     static const Fixed fixed[] = {
-        {u"image", 34, 16},     {u"text", 35, 16},          {u"uniqueidentifier", 36, 16}, {u"date", 40, 3},
-        {u"time", 41, 5},       {u"datetime2", 42, 8},      {u"tinyint", 48, 1},           {u"smallint", 52, 2},
-        {u"int", 56, 4},        {u"smalldatetime", 58, 4},  {u"real", 59, 4},              {u"money", 60, 8},
-        {u"datetime", 61, 8},   {u"float", 62, 8},          {u"ntext", 99, 16},            {u"bit", 104, 1},
-        {u"smallmoney", 122, 4}, {u"bigint", 127, 8},       {u"timestamp", 189, 8},        {u"sql_variant", 98, 8016},
+        {u"image", 34, 16},        {u"text", 35, 16},          {u"uniqueidentifier", 36, 16},
+        {u"date", 40, 3},          {u"time", 41, 5},           {u"datetime2", 42, 8},
+        {u"tinyint", 48, 1},       {u"smallint", 52, 2},       {u"int", 56, 4},
+        {u"smalldatetime", 58, 4}, {u"real", 59, 4},           {u"money", 60, 8},
+        {u"datetime", 61, 8},      {u"float", 62, 8},          {u"ntext", 99, 16},
+        {u"bit", 104, 1},          {u"smallmoney", 122, 4},    {u"bigint", 127, 8},
+        {u"timestamp", 189, 8},    {u"sql_variant", 98, 8016},
     };
     // The embedded schema's identity column is SQLite's INTEGER PRIMARY KEY: an int on the server.
     const String key = name == u"integer" ? String(u"int") : name;
@@ -57,7 +59,12 @@ bool ServerTypeOf(StringView Declared, TServerType& Out) {
     if (key == u"decimal" || key == u"numeric") {
         const int precision = args.empty() ? 18 : n;
         if (precision < 1 || precision > 38) return false;
-        Out = TServerType{key, key == u"decimal" ? 106 : 108, precision <= 9 ? 5 : precision <= 19 ? 9 : precision <= 28 ? 13 : 17, -2};
+        Out = TServerType{key, key == u"decimal" ? 106 : 108,
+                          precision <= 9    ? 5
+                          : precision <= 19 ? 9
+                          : precision <= 28 ? 13
+                                            : 17,
+                          -2};
         return true;
     }
     struct Sized {
@@ -65,7 +72,7 @@ bool ServerTypeOf(StringView Declared, TServerType& Out) {
         int XType;
         int Bytes;  // per character
     };
-    static const Sized sized[] = {{u"varbinary", 165, 1}, {u"varchar", 167, 1}, {u"binary", 173, 1},
+    static const Sized sized[] = {{u"varbinary", 165, 1}, {u"varchar", 167, 1},  {u"binary", 173, 1},
                                   {u"char", 175, 1},      {u"nvarchar", 231, 2}, {u"nchar", 239, 2}};
     for (const auto& s : sized)
         if (key == s.Name) {
@@ -87,7 +94,8 @@ namespace SqliteSchemaInternal {
 
 String ColumnText(sqlite3_stmt* St, int Col) {
     const void* p = sqlite3_column_text16(St, Col);
-    return p ? String(static_cast<const char16_t*>(p), static_cast<size_t>(sqlite3_column_bytes16(St, Col)) / 2) : String();
+    return p ? String(static_cast<const char16_t*>(p), static_cast<size_t>(sqlite3_column_bytes16(St, Col)) / 2)
+             : String();
 }
 
 }  // namespace SqliteSchemaInternal
@@ -112,7 +120,8 @@ String ComputedExpression(const Toks& t, const String& Column) {
         if (IsTableConstraintStart(t[begin]) || !SameText(Unbracket(t[begin]), Column)) continue;
         for (size_t i = begin + 1; i + 1 < end; ++i) {
             if (IsOpen(t[i])) i = Matching(t, i);
-            else if (t[i].IsWord(u"AS") && IsOpen(t[i + 1])) return Join(Toks(t.begin() + i + 1, t.begin() + Matching(t, i + 1) + 1));
+            else if (t[i].IsWord(u"AS") && IsOpen(t[i + 1]))
+                return Join(Toks(t.begin() + i + 1, t.begin() + Matching(t, i + 1) + 1));
         }
     }
     return String();
@@ -127,19 +136,25 @@ TSchemaCatalog ReadSqliteSchemaCatalog(sqlite3* Db, unsigned Parts) {
         String Name, Type, Parent, Sql;
     };
     std::vector<TTable> objects;
-    ForEachRow(Db,
-               "SELECT rowid, name, type, tbl_name, sql FROM main.sqlite_schema WHERE type IN ('table', 'view', 'trigger')"
-               " AND substr(name, 1, 7) <> 'sqlite_' AND substr(name, 1, 5) <> 'tsql_' ORDER BY rowid",
-               {}, [&](sqlite3_stmt* st) {
-                   objects.push_back({sqlite3_column_int64(st, 0), ColumnText(st, 1), ColumnText(st, 2), ColumnText(st, 3), ColumnText(st, 4)});
-               });
+    ForEachRow(
+        Db,
+        "SELECT rowid, name, type, tbl_name, sql FROM main.sqlite_schema WHERE type IN ('table', 'view', 'trigger')"
+        " AND substr(name, 1, 7) <> 'sqlite_' AND substr(name, 1, 5) <> 'tsql_' ORDER BY rowid",
+        {}, [&](sqlite3_stmt* st) {
+            objects.push_back({sqlite3_column_int64(st, 0), ColumnText(st, 1), ColumnText(st, 2), ColumnText(st, 3),
+                               ColumnText(st, 4)});
+        });
     if (Parts & SchemaObjects)
         for (const TTable& o : objects) {
             int64_t parent = 0;
             if (o.Type == u"trigger")
                 for (const TTable& t : objects)
                     if (t.Type == u"table" && SameText(t.Name, o.Parent)) parent = t.Id;
-            cat.Objects.push_back({o.Id, o.Name, o.Type == u"table" ? u"U" : o.Type == u"view" ? u"V" : u"TR", parent, String()});
+            cat.Objects.push_back({o.Id, o.Name,
+                                   o.Type == u"table"  ? u"U"
+                                   : o.Type == u"view" ? u"V"
+                                                       : u"TR",
+                                   parent, String()});
         }
     const TSqliteColumnIdMap keptIds = ReadSqliteColumnIds(Db);
     for (const TTable& table : objects) {
@@ -156,8 +171,8 @@ TSchemaCatalog ReadSqliteSchemaCatalog(sqlite3* Db, unsigned Parts) {
                        " FROM pragma_table_xinfo(?1, 'main') WHERE hidden <> 1 ORDER BY cid",
                        {table.Name}, [&](sqlite3_stmt* st) {
                            columns.push_back({ColumnText(st, 0), ColumnText(st, 1), sqlite3_column_int(st, 2),
-                                              sqlite3_column_int(st, 3) != 0, sqlite3_column_int(st, 4) != 0, ColumnText(st, 5),
-                                              sqlite3_column_int(st, 6) != 0});
+                                              sqlite3_column_int(st, 3) != 0, sqlite3_column_int(st, 4) != 0,
+                                              ColumnText(st, 5), sqlite3_column_int(st, 6) != 0});
                        });
             for (const TColumnInfo& c : columns) names.push_back(c.Name);
         } else if (table.Type == u"table") {
@@ -165,7 +180,8 @@ TSchemaCatalog ReadSqliteSchemaCatalog(sqlite3* Db, unsigned Parts) {
             for (const auto& [begin, end] : DefinitionItems(t, open, close))
                 if (!IsTableConstraintStart(t[begin])) {
                     names.push_back(Unbracket(t[begin]));
-                    columns.push_back({names.back(), begin + 1 < end ? t[begin + 1].Text : String(), 0, false, false, String(), false});
+                    columns.push_back({names.back(), begin + 1 < end ? t[begin + 1].Text : String(), 0, false, false,
+                                       String(), false});
                 }
         }
         const auto kept = table.Type == u"table" ? keptIds.find(UpperCase(table.Name)) : keptIds.end();
@@ -186,14 +202,17 @@ TSchemaCatalog ReadSqliteSchemaCatalog(sqlite3* Db, unsigned Parts) {
                 if (!c.Computed) declared.emplace_back(c.Name, c.Type);
             for (size_t i = 0; i < columns.size(); ++i) {
                 const TColumnInfo& c = columns[i];
-                TSchemaColumnRow row{table.Id, table.Name, c.Name, ids[i], !c.NotNull && c.Pk == 0, false, {}, 0, String(),
-                                     autoIncrement && c.Pk == 1 && SameText(c.Type, u"INTEGER"), false, String()};
+                TSchemaColumnRow row{
+                    table.Id, table.Name, c.Name, ids[i],   !c.NotNull && c.Pk == 0,
+                    false,    {},         0,      String(), autoIncrement && c.Pk == 1 && SameText(c.Type, u"INTEGER"),
+                    false,    String()};
                 if (c.Computed) {
                     // The server gives a computed column the type of its expression, and lets it be NULL.
                     row.Computed = true;
                     row.ComputedText = ServerExpressionText(ComputedExpression(t, c.Name));
                     // An expression whose type cannot be told here holds any value.
-                    if (!ComputedColumnType(row.ComputedText, declared, row.Type)) ServerTypeOf(u"sql_variant", row.Type);
+                    if (!ComputedColumnType(row.ComputedText, declared, row.Type))
+                        ServerTypeOf(u"sql_variant", row.Type);
                     row.HasType = true;
                     row.Nullable = true;
                 } else {
@@ -236,16 +255,20 @@ TSchemaCatalog ReadSqliteSchemaCatalog(sqlite3* Db, unsigned Parts) {
         ForEachRow(Db,
                    "SELECT il.name, il.origin, il.\"unique\" FROM pragma_index_list(?1, 'main') il"
                    " JOIN main.sqlite_schema s ON s.type = 'index' AND s.name = il.name ORDER BY s.rowid",
-                   {table.Name}, [&](sqlite3_stmt* st) { indexes.push_back({ColumnText(st, 0), ColumnText(st, 1), sqlite3_column_int(st, 2) != 0}); });
+                   {table.Name}, [&](sqlite3_stmt* st) {
+                       indexes.push_back({ColumnText(st, 0), ColumnText(st, 1), sqlite3_column_int(st, 2) != 0});
+                   });
         int indid = 2;
         for (const TIndex& index : indexes) {
             std::vector<TSchemaIndexKeyRow> keys;
             std::vector<String> keyNames;
-            ForEachRow(Db, "SELECT seqno, name, \"desc\" FROM pragma_index_xinfo(?1, 'main') WHERE key = 1 ORDER BY seqno", {index.Name},
-                       [&](sqlite3_stmt* st) {
+            ForEachRow(Db,
+                       "SELECT seqno, name, \"desc\" FROM pragma_index_xinfo(?1, 'main') WHERE key = 1 ORDER BY seqno",
+                       {index.Name}, [&](sqlite3_stmt* st) {
                            const String col = ColumnText(st, 1);
                            keyNames.push_back(col);
-                           keys.push_back({table.Id, indid, colId(col), sqlite3_column_int(st, 0) + 1, sqlite3_column_int(st, 2) != 0});
+                           keys.push_back({table.Id, indid, colId(col), sqlite3_column_int(st, 0) + 1,
+                                           sqlite3_column_int(st, 2) != 0});
                        });
             String name = index.Name;
             // An index SQLite made for a key constraint carries the constraint's name, as on the server.

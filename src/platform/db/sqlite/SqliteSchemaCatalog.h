@@ -23,10 +23,10 @@
 struct sqlite3;
 
 struct TServerType {
-    String Name;         // "varchar", "int", ...
-    int XType = 0;       // systypes.xtype
-    int Length = 0;      // syscolumns.length: bytes (a text of n characters: n, or 2n for a national text; -1 for max)
-    int CharMax = -2;    // information_schema.columns CHARACTER_MAXIMUM_LENGTH; -2 for a type without one (NULL)
+    String Name;       // "varchar", "int", ...
+    int XType = 0;     // systypes.xtype
+    int Length = 0;    // syscolumns.length: bytes (a text of n characters: n, or 2n for a national text; -1 for max)
+    int CharMax = -2;  // information_schema.columns CHARACTER_MAXIMUM_LENGTH; -2 for a type without one (NULL)
 };
 
 // The server's type of a column declared with Declared (the embedded schema's or a CREATE TABLE's
@@ -35,14 +35,14 @@ bool ServerTypeOf(StringView Declared, TServerType& Out);
 
 struct TTableConstraint {
     String Name;
-    String XType;                     // "PK", "UQ", "F", "D", "C"
-    std::vector<String> Columns;      // the key's columns; for "D" the column
-    String RefTable;                  // "F": the referenced table and its columns
+    String XType;                 // "PK", "UQ", "F", "D", "C"
+    std::vector<String> Columns;  // the key's columns; for "D" the column
+    String RefTable;              // "F": the referenced table and its columns
     std::vector<String> RefColumns;
     bool DeleteCascade = false, UpdateCascade = false;
-    String Text;                      // "D": the default expression; "C": the condition
-    bool TableLevel = false;          // a definition of its own, not part of a column's
-    size_t Begin = 0, End = 0;        // its tokens (blanks and comments left out) in the definition
+    String Text;                // "D": the default expression; "C": the condition
+    bool TableLevel = false;    // a definition of its own, not part of a column's
+    size_t Begin = 0, End = 0;  // its tokens (blanks and comments left out) in the definition
 };
 
 // The constraints of a table's definition (its CREATE TABLE text) in their order; those written
@@ -86,22 +86,22 @@ struct TSchemaObjectRow {
     String Text;  // a default's or check's text as the server keeps it
 };
 struct TSchemaColumnRow {
-    int64_t Id;           // the table or view
+    int64_t Id;  // the table or view
     String Table;
     String Name;
-    int ColId;            // from 1
+    int ColId;  // from 1
     bool Nullable;
-    bool HasType;         // the server has a name for the declared type (Type)
+    bool HasType;  // the server has a name for the declared type (Type)
     TServerType Type;
-    int64_t Default;      // the default's object, 0 for none
-    String DefaultText;   // as the server keeps it
+    int64_t Default;     // the default's object, 0 for none
+    String DefaultText;  // as the server keeps it
     bool Identity;
-    bool Computed;        // a computed column: Type is its expression's, ComputedText its text as the server keeps it
+    bool Computed;  // a computed column: Type is its expression's, ComputedText its text as the server keeps it
     String ComputedText;
 };
 struct TSchemaIndexRow {
-    int64_t Id;       // the table
-    int IndId;        // 0: the table without a clustered index; 1: the clustered one; 2..: the others
+    int64_t Id;  // the table
+    int IndId;   // 0: the table without a clustered index; 1: the clustered one; 2..: the others
     String Name;
     bool Unique;
     bool Clustered;

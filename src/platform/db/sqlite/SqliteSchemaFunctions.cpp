@@ -16,7 +16,8 @@ namespace {
 
 String ValueText(sqlite3_value* V) {
     const void* text = sqlite3_value_text16(V);
-    return text ? String(static_cast<const char16_t*>(text), static_cast<size_t>(sqlite3_value_bytes16(V)) / 2) : String();
+    return text ? String(static_cast<const char16_t*>(text), static_cast<size_t>(sqlite3_value_bytes16(V)) / 2)
+                : String();
 }
 
 void ResultError(sqlite3_context* Ctx, const String& Message) {
@@ -56,7 +57,8 @@ void ResultOfQuery(sqlite3_context* Ctx, int Key, const char* Sql, std::initiali
 // has no name for.
 void ServerTypeFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
     TServerType type;
-    if (sqlite3_value_type(Argv[0]) == SQLITE_NULL || !ServerTypeOf(ValueText(Argv[0]), type)) return sqlite3_result_null(Ctx);
+    if (sqlite3_value_type(Argv[0]) == SQLITE_NULL || !ServerTypeOf(ValueText(Argv[0]), type))
+        return sqlite3_result_null(Ctx);
     const String what = ValueText(Argv[1]);
     if (what == u"name") {
         sqlite3_result_text16(Ctx, type.Name.data(), static_cast<int>(type.Name.size() * 2), SQLITE_TRANSIENT);
@@ -84,7 +86,8 @@ bool ObjectName(const String& Text, String& Name) {
     const Toks t = Significant(Text);
     if (t.size() == 1 && IsNameToken(t[0])) {
         Name = Unbracket(t[0]);
-    } else if (t.size() == 3 && IsNameToken(t[0]) && t[1].IsSymbol(u".") && IsNameToken(t[2]) && SameText(Unbracket(t[0]), u"dbo")) {
+    } else if (t.size() == 3 && IsNameToken(t[0]) && t[1].IsSymbol(u".") && IsNameToken(t[2]) &&
+               SameText(Unbracket(t[0]), u"dbo")) {
         Name = Unbracket(t[2]);
     } else {
         return false;
@@ -94,7 +97,8 @@ bool ObjectName(const String& Text, String& Name) {
 
 void ObjectIdFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
     String name;
-    if (sqlite3_value_type(Argv[0]) == SQLITE_NULL || !ObjectName(ValueText(Argv[0]), name)) return sqlite3_result_null(Ctx);
+    if (sqlite3_value_type(Argv[0]) == SQLITE_NULL || !ObjectName(ValueText(Argv[0]), name))
+        return sqlite3_result_null(Ctx);
     const std::string n = U8(name);
     sqlite3* db = sqlite3_context_db_handle(Ctx);
     sqlite3_stmt* st = nullptr;
@@ -128,7 +132,8 @@ const TProperty kObjectProperties[] = {
     // The embedded database does not enforce foreign keys: each one is as a disabled one on the
     // server. Keys, unique and check constraints are enforced, defaults always apply. Other objects
     // have no such property.
-    {u"CnstIsDisabled", "SELECT CASE WHEN xtype = 'F' THEN 1 WHEN xtype IN ('C', 'D', 'PK', 'UQ') THEN 0 END FROM sysobjects WHERE id = ?1"},
+    {u"CnstIsDisabled",
+     "SELECT CASE WHEN xtype = 'F' THEN 1 WHEN xtype IN ('C', 'D', 'PK', 'UQ') THEN 0 END FROM sysobjects WHERE id = ?1"},
 };
 
 const TProperty kColumnProperties[] = {
@@ -139,7 +144,8 @@ const TProperty kColumnProperties[] = {
 
 const TProperty kIndexProperties[] = {
     {u"IsUnique", "SELECT is_unique FROM tsql_schema_indexes WHERE id = ?1 AND name = ?2 COLLATE TSQL AND indid > 0"},
-    {u"IsClustered", "SELECT is_clustered FROM tsql_schema_indexes WHERE id = ?1 AND name = ?2 COLLATE TSQL AND indid > 0"},
+    {u"IsClustered",
+     "SELECT is_clustered FROM tsql_schema_indexes WHERE id = ?1 AND name = ?2 COLLATE TSQL AND indid > 0"},
     // The embedded database keeps no statistics of the server's kind: every index is an index.
     {u"IsStatistics", "SELECT 0 FROM tsql_schema_indexes WHERE id = ?1 AND name = ?2 COLLATE TSQL AND indid > 0"},
     {u"IsAutoStatistics", "SELECT 0 FROM tsql_schema_indexes WHERE id = ?1 AND name = ?2 COLLATE TSQL AND indid > 0"},
@@ -151,7 +157,8 @@ const TProperty kIndexKeyProperties[] = {
 };
 
 template <size_t N, int Args>
-void PropertyFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv, const TProperty (&Table)[N], const char16_t* Function) {
+void PropertyFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv, const TProperty (&Table)[N],
+                      const char16_t* Function) {
     const String property = ValueText(Argv[Args]);
     for (const auto& p : Table)
         if (SameText(property, p.Name)) {
@@ -172,10 +179,10 @@ bool IsServedObjectProperty(StringView Name, int Kind) {
         return false;
     };
     switch (Kind) {
-        case 0: return in(kObjectProperties);
-        case 1: return in(kColumnProperties);
-        case 2: return in(kIndexProperties);
-        default: return in(kIndexKeyProperties);
+    case 0: return in(kObjectProperties);
+    case 1: return in(kColumnProperties);
+    case 2: return in(kIndexProperties);
+    default: return in(kIndexKeyProperties);
     }
 }
 
@@ -190,11 +197,17 @@ int RegisterSqliteSchemaFunctions(sqlite3* Db) {
         {"tsql_server_default", 1, ServerDefaultFunction},
         {"tsql_object_id", 1, ObjectIdFunction},
         {"tsql_objectproperty", 2,
-         [](sqlite3_context* c, int n, sqlite3_value** v) { PropertyFunction<std::size(kObjectProperties), 1>(c, n, v, kObjectProperties, u"OBJECTPROPERTY"); }},
+         [](sqlite3_context* c, int n, sqlite3_value** v) {
+             PropertyFunction<std::size(kObjectProperties), 1>(c, n, v, kObjectProperties, u"OBJECTPROPERTY");
+         }},
         {"tsql_columnproperty", 3,
-         [](sqlite3_context* c, int n, sqlite3_value** v) { PropertyFunction<std::size(kColumnProperties), 2>(c, n, v, kColumnProperties, u"COLUMNPROPERTY"); }},
+         [](sqlite3_context* c, int n, sqlite3_value** v) {
+             PropertyFunction<std::size(kColumnProperties), 2>(c, n, v, kColumnProperties, u"COLUMNPROPERTY");
+         }},
         {"tsql_indexproperty", 3,
-         [](sqlite3_context* c, int n, sqlite3_value** v) { PropertyFunction<std::size(kIndexProperties), 2>(c, n, v, kIndexProperties, u"INDEXPROPERTY"); }},
+         [](sqlite3_context* c, int n, sqlite3_value** v) {
+             PropertyFunction<std::size(kIndexProperties), 2>(c, n, v, kIndexProperties, u"INDEXPROPERTY");
+         }},
         {"tsql_indexkey_property", 4,
          [](sqlite3_context* c, int n, sqlite3_value** v) {
              PropertyFunction<std::size(kIndexKeyProperties), 3>(c, n, v, kIndexKeyProperties, u"INDEXKEY_PROPERTY");

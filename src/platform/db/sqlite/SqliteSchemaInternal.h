@@ -32,12 +32,12 @@ std::vector<TTableConstraint> ConstraintsOf(StringView Table, const Toks& t);
 String ColumnText(sqlite3_stmt* St, int Col);
 
 // Runs Sql with the text parameters Args and calls Row for each result row.
-template <typename F>
-int ForEachRow(sqlite3* Db, const char* Sql, const std::vector<String>& Args, F Row) {
+template <typename F> int ForEachRow(sqlite3* Db, const char* Sql, const std::vector<String>& Args, F Row) {
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(Db, Sql, -1, &st, nullptr);
     for (size_t i = 0; rc == SQLITE_OK && i < Args.size(); ++i)
-        rc = sqlite3_bind_text16(st, static_cast<int>(i + 1), Args[i].data(), static_cast<int>(Args[i].size() * 2), SQLITE_TRANSIENT);
+        rc = sqlite3_bind_text16(st, static_cast<int>(i + 1), Args[i].data(), static_cast<int>(Args[i].size() * 2),
+                                 SQLITE_TRANSIENT);
     while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
         Row(st);
         rc = SQLITE_OK;

@@ -37,9 +37,11 @@ void RegisterSqliteProcedure(const String& Name, TSqliteProcedure Procedure, std
 }
 
 void RegisterSqliteFunction(const String& Name, int ArgCount, TSqliteScalarFunction Function) {
-    RegisterSqliteFunction(Name, ArgCount, TSqliteSessionFunction([Function = std::move(Function)](TDbBackend&, const std::vector<Variant>& Args) {
-        return Function(Args);
-    }));
+    RegisterSqliteFunction(
+        Name, ArgCount,
+        TSqliteSessionFunction([Function = std::move(Function)](TDbBackend&, const std::vector<Variant>& Args) {
+            return Function(Args);
+        }));
 }
 
 void RegisterSqliteFunction(const String& Name, int ArgCount, TSqliteSessionFunction Function) {

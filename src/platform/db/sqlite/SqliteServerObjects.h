@@ -28,9 +28,9 @@ using TSqliteSessionFunction = std::function<Variant(TDbBackend& Session, const 
 
 // A parameter of a procedure as the server's catalogue describes it.
 struct TSqliteProcParam {
-    String Name;                      // without "@"
+    String Name;  // without "@"
     TFieldType DataType = ftUnknown;
-    bool Output = false;              // an OUTPUT parameter (the caller's value goes in and comes back)
+    bool Output = false;  // an OUTPUT parameter (the caller's value goes in and comes back)
 };
 
 // Where the server keeps a procedure: in the hotel database, or in one of the server's own

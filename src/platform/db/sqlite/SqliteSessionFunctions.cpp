@@ -21,9 +21,15 @@ namespace {
 TSqliteBackend& Session(sqlite3_context* Ctx) { return *static_cast<TSqliteBackend*>(sqlite3_user_data(Ctx)); }
 
 void SpidFunction(sqlite3_context* Ctx, int, sqlite3_value**) { sqlite3_result_int64(Ctx, Session(Ctx).SessionId()); }
-void TranCountFunction(sqlite3_context* Ctx, int, sqlite3_value**) { sqlite3_result_int(Ctx, Session(Ctx).TranCount()); }
-void XactStateFunction(sqlite3_context* Ctx, int, sqlite3_value**) { sqlite3_result_int(Ctx, Session(Ctx).XactState()); }
-void RowCountFunction(sqlite3_context* Ctx, int, sqlite3_value**) { sqlite3_result_int64(Ctx, Session(Ctx).LastRowCount()); }
+void TranCountFunction(sqlite3_context* Ctx, int, sqlite3_value**) {
+    sqlite3_result_int(Ctx, Session(Ctx).TranCount());
+}
+void XactStateFunction(sqlite3_context* Ctx, int, sqlite3_value**) {
+    sqlite3_result_int(Ctx, Session(Ctx).XactState());
+}
+void RowCountFunction(sqlite3_context* Ctx, int, sqlite3_value**) {
+    sqlite3_result_int64(Ctx, Session(Ctx).LastRowCount());
+}
 void ErrorFunction(sqlite3_context* Ctx, int, sqlite3_value**) { sqlite3_result_int(Ctx, Session(Ctx).LastError()); }
 void IdentityFunction(sqlite3_context* Ctx, int, sqlite3_value**) {
     const int64_t id = sqlite3_last_insert_rowid(Session(Ctx).Handle());
@@ -67,7 +73,8 @@ void PlusFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
         const bool ok = k == 0 ? TryNumber(Argv[0], da, ia, xa) : TryNumber(Argv[1], db, ib, xb);
         if (!ok) {
             const std::string text = reinterpret_cast<const char*>(sqlite3_value_text(Argv[k]));
-            const std::string msg = "Conversion failed when converting the varchar value '" + text + "' to data type int.";
+            const std::string msg =
+                "Conversion failed when converting the varchar value '" + text + "' to data type int.";
             return sqlite3_result_error(Ctx, msg.c_str(), -1);
         }
     }
@@ -101,10 +108,11 @@ void TSqliteBackend::RegisterFunctions() {
         int Args;
         void (*Call)(sqlite3_context*, int, sqlite3_value**);
     };
-    const Fn fns[] = {{TsqlFunctions::Spid, 0, SpidFunction},         {TsqlFunctions::TranCount, 0, TranCountFunction},
-                      {TsqlFunctions::Identity, 0, IdentityFunction}, {TsqlFunctions::RowCount, 0, RowCountFunction},
-                      {TsqlFunctions::Error, 0, ErrorFunction},       {TsqlFunctions::Version, 0, VersionFunction},
-                      {TsqlFunctions::XactState, 0, XactStateFunction}, {TsqlFunctions::Plus, 2, PlusFunction}};
+    const Fn fns[] = {
+        {TsqlFunctions::Spid, 0, SpidFunction},           {TsqlFunctions::TranCount, 0, TranCountFunction},
+        {TsqlFunctions::Identity, 0, IdentityFunction},   {TsqlFunctions::RowCount, 0, RowCountFunction},
+        {TsqlFunctions::Error, 0, ErrorFunction},         {TsqlFunctions::Version, 0, VersionFunction},
+        {TsqlFunctions::XactState, 0, XactStateFunction}, {TsqlFunctions::Plus, 2, PlusFunction}};
     for (const auto& f : fns) {
         // + depends on its values alone, so that a computed column may use it.
         const int flags = SQLITE_UTF8 | (f.Call == PlusFunction ? SQLITE_DETERMINISTIC : 0);
@@ -112,8 +120,8 @@ void TSqliteBackend::RegisterFunctions() {
         if (rc != SQLITE_OK) Fail(rc);
     }
     for (int args : {2, 3}) {
-        const int rc = sqlite3_create_function(FDb, "like", args, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, LikeFunction,
-                                               nullptr, nullptr);
+        const int rc = sqlite3_create_function(FDb, "like", args, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                                               LikeFunction, nullptr, nullptr);
         if (rc != SQLITE_OK) Fail(rc);
     }
     int rc = sqlite3_create_collation(FDb, U8(TsqlCollation).c_str(), SQLITE_UTF16, nullptr, CompareTsql);
@@ -126,8 +134,8 @@ void TSqliteBackend::RegisterFunctions() {
     if (rc != SQLITE_OK) Fail(rc);
     for (const auto& f : SqliteFunctions()) {
         auto* binding = new TStandInBinding{this, f.Function};
-        rc = sqlite3_create_function_v2(FDb, U8(f.Name).c_str(), f.ArgCount, SQLITE_UTF8, binding, StandInFunction, nullptr,
-                                        nullptr, [](void* p) { delete static_cast<TStandInBinding*>(p); });
+        rc = sqlite3_create_function_v2(FDb, U8(f.Name).c_str(), f.ArgCount, SQLITE_UTF8, binding, StandInFunction,
+                                        nullptr, nullptr, [](void* p) { delete static_cast<TStandInBinding*>(p); });
         if (rc != SQLITE_OK) Fail(rc);
     }
     rc = RegisterSqliteCatalogTables(FDb);

@@ -80,7 +80,8 @@ std::vector<std::pair<size_t, size_t>> DefinitionItems(const Toks& t, size_t& Op
 }
 
 bool IsTableConstraintStart(const TSqlToken& w) {
-    return w.IsWord(u"CONSTRAINT") || w.IsWord(u"PRIMARY") || w.IsWord(u"UNIQUE") || w.IsWord(u"FOREIGN") || w.IsWord(u"CHECK");
+    return w.IsWord(u"CONSTRAINT") || w.IsWord(u"PRIMARY") || w.IsWord(u"UNIQUE") || w.IsWord(u"FOREIGN") ||
+           w.IsWord(u"CHECK");
 }
 
 // The constraints of the tokens of a definition, each with its place in them.
@@ -144,7 +145,11 @@ std::vector<TTableConstraint> ConstraintsOf(StringView Table, const Toks& t) {
         if (!c.Name.empty()) continue;
         if (c.XType == u"PK") c.Name = u"PK_" + String(Table);
         else if (c.XType == u"D") c.Name = u"DF_" + String(Table) + u"_" + c.Columns[0];
-        else c.Name = (c.XType == u"F" ? u"FK_" : c.XType == u"UQ" ? u"UQ_" : u"CK_") + String(Table) + u"_" + IntToStr(++counts[c.XType]);
+        else
+            c.Name = (c.XType == u"F"    ? u"FK_"
+                      : c.XType == u"UQ" ? u"UQ_"
+                                         : u"CK_") +
+                     String(Table) + u"_" + IntToStr(++counts[c.XType]);
     }
     return out;
 }
@@ -160,7 +165,8 @@ String ChangedTableDefinition(StringView Table, StringView CreateSql, StringView
     const auto constraints = ConstraintsOf(Table, t);
     size_t open = 0, close = 0;
     const auto items = DefinitionItems(t, open, close);
-    if (items.empty()) throw EDbError(u"The definition of the table " + String(Table) + u" cannot be read.", 0, u"42000", false);
+    if (items.empty())
+        throw EDbError(u"The definition of the table " + String(Table) + u" cannot be read.", 0, u"42000", false);
     if (Change.Add) {
         const Toks clause = Significant(Change.Clause);
         if (Change.Column.empty()) {
@@ -170,20 +176,27 @@ String ChangedTableDefinition(StringView Table, StringView CreateSql, StringView
         } else {
             const std::pair<size_t, size_t>* column = nullptr;
             for (const auto& item : items)
-                if (!IsTableConstraintStart(t[item.first]) && SameText(Unbracket(t[item.first]), Change.Column)) column = &item;
-            if (!column) throw EDbError(u"Invalid column name '" + Change.Column + u"'.", ServerError::InvalidColumnName, u"42S22", false);
+                if (!IsTableConstraintStart(t[item.first]) && SameText(Unbracket(t[item.first]), Change.Column))
+                    column = &item;
+            if (!column)
+                throw EDbError(u"Invalid column name '" + Change.Column + u"'.", ServerError::InvalidColumnName,
+                               u"42S22", false);
             for (const auto& c : constraints)
                 if (c.XType == u"D" && SameText(c.Columns[0], Change.Column))
-                    throw EDbError(u"Column already has a DEFAULT bound to it.", ServerError::DefaultAlreadyBound, u"42000", false);
+                    throw EDbError(u"Column already has a DEFAULT bound to it.", ServerError::DefaultAlreadyBound,
+                                   u"42000", false);
             t.insert(t.begin() + column->second, clause.begin(), clause.end());
         }
     } else {
         const TTableConstraint* found = nullptr;
         for (const auto& c : constraints)
             if (SameText(c.Name, Change.Name)) found = &c;
-        if (!found) throw EDbError(u"'" + Change.Name + u"' is not a constraint.", ServerError::NotAConstraint, u"42000", false);
+        if (!found)
+            throw EDbError(u"'" + Change.Name + u"' is not a constraint.", ServerError::NotAConstraint, u"42000",
+                           false);
         if (found->XType == u"PK" && Pos(u"AUTOINCREMENT", UpperCase(String(CreateSql))) != 0 && !found->TableLevel)
-            throw EDbError(u"The embedded database does not support dropping the key of an identity column.", 0, u"42000", false);
+            throw EDbError(u"The embedded database does not support dropping the key of an identity column.", 0,
+                           u"42000", false);
         // A constraint of the table goes with the comma before it (it is never the first definition).
         const size_t from = found->TableLevel ? found->Begin - 1 : found->Begin;
         t.erase(t.begin() + from, t.begin() + found->End);
@@ -210,30 +223,36 @@ void Run(sqlite3* Db, const String& Sql) {
 void ChangeSqliteTableConstraints(sqlite3* Db, StringView Table, const TTableChange& Change) {
     String name, sql;
     std::vector<String> dependents;  // the indexes and triggers, made again on the new table
-    ForEachRow(Db, "SELECT name, sql FROM main.sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE", {String(Table)},
-               [&](sqlite3_stmt* st) {
+    ForEachRow(Db, "SELECT name, sql FROM main.sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
+               {String(Table)}, [&](sqlite3_stmt* st) {
                    name = ColumnText(st, 0);
                    sql = ColumnText(st, 1);
                });
     if (name.empty())
-        throw EDbError(u"Cannot find the object \"" + String(Table) + u"\" because it does not exist or you do not have permissions.",
+        throw EDbError(u"Cannot find the object \"" + String(Table) +
+                           u"\" because it does not exist or you do not have permissions.",
                        ServerError::ObjectNotFound, u"42S02", false);
     if (Change.Add) {
         bool taken = false;
         ForEachRow(Db, "SELECT 1 FROM sysobjects WHERE name = ?1", {Change.Name}, [&](sqlite3_stmt*) { taken = true; });
-        if (taken) throw EDbError(u"There is already an object named '" + Change.Name + u"' in the database.", ServerError::ObjectExists, u"42S01", false);
+        if (taken)
+            throw EDbError(u"There is already an object named '" + Change.Name + u"' in the database.",
+                           ServerError::ObjectExists, u"42S01", false);
     }
     const String rebuilt = u"tsql_rebuild_" + name;
     const String definition = ChangedTableDefinition(name, sql, rebuilt, Change);
-    ForEachRow(Db, "SELECT sql FROM main.sqlite_schema WHERE type IN ('index', 'trigger') AND tbl_name = ?1 AND sql IS NOT NULL ORDER BY rowid",
-               {name}, [&](sqlite3_stmt* st) { dependents.push_back(ColumnText(st, 0)); });
+    ForEachRow(
+        Db,
+        "SELECT sql FROM main.sqlite_schema WHERE type IN ('index', 'trigger') AND tbl_name = ?1 AND sql IS NOT NULL ORDER BY rowid",
+        {name}, [&](sqlite3_stmt* st) { dependents.push_back(ColumnText(st, 0)); });
     int64_t sequence = -1;
     ForEachRow(Db, "SELECT seq FROM main.sqlite_sequence WHERE name = ?1", {name},
                [&](sqlite3_stmt* st) { sequence = sqlite3_column_int64(st, 0); });
     // The rows move column by column: a computed column takes no value, it is worked out again.
     String stored;
-    ForEachRow(Db, "SELECT name FROM pragma_table_xinfo(?1, 'main') WHERE hidden NOT IN (2, 3) ORDER BY cid", {name},
-               [&](sqlite3_stmt* st) { stored += (stored.empty() ? u"" : u", ") + DbBracketedName(ColumnText(st, 0)); });
+    ForEachRow(
+        Db, "SELECT name FROM pragma_table_xinfo(?1, 'main') WHERE hidden NOT IN (2, 3) ORDER BY cid", {name},
+        [&](sqlite3_stmt* st) { stored += (stored.empty() ? u"" : u", ") + DbBracketedName(ColumnText(st, 0)); });
     const String table = DbBracketedName(name), temporary = DbBracketedName(rebuilt);
     Run(Db, u"SAVEPOINT tsql_rebuild");
     try {
@@ -252,7 +271,8 @@ void ChangeSqliteTableConstraints(sqlite3* Db, StringView Table, const TTableCha
         Run(Db, u"PRAGMA legacy_alter_table = OFF");
         for (const String& d : dependents) Run(Db, d);
         if (sequence >= 0)
-            Run(Db, u"UPDATE main.sqlite_sequence SET seq = max(seq, " + IntToStr(sequence) + u") WHERE name = '" + name + u"'");
+            Run(Db, u"UPDATE main.sqlite_sequence SET seq = max(seq, " + IntToStr(sequence) + u") WHERE name = '" +
+                        name + u"'");
         Run(Db, u"RELEASE tsql_rebuild");
     } catch (...) {
         sqlite3_exec(Db, "ROLLBACK TO tsql_rebuild; RELEASE tsql_rebuild", nullptr, nullptr, nullptr);

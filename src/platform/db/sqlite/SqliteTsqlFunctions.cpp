@@ -33,8 +33,7 @@ void ResultError(sqlite3_context* Ctx, const String& Message) {
 // ---- UPPER and LOWER ---------------------------------------------------------------------------
 
 // Every letter changes case one for one, as on SQL Server (the length stays: "ß" stays "ß").
-template <UChar32 (*Map)(UChar32)>
-void CaseFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
+template <UChar32 (*Map)(UChar32)> void CaseFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
     if (sqlite3_value_type(Argv[0]) == SQLITE_NULL) return sqlite3_result_null(Ctx);
     const String in = ValueText(Argv[0]);
     String out;
@@ -139,12 +138,18 @@ bool ReadStyled(TDateReader& R, TParts& P, int Style) {
     char16_t a, b;
     bool ok = false;
     switch (Style) {
-        case 101: ok = R.Short(P.Month) && R.OneOf(u"/.-", a) && R.Short(P.Day) && R.OneOf(u"/.-", b) && R.Number(4, P.Year); break;
-        case 102: ok = R.Number(4, P.Year) && R.OneOf(u"/.-", a) && R.Short(P.Month) && R.OneOf(u"/.-", b) && R.Short(P.Day); break;
-        case 103:
-        case 104:
-        case 105: ok = R.Short(P.Day) && R.OneOf(u"/.-", a) && R.Short(P.Month) && R.OneOf(u"/.-", b) && R.Number(4, P.Year); break;
-        default: return false;
+    case 101:
+        ok = R.Short(P.Month) && R.OneOf(u"/.-", a) && R.Short(P.Day) && R.OneOf(u"/.-", b) && R.Number(4, P.Year);
+        break;
+    case 102:
+        ok = R.Number(4, P.Year) && R.OneOf(u"/.-", a) && R.Short(P.Month) && R.OneOf(u"/.-", b) && R.Short(P.Day);
+        break;
+    case 103:
+    case 104:
+    case 105:
+        ok = R.Short(P.Day) && R.OneOf(u"/.-", a) && R.Short(P.Month) && R.OneOf(u"/.-", b) && R.Number(4, P.Year);
+        break;
+    default: return false;
     }
     if (!ok || a != b) return false;
     if (R.AtEnd()) return true;
@@ -214,7 +219,8 @@ void DateTimeColumnFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
 
 // A text in exactly the form the database stores date-times in.
 bool IsDbDateTimeText(StringView S, TParts& P) {
-    if (S.size() != 23 || S[4] != u'-' || S[7] != u'-' || S[10] != u' ' || S[13] != u':' || S[16] != u':' || S[19] != u'.')
+    if (S.size() != 23 || S[4] != u'-' || S[7] != u'-' || S[10] != u' ' || S[13] != u':' || S[16] != u':' ||
+        S[19] != u'.')
         return false;
     TDateReader r(S);
     char16_t sep;
@@ -229,15 +235,16 @@ String DefaultStyleText(const TParts& P) {
                                              u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
     auto blankPadded = [](int V) { return (V < 10 ? u" " : u"") + IntToStr(V); };
     const int hour = P.Hour % 12 == 0 ? 12 : P.Hour % 12;
-    return String(months[P.Month - 1]) + u" " + blankPadded(P.Day) + u" " + IntToStr(P.Year) + u" " + blankPadded(hour) + u":" +
-           Pad(P.Minute, 2) + (P.Hour < 12 ? u"AM" : u"PM");
+    return String(months[P.Month - 1]) + u" " + blankPadded(P.Day) + u" " + IntToStr(P.Year) + u" " +
+           blankPadded(hour) + u":" + Pad(P.Minute, 2) + (P.Hour < 12 ? u"AM" : u"PM");
 }
 
 void VarcharFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
     if (sqlite3_value_type(Argv[0]) == SQLITE_NULL) return sqlite3_result_null(Ctx);
     const String text = ValueText(Argv[0]);
     TParts p;
-    if (sqlite3_value_type(Argv[0]) == SQLITE_TEXT && IsDbDateTimeText(text, p)) return ResultText(Ctx, DefaultStyleText(p));
+    if (sqlite3_value_type(Argv[0]) == SQLITE_TEXT && IsDbDateTimeText(text, p))
+        return ResultText(Ctx, DefaultStyleText(p));
     ResultText(Ctx, text);
 }
 
@@ -247,8 +254,8 @@ bool IsDbDateText(StringView S, TParts& P) {
     TDateReader r(S);
     char16_t sep;
     const bool ok = S.size() >= 10 && S[4] == u'-'
-                        ? r.Number(4, P.Year) && r.Char(u'-') && r.Number(2, P.Month) && r.Char(u'-') && r.Number(2, P.Day) &&
-                              (r.AtEnd() || (r.OneOf(u" T", sep) && r.Time(P)))
+                        ? r.Number(4, P.Year) && r.Char(u'-') && r.Number(2, P.Month) && r.Char(u'-') &&
+                              r.Number(2, P.Day) && (r.AtEnd() || (r.OneOf(u" T", sep) && r.Time(P)))
                         : r.Time(P);
     return ok && r.AtEnd() && Valid(P);
 }
@@ -262,14 +269,14 @@ String Formatted(const TParts& P, StringView Format) {
             continue;
         }
         switch (Format[++i]) {
-            case u'Y': out += Pad(P.Year, 4); break;
-            case u'm': out += Pad(P.Month, 2); break;
-            case u'd': out += Pad(P.Day, 2); break;
-            case u'H': out += Pad(P.Hour, 2); break;
-            case u'M': out += Pad(P.Minute, 2); break;
-            case u'S': out += Pad(P.Second, 2); break;
-            case u'f': out += Pad(P.Second, 2) + u"." + Pad(P.MSec, 3); break;
-            default: out += Format[i]; break;
+        case u'Y': out += Pad(P.Year, 4); break;
+        case u'm': out += Pad(P.Month, 2); break;
+        case u'd': out += Pad(P.Day, 2); break;
+        case u'H': out += Pad(P.Hour, 2); break;
+        case u'M': out += Pad(P.Minute, 2); break;
+        case u'S': out += Pad(P.Second, 2); break;
+        case u'f': out += Pad(P.Second, 2) + u"." + Pad(P.MSec, 3); break;
+        default: out += Format[i]; break;
         }
     }
     return out;
@@ -281,7 +288,8 @@ void StyledVarcharFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
     if (sqlite3_value_type(Argv[0]) == SQLITE_NULL) return sqlite3_result_null(Ctx);
     const String text = ValueText(Argv[0]);
     TParts p;
-    if (sqlite3_value_type(Argv[0]) == SQLITE_TEXT && IsDbDateText(text, p)) return ResultText(Ctx, Formatted(p, ValueText(Argv[1])));
+    if (sqlite3_value_type(Argv[0]) == SQLITE_TEXT && IsDbDateText(text, p))
+        return ResultText(Ctx, Formatted(p, ValueText(Argv[1])));
     ResultText(Ctx, text);
 }
 
@@ -289,10 +297,10 @@ void StyledVarcharFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
 
 void BitFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
     switch (sqlite3_value_numeric_type(Argv[0])) {
-        case SQLITE_NULL: return sqlite3_result_null(Ctx);
-        case SQLITE_INTEGER: return sqlite3_result_int(Ctx, sqlite3_value_int64(Argv[0]) != 0 ? 1 : 0);
-        case SQLITE_FLOAT: return sqlite3_result_int(Ctx, sqlite3_value_double(Argv[0]) != 0 ? 1 : 0);
-        default: break;
+    case SQLITE_NULL: return sqlite3_result_null(Ctx);
+    case SQLITE_INTEGER: return sqlite3_result_int(Ctx, sqlite3_value_int64(Argv[0]) != 0 ? 1 : 0);
+    case SQLITE_FLOAT: return sqlite3_result_int(Ctx, sqlite3_value_double(Argv[0]) != 0 ? 1 : 0);
+    default: break;
     }
     const String text = Trim(ValueText(Argv[0]));
     if (SameText(text, u"TRUE")) return sqlite3_result_int(Ctx, 1);
@@ -372,8 +380,8 @@ int RegisterSqliteTsqlFunctions(sqlite3* Db) {
         int Args;
         void (*Call)(sqlite3_context*, int, sqlite3_value**);
     };
-    const std::string dateTime = U8(TsqlFunctions::DateTime), bit = U8(TsqlFunctions::Bit), varchar = U8(TsqlFunctions::Varchar),
-                      dateTimeColumn = U8(TsqlFunctions::DateTimeColumn);
+    const std::string dateTime = U8(TsqlFunctions::DateTime), bit = U8(TsqlFunctions::Bit),
+                      varchar = U8(TsqlFunctions::Varchar), dateTimeColumn = U8(TsqlFunctions::DateTimeColumn);
     const Fn fns[] = {{"upper", 1, CaseFunction<u_toupper>},
                       {"lower", 1, CaseFunction<u_tolower>},
                       {dateTime.c_str(), 2, DateTimeFunction},

@@ -39,26 +39,26 @@ namespace SqliteBackendInternal {
 
 int BindValue(sqlite3_stmt* St, int Index, const Variant& V) {
     switch (V.VarType()) {
-        case varEmpty:
-        case varNull: return sqlite3_bind_null(St, Index);
-        case varBoolean: return sqlite3_bind_int(St, Index, V.AsBoolean() ? 1 : 0);
-        case varDouble: return sqlite3_bind_double(St, Index, V.AsDouble());
-        case varCurrency: {
-            const Currency c = V.AsCurrency();
-            if (c.Value % Currency::Scale == 0) return sqlite3_bind_int64(St, Index, c.Value / Currency::Scale);
-            return sqlite3_bind_double(St, Index, c.ToDouble());
-        }
-        case varDate: return BindText(St, Index, DateTimeToDbText(V.AsDateTime()));
-        case varUString: return BindText(St, Index, V.StrView());
-        case varArray | varByte: {
-            // data() is never null, so an empty blob stays an empty blob, not NULL.
-            const std::string& b = V.AsBytes();
-            return sqlite3_bind_blob64(St, Index, b.data(), b.size(), SQLITE_TRANSIENT);
-        }
-        default:
-            if (V.IsOrdinal()) return sqlite3_bind_int64(St, Index, V.AsInt64());
-            throw EDbError(u"A parameter of type " + VarTypeAsText(V.VarType()) + u" cannot be sent to the database.", 0,
-                           u"07006", false);
+    case varEmpty:
+    case varNull: return sqlite3_bind_null(St, Index);
+    case varBoolean: return sqlite3_bind_int(St, Index, V.AsBoolean() ? 1 : 0);
+    case varDouble: return sqlite3_bind_double(St, Index, V.AsDouble());
+    case varCurrency: {
+        const Currency c = V.AsCurrency();
+        if (c.Value % Currency::Scale == 0) return sqlite3_bind_int64(St, Index, c.Value / Currency::Scale);
+        return sqlite3_bind_double(St, Index, c.ToDouble());
+    }
+    case varDate: return BindText(St, Index, DateTimeToDbText(V.AsDateTime()));
+    case varUString: return BindText(St, Index, V.StrView());
+    case varArray | varByte: {
+        // data() is never null, so an empty blob stays an empty blob, not NULL.
+        const std::string& b = V.AsBytes();
+        return sqlite3_bind_blob64(St, Index, b.data(), b.size(), SQLITE_TRANSIENT);
+    }
+    default:
+        if (V.IsOrdinal()) return sqlite3_bind_int64(St, Index, V.AsInt64());
+        throw EDbError(u"A parameter of type " + VarTypeAsText(V.VarType()) + u" cannot be sent to the database.", 0,
+                       u"07006", false);
     }
 }
 
@@ -66,28 +66,28 @@ String ValueText16(sqlite3_value* V) { return FromSqlite16(sqlite3_value_text16(
 
 Variant ValueToVariant(sqlite3_value* V) {
     switch (sqlite3_value_type(V)) {
-        case SQLITE_NULL: return Null();
-        case SQLITE_INTEGER: return Variant(static_cast<int64_t>(sqlite3_value_int64(V)));
-        case SQLITE_FLOAT: return Variant(sqlite3_value_double(V));
-        default: return Variant(ValueText16(V));
+    case SQLITE_NULL: return Null();
+    case SQLITE_INTEGER: return Variant(static_cast<int64_t>(sqlite3_value_int64(V)));
+    case SQLITE_FLOAT: return Variant(sqlite3_value_double(V));
+    default: return Variant(ValueText16(V));
     }
 }
 
 void ResultVariant(sqlite3_context* Ctx, const Variant& V) {
     switch (V.VarType()) {
-        case varEmpty:
-        case varNull: return sqlite3_result_null(Ctx);
-        case varDouble:
-        case varCurrency: return sqlite3_result_double(Ctx, V.AsDouble());
-        case varDate: {
-            const String s = DateTimeToDbText(V.AsDateTime());
-            return sqlite3_result_text16(Ctx, s.data(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
-        }
-        case varUString: {
-            const String& s = V.AsString();
-            return sqlite3_result_text16(Ctx, s.data(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
-        }
-        default: return sqlite3_result_int64(Ctx, V.AsInt64());
+    case varEmpty:
+    case varNull: return sqlite3_result_null(Ctx);
+    case varDouble:
+    case varCurrency: return sqlite3_result_double(Ctx, V.AsDouble());
+    case varDate: {
+        const String s = DateTimeToDbText(V.AsDateTime());
+        return sqlite3_result_text16(Ctx, s.data(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
+    }
+    case varUString: {
+        const String& s = V.AsString();
+        return sqlite3_result_text16(Ctx, s.data(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
+    }
+    default: return sqlite3_result_int64(Ctx, V.AsInt64());
     }
 }
 

@@ -75,8 +75,9 @@ void RewriteCatalogFunctions(Toks& t) {
             ExpectArgs(a, 1, u"USER_NAME");
             Toks with = Lex(u"(CASE");
             Append(with, a[0]);
-            Append(with, Lex(u"WHEN 0 THEN 'public' WHEN 1 THEN 'dbo' WHEN 2 THEN 'guest' WHEN 3 THEN 'INFORMATION_SCHEMA' "
-                             u"WHEN 4 THEN 'sys' END)"));
+            Append(with,
+                   Lex(u"WHEN 0 THEN 'public' WHEN 1 THEN 'dbo' WHEN 2 THEN 'guest' WHEN 3 THEN 'INFORMATION_SCHEMA' "
+                       u"WHEN 4 THEN 'sys' END)"));
             ReplaceCall(t, i, with);
             continue;
         }
@@ -86,7 +87,8 @@ void RewriteCatalogFunctions(Toks& t) {
             if (r.PropertyKind >= 0) {
                 const String property = LiteralText(a.back());
                 if (property.empty()) Unsupported(String(r.Name) + u" with a property that is not written out");
-                if (!IsServedObjectProperty(property, r.PropertyKind)) Unsupported(String(r.Name) + u" '" + property + u"'");
+                if (!IsServedObjectProperty(property, r.PropertyKind))
+                    Unsupported(String(r.Name) + u" '" + property + u"'");
             }
             ReplaceCall(t, i, Call(r.Function, a));
             break;
@@ -196,7 +198,8 @@ void RewriteCreateTable(Toks& t) {
 // the server does WITH VALUES (without it the server leaves a nullable column's rows NULL), and
 // takes a parenthesised default only as a plain value.
 void RewriteAlterTableAdd(Toks& t, size_t Add) {
-    if (Add + 1 >= t.size() || IsWordIn(t[Add + 1], {u"CONSTRAINT", u"PRIMARY", u"UNIQUE", u"FOREIGN", u"CHECK"})) return;
+    if (Add + 1 >= t.size() || IsWordIn(t[Add + 1], {u"CONSTRAINT", u"PRIMARY", u"UNIQUE", u"FOREIGN", u"CHECK"}))
+        return;
     int depth = 0;
     for (size_t j = Add + 1; j < t.size(); ++j) {
         depth += IsOpen(t[j]) ? 1 : IsClose(t[j]) ? -1 : 0;
@@ -215,11 +218,13 @@ void RewriteAlterTableAdd(Toks& t, size_t Add) {
     }
     for (size_t j = Add + 1; j + 1 < t.size(); ++j) {
         if (!t[j].IsWord(u"DEFAULT")) continue;
-        if (!withValues && !notNull) Unsupported(u"ALTER TABLE ADD of a nullable column with a DEFAULT but without WITH VALUES");
+        if (!withValues && !notNull)
+            Unsupported(u"ALTER TABLE ADD of a nullable column with a DEFAULT but without WITH VALUES");
         // DEFAULT ((0)) and DEFAULT ('x') become DEFAULT 0 and DEFAULT 'x'.
         while (IsOpen(t[j + 1])) {
             const size_t close = Matching(t, j + 1);
-            const bool value = close == j + 3 || (close == j + 4 && (t[j + 2].IsSymbol(u"-") || t[j + 2].IsSymbol(u"+")));
+            const bool value =
+                close == j + 3 || (close == j + 4 && (t[j + 2].IsSymbol(u"-") || t[j + 2].IsSymbol(u"+")));
             const bool nested = IsOpen(t[j + 2]) && Matching(t, j + 2) + 1 == close;
             if (!value && !nested) break;
             t.erase(t.begin() + close);
@@ -250,13 +255,15 @@ void RewriteSchemaStatements(Toks& t) {
         while (open < t.size() && !IsOpen(t[open])) ++open;
         if (open >= t.size()) return;
         const size_t close = Matching(t, open);
-        if (close + 1 < t.size() && t[close + 1].IsWord(u"WITH")) Unsupported(u"CREATE INDEX ... WITH " + (close + 2 < t.size() ? UpperCase(t[close + 2].Text) : String()));
+        if (close + 1 < t.size() && t[close + 1].IsWord(u"WITH"))
+            Unsupported(u"CREATE INDEX ... WITH " + (close + 2 < t.size() ? UpperCase(t[close + 2].Text) : String()));
         DropFileGroup(t, close + 1);
         return;
     }
     // DROP INDEX [T].[I] and DROP INDEX I ON T: SQLite names the index alone.
     if (t[0].IsWord(u"DROP") && t[1].IsWord(u"INDEX")) {
-        if (t.size() == 5 && IsNameToken(t[2]) && t[3].IsSymbol(u".") && IsNameToken(t[4])) t.erase(t.begin() + 2, t.begin() + 4);
+        if (t.size() == 5 && IsNameToken(t[2]) && t[3].IsSymbol(u".") && IsNameToken(t[4]))
+            t.erase(t.begin() + 2, t.begin() + 4);
         else if (t.size() == 5 && t[3].IsWord(u"ON")) t.erase(t.begin() + 3, t.end());
     }
 }
@@ -272,7 +279,8 @@ bool ConstraintStep(const Toks& t, TTsqlStep& Step, int& NextParam) {
     RewriteSchemaPrefix(name);
     if (i + 1 < t.size() && t[i].IsWord(u"WITH") && (t[i + 1].IsWord(u"NOCHECK") || t[i + 1].IsWord(u"CHECK"))) i += 2;
     if (i + 1 < t.size() && (t[i].IsWord(u"NOCHECK") || t[i].IsWord(u"CHECK")) && t[i + 1].IsWord(u"CONSTRAINT"))
-        Unsupported(u"ALTER TABLE ... " + UpperCase(t[i].Text) + u" CONSTRAINT (the embedded database never checks foreign keys)");
+        Unsupported(u"ALTER TABLE ... " + UpperCase(t[i].Text) +
+                    u" CONSTRAINT (the embedded database never checks foreign keys)");
     const bool add = i + 1 < t.size() && t[i].IsWord(u"ADD") && t[i + 1].IsWord(u"CONSTRAINT");
     const bool drop = i + 1 < t.size() && t[i].IsWord(u"DROP") && t[i + 1].IsWord(u"CONSTRAINT");
     if (!add && !drop) return false;

@@ -26,15 +26,17 @@ enum class TOperand {
 
 TOperand OperandOf(TDateKind Kind) {
     switch (Kind) {
-        case TDateKind::DateTime: return TOperand::DateTime;
-        case TDateKind::Date: return TOperand::Date;
-        default: return TOperand::Value;
+    case TDateKind::DateTime: return TOperand::DateTime;
+    case TDateKind::Date: return TOperand::Date;
+    default: return TOperand::Value;
     }
 }
 
 bool IsDate(TOperand Kind) { return Kind == TOperand::DateTime || Kind == TOperand::Date; }
 
-bool IsVariable(const TSqlToken& t) { return t.Is(K::Word) && t.Text.size() > 1 && t.Text[0] == u'@' && t.Text[1] != u'@'; }
+bool IsVariable(const TSqlToken& t) {
+    return t.Is(K::Word) && t.Text.size() > 1 && t.Text[0] == u'@' && t.Text[1] != u'@';
+}
 
 bool IsWordOf(const TSqlToken& t, std::initializer_list<const char16_t*> Words) {
     for (const char16_t* w : Words)
@@ -76,7 +78,7 @@ private:
     bool read = false;
     std::vector<TRef> refs;
     std::map<String, const std::vector<TTsqlColumn>*> known;  // by upper-case table name
-    std::vector<TPlaced> placed;                       // the columns placed so far
+    std::vector<TPlaced> placed;                              // the columns placed so far
     const std::vector<TTsqlColumn> none;
 
     const std::vector<TTsqlColumn>& ColumnsOf(TRef& Ref) {
@@ -164,8 +166,8 @@ bool IsComparison(const TSqlToken& t) {
 // t[i] may stand right before an operand of a comparison.
 bool OpensOperand(const TSqlToken& t) {
     return t.IsSymbol(u"(") || t.IsSymbol(u",") || t.IsSymbol(u";") ||
-           IsWordOf(t, {u"AND", u"OR", u"NOT", u"WHERE", u"ON", u"WHEN", u"THEN", u"ELSE", u"HAVING", u"SELECT", u"DISTINCT",
-                        u"RETURN", u"IF"});
+           IsWordOf(t, {u"AND", u"OR", u"NOT", u"WHERE", u"ON", u"WHEN", u"THEN", u"ELSE", u"HAVING", u"SELECT",
+                        u"DISTINCT", u"RETURN", u"IF"});
 }
 
 // t[i] (or the statement's end) may follow an operand of a comparison: an operand followed by an
@@ -173,9 +175,9 @@ bool OpensOperand(const TSqlToken& t) {
 bool ClosesOperand(const Toks& t, size_t i) {
     if (i >= t.size()) return true;
     return IsClose(t[i]) || t[i].IsSymbol(u",") || t[i].IsSymbol(u";") ||
-           IsWordOf(t[i], {u"AND", u"OR", u"THEN", u"WHEN", u"ELSE", u"END", u"WHERE", u"FROM", u"GROUP", u"ORDER", u"HAVING",
-                           u"UNION", u"EXCEPT", u"INTERSECT", u"LIMIT", u"ON", u"JOIN", u"LEFT", u"RIGHT", u"INNER", u"CROSS",
-                           u"FULL"});
+           IsWordOf(t[i], {u"AND",   u"OR",    u"THEN",   u"WHEN",  u"ELSE",   u"END",       u"WHERE", u"FROM",
+                           u"GROUP", u"ORDER", u"HAVING", u"UNION", u"EXCEPT", u"INTERSECT", u"LIMIT", u"ON",
+                           u"JOIN",  u"LEFT",  u"RIGHT",  u"INNER", u"CROSS",  u"FULL"});
 }
 
 // The end of the one term that begins at t[From] (From when none does): a text, a number, a
@@ -259,7 +261,8 @@ std::vector<TSpan> Arguments(const Toks& t, size_t At, TScope& Scope) {
 // value is of the type of their arguments.
 TOperand CallKind(const Toks& t, size_t At, TScope& Scope) {
     const TSqlToken& name = t[At];
-    if (name.IsWord(TsqlFunctions::DateTime) || name.IsWord(TsqlFunctions::DateTimeColumn) || name.IsWord(TsqlFunctions::DateAdd))
+    if (name.IsWord(TsqlFunctions::DateTime) || name.IsWord(TsqlFunctions::DateTimeColumn) ||
+        name.IsWord(TsqlFunctions::DateAdd))
         return TOperand::DateTime;
     if (name.IsWord(u"date")) return TOperand::Date;
     // GETDATE() as the translator writes it.

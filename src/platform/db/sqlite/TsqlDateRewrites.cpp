@@ -20,14 +20,22 @@ const char16_t* DatePartName(const TSqlToken& Part) {
         const char16_t* Name;
         const char16_t* Full;
     } parts[] = {
-        {u"year", u"year"},           {u"yy", u"year"},         {u"yyyy", u"year"},   {u"quarter", u"quarter"},
-        {u"qq", u"quarter"},          {u"q", u"quarter"},       {u"month", u"month"}, {u"mm", u"month"},
-        {u"m", u"month"},             {u"dayofyear", u"dayofyear"}, {u"dy", u"dayofyear"}, {u"y", u"dayofyear"},
-        {u"day", u"day"},             {u"dd", u"day"},          {u"d", u"day"},       {u"week", u"week"},
-        {u"wk", u"week"},             {u"ww", u"week"},         {u"weekday", u"weekday"}, {u"dw", u"weekday"},
-        {u"w", u"weekday"},           {u"hour", u"hour"},       {u"hh", u"hour"},     {u"minute", u"minute"},
-        {u"mi", u"minute"},           {u"n", u"minute"},        {u"second", u"second"}, {u"ss", u"second"},
-        {u"s", u"second"},            {u"millisecond", u"millisecond"}, {u"ms", u"millisecond"},
+        {u"year", u"year"},       {u"yy", u"year"},
+        {u"yyyy", u"year"},       {u"quarter", u"quarter"},
+        {u"qq", u"quarter"},      {u"q", u"quarter"},
+        {u"month", u"month"},     {u"mm", u"month"},
+        {u"m", u"month"},         {u"dayofyear", u"dayofyear"},
+        {u"dy", u"dayofyear"},    {u"y", u"dayofyear"},
+        {u"day", u"day"},         {u"dd", u"day"},
+        {u"d", u"day"},           {u"week", u"week"},
+        {u"wk", u"week"},         {u"ww", u"week"},
+        {u"weekday", u"weekday"}, {u"dw", u"weekday"},
+        {u"w", u"weekday"},       {u"hour", u"hour"},
+        {u"hh", u"hour"},         {u"minute", u"minute"},
+        {u"mi", u"minute"},       {u"n", u"minute"},
+        {u"second", u"second"},   {u"ss", u"second"},
+        {u"s", u"second"},        {u"millisecond", u"millisecond"},
+        {u"ms", u"millisecond"},
     };
     if (!Part.Is(K::Word)) return nullptr;
     for (const auto& p : parts)
@@ -71,7 +79,8 @@ TDateKind DateKindOf(const String& Type) {
         if (c != u'[' && c != u']' && c != u'"') name += c;
     }
     name = Trim(name);
-    if (SameText(name, u"datetime") || SameText(name, u"smalldatetime") || SameText(name, u"datetime2")) return TDateKind::DateTime;
+    if (SameText(name, u"datetime") || SameText(name, u"smalldatetime") || SameText(name, u"datetime2"))
+        return TDateKind::DateTime;
     if (SameText(name, u"date")) return TDateKind::Date;
     return TDateKind::Other;
 }
@@ -82,7 +91,8 @@ Toks AsDateKind(const Toks& Expr, TDateKind Kind) {
         return Expr.size() > 2 && Expr[0].IsWord(Function) && IsOpen(Expr[1]) && Matching(Expr, 1) == Expr.size() - 1;
     };
     // A value the translator has made a date-time already needs no second conversion.
-    const bool dateTime = isCallOf(TsqlFunctions::DateTime) || isCallOf(TsqlFunctions::DateTimeColumn) || isCallOf(TsqlFunctions::DateAdd);
+    const bool dateTime = isCallOf(TsqlFunctions::DateTime) || isCallOf(TsqlFunctions::DateTimeColumn) ||
+                          isCallOf(TsqlFunctions::DateAdd);
     const Toks value = dateTime ? Expr : Call(TsqlFunctions::DateTimeColumn, {Expr});
     return Kind == TDateKind::Date ? Call(u"date", {value}) : value;
 }
@@ -184,7 +194,9 @@ void ConvertInsert(Toks& t, size_t At, const TTsqlTableColumns& Columns) {
     } else {
         for (const auto& c : table) targets.push_back(DateKindOf(c.Type));
     }
-    if (std::all_of(targets.begin(), targets.end(), [](TDateKind x) { return x == TDateKind::Other; }) || body >= t.size()) return;
+    if (std::all_of(targets.begin(), targets.end(), [](TDateKind x) { return x == TDateKind::Other; }) ||
+        body >= t.size())
+        return;
     if (t[body].IsWord(u"VALUES")) ConvertValues(t, body + 1, targets);
     else if (t[body].IsWord(u"SELECT") || (IsOpen(t[body]) && body + 1 < t.size() && t[body + 1].IsWord(u"SELECT")))
         ConvertSelected(t, body, targets);
@@ -238,7 +250,8 @@ void RewriteDateTimeTargets(Toks& t, const TTsqlTableColumns& Columns) {
     for (int depth = 0; at < t.size() && t[0].IsWord(u"WITH"); ++at) {
         if (IsOpen(t[at])) ++depth;
         if (IsClose(t[at])) --depth;
-        if (depth == 0 && (t[at].IsWord(u"INSERT") || t[at].IsWord(u"UPDATE") || t[at].IsWord(u"SELECT") || t[at].IsWord(u"DELETE")))
+        if (depth == 0 &&
+            (t[at].IsWord(u"INSERT") || t[at].IsWord(u"UPDATE") || t[at].IsWord(u"SELECT") || t[at].IsWord(u"DELETE")))
             break;
     }
     if (at >= t.size()) return;

@@ -43,8 +43,10 @@ void RewriteFunctions(Toks& t) {
         if (i > 0 && t[i - 1].IsSymbol(u".")) continue;
         const String& name = t[i].Text;
         // Only the calls rewritten here are taken apart: a call's arguments are as long as the call.
-        static const char16_t* const rewritten[] = {u"ISNULL", u"GETDATE", u"SPACE", u"XACT_STATE", u"CHARINDEX", u"LEN"};
-        if (std::none_of(std::begin(rewritten), std::end(rewritten), [&](const char16_t* f) { return SameText(name, f); }))
+        static const char16_t* const rewritten[] = {u"ISNULL",     u"GETDATE",   u"SPACE",
+                                                    u"XACT_STATE", u"CHARINDEX", u"LEN"};
+        if (std::none_of(std::begin(rewritten), std::end(rewritten),
+                         [&](const char16_t* f) { return SameText(name, f); }))
             continue;
         const size_t close = Matching(t, i + 1);
         const auto a = SplitArgs(t, i + 1, close);
@@ -112,18 +114,18 @@ TTsqlType ParseType(const Toks& t) {
 // strftime formats of the date styles of CONVERT to text.
 const char16_t* StyleFormat(int Style) {
     switch (Style) {
-        case 23: return u"'%Y-%m-%d'";
-        case 101: return u"'%m/%d/%Y'";
-        case 102: return u"'%Y.%m.%d'";
-        case 103: return u"'%d/%m/%Y'";
-        case 104: return u"'%d.%m.%Y'";
-        case 105: return u"'%d-%m-%Y'";
-        case 108: return u"'%H:%M:%S'";
-        case 112: return u"'%Y%m%d'";
-        case 120: return u"'%Y-%m-%d %H:%M:%S'";
-        case 121: return u"'%Y-%m-%d %H:%M:%f'";
-        case 126: return u"'%Y-%m-%dT%H:%M:%f'";
-        default: return nullptr;
+    case 23: return u"'%Y-%m-%d'";
+    case 101: return u"'%m/%d/%Y'";
+    case 102: return u"'%Y.%m.%d'";
+    case 103: return u"'%d/%m/%Y'";
+    case 104: return u"'%d.%m.%Y'";
+    case 105: return u"'%d-%m-%Y'";
+    case 108: return u"'%H:%M:%S'";
+    case 112: return u"'%Y%m%d'";
+    case 120: return u"'%Y-%m-%d %H:%M:%S'";
+    case 121: return u"'%Y-%m-%d %H:%M:%f'";
+    case 126: return u"'%Y-%m-%dT%H:%M:%f'";
+    default: return nullptr;
     }
 }
 
@@ -148,24 +150,24 @@ Toks Substr(const Toks& Expr, int From, int Count) {
 
 Toks Convert(const TTsqlType& Type, const Toks& Expr, int Style) {
     switch (Type.Class) {
-        case TTypeClass::Text: {
-            Toks text;
-            if (Style >= 0) {
-                const char16_t* format = StyleFormat(Style);
-                if (!format) Unsupported(u"CONVERT with style " + IntToStr(Style));
-                text = Call(TsqlFunctions::Varchar, {Expr, Lex(format)});
-            } else {
-                // A date-time becomes SQL Server's default text of it ("Feb  3 2026 10:05AM").
-                text = Call(TsqlFunctions::Varchar, {Expr});
-            }
-            // A date style writes fewer than 30 characters: only a length written out cuts it.
-            const bool cut = Type.Length > 0 && (Style < 0 || Type.Length < 30);
-            return cut ? Substr(text, 1, Type.Length) : text;
+    case TTypeClass::Text: {
+        Toks text;
+        if (Style >= 0) {
+            const char16_t* format = StyleFormat(Style);
+            if (!format) Unsupported(u"CONVERT with style " + IntToStr(Style));
+            text = Call(TsqlFunctions::Varchar, {Expr, Lex(format)});
+        } else {
+            // A date-time becomes SQL Server's default text of it ("Feb  3 2026 10:05AM").
+            text = Call(TsqlFunctions::Varchar, {Expr});
         }
-        case TTypeClass::DateTime: return DateTimeValue(Expr, Style);
-        case TTypeClass::Date: return Call(u"date", {DateTimeValue(Expr, Style)});
-        case TTypeClass::Time: return Call(u"strftime", {Lex(u"'%H:%M:%f'"), Expr});
-        default: break;
+        // A date style writes fewer than 30 characters: only a length written out cuts it.
+        const bool cut = Type.Length > 0 && (Style < 0 || Type.Length < 30);
+        return cut ? Substr(text, 1, Type.Length) : text;
+    }
+    case TTypeClass::DateTime: return DateTimeValue(Expr, Style);
+    case TTypeClass::Date: return Call(u"date", {DateTimeValue(Expr, Style)});
+    case TTypeClass::Time: return Call(u"strftime", {Lex(u"'%H:%M:%f'"), Expr});
+    default: break;
     }
     if (Style >= 0) Unsupported(u"CONVERT of a number with a style");
     // A bit is 0 or 1 (any other number 1) and reads as a Boolean column (see BooleanColumns).
@@ -209,7 +211,8 @@ void RewriteConvertCast(Toks& t) {
                 if (depth == 0 && inner[j].IsWord(u"AS")) as = j;
             }
             if (as == inner.size()) Unsupported(u"CAST without AS");
-            with = Convert(ParseType(Toks(inner.begin() + as + 1, inner.end())), Toks(inner.begin(), inner.begin() + as), -1);
+            with = Convert(ParseType(Toks(inner.begin() + as + 1, inner.end())),
+                           Toks(inner.begin(), inner.begin() + as), -1);
         }
         t.erase(t.begin() + k, t.begin() + close + 1);
         t.insert(t.begin() + k, with.begin(), with.end());
@@ -231,11 +234,12 @@ bool IsOperandBoundary(const Toks& t, size_t i) {
     }
     if (tok.Kind != K::Word || IsFunctionCall(t, i)) return false;
     static const char16_t* const words[] = {
-        u"SELECT", u"FROM",  u"WHERE", u"AND",    u"OR",    u"NOT",   u"ON",     u"AS",    u"WHEN",    u"THEN",
-        u"ELSE",   u"END",   u"CASE",  u"BETWEEN", u"IN",   u"LIKE",  u"IS",     u"SET",   u"VALUES",  u"ORDER",
-        u"GROUP",  u"BY",    u"HAVING", u"ASC",   u"DESC",  u"UNION", u"ALL",    u"JOIN",  u"INNER",   u"OUTER",
-        u"CROSS",  u"FULL",  u"LEFT",  u"RIGHT",  u"LIMIT", u"DISTINCT", u"INTO", u"ESCAPE", u"EXISTS", u"COLLATE",
-        u"UPDATE", u"DELETE", u"INSERT", u"EXCEPT", u"INTERSECT", u"OFFSET"};
+        u"SELECT", u"FROM",   u"WHERE",  u"AND",      u"OR",        u"NOT",     u"ON",     u"AS",
+        u"WHEN",   u"THEN",   u"ELSE",   u"END",      u"CASE",      u"BETWEEN", u"IN",     u"LIKE",
+        u"IS",     u"SET",    u"VALUES", u"ORDER",    u"GROUP",     u"BY",      u"HAVING", u"ASC",
+        u"DESC",   u"UNION",  u"ALL",    u"JOIN",     u"INNER",     u"OUTER",   u"CROSS",  u"FULL",
+        u"LEFT",   u"RIGHT",  u"LIMIT",  u"DISTINCT", u"INTO",      u"ESCAPE",  u"EXISTS", u"COLLATE",
+        u"UPDATE", u"DELETE", u"INSERT", u"EXCEPT",   u"INTERSECT", u"OFFSET"};
     for (auto* w : words)
         if (tok.IsWord(w)) return true;
     return false;

@@ -34,8 +34,8 @@ void RewriteSchemaPrefix(Toks& t) {
         }
         if (!SameText(Unbracket(t[i]), u"dbo") && i + 4 < t.size() && IsNameToken(t[i + 2]) &&
             SameText(Unbracket(t[i + 2]), u"dbo") && t[i + 3].IsSymbol(u".") && IsNameToken(t[i + 4]))
-            throw ETsqlUnsupported(u"The embedded database has no object " + Unbracket(t[i]) + u".." + Unbracket(t[i + 4]) +
-                                   u" (objects of other databases are not available).");
+            throw ETsqlUnsupported(u"The embedded database has no object " + Unbracket(t[i]) + u".." +
+                                   Unbracket(t[i + 4]) + u" (objects of other databases are not available).");
         if (SameText(Unbracket(t[i]), u"dbo") && i + 2 < t.size() && IsNameToken(t[i + 2])) {
             t.erase(t.begin() + i, t.begin() + i + 2);
             --i;
@@ -59,8 +59,8 @@ bool IsTableHint(const TSqlToken& t) {
 void RewriteTableHints(Toks& t) {
     for (size_t i = 0; i + 1 < t.size(); ++i) {
         const bool withForm = t[i].IsWord(u"WITH") && IsOpen(t[i + 1]);
-        const bool bareForm = IsOpen(t[i]) && i > 0 && IsNameToken(t[i - 1]) &&
-                              i + 2 < t.size() && IsTableHint(t[i + 1]) && IsClose(t[i + 2]);
+        const bool bareForm = IsOpen(t[i]) && i > 0 && IsNameToken(t[i - 1]) && i + 2 < t.size() &&
+                              IsTableHint(t[i + 1]) && IsClose(t[i + 2]);
         if (!withForm && !bareForm) continue;
         const size_t open = withForm ? i + 1 : i;
         const size_t close = Matching(t, open);
@@ -77,8 +77,8 @@ std::vector<String> UpdateLockTables(const Toks& t) {
     std::vector<String> tables;
     for (size_t i = 1; i + 1 < t.size(); ++i) {
         const bool withForm = t[i].IsWord(u"WITH") && IsOpen(t[i + 1]);
-        const bool bareForm = IsOpen(t[i]) && IsNameToken(t[i - 1]) && i + 2 < t.size() && IsTableHint(t[i + 1]) &&
-                              IsClose(t[i + 2]);
+        const bool bareForm =
+            IsOpen(t[i]) && IsNameToken(t[i - 1]) && i + 2 < t.size() && IsTableHint(t[i + 1]) && IsClose(t[i + 2]);
         if (!withForm && !bareForm) continue;
         const size_t open = withForm ? i + 1 : i;
         const size_t close = Matching(t, open);
@@ -162,7 +162,8 @@ void RewriteTextCollation(Toks& t) {
     if (t.size() >= 2 && t[0].IsWord(u"ALTER") && t[1].IsWord(u"TABLE"))
         while (add < t.size() && !t[add].IsWord(u"ADD")) ++add;
     if (!create && (add == 0 || add + 2 >= t.size())) return;
-    static const char16_t* const textTypes[] = {u"varchar", u"nvarchar", u"char", u"nchar", u"text", u"ntext", u"sysname"};
+    static const char16_t* const textTypes[] = {u"varchar", u"nvarchar", u"char",   u"nchar",
+                                                u"text",    u"ntext",    u"sysname"};
     int depth = 0;
     for (size_t i = create ? 2 : add + 2; i < t.size(); ++i) {
         if (IsOpen(t[i])) ++depth;

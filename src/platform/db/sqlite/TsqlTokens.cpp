@@ -16,7 +16,8 @@ Toks Significant(StringView Sql) {
         else if (IsClose(t) && parens > 0) --parens;
         else if (t.IsWord(u"CASE")) ++cases;
         else if (t.IsWord(u"END") && cases > 0) --cases;
-        if (parens + cases > MaxNesting) Unsupported(u"expressions nested deeper than " + IntToStr(MaxNesting) + u" levels");
+        if (parens + cases > MaxNesting)
+            Unsupported(u"expressions nested deeper than " + IntToStr(MaxNesting) + u" levels");
         out.push_back(std::move(t));
     }
     return out;
@@ -65,11 +66,11 @@ Toks Call(StringView Name, const std::vector<Toks>& Args) {
 
 bool IsKeyword(const TSqlToken& t) {
     static const char16_t* const keywords[] = {
-        u"AND",    u"OR",     u"NOT",    u"IN",     u"EXISTS", u"WHEN",    u"THEN",      u"ELSE",  u"CASE",   u"END",
-        u"VALUES", u"AS",     u"ON",     u"WHERE",  u"SELECT", u"DISTINCT", u"ALL",      u"TOP",   u"IF",     u"FROM",
-        u"JOIN",   u"INNER",  u"OUTER",  u"CROSS",  u"FULL",   u"BY",       u"LIMIT",    u"SET",   u"OPTION", u"WITH",
-        u"INTO",   u"TABLE",  u"UNION",  u"EXCEPT", u"INTERSECT", u"LIKE",  u"IS",       u"BETWEEN", u"HAVING", u"GROUP",
-        u"ORDER",  u"RETURN", u"ESCAPE", u"COLLATE"};
+        u"AND", u"OR",      u"NOT",    u"IN",    u"EXISTS", u"WHEN",   u"THEN",     u"ELSE",      u"CASE",
+        u"END", u"VALUES",  u"AS",     u"ON",    u"WHERE",  u"SELECT", u"DISTINCT", u"ALL",       u"TOP",
+        u"IF",  u"FROM",    u"JOIN",   u"INNER", u"OUTER",  u"CROSS",  u"FULL",     u"BY",        u"LIMIT",
+        u"SET", u"OPTION",  u"WITH",   u"INTO",  u"TABLE",  u"UNION",  u"EXCEPT",   u"INTERSECT", u"LIKE",
+        u"IS",  u"BETWEEN", u"HAVING", u"GROUP", u"ORDER",  u"RETURN", u"ESCAPE",   u"COLLATE"};
     if (!t.Is(K::Word)) return false;
     for (auto* k : keywords)
         if (t.IsWord(k)) return true;
@@ -92,8 +93,7 @@ String Join(const Toks& t) {
         if (i > 0) {
             const auto& prev = t[i - 1];
             const bool tight = tok.IsSymbol(u",") || tok.IsSymbol(u")") || tok.IsSymbol(u".") || tok.IsSymbol(u";") ||
-                               prev.IsSymbol(u"(") || prev.IsSymbol(u".") ||
-                               (IsOpen(tok) && IsCallName(t, i - 1));
+                               prev.IsSymbol(u"(") || prev.IsSymbol(u".") || (IsOpen(tok) && IsCallName(t, i - 1));
             if (!tight) out += u' ';
         }
         out += tok.Text;

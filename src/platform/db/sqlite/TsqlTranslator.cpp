@@ -14,10 +14,10 @@ using namespace TsqlRewrite;
 // ---- batch structure ---------------------------------------------------------------------------
 
 bool IsStatementStart(const TSqlToken& t) {
-    static const char16_t* const words[] = {u"SELECT", u"INSERT", u"UPDATE",  u"DELETE", u"SET",      u"IF",
-                                            u"BEGIN",  u"COMMIT", u"ROLLBACK", u"SAVE",  u"DECLARE",  u"EXEC",
-                                            u"EXECUTE", u"PRINT", u"RETURN",  u"DBCC",   u"WHILE",    u"ELSE",
-                                            u"END",    u"TRUNCATE", u"RAISERROR", u"GOTO", u"WITH", u"CREATE", u"DROP", u"ALTER"};
+    static const char16_t* const words[] = {
+        u"SELECT", u"INSERT",   u"UPDATE",    u"DELETE",  u"SET",   u"IF",     u"BEGIN", u"COMMIT", u"ROLLBACK",
+        u"SAVE",   u"DECLARE",  u"EXEC",      u"EXECUTE", u"PRINT", u"RETURN", u"DBCC",  u"WHILE",  u"ELSE",
+        u"END",    u"TRUNCATE", u"RAISERROR", u"GOTO",    u"WITH",  u"CREATE", u"DROP",  u"ALTER"};
     for (auto* w : words)
         if (t.IsWord(w)) return true;
     return false;
@@ -40,7 +40,8 @@ String QuotedText(const String& S) {
 class TBatchParser {
 public:
     TBatchParser(StringView Batch, const TTsqlTableColumns& Database) : t(Significant(Batch)), database(Database) {
-        if (database) columns = [this](const String& Table) -> const std::vector<TTsqlColumn>& { return TableColumns(Table); };
+        if (database)
+            columns = [this](const String& Table) -> const std::vector<TTsqlColumn>& { return TableColumns(Table); };
     }
 
     TTsqlPlan Parse() {
@@ -63,7 +64,8 @@ private:
     int nesting = 0;  // statements open around the one read now (IF, BEGIN ... END)
     const TTsqlTableColumns& database;
     TTsqlTableColumns columns;  // the batch's own tables first, then the database's
-    std::map<String, std::vector<TTsqlColumn>> defined;  // tables the batch has made, changed or dropped, by upper-case name
+    std::map<String, std::vector<TTsqlColumn>>
+        defined;  // tables the batch has made, changed or dropped, by upper-case name
 
     const std::vector<TTsqlColumn>& TableColumns(const String& Table) {
         const auto it = defined.find(UpperCase(Table));
@@ -144,9 +146,11 @@ private:
                 continue;
             // ALTER TABLE ... ADD ... WITH VALUES, ALTER TABLE T WITH NOCHECK ADD ..., CREATE INDEX ... WITH FILLFACTOR
             if (tok.IsWord(u"WITH") && i + 1 < t.size() &&
-                (t[i + 1].IsWord(u"VALUES") || t[i + 1].IsWord(u"NOCHECK") || t[i + 1].IsWord(u"CHECK") || t[i + 1].IsWord(u"FILLFACTOR")))
+                (t[i + 1].IsWord(u"VALUES") || t[i + 1].IsWord(u"NOCHECK") || t[i + 1].IsWord(u"CHECK") ||
+                 t[i + 1].IsWord(u"FILLFACTOR")))
                 continue;
-            if (tok.IsWord(u"IF") && (t[i - 1].IsWord(u"TABLE") || t[i - 1].IsWord(u"INDEX") || t[i - 1].IsWord(u"VIEW")))
+            if (tok.IsWord(u"IF") &&
+                (t[i - 1].IsWord(u"TABLE") || t[i - 1].IsWord(u"INDEX") || t[i - 1].IsWord(u"VIEW")))
                 continue;  // DROP TABLE IF EXISTS
             return i;
         }
@@ -319,7 +323,8 @@ private:
             s.Number = value;
             return s;
         }
-        if (part.size() >= 5 && part[0].IsWord(u"TRANSACTION") && part[1].IsWord(u"ISOLATION") && part[2].IsWord(u"LEVEL")) {
+        if (part.size() >= 5 && part[0].IsWord(u"TRANSACTION") && part[1].IsWord(u"ISOLATION") &&
+            part[2].IsWord(u"LEVEL")) {
             String level;
             for (size_t i = 3; i < part.size(); ++i) level += (i > 3 ? u" " : u"") + UpperCase(part[i].Text);
             if (level != u"READ UNCOMMITTED" && level != u"READ COMMITTED")
@@ -390,7 +395,8 @@ private:
         TTsqlStep s;
         s.Kind = TTsqlStepKind::Exec;
         const size_t end = StatementEnd(p - 1);
-        if (p + 1 < end && t[p].Is(K::Word) && t[p].Text[0] == u'@' && t[p].Text.rfind(u"@@", 0) != 0 && t[p + 1].IsSymbol(u"=")) {
+        if (p + 1 < end && t[p].Is(K::Word) && t[p].Text[0] == u'@' && t[p].Text.rfind(u"@@", 0) != 0 &&
+            t[p + 1].IsSymbol(u"=")) {
             s.ReturnInto = t[p].Text;
             p += 2;
         }
@@ -434,7 +440,9 @@ private:
 
 }  // namespace
 
-TTsqlPlan TranslateTsql(StringView Batch, const TTsqlTableColumns& Columns) { return TBatchParser(Batch, Columns).Parse(); }
+TTsqlPlan TranslateTsql(StringView Batch, const TTsqlTableColumns& Columns) {
+    return TBatchParser(Batch, Columns).Parse();
+}
 
 String TranslateTsqlStatement(StringView Statement, int FirstParam) {
     Toks t = Significant(Statement);

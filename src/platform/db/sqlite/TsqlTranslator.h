@@ -16,27 +16,27 @@
 VELMORA_EXCEPTION(ETsqlUnsupported, EDatabaseError)
 
 enum class TTsqlStepKind {
-    Sql,             // Sql: one SQLite statement; its ?N markers are the batch's parameters N
-    Assign,          // Sql: "SELECT e1, e2 ..." whose first row goes into the variables Names
-    Declare,         // Names: the variables declared (all start as NULL)
-    If,              // Sql: a SELECT giving 1 or 0; Then / Else
-    Block,           // Then: the statements of BEGIN ... END
-    BeginTran,       // BEGIN TRAN[SACTION]: @@trancount rises by one
-    CommitTran,      // COMMIT [TRAN]: @@trancount falls by one, the work is committed at zero
-    RollbackTran,    // ROLLBACK [TRAN] [Name]: all, or back to the savepoint Names[0]
-    SaveTran,        // SAVE TRAN[SACTION] Names[0]
-    SetLockTimeout,  // SET LOCK_TIMEOUT Number (-1: wait for ever)
-    SetIsolation,    // SET TRANSACTION ISOLATION LEVEL Names[0] (READ UNCOMMITTED / READ COMMITTED)
-    SetNoCount,      // SET NOCOUNT Number (1 on, 0 off)
-    InputBuffer,     // DBCC INPUTBUFFER: Sql is "SELECT <session number>"
-    AlterConstraint, // ALTER TABLE Names[0] ADD (Number 1) or DROP (Number 0) CONSTRAINT Names[1]: SQLite keeps a
-                     // table's constraints in its definition, so the backend makes the table again with
-                     // the definition changed. Adding: Sql is the constraint's SQLite text, Names[2] the
-                     // column of a DEFAULT ... FOR column (empty for a constraint of the table).
-    Exec,            // EXEC Names[0]: Sql is "SELECT <arguments>" (empty without arguments); Names[1..] the
-                     // argument names ("" for a positional one); Outputs[i] the variable that an
-                     // "@v OUTPUT" argument i returns into ("" for the others); ReturnInto the
-                     // variable of "EXEC @r = name" that receives the return status
+    Sql,              // Sql: one SQLite statement; its ?N markers are the batch's parameters N
+    Assign,           // Sql: "SELECT e1, e2 ..." whose first row goes into the variables Names
+    Declare,          // Names: the variables declared (all start as NULL)
+    If,               // Sql: a SELECT giving 1 or 0; Then / Else
+    Block,            // Then: the statements of BEGIN ... END
+    BeginTran,        // BEGIN TRAN[SACTION]: @@trancount rises by one
+    CommitTran,       // COMMIT [TRAN]: @@trancount falls by one, the work is committed at zero
+    RollbackTran,     // ROLLBACK [TRAN] [Name]: all, or back to the savepoint Names[0]
+    SaveTran,         // SAVE TRAN[SACTION] Names[0]
+    SetLockTimeout,   // SET LOCK_TIMEOUT Number (-1: wait for ever)
+    SetIsolation,     // SET TRANSACTION ISOLATION LEVEL Names[0] (READ UNCOMMITTED / READ COMMITTED)
+    SetNoCount,       // SET NOCOUNT Number (1 on, 0 off)
+    InputBuffer,      // DBCC INPUTBUFFER: Sql is "SELECT <session number>"
+    AlterConstraint,  // ALTER TABLE Names[0] ADD (Number 1) or DROP (Number 0) CONSTRAINT Names[1]: SQLite keeps a
+                      // table's constraints in its definition, so the backend makes the table again with
+                      // the definition changed. Adding: Sql is the constraint's SQLite text, Names[2] the
+                      // column of a DEFAULT ... FOR column (empty for a constraint of the table).
+    Exec,             // EXEC Names[0]: Sql is "SELECT <arguments>" (empty without arguments); Names[1..] the
+                      // argument names ("" for a positional one); Outputs[i] the variable that an
+                      // "@v OUTPUT" argument i returns into ("" for the others); ReturnInto the
+                      // variable of "EXEC @r = name" that receives the return status
 };
 
 struct TTsqlStep {

@@ -22,18 +22,23 @@ class SqliteBackend : public ::testing::Test {
 protected:
     void SetUp() override {
         static int n = 0;
-        File = fs::temp_directory_path() / ("velmora-sqlite-" + std::to_string(::getpid()) + "-" + std::to_string(++n) + ".db");
+        File = fs::temp_directory_path() /
+               ("velmora-sqlite-" + std::to_string(::getpid()) + "-" + std::to_string(++n) + ".db");
         Params = {{u"Database", Utf8ToString(File.string())}, {u"Create", u"1"}};
         A.Open(Params);
-        A.Execute(u"CREATE TABLE dbo.Customer (CustomerNumber int NOT NULL PRIMARY KEY, Name1 varchar(40) NULL, Amount money NULL)");
-        A.Execute(u"INSERT INTO dbo.Customer WITH (ROWLOCK) (CustomerNumber, Name1) VALUES (1, 'Müller'), (2, 'meier  '), (3, NULL)");
+        A.Execute(
+            u"CREATE TABLE dbo.Customer (CustomerNumber int NOT NULL PRIMARY KEY, Name1 varchar(40) NULL, Amount money NULL)");
+        A.Execute(
+            u"INSERT INTO dbo.Customer WITH (ROWLOCK) (CustomerNumber, Name1) VALUES (1, 'Müller'), (2, 'meier  '), (3, NULL)");
     }
     void TearDown() override {
         A.Close();
         B.Close();
         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(File.string() + suffix);
     }
-    Variant One(StringView Sql, const std::vector<Variant>& P = {}) { return A.Execute(Sql, P).Sets.at(0).Rows.at(0).at(0); }
+    Variant One(StringView Sql, const std::vector<Variant>& P = {}) {
+        return A.Execute(Sql, P).Sets.at(0).Rows.at(0).at(0);
+    }
     // The first values of the rows a cursor has left.
     static std::vector<int> Numbers(TDbCursor& Cursor) {
         std::vector<int> out;
@@ -56,9 +61,11 @@ TEST_F(SqliteBackend, LikeFollowsTsqlPatterns) {
     const struct {
         const char16_t* Pattern;
         int Matches;
-    } cases[] = {{u"m%", 2}, {u"_eier%", 1}, {u"[mx]ü%", 1}, {u"[^m]%", 0}, {u"[a-m]eier%", 1}, {u"%LL%", 1}, {u"%", 2}};
+    } cases[] = {{u"m%", 2},         {u"_eier%", 1}, {u"[mx]ü%", 1}, {u"[^m]%", 0},
+                 {u"[a-m]eier%", 1}, {u"%LL%", 1},   {u"%", 2}};
     for (const auto& c : cases)
-        EXPECT_EQ(One(u"SELECT COUNT(*) FROM Customer WHERE Name1 LIKE :p", {Variant(c.Pattern)}).AsInteger(), c.Matches)
+        EXPECT_EQ(One(u"SELECT COUNT(*) FROM Customer WHERE Name1 LIKE :p", {Variant(c.Pattern)}).AsInteger(),
+                  c.Matches)
             << U8(c.Pattern);
     EXPECT_EQ(One(u"SELECT CASE WHEN '5%' LIKE '5!%' ESCAPE '!' THEN 1 ELSE 0 END").AsInteger(), 1);
 }
@@ -76,7 +83,11 @@ TEST_F(SqliteBackend, ABusyDatabaseAfterTheLockTimeOutReadsAsOnTheServer) {
     A.StartTransaction();
     A.Execute(u"UPDATE Customer SET Name1 = 'x' WHERE CustomerNumber = 1");
     // Readers never wait.
-    EXPECT_EQ(B.Execute(u"SELECT Name1 FROM dbo.Customer WITH (NOLOCK) WHERE CustomerNumber = 1").Sets[0].Rows[0][0].AsString(), u"Müller");
+    EXPECT_EQ(B.Execute(u"SELECT Name1 FROM dbo.Customer WITH (NOLOCK) WHERE CustomerNumber = 1")
+                  .Sets[0]
+                  .Rows[0][0]
+                  .AsString(),
+              u"Müller");
     B.Execute(u"SET LOCK_TIMEOUT 0");
     EXPECT_EQ(B.LockTimeout(), 0);
     try {
@@ -174,10 +185,12 @@ TEST_F(SqliteBackend, ARealLockTimeOutLeavesTheTransactionGoingOn) {
 // statement steps, cannot take the lock: the conflict is told as one that running the transaction
 // again resolves, not as a time-out that never happened.
 TEST_F(SqliteBackend, AConflictThatCannotWaitIsNoTimeOut) {
-    RegisterSqliteFunction(u"fnTestCountWrite", 1, TSqliteSessionFunction([this](TDbBackend& s, const std::vector<Variant>& a) {
-        if (a.at(0).AsInteger() == 1) A.Execute(u"UPDATE Customer SET Name1 = 'changed' WHERE CustomerNumber = 2");
-        return Variant(s.Execute(u"UPDATE Customer SET Amount = 1 WHERE CustomerNumber = ?", {a.at(0)}).RowsAffected);
-    }));
+    RegisterSqliteFunction(
+        u"fnTestCountWrite", 1, TSqliteSessionFunction([this](TDbBackend& s, const std::vector<Variant>& a) {
+            if (a.at(0).AsInteger() == 1) A.Execute(u"UPDATE Customer SET Name1 = 'changed' WHERE CustomerNumber = 2");
+            return Variant(
+                s.Execute(u"UPDATE Customer SET Amount = 1 WHERE CustomerNumber = ?", {a.at(0)}).RowsAffected);
+        }));
     B.Open(Params);  // the function is installed on sessions opened from now on
     B.StartTransaction();
     B.Execute(u"SELECT COUNT(*) FROM Customer");
@@ -253,10 +266,12 @@ TEST_F(SqliteBackend, ABatchItCannotServeWhollyRunsNothingOfIt) {
         const char16_t* Batch;
         const char16_t* Error;  // a text of the error
     } cases[] = {
-        {u"INSERT INTO Customer (CustomerNumber) VALUES (7); EXEC spNotThere 1", u"Could not find stored procedure 'spNotThere'."},
+        {u"INSERT INTO Customer (CustomerNumber) VALUES (7); EXEC spNotThere 1",
+         u"Could not find stored procedure 'spNotThere'."},
         {u"DELETE FROM Customer BEGIN UPDATE Customer SET Amount = 1 EXECUTE dbo.spNotThere END",
          u"Could not find stored procedure 'spNotThere'."},
-        {u"UPDATE Customer SET Amount = 5; SELECT nosuchfunction(Amount) FROM Customer", u"no such function: nosuchfunction"},
+        {u"UPDATE Customer SET Amount = 5; SELECT nosuchfunction(Amount) FROM Customer",
+         u"no such function: nosuchfunction"},
         {u"DELETE FROM Customer; DROP STATISTICS Customer.ST_Name", u"syntax error"},
         {u"UPDATE Customer SET Amount = 5 SELECT @Undeclared", u"Must declare the scalar variable \"@Undeclared\"."},
     };
@@ -278,14 +293,21 @@ TEST_F(SqliteBackend, ABatchItCannotServeWhollyRunsNothingOfIt) {
         }
     }
     // A statement under IF runs as the data decide, and only then meets what it lacks.
-    EXPECT_NO_THROW(A.Execute(u"IF 1 = 0 EXEC spNotThere IF 1 = 0 DROP FUNCTION fnNotThere UPDATE Customer SET Amount = 4 WHERE 1 = 0"));
+    EXPECT_NO_THROW(A.Execute(
+        u"IF 1 = 0 EXEC spNotThere IF 1 = 0 DROP FUNCTION fnNotThere UPDATE Customer SET Amount = 4 WHERE 1 = 0"));
     // What the batch makes itself is there for its later statements.
     EXPECT_EQ(A.Execute(u"CREATE TABLE Made (Id int NOT NULL); ALTER TABLE Made ADD Note varchar(10) NULL; "
                         u"INSERT INTO Made (Id, Note) VALUES (1, 'x'); SELECT COUNT(*) FROM Made WHERE Note = 'x'")
-                  .Sets.at(0).Rows.at(0).at(0).AsInteger(),
+                  .Sets.at(0)
+                  .Rows.at(0)
+                  .at(0)
+                  .AsInteger(),
               1);
     // A key violation: the statement before it stays done.
-    EXPECT_THROW(A.Execute(u"INSERT INTO Customer (CustomerNumber) VALUES (8); INSERT INTO Customer (CustomerNumber) VALUES (1)"), EDbError);
+    EXPECT_THROW(
+        A.Execute(
+            u"INSERT INTO Customer (CustomerNumber) VALUES (8); INSERT INTO Customer (CustomerNumber) VALUES (1)"),
+        EDbError);
     EXPECT_EQ(One(u"SELECT COUNT(*) FROM Customer WHERE CustomerNumber = 8").AsInteger(), 1);
 }
 
@@ -296,7 +318,8 @@ TEST_F(SqliteBackend, ASessionOpeningWhileTheDatabaseIsLockedWaits) {
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(File.string().c_str(), &holder), SQLITE_OK);
     // Not yet in write-ahead-log mode: the holder's lock keeps every other connection out.
-    ASSERT_EQ(sqlite3_exec(holder, "CREATE TABLE t (a int); BEGIN EXCLUSIVE; INSERT INTO t VALUES (1)", nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(holder, "CREATE TABLE t (a int); BEGIN EXCLUSIVE; INSERT INTO t VALUES (1)", nullptr,
+                           nullptr, nullptr),
               SQLITE_OK);
     std::atomic<bool> opening{false};
     std::exception_ptr failed;
@@ -431,11 +454,12 @@ TEST_F(SqliteBackend, DateTextsReadAsDatesOrStayTexts) {
 // dates before 1899, a shorter form, and texts of the stored length that are no date.
 TEST_F(SqliteBackend, EachRowsDateReadsAsItDoesAlone) {
     A.Execute(u"CREATE TABLE D (N int, At datetime)");
-    const char* texts[] = {"1984-02-29 13:45:07.250", "1984-02-29 13:45:07.250", nullptr, "1984-02-29 13:45:07.250",
-                           "1984-02-29 13:45:07.251", "2984-02-29 13:45:07.250", "1899-12-29 06:00:00.000",
-                           "1899-12-29 06:00:00.000", "1984-02-29", "1984-02-29 13:45:07.250", "1985-02-29 13:45:07.250",
-                           "1985-02-29 13:45:07.250", "1984-02-29 13:45:07.250", "1984-02-29 13:45:07.2x0",
-                           "1984-02-29 13:45:07.250", "0001-01-01 00:00:00.000", "9999-12-31 23:59:59.999"};
+    const char* texts[] = {"1984-02-29 13:45:07.250", "1984-02-29 13:45:07.250", nullptr,
+                           "1984-02-29 13:45:07.250", "1984-02-29 13:45:07.251", "2984-02-29 13:45:07.250",
+                           "1899-12-29 06:00:00.000", "1899-12-29 06:00:00.000", "1984-02-29",
+                           "1984-02-29 13:45:07.250", "1985-02-29 13:45:07.250", "1985-02-29 13:45:07.250",
+                           "1984-02-29 13:45:07.250", "1984-02-29 13:45:07.2x0", "1984-02-29 13:45:07.250",
+                           "0001-01-01 00:00:00.000", "9999-12-31 23:59:59.999"};
     const int count = static_cast<int>(std::size(texts));
     for (int n = 0; n < count; ++n) {
         // As a file may hold them: written past the server's checks.
@@ -488,7 +512,9 @@ TEST_F(SqliteBackend, DatesBeforeTheEpochKeepTheirDayAndTime) {
     for (const auto& c : cases) {
         A.Execute(u"INSERT INTO D VALUES (?, ?)", {Variant(++n), Variant::FromDateTime(c.Value)});
         sqlite3_stmt* raw = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(A.Handle(), ("SELECT At FROM D WHERE N = " + std::to_string(n)).c_str(), -1, &raw, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_prepare_v2(A.Handle(), ("SELECT At FROM D WHERE N = " + std::to_string(n)).c_str(), -1, &raw,
+                                     nullptr),
+                  SQLITE_OK);
         ASSERT_EQ(sqlite3_step(raw), SQLITE_ROW);
         EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)), c.Stored);
         sqlite3_finalize(raw);
@@ -519,7 +545,6 @@ TEST_F(SqliteBackend, DateTimeColumnsAreThoseTheTableHasNow) {
     EXPECT_EQ(One(u"SELECT At FROM L").AsString(), u"20250107");
 }
 
-
 // Text parameters are stored as the database's UTF-8, through Execute and a prepared statement
 // alike, whichever way the value reaches SQLite: characters of one to four bytes, the edges of
 // each range, an empty text (a text, not NULL).
@@ -542,7 +567,8 @@ TEST_F(SqliteBackend, TextParametersAreStoredAsTheirUtf8) {
         A.Execute(u"INSERT INTO T8 VALUES (?, ?)", {Variant(++n), Variant(c.Text)});
         insert->Execute({Variant(-n), Variant(c.Text)});
         for (int key : {n, -n}) {
-            const auto row = A.Execute(u"SELECT typeof(S), hex(S), S FROM T8 WHERE N = ?", {Variant(key)}).Sets.at(0).Rows.at(0);
+            const auto row =
+                A.Execute(u"SELECT typeof(S), hex(S), S FROM T8 WHERE N = ?", {Variant(key)}).Sets.at(0).Rows.at(0);
             EXPECT_EQ(row.at(0).AsString(), u"text") << U8(c.Text);
             EXPECT_EQ(row.at(1).AsString(), c.Hex) << U8(c.Text);
             EXPECT_EQ(row.at(2).AsString(), c.Text);
@@ -551,7 +577,8 @@ TEST_F(SqliteBackend, TextParametersAreStoredAsTheirUtf8) {
 }
 
 TEST_F(SqliteBackend, StandInsServeServerObjects) {
-    RegisterSqliteFunction(u"fnTestDouble", 1, [](const std::vector<Variant>& a) { return Variant(a[0].AsInt64() * 2); });
+    RegisterSqliteFunction(u"fnTestDouble", 1,
+                           [](const std::vector<Variant>& a) { return Variant(a[0].AsInt64() * 2); });
     RegisterSqliteProcedure(u"spTestCount", [](TDbBackend& s, const std::vector<TSqliteProcArg>& a) {
         EXPECT_EQ(a.at(0).Name, u"Min");
         return s.Execute(u"SELECT COUNT(*) AS N FROM Customer WHERE CustomerNumber >= ?", {a[0].Value});
@@ -614,7 +641,8 @@ TEST_F(SqliteBackend, ACursorCountsEveryRowForRowCount) {
 
 TEST_F(SqliteBackend, ACursorRaisesTheErrorOfARowWithTheReadThatReachesIt) {
     EXPECT_THROW(A.OpenCursor(u"SELECT Name1 + 1 FROM Customer ORDER BY CustomerNumber"), EDbError);  // the first row
-    const String sql = u"SELECT CASE WHEN CustomerNumber = 2 THEN Name1 + 1 ELSE CustomerNumber END FROM Customer ORDER BY CustomerNumber";
+    const String sql =
+        u"SELECT CASE WHEN CustomerNumber = 2 THEN Name1 + 1 ELSE CustomerNumber END FROM Customer ORDER BY CustomerNumber";
     for (bool readAhead : {false, true}) {
         auto cursor = A.OpenCursor(sql);
         TDbRow row;
@@ -629,11 +657,16 @@ TEST_F(SqliteBackend, ACursorRaisesTheErrorOfARowWithTheReadThatReachesIt) {
 }
 
 TEST_F(SqliteBackend, AFunctionOfAnOpenCursorMayCallItsSession) {
-    RegisterSqliteFunction(u"fnTestCustomersUpTo", 1, TSqliteSessionFunction([](TDbBackend& s, const std::vector<Variant>& a) {
-        return s.Execute(u"SELECT COUNT(*) FROM Customer WHERE CustomerNumber <= ?", {a.at(0)}).Sets.at(0).Rows.at(0).at(0);
-    }));
+    RegisterSqliteFunction(u"fnTestCustomersUpTo", 1,
+                           TSqliteSessionFunction([](TDbBackend& s, const std::vector<Variant>& a) {
+                               return s.Execute(u"SELECT COUNT(*) FROM Customer WHERE CustomerNumber <= ?", {a.at(0)})
+                                   .Sets.at(0)
+                                   .Rows.at(0)
+                                   .at(0);
+                           }));
     B.Open(Params);
-    auto cursor = B.OpenCursor(u"SELECT dbo.fnTestCustomersUpTo(CustomerNumber) FROM Customer ORDER BY CustomerNumber DESC");
+    auto cursor =
+        B.OpenCursor(u"SELECT dbo.fnTestCustomersUpTo(CustomerNumber) FROM Customer ORDER BY CustomerNumber DESC");
     EXPECT_EQ(Numbers(*cursor), (std::vector<int>{3, 2, 1}));
 }
 

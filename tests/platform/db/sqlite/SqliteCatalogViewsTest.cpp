@@ -18,11 +18,13 @@ protected:
         A.Execute(u"CREATE TABLE Customer (CustomerNumber int NOT NULL PRIMARY KEY, Name1 varchar(40) NULL)");
         A.Execute(u"CREATE TABLE Log (Id INTEGER PRIMARY KEY AUTOINCREMENT, Text varchar(10))");
         // The translator serves neither view nor trigger bodies: these are made on the engine directly.
-        ASSERT_EQ(sqlite3_exec(A.Handle(),
-                               "CREATE VIEW ActiveCustomers AS SELECT CustomerNumber FROM Customer;"
-                               "CREATE TRIGGER CustomerDeleted AFTER DELETE ON Customer BEGIN INSERT INTO Log (Text) VALUES ('x'); END",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(
+                A.Handle(),
+                "CREATE VIEW ActiveCustomers AS SELECT CustomerNumber FROM Customer;"
+                "CREATE TRIGGER CustomerDeleted AFTER DELETE ON Customer BEGIN INSERT INTO Log (Text) VALUES ('x'); END",
+                nullptr, nullptr, nullptr),
+            SQLITE_OK);
     }
     void TearDown() override {
         A.Close();
@@ -33,12 +35,14 @@ protected:
         return A.Execute(Sql, P).Sets.at(0).Rows.at(0).at(0).AsInteger();
     }
     int ObjectCount(const String& Name, const String& Type) {
-        return Count(u"SELECT COUNT(*) FROM SysObjects WITH (NOLOCK) WHERE Name = '" + Name + u"' AND xtype = '" + Type + u"'");
+        return Count(u"SELECT COUNT(*) FROM SysObjects WITH (NOLOCK) WHERE Name = '" + Name + u"' AND xtype = '" +
+                     Type + u"'");
     }
     int ColumnCount(const String& Table, const String& Column) {
-        return Count(u"SELECT COUNT(*) FROM SysColumns WITH(NOLOCK) INNER JOIN SysObjects WITH(NOLOCK) ON SysColumns.ID = "
-                     u"SysObjects.ID WHERE SysObjects.Name = :T AND SysColumns.Name = :C",
-                     {Variant(Table), Variant(Column)});
+        return Count(
+            u"SELECT COUNT(*) FROM SysColumns WITH(NOLOCK) INNER JOIN SysObjects WITH(NOLOCK) ON SysColumns.ID = "
+            u"SysObjects.ID WHERE SysObjects.Name = :T AND SysColumns.Name = :C",
+            {Variant(Table), Variant(Column)});
     }
 
     TDbParams Params;
@@ -52,9 +56,9 @@ TEST_F(SqliteCatalogViews, SchemaObjectsByNameAndTypeCodeWithoutLetterCase) {
         int Expected;
     };
     const Case cases[] = {
-        {u"Customer", u"U", 1},        {u"CUSTOMER", u"u", 1},       {u"customer  ", u"U ", 1},
-        {u"Customer", u"V", 0},        {u"ActiveCustomers", u"V", 1}, {u"CustomerDeleted", u"TR", 1},
-        {u"Missing", u"U", 0},         {u"sqlite_sequence", u"U", 0}, {u"sqlite_schema", u"S", 0},
+        {u"Customer", u"U", 1}, {u"CUSTOMER", u"u", 1},        {u"customer  ", u"U ", 1},
+        {u"Customer", u"V", 0}, {u"ActiveCustomers", u"V", 1}, {u"CustomerDeleted", u"TR", 1},
+        {u"Missing", u"U", 0},  {u"sqlite_sequence", u"U", 0}, {u"sqlite_schema", u"S", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(ObjectCount(c.Name, c.Type), c.Expected) << U8(c.Name) << " " << U8(c.Type);
     // Only the four objects of the schema: no index, no internal table.
@@ -65,7 +69,10 @@ TEST_F(SqliteCatalogViews, ATriggerNamesItsTableAsParent) {
     EXPECT_EQ(Count(u"SELECT COUNT(*) FROM sysobjects T INNER JOIN sysobjects P ON T.parent_obj = P.id "
                     u"WHERE T.xtype = 'tr' AND P.name = 'customer'"),
               1);
-    EXPECT_EQ(Count(u"SELECT COUNT(*) FROM sysobjects WHERE parent_obj <> 0 AND xtype NOT IN ('TR', 'PK', 'UQ', 'F', 'D', 'C')"), 0);
+    EXPECT_EQ(
+        Count(
+            u"SELECT COUNT(*) FROM sysobjects WHERE parent_obj <> 0 AND xtype NOT IN ('TR', 'PK', 'UQ', 'F', 'D', 'C')"),
+        0);
 }
 
 TEST_F(SqliteCatalogViews, ColumnsOfTablesAndViewsWithoutLetterCase) {
@@ -75,10 +82,15 @@ TEST_F(SqliteCatalogViews, ColumnsOfTablesAndViewsWithoutLetterCase) {
         int Expected;
     };
     const Case cases[] = {
-        {u"Customer", u"Name1", 1}, {u"CUSTOMER", u"name1", 1}, {u"Customer", u"Name2", 0},
-        {u"Log", u"Name1", 0},      {u"ActiveCustomers", u"CustomerNumber", 1}, {u"Missing", u"Name1", 0},
+        {u"Customer", u"Name1", 1},
+        {u"CUSTOMER", u"name1", 1},
+        {u"Customer", u"Name2", 0},
+        {u"Log", u"Name1", 0},
+        {u"ActiveCustomers", u"CustomerNumber", 1},
+        {u"Missing", u"Name1", 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(ColumnCount(c.Table, c.Column), c.Expected) << U8(c.Table) << "." << U8(c.Column);
+    for (const Case& c : cases)
+        EXPECT_EQ(ColumnCount(c.Table, c.Column), c.Expected) << U8(c.Table) << "." << U8(c.Column);
     const auto r = A.Execute(u"SELECT colid, isnullable FROM syscolumns WHERE id = (SELECT id FROM sysobjects WHERE "
                              u"name = 'Customer') ORDER BY colid");
     ASSERT_EQ(r.Sets.at(0).Rows.size(), 2u);
@@ -93,7 +105,9 @@ TEST_F(SqliteCatalogViews, TheViewsFollowTheSchemaAndTheOtherSessions) {
     A.Execute(u"CREATE TABLE Later (A int)");
     EXPECT_EQ(B.Execute(u"SELECT COUNT(*) FROM syscolumns c JOIN sysobjects o ON c.id = o.id "
                         u"WHERE o.name = 'customer' AND c.name = 'globalgifttokenhotelid'")
-                  .Sets[0].Rows[0][0].AsInteger(),
+                  .Sets[0]
+                  .Rows[0][0]
+                  .AsInteger(),
               1);
     EXPECT_EQ(ObjectCount(u"Later", u"U"), 1);
     A.Execute(u"DROP TABLE Later");
@@ -116,9 +130,13 @@ TEST_F(SqliteCatalogViews, StandInProceduresWithTheirParametersAndFunctions) {
         const char16_t* Param;
         int Expected;
     };
-    for (const Case& c : {Case{u"@CustomerNumber", 1}, Case{u"@deleted", 1}, Case{u"CustomerNumber", 0}, Case{u"@Other", 0}})
+    for (const Case& c :
+         {Case{u"@CustomerNumber", 1}, Case{u"@deleted", 1}, Case{u"CustomerNumber", 0}, Case{u"@Other", 0}})
         EXPECT_EQ(Count(paramCheck, {Variant(u"spCatalogViewsTest"), Variant(c.Param)}), c.Expected) << U8(c.Param);
-    EXPECT_EQ(Count(u"SELECT MAX(colid) FROM syscolumns c JOIN sysobjects o ON c.id = o.id WHERE o.name = 'spCatalogViewsTest'"), 2);
+    EXPECT_EQ(
+        Count(
+            u"SELECT MAX(colid) FROM syscolumns c JOIN sysobjects o ON c.id = o.id WHERE o.name = 'spCatalogViewsTest'"),
+        2);
 
     // Registering again replaces the parameters.
     RegisterSqliteProcedure(u"SPCatalogViewsTest", none, {{u"HotelNumber", ftInteger, false}});
@@ -131,7 +149,9 @@ TEST_F(SqliteCatalogViews, StandInProceduresWithTheirParametersAndFunctions) {
 // A stand-in for a procedure of the server's own databases (its agent's): callable by name, but no
 // object of the hotel database, in neither its list of objects nor its existence checks.
 TEST_F(SqliteCatalogViews, AServerProcedureIsCalledButNotListedAmongTheDatabasesObjects) {
-    auto one = [](TDbBackend&, const std::vector<TSqliteProcArg>&) { return TDbResult{{TDbResultSet{{{u"x", ftInteger}}, {{Variant(1)}}}}, 0}; };
+    auto one = [](TDbBackend&, const std::vector<TSqliteProcArg>&) {
+        return TDbResult{{TDbResultSet{{{u"x", ftInteger}}, {{Variant(1)}}}}, 0};
+    };
     RegisterSqliteProcedure(u"spAgentViewsTest", one, {{u"job_id", ftGuid}}, TSqliteObjectScope::Server);
     RegisterSqliteProcedure(u"spHotelViewsTest", one, {{u"job_id", ftGuid}});
     EXPECT_EQ(A.Execute(u"EXEC spAgentViewsTest").Sets.at(0).Rows.at(0).at(0).AsInteger(), 1);

@@ -13,17 +13,22 @@ namespace {
 
 class TsqlOnHotelDatabase : public HotelDatabaseTest {
 protected:
-    void Personel(int Number, const char16_t* Code, int Type, const char16_t* First = u"Ann", const char16_t* Last = u"Lee") {
-        Session->Execute(u"INSERT INTO Personel (UserIDNumber, UserIDCode, UserTypeNumber, FirstName, LastName, PASSWD, "
-                         u"PasswordExpireAfter, DateOfPassword) VALUES (?, ?, ?, ?, ?, 'x', 0, '2026-01-01 00:00:00.000')",
-                         {Variant(Number), Variant(Code), Variant(Type), Variant(First), Variant(Last)});
+    void Personel(int Number, const char16_t* Code, int Type, const char16_t* First = u"Ann",
+                  const char16_t* Last = u"Lee") {
+        Session->Execute(
+            u"INSERT INTO Personel (UserIDNumber, UserIDCode, UserTypeNumber, FirstName, LastName, PASSWD, "
+            u"PasswordExpireAfter, DateOfPassword) VALUES (?, ?, ?, ?, ?, 'x', 0, '2026-01-01 00:00:00.000')",
+            {Variant(Number), Variant(Code), Variant(Type), Variant(First), Variant(Last)});
     }
     void Customer(int Number, const char16_t* First, const char16_t* Last) {
-        Session->Execute(u"INSERT INTO Customer (CustomerNumber, CustomerTypeNumber, OnlineBookingAllowed, PaymentAtCheckin, "
-                         u"PDFConversion, ProvisionPostOnGuest, FIRSTNAME, LASTNAME) VALUES (?, 1, 0, 0, 0, 0, ?, ?)",
-                         {Variant(Number), Variant(First), Variant(Last)});
+        Session->Execute(
+            u"INSERT INTO Customer (CustomerNumber, CustomerTypeNumber, OnlineBookingAllowed, PaymentAtCheckin, "
+            u"PDFConversion, ProvisionPostOnGuest, FIRSTNAME, LASTNAME) VALUES (?, 1, 0, 0, 0, 0, ?, ?)",
+            {Variant(Number), Variant(First), Variant(Last)});
     }
-    TDbResultSet Set(StringView Sql, const std::vector<Variant>& Params = {}) { return Session->Execute(Sql, Params).Sets.at(0); }
+    TDbResultSet Set(StringView Sql, const std::vector<Variant>& Params = {}) {
+        return Session->Execute(Sql, Params).Sets.at(0);
+    }
 
     // The rows that each condition selects, against the server's count.
     struct TCount {
@@ -68,15 +73,17 @@ TEST_F(TsqlOnHotelDatabase, UpperAndLowerChangeEveryLetter) {
     EXPECT_EQ(One(u"SELECT UPPER('åse'), LOWER('ÅSE')").AsString(), u"ÅSE");
     EXPECT_EQ(Set(u"SELECT LOWER('ÅSE ÆØ')").Rows[0][0].AsString(), u"åse æø");
     // The login compares the upper-cased code with the name the user typed, upper-cased.
-    EXPECT_EQ(One(u"SELECT COUNT(*) FROM Personel WITH (NOLOCK) WHERE UPPER(Personel.UserIDCode) = 'ÅSE'").AsInteger(), 1);
+    EXPECT_EQ(One(u"SELECT COUNT(*) FROM Personel WITH (NOLOCK) WHERE UPPER(Personel.UserIDCode) = 'ÅSE'").AsInteger(),
+              1);
     EXPECT_EQ(One(u"SELECT UPPER('straße')").AsString(), u"STRAßE");  // one letter for one, as on the server
     EXPECT_TRUE(One(u"SELECT UPPER(NULL)").IsNull());
 }
 
 TEST_F(TsqlOnHotelDatabase, TextWithoutALengthIsThirtyCharactersLong) {
     Customer(10, u"Maximilian-Alexander Friedrich von", u"Lee");
-    const auto set = Set(u"SELECT Customer.CustomerNumber, (CONVERT(VARCHAR, ISNULL(Customer.FirstName, '')) + ' ' + "
-                         u"CONVERT(VARCHAR, ISNULL(Customer.LastName, ''))) AS FullName FROM dbo.Customer WITH (NOLOCK) ");
+    const auto set =
+        Set(u"SELECT Customer.CustomerNumber, (CONVERT(VARCHAR, ISNULL(Customer.FirstName, '')) + ' ' + "
+            u"CONVERT(VARCHAR, ISNULL(Customer.LastName, ''))) AS FullName FROM dbo.Customer WITH (NOLOCK) ");
     EXPECT_EQ(set.Rows.at(0)[1].AsString(), u"Maximilian-Alexander Friedrich Lee");
     EXPECT_EQ(One(u"SELECT CAST(12345 AS varchar)").AsString(), u"12345");
     EXPECT_EQ(One(u"SELECT CONVERT(varchar(3), 'abcdef')").AsString(), u"abc");
@@ -84,11 +91,15 @@ TEST_F(TsqlOnHotelDatabase, TextWithoutALengthIsThirtyCharactersLong) {
     const struct {
         const char16_t* Stamp;
         const char16_t* Text;
-    } dates[] = {{u"20260203 10:05", u"Feb  3 2026 10:05AM"}, {u"20251231 23:59:59:997", u"Dec 31 2025 11:59PM"},
-                 {u"20250101", u"Jan  1 2025 12:00AM"}, {u"20250615 12:30", u"Jun 15 2025 12:30PM"}};
+    } dates[] = {{u"20260203 10:05", u"Feb  3 2026 10:05AM"},
+                 {u"20251231 23:59:59:997", u"Dec 31 2025 11:59PM"},
+                 {u"20250101", u"Jan  1 2025 12:00AM"},
+                 {u"20250615 12:30", u"Jun 15 2025 12:30PM"}};
     for (const auto& d : dates)
-        EXPECT_EQ(One(u"SELECT CONVERT(VARCHAR, CONVERT(DATETIME, :d))", {Variant(d.Stamp)}).AsString(), d.Text) << U8(d.Stamp);
-    Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES ('2026-02-03 10:05:00.000', 1, '2026-02-03')");
+        EXPECT_EQ(One(u"SELECT CONVERT(VARCHAR, CONVERT(DATETIME, :d))", {Variant(d.Stamp)}).AsString(), d.Text)
+            << U8(d.Stamp);
+    Session->Execute(
+        u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES ('2026-02-03 10:05:00.000', 1, '2026-02-03')");
     EXPECT_EQ(One(u"SELECT CAST(DateStamp AS VARCHAR) + ' / ' + CONVERT(VARCHAR, Text) FROM LogVelmora").AsString(),
               u"Feb  3 2026 10:05AM / 2026-02-03");
 }
@@ -143,7 +154,8 @@ TEST_F(TsqlOnHotelDatabase, DateTextsAreReadAsTheServerReadsThem) {
     // The journal's period bounds match the rows of the days, the last millisecond included.
     for (const char16_t* stamp : {u"2024-12-31 23:59:59.999", u"2025-01-01 00:00:00.000", u"2025-01-31 23:59:59.997",
                                   u"2025-02-01 00:00:00.000"})
-        Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES (?, 1, 'x')", {Variant(stamp)});
+        Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES (?, 1, 'x')",
+                         {Variant(stamp)});
     EXPECT_EQ(One(u"SELECT COUNT(*) FROM LogVelmora WITH (NOLOCK) WHERE DateStamp BETWEEN "
                   u"CONVERT(DATETIME, '20250101 00:00:00:000') AND CONVERT(DATETIME, '20250131 23:59:59:997')")
                   .AsInteger(),
@@ -174,23 +186,37 @@ TEST_F(TsqlOnHotelDatabase, DateTextsAreReadAsTheServerReadsThem) {
 TEST_F(TsqlOnHotelDatabase, DateTextsWrittenIntoDateTimeColumnsAreConvertedByTheColumnsType) {
     using TRoad = std::function<void(const String& Text)>;
     const std::vector<std::pair<const char*, TRoad>> roads = {
-        {"VALUES", [&](const String& d) {
-             Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES (1, 1, 'other'), ('" + d + u"', 1, 'x')");
+        {"VALUES",
+         [&](const String& d) {
+             Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES (1, 1, 'other'), ('" + d +
+                              u"', 1, 'x')");
          }},
-        {"parameter", [&](const String& d) {
-             Session->Execute(u"INSERT INTO LogVelmora WITH (ROWLOCK) (DateStamp, UserIdNumber, Text) VALUES (:d, 1, 'x')", {Variant(d)});
+        {"parameter",
+         [&](const String& d) {
+             Session->Execute(
+                 u"INSERT INTO LogVelmora WITH (ROWLOCK) (DateStamp, UserIdNumber, Text) VALUES (:d, 1, 'x')",
+                 {Variant(d)});
          }},
-        {"SELECT", [&](const String& d) {
-             Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) SELECT '" + d + u"', UserIdNumber, 'x' "
+        {"SELECT",
+         [&](const String& d) {
+             Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) SELECT '" + d +
+                              u"', UserIdNumber, 'x' "
                               u"FROM Personel WHERE UserIdNumber = 1");
          }},
-        {"WITH ... SELECT", [&](const String& d) {
-             Session->Execute(u"WITH src (d) AS (SELECT '" + d + u"') INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) "
+        {"WITH ... SELECT",
+         [&](const String& d) {
+             Session->Execute(u"WITH src (d) AS (SELECT '" + d +
+                              u"') INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) "
                               u"SELECT d, 1, 'x' FROM src");
          }},
-        {"SET", [&](const String& d) { Session->Execute(u"UPDATE dbo.LogVelmora SET DateStamp = '" + d + u"' WHERE Text = 'x'"); }},
-        {"SET parameter", [&](const String& d) {
-             Session->Execute(u"UPDATE LogVelmora SET UserIdNumber = 2, DateStamp = :d WHERE Text = :t", {Variant(d), Variant(u"x")});
+        {"SET",
+         [&](const String& d) {
+             Session->Execute(u"UPDATE dbo.LogVelmora SET DateStamp = '" + d + u"' WHERE Text = 'x'");
+         }},
+        {"SET parameter",
+         [&](const String& d) {
+             Session->Execute(u"UPDATE LogVelmora SET UserIdNumber = 2, DateStamp = :d WHERE Text = :t",
+                              {Variant(d), Variant(u"x")});
          }},
     };
     const struct {
@@ -212,25 +238,30 @@ TEST_F(TsqlOnHotelDatabase, DateTextsWrittenIntoDateTimeColumnsAreConvertedByThe
         for (const auto& f : forms) {
             SCOPED_TRACE(std::string(road) + " " + U8(f.Text));
             Session->Execute(u"DELETE FROM LogVelmora");
-            if (update) Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES (getdate(), 1, 'x')");
+            if (update)
+                Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES (getdate(), 1, 'x')");
             write(f.Text);
-            const auto set = Set(u"SELECT DateStamp, CONVERT(CHAR(8), DateStamp, 112) FROM LogVelmora WHERE Text = 'x'");
+            const auto set =
+                Set(u"SELECT DateStamp, CONVERT(CHAR(8), DateStamp, 112) FROM LogVelmora WHERE Text = 'x'");
             ASSERT_EQ(set.Rows.size(), 1u);
             ASSERT_EQ(set.Rows[0][0].VarType(), varDate) << U8(VarToStr(set.Rows[0][0]));
             EXPECT_EQ(set.Rows[0][0].AsDateTime(), EncodeDate(f.Y, f.M, f.D) + EncodeTime(f.H, f.N, f.S, f.Ms));
-            EXPECT_EQ(set.Rows[0][1].AsString(), String(f.Text).substr(0, 4) + Copy(FormatDateTime(u"mmdd", EncodeDate(f.Y, f.M, f.D)), 1, 4));
+            EXPECT_EQ(set.Rows[0][1].AsString(),
+                      String(f.Text).substr(0, 4) + Copy(FormatDateTime(u"mmdd", EncodeDate(f.Y, f.M, f.D)), 1, 4));
         }
         for (const char16_t* bad : {u"2025013", u"20251301", u"31.01.2025", u"x"}) {
             SCOPED_TRACE(std::string(road) + " " + U8(bad));
             Session->Execute(u"DELETE FROM LogVelmora");
-            if (update) Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES ('20240101', 1, 'x')");
+            if (update)
+                Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES ('20240101', 1, 'x')");
             try {
                 write(bad);
                 ADD_FAILURE() << "written";
             } catch (const EDbError& e) {
                 EXPECT_EQ(e.Message(), u"Conversion failed when converting date and/or time from character string.");
             }
-            const auto set = Set(u"SELECT COUNT(*), MAX(CONVERT(CHAR(8), DateStamp, 112)), MAX(UserIdNumber) FROM LogVelmora");
+            const auto set =
+                Set(u"SELECT COUNT(*), MAX(CONVERT(CHAR(8), DateStamp, 112)), MAX(UserIdNumber) FROM LogVelmora");
             EXPECT_EQ(set.Rows.at(0)[0].AsInteger(), update ? 1 : 0);
             if (update) {
                 EXPECT_EQ(set.Rows[0][1].AsString(), u"20240101");
@@ -262,90 +293,92 @@ TEST_F(TsqlOnHotelDatabase, TextsAndNumbersComparedWithDateTimesCompareByTime) {
     for (const char16_t* written : {u"20250103 11:30", u"20250104", u"2025-01-05T09:15:00"})
         Session->Execute(u"INSERT INTO E (Id, Date, Day, Only) SELECT COUNT(*) + 1, :d, :d, :d FROM E",
                          {Variant(written), Variant(written), Variant(written)});
-    ExpectCounts(u"SELECT COUNT(*) FROM E WHERE ", {
-        {u"Date = '20250104'", 1},
-        {u"Date < '20250104'", 1},
-        {u"Date > '20250104'", 1},
-        {u"Date <= '20250104'", 2},
-        {u"Date >= '20250104'", 2},
-        {u"Date <> '20250104'", 2},
-        {u"Date != '20250104'", 2},
-        {u"'20250104' > Date", 1},
-        {u"'20250104' <= Date", 2},
-        {u"'20250103 11:30' = Date", 1},
-        {u"'20250104' <> Date", 2},
-        {u"'20250105' < Date", 1},
-        {u"'20250103' >= Date", 0},
-        {u"Date BETWEEN '20250103' AND '20250104'", 2},
-        {u"Date NOT BETWEEN '20250103' AND '20250104'", 1},
-        {u"'20250104' BETWEEN Date AND '20250106'", 2},
-        {u"Date IN ('20250104', '20250105 09:15')", 2},
-        {u"Date NOT IN ('20250104', '20250105 09:15')", 1},
-        {u"NOT Date = '20250104'", 2},
-        {u"NOT (Date < '20250104')", 2},
-        // the forms of the text
-        {u"Date = '2025-01-04'", 1},
-        {u"Date = '2025-01-04 00:00:00.000'", 1},
-        {u"Date = '20250103 11:30:00'", 1},
-        {u"Date = '20250103 11:30:00:000'", 1},
-        {u"Date = '2025-01-05T09:15:00'", 1},
-        {u"Date = '2025-01-05 09:15'", 1},
-        {u"Date < '20250103 11:30:00.500'", 1},
-        {u"Date > '2025-01-03T11:29:59.997'", 3},
-        {u"Date > '  20250104  '", 1},
-        {u"Date > ''", 3},
-        // smalldatetime and date
-        {u"Day = '20250104'", 1},
-        {u"Day < '20250104 00:01'", 2},
-        {u"Day IN ('20250103 11:30', '2025-01-05T09:15')", 2},
-        {u"'20250105' < Day", 1},
-        {u"Day BETWEEN '20250104' AND '20250105 09:15'", 2},
-        {u"Only = '20250104'", 1},
-        {u"Only = '2025-01-05'", 1},
-        {u"Only < '20250105'", 2},
-        {u"Only BETWEEN '20250103' AND '20250104'", 2},
-        {u"Only = '20250104 10:00'", 1},
-        {u"Only > '20250104 10:00'", 1},
-        {u"Only IN ('20250103', '2025-01-05T09:15:00')", 2},
-        {u"Only = Date", 1},
-        {u"Only < Date", 2},
-        // a number is days since 1900-01-01, a fraction the time of day
-        {u"Date = 45659", 1},
-        {u"Date > 45659.5", 1},
-        {u"Date < 45659.5", 2},
-        {u"45659 <= Date", 2},
-        {u"Day = 45659", 1},
-        {u"Date > 0", 3},
-        // the values of DATEADD, CONVERT, GETDATE() and of subqueries
-        {u"DATEADD(hour, 1, Date) > '20250103 12:00'", 3},
-        {u"DATEADD(day, 1, Date) = '20250105'", 1},
-        {u"DATEADD(day, 1, Only) = '20250105'", 1},
-        {u"CONVERT(date, Date) = '20250103'", 1},
-        {u"CONVERT(datetime, Only) < '20250104'", 1},
-        {u"CONVERT(DATETIME, '20250104') = Date", 1},
-        {u"CAST(Date AS date) BETWEEN '20250104' AND '20250105'", 2},
-        {u"GETDATE() > '20000101'", 3},
-        {u"'99991231' > GETDATE()", 3},
-        {u"GETDATE() < 0", 0},
-        {u"(SELECT MIN(Date) FROM E) < '20250104'", 3},
-        {u"Date = (SELECT MAX(Date) FROM E WHERE Date < '20250105')", 1},
-        {u"Id IN (SELECT Id FROM E GROUP BY Id HAVING MAX(Date) >= '20250104')", 2},
-        {u"ISNULL(Date, 0) > '20250104'", 1},
-        {u"CASE WHEN Date < '20250104' THEN 1 ELSE 0 END = 1", 1},
-    });
+    ExpectCounts(u"SELECT COUNT(*) FROM E WHERE ",
+                 {
+                     {u"Date = '20250104'", 1},
+                     {u"Date < '20250104'", 1},
+                     {u"Date > '20250104'", 1},
+                     {u"Date <= '20250104'", 2},
+                     {u"Date >= '20250104'", 2},
+                     {u"Date <> '20250104'", 2},
+                     {u"Date != '20250104'", 2},
+                     {u"'20250104' > Date", 1},
+                     {u"'20250104' <= Date", 2},
+                     {u"'20250103 11:30' = Date", 1},
+                     {u"'20250104' <> Date", 2},
+                     {u"'20250105' < Date", 1},
+                     {u"'20250103' >= Date", 0},
+                     {u"Date BETWEEN '20250103' AND '20250104'", 2},
+                     {u"Date NOT BETWEEN '20250103' AND '20250104'", 1},
+                     {u"'20250104' BETWEEN Date AND '20250106'", 2},
+                     {u"Date IN ('20250104', '20250105 09:15')", 2},
+                     {u"Date NOT IN ('20250104', '20250105 09:15')", 1},
+                     {u"NOT Date = '20250104'", 2},
+                     {u"NOT (Date < '20250104')", 2},
+                     // the forms of the text
+                     {u"Date = '2025-01-04'", 1},
+                     {u"Date = '2025-01-04 00:00:00.000'", 1},
+                     {u"Date = '20250103 11:30:00'", 1},
+                     {u"Date = '20250103 11:30:00:000'", 1},
+                     {u"Date = '2025-01-05T09:15:00'", 1},
+                     {u"Date = '2025-01-05 09:15'", 1},
+                     {u"Date < '20250103 11:30:00.500'", 1},
+                     {u"Date > '2025-01-03T11:29:59.997'", 3},
+                     {u"Date > '  20250104  '", 1},
+                     {u"Date > ''", 3},
+                     // smalldatetime and date
+                     {u"Day = '20250104'", 1},
+                     {u"Day < '20250104 00:01'", 2},
+                     {u"Day IN ('20250103 11:30', '2025-01-05T09:15')", 2},
+                     {u"'20250105' < Day", 1},
+                     {u"Day BETWEEN '20250104' AND '20250105 09:15'", 2},
+                     {u"Only = '20250104'", 1},
+                     {u"Only = '2025-01-05'", 1},
+                     {u"Only < '20250105'", 2},
+                     {u"Only BETWEEN '20250103' AND '20250104'", 2},
+                     {u"Only = '20250104 10:00'", 1},
+                     {u"Only > '20250104 10:00'", 1},
+                     {u"Only IN ('20250103', '2025-01-05T09:15:00')", 2},
+                     {u"Only = Date", 1},
+                     {u"Only < Date", 2},
+                     // a number is days since 1900-01-01, a fraction the time of day
+                     {u"Date = 45659", 1},
+                     {u"Date > 45659.5", 1},
+                     {u"Date < 45659.5", 2},
+                     {u"45659 <= Date", 2},
+                     {u"Day = 45659", 1},
+                     {u"Date > 0", 3},
+                     // the values of DATEADD, CONVERT, GETDATE() and of subqueries
+                     {u"DATEADD(hour, 1, Date) > '20250103 12:00'", 3},
+                     {u"DATEADD(day, 1, Date) = '20250105'", 1},
+                     {u"DATEADD(day, 1, Only) = '20250105'", 1},
+                     {u"CONVERT(date, Date) = '20250103'", 1},
+                     {u"CONVERT(datetime, Only) < '20250104'", 1},
+                     {u"CONVERT(DATETIME, '20250104') = Date", 1},
+                     {u"CAST(Date AS date) BETWEEN '20250104' AND '20250105'", 2},
+                     {u"GETDATE() > '20000101'", 3},
+                     {u"'99991231' > GETDATE()", 3},
+                     {u"GETDATE() < 0", 0},
+                     {u"(SELECT MIN(Date) FROM E) < '20250104'", 3},
+                     {u"Date = (SELECT MAX(Date) FROM E WHERE Date < '20250105')", 1},
+                     {u"Id IN (SELECT Id FROM E GROUP BY Id HAVING MAX(Date) >= '20250104')", 2},
+                     {u"ISNULL(Date, 0) > '20250104'", 1},
+                     {u"CASE WHEN Date < '20250104' THEN 1 ELSE 0 END = 1", 1},
+                 });
 
     Session->Execute(u"UPDATE E SET Date = DATEADD(hour, 1, Date) WHERE Id = 1");
     EXPECT_EQ(One(u"SELECT COUNT(*) FROM E WHERE Date < '20250103 12:00'").AsInteger(), 0);
     EXPECT_EQ(One(u"SELECT COUNT(*) FROM E WHERE Date = '20250103 12:30'").AsInteger(), 1);
 
     // A text that is no date fails as a text written into a date-time column does.
-    for (const char16_t* bad : {u"Date = '2025013'", u"'x' < Date", u"Date IN ('20250104', '20251301')", u"Only = 'abc'",
-                                u"Day BETWEEN '20250101' AND '31.01.2025'"}) {
+    for (const char16_t* bad : {u"Date = '2025013'", u"'x' < Date", u"Date IN ('20250104', '20251301')",
+                                u"Only = 'abc'", u"Day BETWEEN '20250101' AND '31.01.2025'"}) {
         try {
             One(u"SELECT COUNT(*) FROM E WHERE " + String(bad));
             ADD_FAILURE() << "answered: " << U8(bad);
         } catch (const EDbError& e) {
-            EXPECT_EQ(e.Message(), u"Conversion failed when converting date and/or time from character string.") << U8(bad);
+            EXPECT_EQ(e.Message(), u"Conversion failed when converting date and/or time from character string.")
+                << U8(bad);
         }
     }
 }
@@ -353,12 +386,20 @@ TEST_F(TsqlOnHotelDatabase, TextsAndNumbersComparedWithDateTimesCompareByTime) {
 // The cash boxes' soft-delete filter on a time stamp: a number meets the date-time as days since
 // 1900-01-01, in ISNULL's replacement too.
 TEST_F(TsqlOnHotelDatabase, NumbersComparedWithATimeStampAreDaysSince1900) {
-    Session->Execute(u"INSERT INTO CashBox (Name, MarkAsDeleted) VALUES ('zero', 0), ('none', NULL), ('gone', '20251201')");
-    ExpectCounts(u"SELECT COUNT(*) FROM dbo.CashBox WITH (NOLOCK) WHERE 1=1 AND ", {
-        {u"ISNULL(MarkAsDeleted, 0) = 0", 2}, {u"ISNULL(CashBox.MarkAsDeleted, 0) > 0", 1}, {u"MarkAsDeleted > 0", 1},
-        {u"MarkAsDeleted = 0", 1},            {u"MarkAsDeleted <> 0", 1},                   {u"0 < MarkAsDeleted", 1},
-        {u"MarkAsDeleted IS NULL", 1},        {u"MarkAsDeleted = 45990", 1},                {u"MarkAsDeleted > '19000101'", 1},
-    });
+    Session->Execute(
+        u"INSERT INTO CashBox (Name, MarkAsDeleted) VALUES ('zero', 0), ('none', NULL), ('gone', '20251201')");
+    ExpectCounts(u"SELECT COUNT(*) FROM dbo.CashBox WITH (NOLOCK) WHERE 1=1 AND ",
+                 {
+                     {u"ISNULL(MarkAsDeleted, 0) = 0", 2},
+                     {u"ISNULL(CashBox.MarkAsDeleted, 0) > 0", 1},
+                     {u"MarkAsDeleted > 0", 1},
+                     {u"MarkAsDeleted = 0", 1},
+                     {u"MarkAsDeleted <> 0", 1},
+                     {u"0 < MarkAsDeleted", 1},
+                     {u"MarkAsDeleted IS NULL", 1},
+                     {u"MarkAsDeleted = 45990", 1},
+                     {u"MarkAsDeleted > '19000101'", 1},
+                 });
     const auto set = Set(u"SELECT Name, ISNULL(MarkAsDeleted, 0) FROM CashBox ORDER BY Name");
     ASSERT_EQ(set.Rows.size(), 3u);
     EXPECT_EQ(set.Rows[1][0].AsString(), u"none");
@@ -372,9 +413,11 @@ TEST_F(TsqlOnHotelDatabase, DateTimesOrderByTimeWhateverWroteThem) {
     const String insert = u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES (:d, 1, :t)";
     Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES ('20250104 10:00', 1, 'literal')");
     Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES (45659.25, 1, 'number')");
-    Session->Execute(insert, {Variant::FromDateTime(EncodeDate(2025, 1, 3) + EncodeTime(23, 0, 0, 0)), Variant(u"date-time")});
+    Session->Execute(insert,
+                     {Variant::FromDateTime(EncodeDate(2025, 1, 3) + EncodeTime(23, 0, 0, 0)), Variant(u"date-time")});
     Session->Execute(insert, {Variant(u"2025-01-05T08:00:00"), Variant(u"text")});
-    Session->Execute(insert, {Variant::FromDateTime(EncodeDate(2025, 1, 4) + EncodeTime(10, 0, 0, 0)), Variant(u"same")});
+    Session->Execute(insert,
+                     {Variant::FromDateTime(EncodeDate(2025, 1, 4) + EncodeTime(10, 0, 0, 0)), Variant(u"same")});
     Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES ('20250101', 1, 'dateadd')");
     Session->Execute(u"UPDATE LogVelmora SET DateStamp = DATEADD(day, 4, DateStamp) WHERE Text = 'dateadd'");
     // a statement prepared once and run again, as a query that keeps its statement does
@@ -407,8 +450,9 @@ TEST_F(TsqlOnHotelDatabase, DateTimesOrderByTimeWhateverWroteThem) {
 // The list of update scripts applied: its table is made by a batch of the library, and each row's
 // day is written as the text yyyymmdd.
 TEST_F(TsqlOnHotelDatabase, TheAppliedScriptsListWritesItsDayAsText) {
-    Session->Execute(u"CREATE TABLE [ScriptsOnce] (\r\n\t\t[FileName] [varchar] (50) NOT NULL ,\r\n\t\t[Done] [datetime] NOT NULL\r\n\t)\r\n"
-                     u"insert into  ScriptsOnce(FileName, Done) Values('first.sql', '20260203')");
+    Session->Execute(
+        u"CREATE TABLE [ScriptsOnce] (\r\n\t\t[FileName] [varchar] (50) NOT NULL ,\r\n\t\t[Done] [datetime] NOT NULL\r\n\t)\r\n"
+        u"insert into  ScriptsOnce(FileName, Done) Values('first.sql', '20260203')");
     Session->Execute(u"insert into  ScriptsOnce(FileName, Done) Values('second.sql', '20260204')");
     const auto set = Set(u"  Select *  from ScriptsOnce  WITH (NOLOCK)");
     ASSERT_EQ(set.Rows.size(), 2u);
@@ -462,7 +506,7 @@ TEST_F(TsqlOnHotelDatabase, DatePartsGiveTheServersAnswers) {
         {u"DATEDIFF(dy, '20241231', '20250101')", 1},
         {u"DATEDIFF(dw, '20250101', '20250108')", 7},
         {u"DATEDIFF(dd, 0, '19000102')", 1},
-        {u"DATEDIFF(week, '20250104', '20250105')", 1},  // Saturday to Sunday
+        {u"DATEDIFF(week, '20250104', '20250105')", 1},      // Saturday to Sunday
         {u"DATEDIFF(wk, '20250105', '20250111 23:59')", 0},  // Sunday to Saturday
         {u"DATEDIFF(ww, '20250101', '20250201')", 4},
         {u"DATEDIFF(hour, '20250104 10:59:59', '20250104 11:00')", 1},
@@ -497,14 +541,15 @@ TEST_F(TsqlOnHotelDatabase, DatePartsGiveTheServersAnswers) {
         {u"DATEPART(s, '20250104 13:45:30.250')", 30},
         {u"DATEPART(millisecond, '20250104 13:45:30.250')", 250},
     };
-    for (const auto& c : numbers) EXPECT_EQ(One(u"SELECT " + String(c.Expression)).AsInteger(), c.Value) << U8(c.Expression);
+    for (const auto& c : numbers)
+        EXPECT_EQ(One(u"SELECT " + String(c.Expression)).AsInteger(), c.Value) << U8(c.Expression);
 
     // Of a column, and of NULL.
     Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES ('20260203 10:05', 1, 'x')");
     EXPECT_EQ(One(u"SELECT DATEDIFF(dd, DateStamp, DATEADD(mm, 1, DateStamp)) FROM LogVelmora").AsInteger(), 28);
     EXPECT_EQ(One(u"SELECT DATEPART(hh, DateStamp) * 100 + DATEPART(mi, DateStamp) FROM LogVelmora").AsInteger(), 1005);
-    for (const char16_t* e : {u"DATEADD(day, NULL, '20250101')", u"DATEADD(day, 1, NULL)", u"DATEDIFF(dd, NULL, '20250101')",
-                              u"DATEPART(dd, NULL)"})
+    for (const char16_t* e : {u"DATEADD(day, NULL, '20250101')", u"DATEADD(day, 1, NULL)",
+                              u"DATEDIFF(dd, NULL, '20250101')", u"DATEPART(dd, NULL)"})
         EXPECT_TRUE(One(u"SELECT " + String(e)).IsNull()) << U8(e);
 
     const struct {
@@ -512,8 +557,10 @@ TEST_F(TsqlOnHotelDatabase, DatePartsGiveTheServersAnswers) {
         const char16_t* Error;
     } errors[] = {
         {u"DATEADD(day, 1, 'x')", u"Conversion failed when converting date and/or time from character string."},
-        {u"DATEDIFF(day, '20250101', '2025-13-01')", u"Conversion failed when converting date and/or time from character string."},
-        {u"DATEADD(day, 'x', '20250101')", u"Conversion failed when converting the varchar value 'x' to data type int."},
+        {u"DATEDIFF(day, '20250101', '2025-13-01')",
+         u"Conversion failed when converting date and/or time from character string."},
+        {u"DATEADD(day, 'x', '20250101')",
+         u"Conversion failed when converting the varchar value 'x' to data type int."},
         {u"DATEADD(day, 3000000000, '20250101')", u"Arithmetic overflow error converting expression to data type int."},
         {u"DATEADD(year, 8000, '20250101')", u"Adding a value to a 'datetime' column caused an overflow."},
         {u"DATEADD(day, -1, '17530101')", u"Adding a value to a 'datetime' column caused an overflow."},
@@ -533,14 +580,16 @@ TEST_F(TsqlOnHotelDatabase, DatePartsGiveTheServersAnswers) {
 
 TEST_F(TsqlOnHotelDatabase, ConversionsToBitAreBooleanFields) {
     Session->Execute(u"INSERT INTO HotelSetup (SEARCHKEY, KeyValue) VALUES ('A', '1')");
-    auto set = Set(u"/*THotelSetupFX.SelectForHotelSetupReport*/SELECT *, CONVERT(BIT, 0) AS PerHotel FROM HotelSetup WITH (NOLOCK)");
+    auto set = Set(
+        u"/*THotelSetupFX.SelectForHotelSetupReport*/SELECT *, CONVERT(BIT, 0) AS PerHotel FROM HotelSetup WITH (NOLOCK)");
     ASSERT_EQ(set.Columns.back().Name, u"PerHotel");
     EXPECT_EQ(set.Columns.back().DataType, ftBoolean);
     EXPECT_EQ(set.Rows.at(0).back().VarType(), varBoolean);
     EXPECT_FALSE(set.Rows[0].back().AsBoolean());
 
-    set = Set(u"SELECT CAST(7 AS Bit) AS Selected, CAST(-1 AS BIT) B, CONVERT(BIT, 'false') AS C, CONVERT(BIT, NULL) AS D, "
-              u"SEARCHKEY FROM HotelSetup");
+    set = Set(
+        u"SELECT CAST(7 AS Bit) AS Selected, CAST(-1 AS BIT) B, CONVERT(BIT, 'false') AS C, CONVERT(BIT, NULL) AS D, "
+        u"SEARCHKEY FROM HotelSetup");
     for (int c = 0; c < 4; ++c) EXPECT_EQ(set.Columns[c].DataType, ftBoolean) << c;
     EXPECT_EQ(set.Columns[4].DataType, ftString);
     EXPECT_TRUE(set.Rows.at(0)[0].AsBoolean());
@@ -555,8 +604,10 @@ TEST_F(TsqlOnHotelDatabase, ConversionsToBitAreBooleanFields) {
 // read without the hint (the fallback) still answers.
 TEST_F(TsqlOnHotelDatabase, UpdateLocksExcludeASecondSessionUntilTheLockTimeOut) {
     Session->Execute(u"INSERT INTO HotelSetup (SEARCHKEY, KeyValue) VALUES ('hsLock', '1')");
-    const String locked = u"/*THotelSetupFX.CreateSQL*/ SELECT * FROM dbo.HotelSetup WITH (UPDLOCK,ROWLOCK) \r\nWHERE SEARCHKEY = :SEARCHKEY";
-    const String plain = u"/*THotelSetupFX.CreateSQL*/ SELECT * FROM dbo.HotelSetup WITH (NOLOCK) \r\nWHERE SEARCHKEY = :SEARCHKEY";
+    const String locked =
+        u"/*THotelSetupFX.CreateSQL*/ SELECT * FROM dbo.HotelSetup WITH (UPDLOCK,ROWLOCK) \r\nWHERE SEARCHKEY = :SEARCHKEY";
+    const String plain =
+        u"/*THotelSetupFX.CreateSQL*/ SELECT * FROM dbo.HotelSetup WITH (NOLOCK) \r\nWHERE SEARCHKEY = :SEARCHKEY";
     auto second = EmbeddedSchema::OpenDatabase(DatabaseFile, false);
 
     // Outside a transaction the hint holds nothing.

@@ -28,8 +28,10 @@ const Case kStatements[] = {
     {u"SELECT * FROM T (NOLOCK) JOIN U ( NOLOCK ) ON T.A=U.A", u"SELECT * FROM T JOIN U ON T.A = U.A"},
     {u"INSERT INTO dbo.T WITH (ROWLOCK) (B,A) VALUES (:B,:A)", u"INSERT INTO T (B, A) VALUES (?1, ?2)"},
     {u"/*X.ExecSQLBuild*/ DELETE FROM dbo.T WITH (ROWLOCK) WHERE A=:A", u"DELETE FROM T WHERE A = ?1"},
-    {u"/*X.ExecSQLBuild.SQLUpdateBuild*/ UPDATE dbo.T SET A=:A\r\n,B=:B\r\nWHERE dbo.T.K=:K\r\nOPTION (FAST 5)\r\n", u"UPDATE T SET A = ?1, B = ?2 WHERE T.K = ?3"},
-    {u"/*X.SelectCount*/ SELECT COUNT(*) FROM T WITH (NOLOCK) \r\nWHERE  NOT dbo.T.E IS NULL\r\n AND dbo.T.K NOT IN (:K)", u"SELECT COUNT(*) FROM T WHERE NOT T.E IS NULL AND T.K NOT IN (?1)"},
+    {u"/*X.ExecSQLBuild.SQLUpdateBuild*/ UPDATE dbo.T SET A=:A\r\n,B=:B\r\nWHERE dbo.T.K=:K\r\nOPTION (FAST 5)\r\n",
+     u"UPDATE T SET A = ?1, B = ?2 WHERE T.K = ?3"},
+    {u"/*X.SelectCount*/ SELECT COUNT(*) FROM T WITH (NOLOCK) \r\nWHERE  NOT dbo.T.E IS NULL\r\n AND dbo.T.K NOT IN (:K)",
+     u"SELECT COUNT(*) FROM T WHERE NOT T.E IS NULL AND T.K NOT IN (?1)"},
     // DELETE without FROM
     {u"DELETE PersonnelLogInfo WHERE SPID = 5", u"DELETE FROM PersonnelLogInfo WHERE SPID = 5"},
     // OPTION (FAST n)
@@ -37,16 +39,19 @@ const Case kStatements[] = {
     // TOP
     {u"SELECT TOP 1 A FROM T ORDER BY A", u"SELECT A FROM T ORDER BY A LIMIT 1"},
     {u"SELECT DISTINCT TOP (5) A FROM T", u"SELECT DISTINCT A FROM T LIMIT (5)"},
-    {u"SELECT A FROM T WHERE B IN (SELECT TOP 2 B FROM U) AND C=1", u"SELECT A FROM T WHERE B IN (SELECT B FROM U LIMIT 2) AND C = 1"},
+    {u"SELECT A FROM T WHERE B IN (SELECT TOP 2 B FROM U) AND C=1",
+     u"SELECT A FROM T WHERE B IN (SELECT B FROM U LIMIT 2) AND C = 1"},
     // functions
-    {u"SELECT ISNULL(A, 0) FROM T WHERE IsNull(T.E, :E) = :E", u"SELECT IFNULL(A, 0) FROM T WHERE IFNULL(T.E, ?1) = ?2"},
+    {u"SELECT ISNULL(A, 0) FROM T WHERE IsNull(T.E, :E) = :E",
+     u"SELECT IFNULL(A, 0) FROM T WHERE IFNULL(T.E, ?1) = ?2"},
     {u"/*TSQLQuery.GetServerDateTime*/ SELECT getdate()", u"SELECT strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')"},
     {u"SELECT SPACE(3)", u"SELECT printf('%*s', 3, '')"},
     {u"SELECT CHARINDEX('2000', @V)", u"SELECT instr(@V, '2000')"},
     {u"SELECT LEN(A) FROM T", u"SELECT length(rtrim(A, ' ')) FROM T"},
     // server variables
     {u"SELECT @@spid", u"SELECT tsql_spid()"},
-    {u"SELECT @@TRANCOUNT, @@Identity, @@rowcount, @@ERROR, @@version", u"SELECT tsql_trancount(), tsql_identity(), tsql_rowcount(), tsql_error(), tsql_version()"},
+    {u"SELECT @@TRANCOUNT, @@Identity, @@rowcount, @@ERROR, @@version",
+     u"SELECT tsql_trancount(), tsql_identity(), tsql_rowcount(), tsql_error(), tsql_version()"},
     {u"SELECT XACT_STATE()", u"SELECT tsql_xact_state()"},
     // CONVERT and CAST
     {u"SELECT CONVERT(varchar(10), D, 104) FROM T", u"SELECT substr(tsql_varchar(D, '%d.%m.%Y'), 1, 10) FROM T"},
@@ -56,13 +61,16 @@ const Case kStatements[] = {
     {u"SELECT CONVERT(datetime, '20260102', 112)", u"SELECT tsql_datetime('20260102', 112)"},
     {u"SELECT * FROM T WHERE D BETWEEN CONVERT(DATETIME, '20250101 00:00:00:000') AND CONVERT(DATETIME, :To)",
      u"SELECT * FROM T WHERE D BETWEEN tsql_datetime('20250101 00:00:00:000', NULL) AND tsql_datetime(?1, NULL)"},
-    {u"SELECT CAST(D AS datetime), CONVERT(date, D, 104)", u"SELECT tsql_datetime(D, NULL), date(tsql_datetime(D, 104))"},
+    {u"SELECT CAST(D AS datetime), CONVERT(date, D, 104)",
+     u"SELECT tsql_datetime(D, NULL), date(tsql_datetime(D, 104))"},
     // a text type without a length is 30 characters long
     {u"SELECT (CONVERT(VARCHAR, ISNULL(Customer.FirstName, '')) + ' ' + CONVERT(VARCHAR, ISNULL(Customer.LastName, ''))) AS FullName FROM Customer",
      u"SELECT (tsql_plus(tsql_plus(substr(tsql_varchar(IFNULL(Customer.FirstName, '')), 1, 30), ' '), "
      u"substr(tsql_varchar(IFNULL(Customer.LastName, '')), 1, 30))) AS FullName FROM Customer"},
-    {u"SELECT CONVERT(CHAR(8), T.DateStamp, 112) AS GroupDate FROM T", u"SELECT substr(tsql_varchar(T.DateStamp, '%Y%m%d'), 1, 8) AS GroupDate FROM T"},
-    // DATEADD, DATEDIFF and DATEPART take the date part as a word and give it to the session's functions by its full name
+    {u"SELECT CONVERT(CHAR(8), T.DateStamp, 112) AS GroupDate FROM T",
+     u"SELECT substr(tsql_varchar(T.DateStamp, '%Y%m%d'), 1, 8) AS GroupDate FROM T"},
+    // DATEADD, DATEDIFF and DATEPART take the date part as a word and give it to the session's functions by its full
+    // name
     {u"SELECT DATEADD(day, 1, D), DATEADD(mm, -1, :D), DATEDIFF(wk, A, B), DATEPART(dw, getdate()) FROM T",
      u"SELECT tsql_dateadd('day', 1, D), tsql_dateadd('month', - 1, ?1), tsql_datediff('week', A, B), "
      u"tsql_datepart('weekday', strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')) FROM T"},
@@ -71,8 +79,10 @@ const Case kStatements[] = {
     {u"SELECT CONVERT(CHAR(8), DATEADD(d, -1, CONVERT(DATETIME, :Day)), 112)",
      u"SELECT substr(tsql_varchar(tsql_dateadd('day', - 1, tsql_datetime(?1, NULL)), '%Y%m%d'), 1, 8)"},
     // bit: 0 or 1, a Boolean column
-    {u"SELECT CAST(0 AS Bit) AS Selected, PK_Department FROM Departments", u"SELECT tsql_bit(0) AS Selected, PK_Department FROM Departments"},
-    {u"SELECT *, CONVERT(BIT, 0) AS PerHotel FROM HotelSetup WITH (NOLOCK)", u"SELECT *, tsql_bit(0) AS PerHotel FROM HotelSetup"},
+    {u"SELECT CAST(0 AS Bit) AS Selected, PK_Department FROM Departments",
+     u"SELECT tsql_bit(0) AS Selected, PK_Department FROM Departments"},
+    {u"SELECT *, CONVERT(BIT, 0) AS PerHotel FROM HotelSetup WITH (NOLOCK)",
+     u"SELECT *, tsql_bit(0) AS PerHotel FROM HotelSetup"},
     {u"SELECT CAST(A AS varchar(5)) FROM T", u"SELECT substr(tsql_varchar(A), 1, 5) FROM T"},
     {u"SELECT CAST(A AS decimal(19,4))", u"SELECT CAST(A AS NUMERIC)"},
     {u"SELECT CAST(CAST(A AS int) AS varchar)", u"SELECT substr(tsql_varchar(CAST(A AS INTEGER)), 1, 30)"},
@@ -81,7 +91,8 @@ const Case kStatements[] = {
     {u"SELECT A + 1 AS X, B - 2 * C + D y FROM T", u"SELECT tsql_plus(A, 1) AS X, tsql_plus(B - 2 * C, D) y FROM T"},
     {u"SELECT -A + B", u"SELECT tsql_plus(- A, B)"},
     {u"SELECT UPPER(A + B) FROM T WHERE X = Y + 1", u"SELECT UPPER(tsql_plus(A, B)) FROM T WHERE X = tsql_plus(Y, 1)"},
-    {u"SELECT CASE WHEN A = 1 THEN B + C ELSE D END FROM T", u"SELECT CASE WHEN A = 1 THEN tsql_plus(B, C) ELSE D END FROM T"},
+    {u"SELECT CASE WHEN A = 1 THEN B + C ELSE D END FROM T",
+     u"SELECT CASE WHEN A = 1 THEN tsql_plus(B, C) ELSE D END FROM T"},
     {u"SELECT T.A + ' ' + T.B FROM T", u"SELECT tsql_plus(tsql_plus(T.A, ' '), T.B) FROM T"},
     {u"UPDATE T SET A = A + 1 WHERE B = 2", u"UPDATE T SET A = tsql_plus(A, 1) WHERE B = 2"},
     {u"SELECT A - 1 FROM T", u"SELECT A - 1 FROM T"},
@@ -89,14 +100,17 @@ const Case kStatements[] = {
     {u"SELECT (SELECT COUNT(*) FROM A) + (SELECT COUNT(*) FROM B) NUMBER",
      u"SELECT tsql_plus((SELECT COUNT(*) FROM A), (SELECT COUNT(*) FROM B)) NUMBER"},
     {u"SELECT DISTINCT (A) + B FROM T", u"SELECT DISTINCT tsql_plus((A), B) FROM T"},
-    {u"SELECT LEFT(A, 2) + 'x' FROM T LEFT JOIN U ON T.A = U.A", u"SELECT tsql_plus(LEFT(A, 2), 'x') FROM T LEFT JOIN U ON T.A = U.A"},
+    {u"SELECT LEFT(A, 2) + 'x' FROM T LEFT JOIN U ON T.A = U.A",
+     u"SELECT tsql_plus(LEFT(A, 2), 'x') FROM T LEFT JOIN U ON T.A = U.A"},
     // 'Alias' = expression names a column
     {u"SELECT\r\n'UserIdCode' = CASE\r\n    WHEN UserTypeNumber = 3 THEN 'Night''s'\r\n    ELSE UserIdCode\r\n  END, *\r\nFROM Personel",
      u"SELECT CASE WHEN UserTypeNumber = 3 THEN 'Night''s' ELSE UserIdCode END AS \"UserIdCode\", * FROM Personel"},
-    {u"SELECT [Full Name] = A + B, C = 1 FROM T WHERE A = B", u"SELECT tsql_plus(A, B) AS \"Full Name\", 1 AS \"C\" FROM T WHERE A = B"},
+    {u"SELECT [Full Name] = A + B, C = 1 FROM T WHERE A = B",
+     u"SELECT tsql_plus(A, B) AS \"Full Name\", 1 AS \"C\" FROM T WHERE A = B"},
     {u"SELECT A FROM T WHERE B IN (SELECT 'x' = B FROM U)", u"SELECT A FROM T WHERE B IN (SELECT B AS \"x\" FROM U)"},
     // UPPER and LOWER are the session's own functions (every letter changes case)
-    {u"SELECT * FROM Personel WHERE UPPER(Personel.UserIDCode) = 'ÅSE'", u"SELECT * FROM Personel WHERE UPPER(Personel.UserIDCode) = 'ÅSE'"},
+    {u"SELECT * FROM Personel WHERE UPPER(Personel.UserIDCode) = 'ÅSE'",
+     u"SELECT * FROM Personel WHERE UPPER(Personel.UserIDCode) = 'ÅSE'"},
     // new tables compare texts as the hotel database does
     {u"CREATE TABLE dbo.T (A int NOT NULL, B varchar(40) NULL, C text, D char(2) COLLATE NOCASE)",
      u"CREATE TABLE T (A int NOT NULL, B varchar(40) COLLATE TSQL NULL, C text COLLATE TSQL, D char(2) COLLATE NOCASE)"},
@@ -108,9 +122,12 @@ const Case kStatements[] = {
     {u"SELECT COUNT(*) FROM sysobjects WITH(NOLOCK)\r\nWHERE sysobjects.Name = 'X'\r\nAND sysobjects.xType = 'p'",
      u"SELECT COUNT(*) FROM sysobjects WHERE sysobjects.Name = 'X' AND sysobjects.xType = 'p'"},
     // the catalogue's functions are the session's own; user_name of the database's users
-    {u"SELECT * FROM sysobjects WHERE id = object_id(N'[ScriptsOnce]')", u"SELECT * FROM sysobjects WHERE id = tsql_object_id('[ScriptsOnce]')"},
-    {u"SELECT OBJECTPROPERTY(object_id(:Name), 'CnstIsDisabled')", u"SELECT tsql_objectproperty(tsql_object_id(?1), 'CnstIsDisabled')"},
-    {u"SELECT COUNT(*) FROM T WHERE OBJECTPROPERTY(id, N'IsPrimaryKey') = 1", u"SELECT COUNT(*) FROM T WHERE tsql_objectproperty(id, 'IsPrimaryKey') = 1"},
+    {u"SELECT * FROM sysobjects WHERE id = object_id(N'[ScriptsOnce]')",
+     u"SELECT * FROM sysobjects WHERE id = tsql_object_id('[ScriptsOnce]')"},
+    {u"SELECT OBJECTPROPERTY(object_id(:Name), 'CnstIsDisabled')",
+     u"SELECT tsql_objectproperty(tsql_object_id(?1), 'CnstIsDisabled')"},
+    {u"SELECT COUNT(*) FROM T WHERE OBJECTPROPERTY(id, N'IsPrimaryKey') = 1",
+     u"SELECT COUNT(*) FROM T WHERE tsql_objectproperty(id, 'IsPrimaryKey') = 1"},
     {u"SELECT COLUMNPROPERTY(SC.ID, SC.name,'IsIdentity') AS IsIdentity FROM syscolumns SC",
      u"SELECT tsql_columnproperty(SC.ID, SC.name, 'IsIdentity') AS IsIdentity FROM syscolumns SC"},
     {u"SELECT ISNULL(IndexPROPERTY(i.id, i.name, 'IsUnique'), 0), indexkey_property(i.id, i.indid, 1, 'IsDescending') FROM sysindexes i",
@@ -140,8 +157,10 @@ const Case kStatements[] = {
      u"CREATE TABLE [Guest] ([Id] int NOT NULL, [Name] varchar(40) COLLATE TSQL NULL, CONSTRAINT PK_Guest PRIMARY KEY(Id))"},
     {u"ALTER TABLE Guest ADD [Code] varchar (10) NOT NULL DEFAULT ('x') WITH VALUES ",
      u"ALTER TABLE Guest ADD [Code] varchar(10) COLLATE TSQL NOT NULL DEFAULT 'x'"},
-    {u"ALTER TABLE Guest ADD [Rate] int NULL DEFAULT ((-1)) WITH VALUES ", u"ALTER TABLE Guest ADD [Rate] int NULL DEFAULT - 1"},
-    {u"ALTER TABLE Guest ADD [Tmp_Name] varchar (60) NULL", u"ALTER TABLE Guest ADD [Tmp_Name] varchar(60) COLLATE TSQL NULL"},
+    {u"ALTER TABLE Guest ADD [Rate] int NULL DEFAULT ((-1)) WITH VALUES ",
+     u"ALTER TABLE Guest ADD [Rate] int NULL DEFAULT - 1"},
+    {u"ALTER TABLE Guest ADD [Tmp_Name] varchar (60) NULL",
+     u"ALTER TABLE Guest ADD [Tmp_Name] varchar(60) COLLATE TSQL NULL"},
     {u"ALTER TABLE Guest DROP COLUMN [Name]", u"ALTER TABLE Guest DROP COLUMN [Name]"},
     {u"CREATE UNIQUE NONCLUSTERED INDEX IX_Guest ON Guest (Code DESC,Name) ON [Primary]",
      u"CREATE UNIQUE INDEX IX_Guest ON Guest(Code DESC, Name)"},
@@ -149,8 +168,7 @@ const Case kStatements[] = {
 };
 
 // Each statement of Cases is one plain SQLite statement, the one the case names.
-template <size_t N>
-void ExpectRewrites(const Case (&Cases)[N], const TTsqlTableColumns& Columns = nullptr) {
+template <size_t N> void ExpectRewrites(const Case (&Cases)[N], const TTsqlTableColumns& Columns = nullptr) {
     for (const auto& c : Cases) {
         const auto plan = TranslateTsql(c.TSql, Columns);
         ASSERT_EQ(plan.Steps.size(), 1u) << U8(c.TSql);
@@ -218,7 +236,7 @@ String Repeat(StringView Part, int Times) {
 // deeper fails naming the limit (however deep: the translator's recursion never gets there).
 TEST(TsqlTranslator, NestingUpToTheLimitTranslatesAndDeeperIsRefused) {
     struct Shape {
-        String Open, Inner, Close;        // a statement Open*n Inner Close*n
+        String Open, Inner, Close;           // a statement Open*n Inner Close*n
         String SqlOpen, SqlInner, SqlClose;  // and its translation
     };
     const Shape shapes[] = {
@@ -234,17 +252,20 @@ TEST(TsqlTranslator, NestingUpToTheLimitTranslatesAndDeeperIsRefused) {
         for (int depth : {1, 2, 256}) {
             const int n = s.Open.find(u'(') != String::npos && s.Open.find(u"CASE") != String::npos ? depth / 2 : depth;
             const String tsql = u"SELECT " + Repeat(s.Open, n) + s.Inner + Repeat(s.Close, n);
-            EXPECT_EQ(TranslateTsqlStatement(tsql), u"SELECT " + Repeat(s.SqlOpen, n) + s.SqlInner + Repeat(s.SqlClose, n))
+            EXPECT_EQ(TranslateTsqlStatement(tsql),
+                      u"SELECT " + Repeat(s.SqlOpen, n) + s.SqlInner + Repeat(s.SqlClose, n))
                 << U8(s.Open) << " " << depth;
         }
         for (int depth : {257, 10000}) {
-            const int n = s.Open.find(u'(') != String::npos && s.Open.find(u"CASE") != String::npos ? (depth + 1) / 2 : depth;
+            const int n =
+                s.Open.find(u'(') != String::npos && s.Open.find(u"CASE") != String::npos ? (depth + 1) / 2 : depth;
             const String tsql = u"SELECT " + Repeat(s.Open, n) + s.Inner + Repeat(s.Close, n);
             try {
                 TranslateTsql(tsql);
                 ADD_FAILURE() << U8(s.Open) << " " << depth << " deep was accepted";
             } catch (const ETsqlUnsupported& e) {
-                EXPECT_EQ(e.Message(), u"The embedded database does not support expressions nested deeper than 256 levels.");
+                EXPECT_EQ(e.Message(),
+                          u"The embedded database does not support expressions nested deeper than 256 levels.");
             }
         }
     }
@@ -253,8 +274,9 @@ TEST(TsqlTranslator, NestingUpToTheLimitTranslatesAndDeeperIsRefused) {
     // IF and BEGIN ... END nest as deep.
     EXPECT_EQ(TranslateTsql(Repeat(u"IF 1 = 1 ", 255) + u"SELECT 1").Steps.size(), 1u);
     EXPECT_EQ(TranslateTsql(Repeat(u"BEGIN ", 255) + u"SELECT 1" + Repeat(u" END", 255)).Steps.size(), 1u);
-    for (const String& batch : {Repeat(u"IF 1 = 1 ", 256) + u"SELECT 1", Repeat(u"BEGIN ", 256) + u"SELECT 1" + Repeat(u" END", 256),
-                                Repeat(u"IF 1 = 1 BEGIN ", 10000) + u"SELECT 1"}) {
+    for (const String& batch :
+         {Repeat(u"IF 1 = 1 ", 256) + u"SELECT 1", Repeat(u"BEGIN ", 256) + u"SELECT 1" + Repeat(u" END", 256),
+          Repeat(u"IF 1 = 1 BEGIN ", 10000) + u"SELECT 1"}) {
         try {
             TranslateTsql(batch);
             ADD_FAILURE() << "accepted: " << U8(batch.substr(0, 30));
@@ -266,7 +288,8 @@ TEST(TsqlTranslator, NestingUpToTheLimitTranslatesAndDeeperIsRefused) {
 
 // A long chain of + is one pass: each + its own tsql_plus, from the left, a - among them kept.
 TEST(TsqlTranslator, LongPlusChainsFoldFromTheLeft) {
-    EXPECT_EQ(TranslateTsqlStatement(u"SELECT A + B - C + 'x' FROM T"), u"SELECT tsql_plus(tsql_plus(A, B) - C, 'x') FROM T");
+    EXPECT_EQ(TranslateTsqlStatement(u"SELECT A + B - C + 'x' FROM T"),
+              u"SELECT tsql_plus(tsql_plus(A, B) - C, 'x') FROM T");
     const int n = 20000;
     EXPECT_EQ(TranslateTsqlStatement(u"SELECT " + Repeat(u"A + ", n) + u"1 FROM T"),
               u"SELECT " + Repeat(u"tsql_plus(", n) + u"A" + Repeat(u", A)", n - 1) + u", 1) FROM T");
@@ -294,8 +317,9 @@ TEST(TsqlTranslator, StepsCarryBooleanColumnsAndUpdateLocks) {
     const auto lock = TranslateTsql(u"/*THotelSetupFX.CreateSQL*/ SELECT * FROM dbo.HotelSetup WITH (UPDLOCK,ROWLOCK) "
                                     u"WHERE SEARCHKEY = :SEARCHKEY");
     EXPECT_EQ(lock.Steps.at(0).LockTables, (std::vector<String>{u"HotelSetup"}));
-    EXPECT_EQ(TranslateTsql(u"SELECT * FROM [HotelSetup] AS H WITH (READCOMMITTED,UPDLOCK,ROWLOCK)").Steps[0].LockTables,
-              (std::vector<String>{u"HotelSetup"}));
+    EXPECT_EQ(
+        TranslateTsql(u"SELECT * FROM [HotelSetup] AS H WITH (READCOMMITTED,UPDLOCK,ROWLOCK)").Steps[0].LockTables,
+        (std::vector<String>{u"HotelSetup"}));
     EXPECT_TRUE(TranslateTsql(u"SELECT * FROM HotelSetup H WITH (NOLOCK)").Steps[0].LockTables.empty());
 }
 
@@ -304,11 +328,11 @@ TEST(TsqlTranslator, EveryDatePartNameAndAbbreviationIsThePart) {
         std::vector<String> Names;
         const char16_t* Part;
     } cases[] = {
-        {{u"year", u"yy", u"yyyy", u"YEAR"}, u"year"},  {{u"quarter", u"qq", u"q"}, u"quarter"},
-        {{u"month", u"mm", u"m", u"Month"}, u"month"},  {{u"dayofyear", u"dy", u"y"}, u"dayofyear"},
-        {{u"day", u"dd", u"d", u"DD"}, u"day"},         {{u"week", u"wk", u"ww"}, u"week"},
-        {{u"weekday", u"dw", u"w"}, u"weekday"},        {{u"hour", u"hh"}, u"hour"},
-        {{u"minute", u"mi", u"n"}, u"minute"},          {{u"second", u"ss", u"s"}, u"second"},
+        {{u"year", u"yy", u"yyyy", u"YEAR"}, u"year"}, {{u"quarter", u"qq", u"q"}, u"quarter"},
+        {{u"month", u"mm", u"m", u"Month"}, u"month"}, {{u"dayofyear", u"dy", u"y"}, u"dayofyear"},
+        {{u"day", u"dd", u"d", u"DD"}, u"day"},        {{u"week", u"wk", u"ww"}, u"week"},
+        {{u"weekday", u"dw", u"w"}, u"weekday"},       {{u"hour", u"hh"}, u"hour"},
+        {{u"minute", u"mi", u"n"}, u"minute"},         {{u"second", u"ss", u"s"}, u"second"},
         {{u"millisecond", u"ms"}, u"millisecond"},
     };
     for (const auto& c : cases) {
@@ -317,8 +341,9 @@ TEST(TsqlTranslator, EveryDatePartNameAndAbbreviationIsThePart) {
             EXPECT_EQ(TranslateTsql(u"SELECT DATEPART(" + n + u", D) FROM T").Steps.at(0).Sql,
                       u"SELECT tsql_datepart('" + part + u"', D) FROM T")
                 << U8(n);
-            EXPECT_EQ(TranslateTsql(u"SELECT DATEADD(" + n + u", 2, D), DATEDIFF(" + n + u", A, B) FROM T").Steps.at(0).Sql,
-                      u"SELECT tsql_dateadd('" + part + u"', 2, D), tsql_datediff('" + part + u"', A, B) FROM T")
+            EXPECT_EQ(
+                TranslateTsql(u"SELECT DATEADD(" + n + u", 2, D), DATEDIFF(" + n + u", A, B) FROM T").Steps.at(0).Sql,
+                u"SELECT tsql_dateadd('" + part + u"', 2, D), tsql_datediff('" + part + u"', A, B) FROM T")
                 << U8(n);
         }
     }
@@ -329,7 +354,12 @@ const std::vector<TTsqlColumn>& DatabaseColumns(const String& Table) {
     static const std::pair<const char16_t*, std::vector<TTsqlColumn>> tables[] = {
         {u"Log", {{u"Number", u"int"}, {u"Stamp", u"datetime"}, {u"Text", u"varchar(40)"}, {u"Day", u"date"}}},
         {u"ScriptsOnce", {{u"FileName", u"[varchar]"}, {u"Done", u"[datetime]"}}},
-        {u"E", {{u"Id", u"int"}, {u"Date", u"datetime"}, {u"Day", u"smalldatetime"}, {u"Only", u"date"}, {u"Name", u"varchar(20)"}}},
+        {u"E",
+         {{u"Id", u"int"},
+          {u"Date", u"datetime"},
+          {u"Day", u"smalldatetime"},
+          {u"Only", u"date"},
+          {u"Name", u"varchar(20)"}}},
         {u"U", {{u"Stamp", u"[datetime]"}, {u"Date", u"varchar(8)"}}},
         {u"CashBox", {{u"Id", u"int"}, {u"MarkAsDeleted", u"datetime"}}},
     };
@@ -374,7 +404,8 @@ TEST(TsqlTranslator, ValuesWrittenIntoDateTimeColumnsAreConverted) {
          u"insert into ScriptsOnce (FileName, Done) Values ('a.sql', tsql_datetime_column('20260203'))"},
         // tables the database does not hold, and columns of other types, are written as they are
         {u"INSERT INTO Other (Stamp) VALUES ('20250104')", u"INSERT INTO Other (Stamp) VALUES ('20250104')"},
-        {u"UPDATE Log SET Number = 20250104, Text = '20250104'", u"UPDATE Log SET Number = 20250104, Text = '20250104'"},
+        {u"UPDATE Log SET Number = 20250104, Text = '20250104'",
+         u"UPDATE Log SET Number = 20250104, Text = '20250104'"},
     };
     ExpectRewrites(cases, database);
 
@@ -413,7 +444,8 @@ TEST(TsqlTranslator, ValuesComparedWithDateTimesAreConverted) {
         // ISNULL's replacement takes the type of the date-time it stands in for
         {u"SELECT COUNT(*) FROM dbo.CashBox WITH (NOLOCK) WHERE 1=1 AND ISNULL(MarkAsDeleted, 0) = 0",
          u"SELECT COUNT(*) FROM CashBox WHERE 1 = 1 AND IFNULL(MarkAsDeleted, tsql_datetime_column(0)) = tsql_datetime_column(0)"},
-        {u"SELECT ISNULL(c.MarkAsDeleted, '') FROM CashBox c", u"SELECT IFNULL(c.MarkAsDeleted, tsql_datetime_column('')) FROM CashBox c"},
+        {u"SELECT ISNULL(c.MarkAsDeleted, '') FROM CashBox c",
+         u"SELECT IFNULL(c.MarkAsDeleted, tsql_datetime_column('')) FROM CashBox c"},
         // the values of DATEADD, CONVERT, GETDATE(), MIN and MAX
         {u"SELECT CASE WHEN DATEADD(hour, 1, Date) > '20250103 12:00' THEN 1 END, GETDATE() - 1 FROM E WHERE GETDATE() > :D",
          u"SELECT CASE WHEN tsql_dateadd('hour', 1, Date) > tsql_datetime_column('20250103 12:00') THEN 1 END, "
@@ -426,7 +458,8 @@ TEST(TsqlTranslator, ValuesComparedWithDateTimesAreConverted) {
          u"SELECT Id, MAX(Date) FROM E GROUP BY Id HAVING MAX(Date) >= tsql_datetime_column(@From) AND MIN(Only) < "
          u"date(tsql_datetime_column('20250105'))"},
         // a text column or a text joined with + meets a date-time as a text does
-        {u"SELECT * FROM E JOIN U ON U.Date = E.Date", u"SELECT * FROM E JOIN U ON tsql_datetime_column(U.Date) = E.Date"},
+        {u"SELECT * FROM E JOIN U ON U.Date = E.Date",
+         u"SELECT * FROM E JOIN U ON tsql_datetime_column(U.Date) = E.Date"},
         {u"SELECT * FROM E WHERE Date = '20250104' + ' 10:00'",
          u"SELECT * FROM E WHERE Date = tsql_datetime_column(tsql_plus('20250104', ' 10:00'))"},
         {u"DELETE FROM E WHERE Date < '20250101'", u"DELETE FROM E WHERE Date < tsql_datetime_column('20250101')"},
@@ -444,7 +477,8 @@ TEST(TsqlTranslator, ValuesComparedWithDateTimesAreConverted) {
          u"SELECT * FROM E, U WHERE E.Date = U.Stamp AND E.Day <= Stamp AND Id = 1 AND Name = '20250104' AND E.Date LIKE '2025%'"},
         {u"SELECT * FROM E WHERE Date + 1 > '20250104' AND Date IS NOT NULL",
          u"SELECT * FROM E WHERE tsql_plus(Date, 1) > '20250104' AND Date IS NOT NULL"},
-        {u"SELECT * FROM T WHERE T.Date = '20250104' AND D = 0", u"SELECT * FROM T WHERE T.Date = '20250104' AND D = 0"},
+        {u"SELECT * FROM T WHERE T.Date = '20250104' AND D = 0",
+         u"SELECT * FROM T WHERE T.Date = '20250104' AND D = 0"},
         {u"SELECT * FROM E, U WHERE Date = '20250104'", u"SELECT * FROM E, U WHERE Date = '20250104'"},
         {u"SELECT * FROM (SELECT Id AS Date FROM E) X WHERE Date = 0 AND X.Date = 0",
          u"SELECT * FROM (SELECT Id AS Date FROM E) X WHERE Date = 0 AND X.Date = 0"},
@@ -454,16 +488,19 @@ TEST(TsqlTranslator, ValuesComparedWithDateTimesAreConverted) {
     ExpectRewrites(cases, database);
 
     // An IF's condition, and a table the batch makes before it reads it.
-    const auto batch = TranslateTsql(u"CREATE TABLE New (Done datetime)\r\nIF EXISTS (SELECT * FROM New WHERE Done >= '20260203') "
-                                     u"SELECT 1",
-                                     database);
+    const auto batch =
+        TranslateTsql(u"CREATE TABLE New (Done datetime)\r\nIF EXISTS (SELECT * FROM New WHERE Done >= '20260203') "
+                      u"SELECT 1",
+                      database);
     ASSERT_EQ(batch.Steps.size(), 2u);
-    EXPECT_EQ(batch.Steps[1].Sql, u"SELECT CASE WHEN EXISTS (SELECT * FROM New WHERE Done >= tsql_datetime_column('20260203')) "
-                                  u"THEN 1 ELSE 0 END");
+    EXPECT_EQ(batch.Steps[1].Sql,
+              u"SELECT CASE WHEN EXISTS (SELECT * FROM New WHERE Done >= tsql_datetime_column('20260203')) "
+              u"THEN 1 ELSE 0 END");
 }
 
 TEST(TsqlTranslator, SessionOptionsBecomeBackendSteps) {
-    auto plan = TranslateTsql(u"/*TVSQLConnection.SetConnectionDefaults*/SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED");
+    auto plan =
+        TranslateTsql(u"/*TVSQLConnection.SetConnectionDefaults*/SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED");
     ASSERT_EQ(plan.Steps.size(), 1u);
     EXPECT_EQ(plan.Steps[0].Kind, TTsqlStepKind::SetIsolation);
     EXPECT_EQ(plan.Steps[0].Names[0], u"READ UNCOMMITTED");
@@ -476,7 +513,8 @@ TEST(TsqlTranslator, SessionOptionsBecomeBackendSteps) {
 }
 
 TEST(TsqlTranslator, SavepointBatchIsAConditionalSave) {
-    const auto plan = TranslateTsql(u"/*TVDbxNestedTransaction.BeginTran*/IF (SELECT @@trancount) >= 1 Save Transaction Level0");
+    const auto plan =
+        TranslateTsql(u"/*TVDbxNestedTransaction.BeginTran*/IF (SELECT @@trancount) >= 1 Save Transaction Level0");
     ASSERT_EQ(plan.Steps.size(), 1u);
     const auto& s = plan.Steps[0];
     EXPECT_EQ(s.Kind, TTsqlStepKind::If);
@@ -504,7 +542,8 @@ TEST(TsqlTranslator, RollbackBatchKeepsItsStructure) {
     EXPECT_EQ(cond.Kind, TTsqlStepKind::If);
     ASSERT_EQ(cond.Then.size(), 1u);
     EXPECT_EQ(cond.Then[0].Kind, TTsqlStepKind::Block);
-    EXPECT_EQ(cond.Then[0].Then[0].Sql, u"SELECT CASE WHEN (tsql_trancount() >= 1) AND (tsql_xact_state() <> - 1) THEN 1 ELSE 0 END");
+    EXPECT_EQ(cond.Then[0].Then[0].Sql,
+              u"SELECT CASE WHEN (tsql_trancount() >= 1) AND (tsql_xact_state() <> - 1) THEN 1 ELSE 0 END");
     EXPECT_EQ(cond.Then[0].Then[0].Then[0].Kind, TTsqlStepKind::RollbackTran);
     EXPECT_EQ(cond.Then[0].Then[0].Then[0].Names[0], u"Level1");
     ASSERT_EQ(cond.Else.size(), 1u);
@@ -523,8 +562,9 @@ TEST(TsqlTranslator, SplitsBatchesAtStatementKeywords) {
     EXPECT_EQ(plan.Steps[4].Kind, TTsqlStepKind::CommitTran);
     EXPECT_EQ(plan.ParamCount, 1);
     // Common table expressions and the INSERT ... SELECT or UPDATE ... SET they are for are one statement.
-    for (const char16_t* one : {u"WITH s (A) AS (SELECT 1) INSERT INTO T (A) SELECT A FROM s",
-                                u"WITH s (A) AS (SELECT 1) UPDATE T SET A = (SELECT A FROM s) WHERE A IN (SELECT A FROM s)"})
+    for (const char16_t* one :
+         {u"WITH s (A) AS (SELECT 1) INSERT INTO T (A) SELECT A FROM s",
+          u"WITH s (A) AS (SELECT 1) UPDATE T SET A = (SELECT A FROM s) WHERE A IN (SELECT A FROM s)"})
         EXPECT_EQ(TranslateTsql(one).Steps.size(), 1u) << U8(one);
 }
 
