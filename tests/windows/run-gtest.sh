@@ -12,6 +12,14 @@ if [ $# -gt 0 ]; then
     shift
 fi
 . "$(dirname "$0")/wine-prefix.sh"
+# Where the kernel has no 32-bit support, qemu-i386 runs the 32-bit loader; it ends Wine's processes at
+# some thread starts and server calls ("qemu: uncaught target signal 11", "wine client error"), at places
+# that change from run to run and with any code, and then Wine's debugger hangs. A test program there
+# says nothing of the module, so it is skipped with the reason; the export table check and the host
+# test, which start no threads of their own, still run.
+if [ "$through_qemu" -eq 1 ]; then
+    skip "$(basename "$exe"): the kernel cannot run 32-bit programs, and under qemu-i386 Wine's processes end at random thread starts and server calls"
+fi
 
 work=$(mktemp -d)
 cd "$work" || exit 1

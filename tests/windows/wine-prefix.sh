@@ -32,6 +32,9 @@ run() {
     return $rc
 }
 
+# 1 where the 32-bit loader runs through qemu-i386 rather than the kernel.
+through_qemu=0
+
 wine=$(command -v wine || true)
 [ -n "$wine" ] || skip "wine is not installed (scripts/setup installs it)"
 
@@ -50,6 +53,9 @@ if ! out=$("$loader32" --version 2>&1); then
         [ "$(head -n1 "$e")" = enabled ] || fail "the binfmt_misc entry $e for qemu-i386 is disabled (echo 1 >$e)"
     done
     fail "$loader32 cannot run through qemu-i386: $out (scripts/setup installs qemu-user and the Wine packages)"
+fi
+if [ -n "$(grep -ls '^interpreter .*qemu-i386' "$binfmt"/* 2>/dev/null)" ]; then
+    through_qemu=1
 fi
 
 # The prefix: a 64-bit (WoW64) one made by the native 64-bit loader, since a 32-bit prefix cannot be
