@@ -32,6 +32,17 @@ inline bool IsClose(const TSqlToken& t) { return t.IsSymbol(u")"); }
 size_t Matching(const Toks& t, size_t Open);
 // The comma-separated parts between t[Open] = "(" and its match Close.
 std::vector<Toks> SplitArgs(const Toks& t, size_t Open, size_t Close);
+// The parentheses of a statement paired in one pass: for a "(" the index of its ")", for a ")" the
+// index of its "(", NoPartner for every other token and for a parenthesis that has no partner. A
+// pass that asks for the ends of many calls pairs the tokens once and reads them here, so that its
+// work grows with the statement's length, not with its length times its nesting.
+inline constexpr size_t NoPartner = static_cast<size_t>(-1);
+std::vector<size_t> Partners(const Toks& t);
+// The ")" that closes the "(" at Open, as Matching finds it.
+size_t Closing(const std::vector<size_t>& Partner, size_t Open);
+// The comma-separated arguments between the "(" at Open and its ")", each as its first token and the
+// token after its last; none for "()". Nested parentheses are skipped by their partners.
+std::vector<std::pair<size_t, size_t>> ArgRanges(const Toks& t, const std::vector<size_t>& Partner, size_t Open);
 void Append(Toks& Out, const Toks& More);
 // Name "(" Args joined by "," ")".
 Toks Call(StringView Name, const std::vector<Toks>& Args);

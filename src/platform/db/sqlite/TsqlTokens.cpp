@@ -50,6 +50,42 @@ std::vector<Toks> SplitArgs(const Toks& t, size_t Open, size_t Close) {
     return args;
 }
 
+std::vector<size_t> Partners(const Toks& t) {
+    std::vector<size_t> partner(t.size(), NoPartner);
+    std::vector<size_t> open;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (IsOpen(t[i])) {
+            open.push_back(i);
+        } else if (IsClose(t[i]) && !open.empty()) {
+            partner[i] = open.back();
+            partner[open.back()] = i;
+            open.pop_back();
+        }
+    }
+    return partner;
+}
+
+size_t Closing(const std::vector<size_t>& Partner, size_t Open) {
+    if (Open >= Partner.size() || Partner[Open] == NoPartner) Unsupported(u"an unclosed parenthesis");
+    return Partner[Open];
+}
+
+std::vector<std::pair<size_t, size_t>> ArgRanges(const Toks& t, const std::vector<size_t>& Partner, size_t Open) {
+    const size_t close = Closing(Partner, Open);
+    std::vector<std::pair<size_t, size_t>> args;
+    if (close == Open + 1) return args;
+    size_t from = Open + 1;
+    for (size_t i = Open + 1; i < close; ++i) {
+        if (IsOpen(t[i]) && Partner[i] != NoPartner) i = Partner[i];
+        else if (t[i].IsSymbol(u",")) {
+            args.emplace_back(from, i);
+            from = i + 1;
+        }
+    }
+    args.emplace_back(from, close);
+    return args;
+}
+
 void Append(Toks& Out, const Toks& More) { Out.insert(Out.end(), More.begin(), More.end()); }
 
 // Out = Before + Call "(" args joined by "," ")".
