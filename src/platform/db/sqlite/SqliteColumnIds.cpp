@@ -231,7 +231,9 @@ void TSqliteColumnIdChange::Apply() {
             insert.RunWith({FTable, name, IntToStr(kept.Last)});
         }
     }
-    for (const auto& [name, id] : kept.Ids) {
+    for (const auto& entry : kept.Ids) {
+        const String& name = entry.first;
+        const int id = entry.second;
         const bool stays = std::any_of(after.begin(), after.end(), [&](const String& a) { return SameText(a, name); });
         if (!stays)
             Exec(FDb, "UPDATE main.tsql_column_ids SET column_name = NULL WHERE table_name = ?1 AND colid = ?2",

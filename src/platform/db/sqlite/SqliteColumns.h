@@ -56,6 +56,6 @@ private:
         int64_t Schema = -1;  // the schema's version the columns were read at
         std::vector<TTsqlColumn> Columns;
     };
-    std::map<String, TTable> FTables;        // by upper-case name
-    const std::vector<TTsqlColumn> FUnread;  // the answer when the database cannot be asked
+    std::map<String, TTable> FTables;          // by upper-case name
+    const std::vector<TTsqlColumn> FUnread{};  // the answer when the database cannot be asked
 };
