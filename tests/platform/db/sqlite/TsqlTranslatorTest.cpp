@@ -484,8 +484,22 @@ TEST(TsqlTranslator, ValuesComparedWithDateTimesAreConverted) {
          u"SELECT * FROM (SELECT Id AS Date FROM E) X WHERE Date = 0 AND X.Date = 0"},
         {u"SELECT * FROM E WHERE Date IN (SELECT Stamp FROM U) AND (SELECT MAX(Stamp) FROM U) > Date AND (SELECT Date - 1 FROM E) > 0",
          u"SELECT * FROM E WHERE Date IN (SELECT Stamp FROM U) AND (SELECT MAX(Stamp) FROM U) > Date AND (SELECT Date - 1 FROM E) > 0"},
+        // each place is read with the conversions made before it: an ISNULL of a date that a date-time
+        // replaces is a date for a comparison read before it and a date-time for one read after it,
+        // also for one that encloses it
+        {u"SELECT * FROM E WHERE '20250104' = ISNULL(Only, Date) AND ISNULL(Only, Date) = '20250104'",
+         u"SELECT * FROM E WHERE date(tsql_datetime_column('20250104')) = IFNULL(tsql_datetime_column(Only), Date) AND "
+         u"IFNULL(tsql_datetime_column(Only), Date) = tsql_datetime_column('20250104')"},
+        {u"SELECT * FROM E WHERE COALESCE(Date, '20250104' = ISNULL(Only, Date)) = '20250105'",
+         u"SELECT * FROM E WHERE COALESCE(Date, tsql_datetime_column(date(tsql_datetime_column('20250104'))) = "
+         u"IFNULL(tsql_datetime_column(Only), Date)) = tsql_datetime_column('20250105')"},
+        // the tables are read when the first column is placed, with the conversions before it
+        {u"SELECT * FROM E WHERE GETDATE() IN (FROM E, '20250104') AND Date = '20250105' AND E.Date = '20250105'",
+         u"SELECT * FROM E WHERE strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime') IN (FROM E, "
+         u"tsql_datetime_column('20250104')) AND Date = '20250105' AND E.Date = tsql_datetime_column('20250105')"},
     };
     ExpectRewrites(cases, database);
+    EXPECT_THROW(TranslateTsql(u"SELECT * FROM E WHERE Date = ('20250104'", database), ETsqlUnsupported);
 
     // An IF's condition, and a table the batch makes before it reads it.
     const auto batch =
@@ -496,6 +510,24 @@ TEST(TsqlTranslator, ValuesComparedWithDateTimesAreConverted) {
     EXPECT_EQ(batch.Steps[1].Sql,
               u"SELECT CASE WHEN EXISTS (SELECT * FROM New WHERE Done >= tsql_datetime_column('20260203')) "
               u"THEN 1 ELSE 0 END");
+}
+
+// A statement of many comparisons, or of comparisons nested deep, is converted as a short one.
+TEST(TsqlTranslator, LongAndDeepComparisonsAreConvertedAsShortOnes) {
+    const TTsqlTableColumns database = DatabaseColumns;
+    const int n = 16000;
+    const auto flat =
+        TranslateTsql(u"SELECT * FROM E WHERE Id = 1" + Repeat(u" AND Date BETWEEN '1' AND Only", n), database);
+    EXPECT_EQ(flat.Steps.at(0).Sql,
+              u"SELECT * FROM E WHERE Id = 1" +
+                  Repeat(u" AND Date BETWEEN tsql_datetime_column('1') AND tsql_datetime_column(Only)", n));
+    const int depth = 250;
+    const auto deep = TranslateTsql(u"SELECT * FROM E WHERE " + Repeat(u"ISNULL(", depth) + u"Only" +
+                                        Repeat(u", Date)", depth) + u" = 0",
+                                    database);
+    // each ISNULL of a date that a date-time replaces makes its date a date-time
+    EXPECT_EQ(deep.Steps.at(0).Sql, u"SELECT * FROM E WHERE " + Repeat(u"IFNULL(tsql_datetime_column(", depth) +
+                                        u"Only" + Repeat(u"), Date)", depth) + u" = tsql_datetime_column(0)");
 }
 
 TEST(TsqlTranslator, SessionOptionsBecomeBackendSteps) {
