@@ -512,10 +512,20 @@ TEST(TsqlTranslator, ValuesComparedWithDateTimesAreConverted) {
               u"THEN 1 ELSE 0 END");
 }
 
-// A statement of many comparisons, or of comparisons nested deep, is converted as a short one.
-TEST(TsqlTranslator, LongAndDeepComparisonsAreConvertedAsShortOnes) {
+// A statement of many comparisons or values, or of comparisons nested deep, is converted as a short
+// one.
+TEST(TsqlTranslator, LongAndDeepStatementsAreConvertedAsShortOnes) {
     const TTsqlTableColumns database = DatabaseColumns;
     const int n = 16000;
+    EXPECT_EQ(TranslateTsql(u"INSERT INTO Log (Text, Stamp) VALUES ('a', :S)" + Repeat(u", ('a', '2')", n), database)
+                  .Steps.at(0)
+                  .Sql,
+              u"INSERT INTO Log (Text, Stamp) VALUES ('a', tsql_datetime_column(?1))" +
+                  Repeat(u", ('a', tsql_datetime_column('2'))", n));
+    EXPECT_EQ(
+        TranslateTsql(u"UPDATE Log SET Number = 1" + Repeat(u", Stamp = '1', Day = '2'", n), database).Steps.at(0).Sql,
+        u"UPDATE Log SET Number = 1" +
+            Repeat(u", Stamp = tsql_datetime_column('1'), Day = date(tsql_datetime_column('2'))", n));
     const auto flat =
         TranslateTsql(u"SELECT * FROM E WHERE Id = 1" + Repeat(u" AND Date BETWEEN '1' AND Only", n), database);
     EXPECT_EQ(flat.Steps.at(0).Sql,
