@@ -21,26 +21,32 @@ void RewriteParams(Toks& t, int& Next) {
 // The embedded database has one schema: "dbo." before a name goes. A name in another database
 // ("master..sysprocesses", "msdb.dbo.x") cannot be served.
 void RewriteSchemaPrefix(Toks& t) {
-    for (size_t i = 0; i + 1 < t.size(); ++i) {
-        if (!IsNameToken(t[i]) || !t[i + 1].IsSymbol(u".")) continue;
-        if (i > 0 && t[i - 1].IsSymbol(u".")) continue;
-        if (i + 2 < t.size() && t[i + 2].IsSymbol(u".")) {
-            String name = Unbracket(t[i]) + u"..";
-            size_t j = i + 3;
-            if (j < t.size() && IsNameToken(t[j]) && !SameText(Unbracket(t[j]), u"dbo")) name += Unbracket(t[j]);
-            else if (j + 2 < t.size() && t[j + 1].IsSymbol(u".")) name += Unbracket(t[j + 2]);
-            throw ETsqlUnsupported(u"The embedded database has no object " + name +
-                                   u" (objects of other databases are not available).");
+    // Written from the left: the token before t[i] is the last one written.
+    Toks out;
+    out.reserve(t.size());
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (i + 1 < t.size() && IsNameToken(t[i]) && t[i + 1].IsSymbol(u".") &&
+            !(!out.empty() && out.back().IsSymbol(u"."))) {
+            if (i + 2 < t.size() && t[i + 2].IsSymbol(u".")) {
+                String name = Unbracket(t[i]) + u"..";
+                size_t j = i + 3;
+                if (j < t.size() && IsNameToken(t[j]) && !SameText(Unbracket(t[j]), u"dbo")) name += Unbracket(t[j]);
+                else if (j + 2 < t.size() && t[j + 1].IsSymbol(u".")) name += Unbracket(t[j + 2]);
+                throw ETsqlUnsupported(u"The embedded database has no object " + name +
+                                       u" (objects of other databases are not available).");
+            }
+            if (!SameText(Unbracket(t[i]), u"dbo") && i + 4 < t.size() && IsNameToken(t[i + 2]) &&
+                SameText(Unbracket(t[i + 2]), u"dbo") && t[i + 3].IsSymbol(u".") && IsNameToken(t[i + 4]))
+                throw ETsqlUnsupported(u"The embedded database has no object " + Unbracket(t[i]) + u".." +
+                                       Unbracket(t[i + 4]) + u" (objects of other databases are not available).");
+            if (SameText(Unbracket(t[i]), u"dbo") && i + 2 < t.size() && IsNameToken(t[i + 2])) {
+                ++i;  // "dbo" and "." go
+                continue;
+            }
         }
-        if (!SameText(Unbracket(t[i]), u"dbo") && i + 4 < t.size() && IsNameToken(t[i + 2]) &&
-            SameText(Unbracket(t[i + 2]), u"dbo") && t[i + 3].IsSymbol(u".") && IsNameToken(t[i + 4]))
-            throw ETsqlUnsupported(u"The embedded database has no object " + Unbracket(t[i]) + u".." +
-                                   Unbracket(t[i + 4]) + u" (objects of other databases are not available).");
-        if (SameText(Unbracket(t[i]), u"dbo") && i + 2 < t.size() && IsNameToken(t[i + 2])) {
-            t.erase(t.begin() + i, t.begin() + i + 2);
-            --i;
-        }
+        out.push_back(std::move(t[i]));
     }
+    t = std::move(out);
 }
 
 namespace {
@@ -57,20 +63,27 @@ bool IsTableHint(const TSqlToken& t) {
 // Table hints steer SQL Server's locks. Readers never wait in the embedded database's log mode and
 // writers lock the whole file, so every hint the library writes is served by the file lock.
 void RewriteTableHints(Toks& t) {
-    for (size_t i = 0; i + 1 < t.size(); ++i) {
-        const bool withForm = t[i].IsWord(u"WITH") && IsOpen(t[i + 1]);
-        const bool bareForm = IsOpen(t[i]) && i > 0 && IsNameToken(t[i - 1]) && i + 2 < t.size() &&
+    const std::vector<size_t> partner = Partners(t);
+    // Written from the left: the token before t[i] is the last one written.
+    Toks out;
+    out.reserve(t.size());
+    for (size_t i = 0; i < t.size(); ++i) {
+        const bool withForm = i + 1 < t.size() && t[i].IsWord(u"WITH") && IsOpen(t[i + 1]);
+        const bool bareForm = IsOpen(t[i]) && !out.empty() && IsNameToken(out.back()) && i + 2 < t.size() &&
                               IsTableHint(t[i + 1]) && IsClose(t[i + 2]);
-        if (!withForm && !bareForm) continue;
-        const size_t open = withForm ? i + 1 : i;
-        const size_t close = Matching(t, open);
-        for (size_t j = open + 1; j < close; ++j) {
-            if (t[j].IsSymbol(u",")) continue;
-            if (!IsTableHint(t[j])) Unsupported(u"the table hint " + t[j].Text);
+        if (withForm || bareForm) {
+            const size_t open = withForm ? i + 1 : i;
+            const size_t close = Closing(partner, open);
+            for (size_t j = open + 1; j < close; ++j) {
+                if (t[j].IsSymbol(u",")) continue;
+                if (!IsTableHint(t[j])) Unsupported(u"the table hint " + t[j].Text);
+            }
+            i = close;
+            continue;
         }
-        t.erase(t.begin() + i, t.begin() + close + 1);
-        --i;
+        out.push_back(std::move(t[i]));
     }
+    t = std::move(out);
 }
 
 std::vector<String> UpdateLockTables(const Toks& t) {
@@ -96,15 +109,20 @@ std::vector<String> UpdateLockTables(const Toks& t) {
 
 // OPTION (FAST n) only tunes the plan of SQL Server.
 void RewriteOptionClause(Toks& t) {
-    for (size_t i = 0; i + 1 < t.size(); ++i) {
-        if (!t[i].IsWord(u"OPTION") || !IsOpen(t[i + 1])) continue;
-        const size_t close = Matching(t, i + 1);
-        for (auto& part : SplitArgs(t, i + 1, close))
-            if (part.size() != 2 || !part[0].IsWord(u"FAST") || !part[1].Is(K::Number))
-                Unsupported(u"the query option " + Join(part));
-        t.erase(t.begin() + i, t.begin() + close + 1);
-        --i;
+    const std::vector<size_t> partner = Partners(t);
+    Toks out;
+    out.reserve(t.size());
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (i + 1 < t.size() && t[i].IsWord(u"OPTION") && IsOpen(t[i + 1])) {
+            for (const auto& [first, end] : ArgRanges(t, partner, i + 1))
+                if (end - first != 2 || !t[first].IsWord(u"FAST") || !t[first + 1].Is(K::Number))
+                    Unsupported(u"the query option " + Join(Toks(t.begin() + first, t.begin() + end)));
+            i = Closing(partner, i + 1);
+            continue;
+        }
+        out.push_back(std::move(t[i]));
     }
+    t = std::move(out);
 }
 
 // ---- TOP -------------------------------------------------------------------------------------
