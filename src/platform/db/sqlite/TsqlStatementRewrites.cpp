@@ -127,40 +127,107 @@ void RewriteOptionClause(Toks& t) {
 
 // ---- TOP -------------------------------------------------------------------------------------
 
-// SELECT TOP n becomes LIMIT n at the end of that SELECT (its closing parenthesis or the end).
-void RewriteTop(Toks& t) {
+namespace {
+
+bool IsSetOperator(const TSqlToken& t) { return t.IsWord(u"UNION") || t.IsWord(u"EXCEPT") || t.IsWord(u"INTERSECT"); }
+
+// The checks of the TOP at t[i] that SELECT [DISTINCT | ALL] stands before it (Before: the token
+// before TOP, and the one before that) and of its count (a parenthesised expression whose ")" Close
+// finds, or one token); the position after the count.
+template <class TClose>
+size_t TopCount(const Toks& t, size_t i, const TSqlToken* Before, const TSqlToken* BeforeThat, TClose Close) {
+    if (Before && (Before->IsWord(u"DISTINCT") || Before->IsWord(u"ALL"))) Before = BeforeThat;
+    if (!Before || !Before->IsWord(u"SELECT")) Unsupported(u"TOP outside a SELECT");
+    size_t countEnd;
+    if (i + 1 < t.size() && IsOpen(t[i + 1])) countEnd = Close(i + 1) + 1;
+    else if (i + 1 < t.size() && (t[i + 1].Is(K::Number) || t[i + 1].Is(K::Param) || t[i + 1].Is(K::Word)))
+        countEnd = i + 2;
+    else Unsupported(u"TOP without a count");
+    if (countEnd < t.size() && (t[countEnd].IsWord(u"PERCENT") || t[countEnd].IsWord(u"WITH")))
+        Unsupported(u"TOP ... " + UpperCase(t[countEnd].Text));
+    return countEnd;
+}
+
+[[noreturn]] void JoinedTop(const TSqlToken& Operator) {
+    Unsupported(u"TOP in a SELECT joined by " + UpperCase(Operator.Text));
+}
+
+Toks Limit(const Toks& t, size_t From, size_t End) {
+    Toks limit{{K::Word, u"LIMIT"}};
+    limit.insert(limit.end(), t.begin() + From, t.begin() + End);
+    return limit;
+}
+
+// The statement edited TOP by TOP: each LIMIT is inserted into the tokens that the TOPs before it
+// left, which a later TOP reads. For a statement whose parentheses do not pair, or whose counts
+// hold a TOP or a word that a TOP after them would read as a clause.
+void RewriteTopInPlace(Toks& t) {
     for (size_t i = 0; i < t.size(); ++i) {
         if (!t[i].IsWord(u"TOP")) continue;
-        size_t sel = i;
-        if (sel > 0 && (t[sel - 1].IsWord(u"DISTINCT") || t[sel - 1].IsWord(u"ALL"))) --sel;
-        if (sel == 0 || !t[sel - 1].IsWord(u"SELECT")) Unsupported(u"TOP outside a SELECT");
-        size_t countEnd;
-        Toks count;
-        if (i + 1 < t.size() && IsOpen(t[i + 1])) {
-            countEnd = Matching(t, i + 1) + 1;
-            count.assign(t.begin() + i + 1, t.begin() + countEnd);
-        } else if (i + 1 < t.size() && (t[i + 1].Is(K::Number) || t[i + 1].Is(K::Param) || t[i + 1].Is(K::Word))) {
-            countEnd = i + 2;
-            count.push_back(t[i + 1]);
-        } else {
-            Unsupported(u"TOP without a count");
-        }
-        if (countEnd < t.size() && (t[countEnd].IsWord(u"PERCENT") || t[countEnd].IsWord(u"WITH")))
-            Unsupported(u"TOP ... " + UpperCase(t[countEnd].Text));
+        const size_t countEnd = TopCount(t, i, i > 0 ? &t[i - 1] : nullptr, i > 1 ? &t[i - 2] : nullptr,
+                                         [&](size_t Open) { return Matching(t, Open); });
         int depth = 0;
         size_t end = countEnd;
         for (; end < t.size(); ++end) {
             if (IsOpen(t[end])) ++depth;
             if (IsClose(t[end]) && --depth < 0) break;
-            if (depth == 0 && (t[end].IsWord(u"UNION") || t[end].IsWord(u"EXCEPT") || t[end].IsWord(u"INTERSECT")))
-                Unsupported(u"TOP in a SELECT joined by " + UpperCase(t[end].Text));
+            if (depth == 0 && IsSetOperator(t[end])) JoinedTop(t[end]);
         }
-        Toks limit{{K::Word, u"LIMIT"}};
-        Append(limit, count);
+        const Toks limit = Limit(t, i + 1, countEnd);
         t.insert(t.begin() + end, limit.begin(), limit.end());
         t.erase(t.begin() + i, t.begin() + countEnd);
         --i;
     }
+}
+
+}  // namespace
+
+// SELECT TOP n becomes LIMIT n at the end of that SELECT (its closing parenthesis or the end). The
+// statement is written once from the left; the LIMIT of each TOP waits for the end of its SELECT.
+void RewriteTop(Toks& t) {
+    const size_t n = t.size();
+    const std::vector<size_t> partner = Partners(t);
+    for (size_t i = 0; i < n; ++i) {
+        if ((IsOpen(t[i]) || IsClose(t[i])) && partner[i] == NoPartner) return RewriteTopInPlace(t);
+        if (!t[i].IsWord(u"TOP")) continue;
+        if (i + 1 >= n || IsClose(t[i + 1]) || t[i + 1].IsWord(u"TOP") || IsSetOperator(t[i + 1]))
+            return RewriteTopInPlace(t);
+        if (IsOpen(t[i + 1]) && partner[i + 1] != NoPartner)
+            for (size_t j = i + 2; j < partner[i + 1]; ++j)
+                if (t[j].IsWord(u"TOP")) return RewriteTopInPlace(t);
+    }
+    // The end of the SELECT around each token (the ")" of the innermost parenthesis, or n), and the
+    // first UNION, EXCEPT or INTERSECT from each token on at its own level (n for none).
+    std::vector<size_t> end(n, n), setOperator(n + 1, n);
+    std::vector<size_t> open;
+    for (size_t i = 0; i < n; ++i) {
+        if (IsClose(t[i])) open.pop_back();
+        end[i] = open.empty() ? n : partner[open.back()];
+        if (IsOpen(t[i])) open.push_back(i);
+    }
+    for (size_t i = n; i-- > 0;) {
+        if (IsSetOperator(t[i])) setOperator[i] = i;
+        else if (IsOpen(t[i])) setOperator[i] = setOperator[partner[i] + 1];
+        else if (!IsClose(t[i])) setOperator[i] = setOperator[i + 1];
+    }
+    std::vector<Toks> limits(n + 1);
+    Toks out;
+    out.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        Append(out, limits[i]);
+        if (!t[i].IsWord(u"TOP")) {
+            out.push_back(t[i]);
+            continue;
+        }
+        const size_t k = out.size();
+        const size_t countEnd = TopCount(t, i, k > 0 ? &out[k - 1] : nullptr, k > 1 ? &out[k - 2] : nullptr,
+                                         [&](size_t Open) { return partner[Open]; });
+        if (countEnd < n && setOperator[countEnd] < end[i]) JoinedTop(t[setOperator[countEnd]]);
+        Append(limits[end[i]], Limit(t, i + 1, countEnd));
+        i = countEnd - 1;
+    }
+    Append(out, limits[n]);
+    t = std::move(out);
 }
 
 // DELETE T means DELETE FROM T.
