@@ -97,6 +97,11 @@ public:
         }
     }
 
+    // The columns of the SELECT at Select.
+    std::vector<std::pair<size_t, size_t>> SelectItems(size_t Select) const {
+        return paired ? TsqlRewrite::SelectItems(t, partner, Select) : TsqlRewrite::SelectItems(t, Select);
+    }
+
     // The term at Begin has been converted (its kind now the last conversion's).
     bool Converted(size_t Begin) const { return paired && !wraps[Begin].empty(); }
 
@@ -521,7 +526,7 @@ TOperand SpanKind(TStatement& s, size_t Begin, size_t End, TScope& Scope) {
     if (End - Begin < 3) {
         kind = TOperand::Unknown;
     } else if (t[Begin + 1].IsWord(u"SELECT")) {
-        const auto items = SelectItems(t, Begin + 1);
+        const auto items = s.SelectItems(Begin + 1);
         kind = items.size() != 1 || TermEnd(s, items[0].first) != items[0].second
                    ? TOperand::Unknown
                    : SpanKind(s, items[0].first, items[0].second, Scope);

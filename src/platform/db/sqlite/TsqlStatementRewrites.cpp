@@ -266,18 +266,24 @@ void RewriteTextCollation(Toks& t) {
     }
 }
 
-std::vector<std::pair<size_t, size_t>> SelectItems(const Toks& t, size_t Select) {
+namespace {
+
+// The select list of the SELECT at t[Select]; Close(i) is the ")" of the "(" at t[i], the last
+// token when none closes it.
+template <class TClose> std::vector<std::pair<size_t, size_t>> SelectList(const Toks& t, size_t Select, TClose Close) {
     static const char16_t* const ends[] = {u"FROM",  u"INTO",   u"WHERE",     u"GROUP", u"ORDER", u"HAVING",
                                            u"UNION", u"EXCEPT", u"INTERSECT", u"LIMIT", u"OPTION"};
     std::vector<std::pair<size_t, size_t>> items;
     size_t i = Select + 1;
     if (i < t.size() && (t[i].IsWord(u"DISTINCT") || t[i].IsWord(u"ALL"))) ++i;
     size_t begin = i;
-    int depth = 0, cases = 0;
+    int cases = 0;
     for (; i < t.size(); ++i) {
-        if (IsOpen(t[i])) ++depth;
-        if (IsClose(t[i]) && --depth < 0) break;
-        if (depth > 0) continue;
+        if (IsOpen(t[i])) {
+            i = Close(i);
+            continue;
+        }
+        if (IsClose(t[i])) break;
         if (t[i].IsWord(u"CASE")) ++cases;
         if (t[i].IsWord(u"END") && cases > 0) --cases;
         if (cases > 0) continue;
@@ -294,36 +300,99 @@ std::vector<std::pair<size_t, size_t>> SelectItems(const Toks& t, size_t Select)
     return items;
 }
 
-// SELECT 'Alias' = expression (also [Alias] = or Alias =) names a column in T-SQL; SQLite would
-// compare the two. It becomes expression AS "Alias".
-void RewriteAliasAssignment(Toks& t) {
+}  // namespace
+
+std::vector<std::pair<size_t, size_t>> SelectItems(const Toks& t, size_t Select) {
+    return SelectList(t, Select, [&](size_t Open) {
+        int depth = 0;
+        for (size_t j = Open; j < t.size(); ++j) {
+            if (IsOpen(t[j])) ++depth;
+            if (IsClose(t[j]) && --depth == 0) return j;
+        }
+        return t.size() - 1;
+    });
+}
+
+std::vector<std::pair<size_t, size_t>> SelectItems(const Toks& t, const std::vector<size_t>& Partner, size_t Select) {
+    return SelectList(t, Select,
+                      [&](size_t Open) { return Partner[Open] == NoPartner ? t.size() - 1 : Partner[Open]; });
+}
+
+namespace {
+
+// The item t[Begin, End) as 'Alias' = expression (also [Alias] = or Alias =): the alias as a quoted
+// name; false for any other item.
+bool AssignedAlias(const Toks& t, size_t Begin, size_t End, String& Quoted) {
+    if (End - Begin < 3 || !t[Begin + 1].IsSymbol(u"=")) return false;
+    const TSqlToken& name = t[Begin];
+    String alias;
+    if (name.Is(K::Text)) {
+        for (size_t c = 1; c + 1 < name.Text.size(); ++c) {
+            alias += name.Text[c];
+            if (name.Text[c] == u'\'' && name.Text[c + 1] == u'\'') ++c;
+        }
+    } else if ((name.Is(K::BracketName) || name.Is(K::QuotedName) || name.Is(K::Word)) && !IsKeyword(name) &&
+               name.Text[0] != u'@') {
+        alias = Unbracket(name);
+    } else {
+        return false;
+    }
+    Quoted = u"\"";
+    for (Char c : alias) Quoted += c == u'"' ? String(u"\"\"") : String(1, c);
+    Quoted += u'"';
+    return true;
+}
+
+// SELECT by SELECT, each edit made in the tokens the ones before it left: for a statement with a
+// SELECT among the columns of another one outside parentheses, whose columns it shares.
+void RewriteAliasAssignmentInPlace(Toks& t) {
     for (size_t s = 0; s < t.size(); ++s) {
         if (!t[s].IsWord(u"SELECT")) continue;
         auto items = SelectItems(t, s);
         // From the last item, so that the positions of the ones before stay valid.
         for (size_t k = items.size(); k-- > 0;) {
             const auto [begin, end] = items[k];
-            if (end - begin < 3 || !t[begin + 1].IsSymbol(u"=")) continue;
-            const TSqlToken& name = t[begin];
-            String alias;
-            if (name.Is(K::Text)) {
-                for (size_t c = 1; c + 1 < name.Text.size(); ++c) {
-                    alias += name.Text[c];
-                    if (name.Text[c] == u'\'' && name.Text[c + 1] == u'\'') ++c;
-                }
-            } else if ((name.Is(K::BracketName) || name.Is(K::QuotedName) || name.Is(K::Word)) && !IsKeyword(name) &&
-                       name.Text[0] != u'@') {
-                alias = Unbracket(name);
-            } else {
-                continue;
-            }
-            String quoted = u"\"";
-            for (Char c : alias) quoted += c == u'"' ? String(u"\"\"") : String(1, c);
-            quoted += u'"';
+            String quoted;
+            if (!AssignedAlias(t, begin, end, quoted)) continue;
             t.insert(t.begin() + end, {{K::Word, u"AS"}, {K::QuotedName, quoted}});
             t.erase(t.begin() + begin, t.begin() + begin + 2);
         }
     }
+}
+
+}  // namespace
+
+// SELECT 'Alias' = expression (also [Alias] = or Alias =) names a column in T-SQL; SQLite would
+// compare the two. It becomes expression AS "Alias". The edits of every SELECT are collected and
+// the statement written once.
+void RewriteAliasAssignment(Toks& t) {
+    const std::vector<size_t> partner = Partners(t);
+    std::vector<bool> dropped(t.size(), false);
+    std::vector<Toks> added(t.size() + 1);
+    bool any = false;
+    for (size_t s = 0; s < t.size(); ++s) {
+        if (!t[s].IsWord(u"SELECT")) continue;
+        const auto items = SelectItems(t, partner, s);
+        if (items.empty()) continue;
+        for (size_t i = items.front().first; i < items.back().second; ++i) {
+            if (IsOpen(t[i]) && partner[i] != NoPartner) i = partner[i];
+            else if (t[i].IsWord(u"SELECT")) return RewriteAliasAssignmentInPlace(t);
+        }
+        for (const auto& [begin, end] : items) {
+            String quoted;
+            if (!AssignedAlias(t, begin, end, quoted)) continue;
+            dropped[begin] = dropped[begin + 1] = any = true;
+            Append(added[end], {{K::Word, u"AS"}, {K::QuotedName, quoted}});
+        }
+    }
+    if (!any) return;
+    Toks out;
+    out.reserve(t.size() + t.size() / 2);
+    for (size_t i = 0; i <= t.size(); ++i) {
+        Append(out, added[i]);
+        if (i < t.size() && !dropped[i]) out.push_back(std::move(t[i]));
+    }
+    t = std::move(out);
 }
 
 std::vector<int> BooleanColumns(const Toks& t) {

@@ -295,6 +295,27 @@ TEST(TsqlTranslator, LongPlusChainsFoldFromTheLeft) {
               u"SELECT " + Repeat(u"tsql_plus(", n) + u"A" + Repeat(u", A)", n - 1) + u", 1) FROM T");
 }
 
+// A statement of thousands of rewrites of one kind is each of them rewritten as it is alone.
+TEST(TsqlTranslator, ManyRewritesInOneStatementAreEachRewrittenAsAlone) {
+    struct Shape {
+        String Head, Part, Separator, Tail;  // Head Part (Separator Part)* Tail
+        String SqlHead, SqlPart, SqlTail;    // and its translation, the separator kept
+    };
+    const Shape shapes[] = {
+        {u"SELECT 1 FROM ", u"dbo.T", u", ", u"", u"SELECT 1 FROM ", u"T", u""},
+        {u"SELECT * FROM ", u"T WITH (NOLOCK)", u", ", u" WHERE A = 1", u"SELECT * FROM ", u"T", u" WHERE A = 1"},
+        {u"SELECT * FROM T", u" OPTION (FAST 1)", u"", u"", u"SELECT * FROM T", u"", u""},
+        {u"SELECT A FROM T WHERE ", u"B IN (SELECT TOP 1 B FROM U)", u" AND ", u" ORDER BY A",
+         u"SELECT A FROM T WHERE ", u"B IN (SELECT B FROM U LIMIT 1)", u" ORDER BY A"},
+        {u"SELECT TOP 2 ", u"[x y] = A", u", ", u" FROM T", u"SELECT ", u"A AS \"x y\"", u" FROM T LIMIT 2"},
+    };
+    const int n = 4000;
+    for (const auto& s : shapes)
+        EXPECT_EQ(TranslateTsqlStatement(s.Head + s.Part + Repeat(s.Separator + s.Part, n - 1) + s.Tail),
+                  s.SqlHead + s.SqlPart + Repeat(s.Separator + s.SqlPart, n - 1) + s.SqlTail)
+            << U8(s.Part);
+}
+
 // The step tells the backend what the text alone cannot: the result columns that are bits, and
 // the tables read for update.
 TEST(TsqlTranslator, StepsCarryBooleanColumnsAndUpdateLocks) {
