@@ -240,7 +240,8 @@ void RewriteDeleteWithoutFrom(Toks& t) {
 }
 
 // Text columns of a new table, and a new text column of a table, compare as on SQL Server (letter
-// case and trailing blanks ignored).
+// case and trailing blanks ignored). Written once from the left: the token before t[i] is the last
+// one written, the collation of a type waits for the token after the type.
 void RewriteTextCollation(Toks& t) {
     const bool create = t.size() >= 2 && t[0].IsWord(u"CREATE") && t[1].IsWord(u"TABLE");
     size_t add = 0;
@@ -249,21 +250,35 @@ void RewriteTextCollation(Toks& t) {
     if (!create && (add == 0 || add + 2 >= t.size())) return;
     static const char16_t* const textTypes[] = {u"varchar", u"nvarchar", u"char",   u"nchar",
                                                 u"text",    u"ntext",    u"sysname"};
+    const std::vector<size_t> partner = Partners(t);
+    std::vector<bool> collated(t.size() + 1, false);
+    Toks out;
+    out.reserve(t.size());
     int depth = 0;
-    for (size_t i = create ? 2 : add + 2; i < t.size(); ++i) {
+    bool done = false;
+    const size_t from = create ? 2 : add + 2;
+    for (size_t i = 0; i <= t.size(); ++i) {
+        if (collated[i]) Append(out, {{K::Word, u"COLLATE"}, {K::Word, TsqlCollation}});
+        if (i == t.size()) break;
+        if (i < from || done) {
+            out.push_back(std::move(t[i]));
+            continue;
+        }
         if (IsOpen(t[i])) ++depth;
         if (IsClose(t[i])) --depth;
-        if (depth != (create ? 1 : 0) || !t[i].Is(K::Word) || i == 0 || !IsNameToken(t[i - 1])) continue;
-        if (!create && i != add + 2) break;  // only the type right after the new column's name
-        bool isText = false;
-        for (auto* n : textTypes)
-            if (t[i].IsWord(n)) isText = true;
-        if (!isText) continue;
-        size_t after = i + 1;
-        if (after < t.size() && IsOpen(t[after])) after = Matching(t, after) + 1;
-        if (after < t.size() && t[after].IsWord(u"COLLATE")) continue;
-        t.insert(t.begin() + after, {{K::Word, u"COLLATE"}, {K::Word, TsqlCollation}});
+        const bool typed = depth == (create ? 1 : 0) && t[i].Is(K::Word) && !out.empty() && IsNameToken(out.back());
+        if (typed && !create && i != add + 2) done = true;  // only the type right after the new column's name
+        if (typed && !done) {
+            bool isText = false;
+            for (auto* n : textTypes)
+                if (t[i].IsWord(n)) isText = true;
+            size_t after = i + 1;
+            if (isText && after < t.size() && IsOpen(t[after])) after = Closing(partner, after) + 1;
+            if (isText && !(after < t.size() && t[after].IsWord(u"COLLATE"))) collated[after] = true;
+        }
+        out.push_back(std::move(t[i]));
     }
+    t = std::move(out);
 }
 
 namespace {
