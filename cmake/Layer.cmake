@@ -131,9 +131,20 @@ function(velmora_test name dir)
     set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 ENVIRONMENT "${_env}")
   else()
     # Linked position-dependent: a test program carries the whole library, whose 1.7 million relative
-    # relocations a position-independent program would apply at every start, and the suite starts each
-    # program once per test. The libraries and the module stay position-independent.
+    # relocations a position-independent program would apply at every start. The libraries and the
+    # module stay position-independent.
     target_link_options(${name} PRIVATE -no-pie)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    # The suite runs the program as VELMORA_TEST_SHARDS GoogleTest shards, NAME/0 ... NAME/<N-1>, each a
+    # process that runs its share of the tests: a start costs more than most tests, under the
+    # sanitizers most of all. Each test is an entry of its own too, labelled "case" and left out of the
+    # presets' runs: ctest -L case -R Suite.Test runs one alone.
+    set(_env "VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    math(EXPR _last "${VELMORA_TEST_SHARDS} - 1")
+    foreach(_i RANGE ${_last})
+      add_test(NAME ${name}/${_i} COMMAND ${name} --gtest_color=no)
+      set_tests_properties(${name}/${_i} PROPERTIES
+        ENVIRONMENT "${_env};GTEST_TOTAL_SHARDS=${VELMORA_TEST_SHARDS};GTEST_SHARD_INDEX=${_i}")
+    endforeach()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${_env}" LABELS case)
   endif()
 endfunction()
