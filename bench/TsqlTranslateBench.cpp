@@ -50,7 +50,7 @@ String SelectItem(int I) {
     };
     constexpr int count = sizeof(items) / sizeof(items[0]);
     String item = items[I % count];
-    if (I % 5 == 0) return u"N" + IntToStr(I) + u" = " + item;  // alias assignment
+    if (I % 5 == 0) return String(u"N") + IntToStr(I) + u" = " + item;  // alias assignment
     return item;
 }
 
