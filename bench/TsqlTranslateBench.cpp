@@ -46,7 +46,8 @@ String SelectItem(int I) {
         u"B + 'x' + B",
         u"OBJECT_ID('T')",
         u"dbo.T.A",
-        u"(SELECT TOP 1 A FROM T)",
+        u"(SELECT TOP 1 A FROM dbo.T WITH (NOLOCK))",
+        u"(SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS)",
     };
     constexpr int count = sizeof(items) / sizeof(items[0]);
     String item = items[I % count];
