@@ -597,3 +597,125 @@ TEST(TsqlTranslator, DbccInputBufferAndExec) {
 }
 
 }  // namespace
+
+namespace long_statements {
+
+// What the translator makes of one select item, or one condition, alone: the text between the
+// fixed head and tail of the statement around it, with its BooleanColumns and parameters.
+struct TAlone {
+    String Sql;
+    bool Boolean = false;
+    int Params = 0;
+};
+
+// Each piece between Head and Tail translated alone.
+std::vector<TAlone> TranslateAlone(const String& Head, const std::vector<const char16_t*>& Pieces, const String& Tail) {
+    const String frame = TranslateTsql(Head + u"1" + Tail, DatabaseColumns).Steps.at(0).Sql;
+    const size_t one = frame.find(u" 1 ");
+    EXPECT_NE(one, String::npos);
+    const String before = frame.substr(0, one + 1), after = frame.substr(one + 2);
+    std::vector<TAlone> out;
+    for (const char16_t* piece : Pieces) {
+        const TTsqlPlan plan = TranslateTsql(Head + piece + Tail, DatabaseColumns);
+        const String& sql = plan.Steps.at(0).Sql;
+        EXPECT_EQ(sql.substr(0, before.size()), before) << U8(piece);
+        EXPECT_EQ(sql.substr(sql.size() - after.size()), after) << U8(piece);
+        out.push_back({sql.substr(before.size(), sql.size() - before.size() - after.size()),
+                       !plan.Steps[0].BooleanColumns.empty(), plan.ParamCount});
+    }
+    return out;
+}
+
+// The parameter markers of a piece translated alone (?1 ...) as they are numbered after First - 1
+// markers of the pieces before it.
+String Renumbered(const String& Sql, int First) {
+    String out;
+    for (size_t i = 0; i < Sql.size(); ++i) {
+        out += Sql[i];
+        if (Sql[i] != u'?') continue;
+        int n = 0;
+        for (; i + 1 < Sql.size() && Sql[i + 1] >= u'0' && Sql[i + 1] <= u'9'; ++i) n = n * 10 + (Sql[i + 1] - u'0');
+        out += IntToStr(First + n - 1);
+    }
+    return out;
+}
+
+// Where two long texts part, with some text around it: what a failure shows instead of both whole.
+std::string Parting(const String& Got, const String& Expected) {
+    size_t at = 0;
+    while (at < Got.size() && at < Expected.size() && Got[at] == Expected[at]) ++at;
+    const size_t from = at > 80 ? at - 80 : 0;
+    return "at " + std::to_string(at) + ": got ..." + U8(Got.substr(from, 160)) + "\nexpected ..." +
+           U8(Expected.substr(from, 160));
+}
+
+}  // namespace long_statements
+
+// A statement of thousands of rewritten calls translates as its parts do alone, each in its place:
+// no rewrite is lost, doubled or moved when the statement is long.
+TEST(TsqlTranslator, ThousandsOfRewritesInOneStatementEachTranslateAsAlone) {
+    using namespace long_statements;
+    const std::vector<const char16_t*> items = {
+        u"CONVERT(int, Name)",
+        u"CAST(Id AS varchar(10))",
+        u"CONVERT(varchar(10), Date, 104)",
+        u"ISNULL(Name, N'x')",
+        u"COALESCE(Id, 0)",
+        u"LEN(Name)",
+        u"CHARINDEX('a', Name)",
+        u"GETDATE()",
+        u"DATEADD(dd, 1, Date)",
+        u"DATEDIFF(mi, Date, Day)",
+        u"Name + 'x' + Name",
+        u"OBJECT_ID('E')",
+        u"(SELECT TOP 1 Id FROM E)",
+        u"CONVERT(bit, Id)",
+        u"Total = SPACE(2)",
+        u"@@spid",
+        u"dbo.E.Id",
+        u"DATEPART(weekday, Only)",
+    };
+    const std::vector<const char16_t*> conditions = {
+        u"Date = '20260203'",
+        u"Day < '2026-02-03 10:00'",
+        u"Date BETWEEN :From AND '20261231'",
+        u"Only IN ('20260101', ?, NULL)",
+        u"NOT Day > 45000",
+        u"ISNULL(Date, '19000101') <> '20260203'",
+        u"'20260203' >= [Date]",
+        u"Id = 1",
+    };
+    constexpr int count = 1200;
+    const std::vector<TAlone> itemsAlone = TranslateAlone(u"SELECT ", items, u" FROM dbo.E WITH (NOLOCK)");
+    const std::vector<TAlone> conditionsAlone =
+        TranslateAlone(u"SELECT Id FROM E WHERE Id = 0 AND ", conditions, u" AND Id = 0");
+
+    String select = u"SELECT ";
+    String expected = u"SELECT ";
+    std::vector<int> booleans;
+    for (int i = 0; i < count; ++i) {
+        const TAlone& alone = itemsAlone[i % items.size()];
+        select += (i ? u", " : u"") + String(items[i % items.size()]);
+        expected += (i ? u", " : u"") + alone.Sql;
+        if (alone.Boolean) booleans.push_back(i);
+    }
+    const TTsqlPlan selected = TranslateTsql(select + u" FROM dbo.E WITH (NOLOCK)", DatabaseColumns);
+    ASSERT_EQ(selected.Steps.size(), 1u);
+    expected += u" FROM E";
+    EXPECT_TRUE(selected.Steps[0].Sql == expected) << Parting(selected.Steps[0].Sql, expected);
+    EXPECT_EQ(selected.Steps[0].BooleanColumns, booleans);
+
+    String where = u"SELECT Id FROM E WHERE ";
+    expected = u"SELECT Id FROM E WHERE ";
+    int params = 0;
+    for (int i = 0; i < count; ++i) {
+        const TAlone& alone = conditionsAlone[i % conditions.size()];
+        where += (i ? u" AND " : u"") + String(conditions[i % conditions.size()]);
+        expected += (i ? u" AND " : u"") + Renumbered(alone.Sql, params + 1);
+        params += alone.Params;
+    }
+    const TTsqlPlan compared = TranslateTsql(where, DatabaseColumns);
+    ASSERT_EQ(compared.Steps.size(), 1u);
+    EXPECT_TRUE(compared.Steps[0].Sql == expected) << Parting(compared.Steps[0].Sql, expected);
+    EXPECT_EQ(compared.ParamCount, params);
+}
