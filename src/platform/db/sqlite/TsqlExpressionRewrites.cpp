@@ -23,53 +23,52 @@ void RewriteServerVariables(Toks& t) {
     static const Row rows[] = {{u"@@spid", TsqlFunctions::Spid},         {u"@@trancount", TsqlFunctions::TranCount},
                                {u"@@identity", TsqlFunctions::Identity}, {u"@@rowcount", TsqlFunctions::RowCount},
                                {u"@@error", TsqlFunctions::Error},       {u"@@version", TsqlFunctions::Version}};
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (!t[i].Is(K::Word) || t[i].Text.rfind(u"@@", 0) != 0) continue;
+    Toks out;
+    out.reserve(t.size());
+    for (TSqlToken& tok : t) {
+        if (!tok.Is(K::Word) || tok.Text.rfind(u"@@", 0) != 0) {
+            out.push_back(std::move(tok));
+            continue;
+        }
         const Row* hit = nullptr;
         for (const auto& r : rows)
-            if (SameText(t[i].Text, r.Variable)) hit = &r;
-        if (!hit) Unsupported(t[i].Text);
-        const Toks call = Call(hit->Function, {});
-        t.erase(t.begin() + i);
-        t.insert(t.begin() + i, call.begin(), call.end());
-        i += call.size() - 1;
+            if (SameText(tok.Text, r.Variable)) hit = &r;
+        if (!hit) Unsupported(tok.Text);
+        Append(out, Call(hit->Function, {}));
     }
+    t = std::move(out);
 }
 
 // The functions of T-SQL that SQLite names or orders differently.
 void RewriteFunctions(Toks& t) {
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (!IsFunctionCall(t, i)) continue;
-        if (i > 0 && t[i - 1].IsSymbol(u".")) continue;
-        const String& name = t[i].Text;
-        // Only the calls rewritten here are taken apart: a call's arguments are as long as the call.
-        static const char16_t* const rewritten[] = {u"ISNULL",     u"GETDATE",   u"SPACE",
-                                                    u"XACT_STATE", u"CHARINDEX", u"LEN"};
-        if (std::none_of(std::begin(rewritten), std::end(rewritten),
-                         [&](const char16_t* f) { return SameText(name, f); }))
-            continue;
-        const size_t close = Matching(t, i + 1);
-        const auto a = SplitArgs(t, i + 1, close);
+    RewriteCalls(t, [](TCall& c, Toks& out) {
+        if (c.Name > 0 && c.t[c.Name - 1].IsSymbol(u".")) return false;
+        const String& name = c.t[c.Name].Text;
         if (SameText(name, u"ISNULL")) {
-            ExpectArgs(a, 2, u"ISNULL");
-            t[i].Text = u"IFNULL";
+            c.Expect(2, u"ISNULL");
+            out.push_back({K::Word, u"IFNULL"});
+            c.Write(c.Name + 1, c.Args().back().second + 1, out);
         } else if (SameText(name, u"GETDATE")) {
-            ExpectArgs(a, 0, u"GETDATE");
-            ReplaceCall(t, i, Call(u"strftime", {Lex(u"'%Y-%m-%d %H:%M:%f'"), Lex(u"'now'"), Lex(u"'localtime'")}));
+            c.Expect(0, u"GETDATE");
+            Append(out, Call(u"strftime", {Lex(u"'%Y-%m-%d %H:%M:%f'"), Lex(u"'now'"), Lex(u"'localtime'")}));
         } else if (SameText(name, u"SPACE")) {
-            ExpectArgs(a, 1, u"SPACE");
-            ReplaceCall(t, i, Call(u"printf", {Lex(u"'%*s'"), a[0], Lex(u"''")}));
+            c.Expect(1, u"SPACE");
+            Append(out, Call(u"printf", {Lex(u"'%*s'"), c.Arg(0), Lex(u"''")}));
         } else if (SameText(name, u"XACT_STATE")) {
-            ExpectArgs(a, 0, u"XACT_STATE");
-            ReplaceCall(t, i, Call(TsqlFunctions::XactState, {}));
+            c.Expect(0, u"XACT_STATE");
+            Append(out, Call(TsqlFunctions::XactState, {}));
         } else if (SameText(name, u"CHARINDEX")) {
-            ExpectArgs(a, 2, u"CHARINDEX");
-            ReplaceCall(t, i, Call(u"instr", {a[1], a[0]}));
+            c.Expect(2, u"CHARINDEX");
+            Toks first = c.Arg(1);
+            Append(out, Call(u"instr", {first, c.Arg(0)}));
         } else if (SameText(name, u"LEN")) {
-            ExpectArgs(a, 1, u"LEN");
-            ReplaceCall(t, i, Call(u"length", {Call(u"rtrim", {a[0], Lex(u"' '")})}));
+            c.Expect(1, u"LEN");
+            Append(out, Call(u"length", {Call(u"rtrim", {c.Arg(0), Lex(u"' '")})}));
+        } else {
+            return false;
         }
-    }
+        return true;
+    });
 }
 
 // ---- CONVERT and CAST ----------------------------------------------------------------------
@@ -185,38 +184,95 @@ Toks Convert(const TTsqlType& Type, const Toks& Expr, int Style) {
 
 }  // namespace
 
-void RewriteConvertCast(Toks& t) {
-    // From the right, so an inner conversion is rewritten before the outer one takes its tokens.
-    for (size_t k = t.size(); k-- > 0;) {
-        if (!IsFunctionCall(t, k)) continue;
-        const bool isConvert = SameText(t[k].Text, u"CONVERT");
-        const bool isCast = SameText(t[k].Text, u"CAST");
-        if (!isConvert && !isCast) continue;
-        const size_t close = Matching(t, k + 1);
-        Toks with;
-        if (isConvert) {
-            auto a = SplitArgs(t, k + 1, close);
+namespace {
+
+// Where the converted expression goes in the replacement of a conversion (a token the lexer never
+// gives: blanks are dropped).
+const TSqlToken Hole{K::Space, String()};
+
+// The conversions of a statement: the replacement of each CONVERT and CAST with a hole for its
+// expression, decided from the right (an inner conversion before the outer one reads its type), then
+// written from the left in one pass.
+class TConversions {
+public:
+    explicit TConversions(const Toks& Tokens) : t(Tokens), Partner(Partners(Tokens)), At(Tokens.size(), None) {
+        for (size_t k = t.size(); k-- > 0;)
+            if (IsFunctionCall(t, k) && (SameText(t[k].Text, u"CONVERT") || SameText(t[k].Text, u"CAST"))) Decide(k);
+    }
+
+    // t[Begin, End) with its conversions replaced.
+    void Write(size_t Begin, size_t End, Toks& Out) const {
+        for (size_t i = Begin; i < End; ++i) {
+            if (At[i] == None) {
+                Out.push_back(t[i]);
+                continue;
+            }
+            const TConversion& c = List[At[i]];
+            for (const TSqlToken& tok : c.With) {
+                if (tok.Kind == Hole.Kind) Write(c.Expr.first, c.Expr.second, Out);
+                else Out.push_back(tok);
+            }
+            i = c.Close;
+        }
+    }
+
+private:
+    struct TConversion {
+        Toks With;                       // the replacement, Hole where the expression goes
+        std::pair<size_t, size_t> Expr;  // the expression converted, as a range of t
+        size_t Close;                    // the call's ")"
+    };
+    static constexpr size_t None = static_cast<size_t>(-1);
+
+    Toks Written(std::pair<size_t, size_t> Range) const {
+        Toks out;
+        Write(Range.first, Range.second, out);
+        return out;
+    }
+
+    void Decide(size_t k) {
+        const size_t close = Closing(Partner, k + 1);
+        TConversion c{{}, {}, close};
+        if (SameText(t[k].Text, u"CONVERT")) {
+            const auto a = ArgRanges(t, Partner, k + 1);
             if (a.size() < 2 || a.size() > 3) Unsupported(u"CONVERT with " + IntToStr(a.size()) + u" arguments");
             int style = -1;
-            if (a.size() == 3 && (a[2].size() != 1 || !a[2][0].Is(K::Number) || !TryStrToInt(a[2][0].Text, style)))
-                Unsupported(u"CONVERT with the style " + Join(a[2]));
-            with = Convert(ParseType(a[0]), a[1], style);
-        } else {
-            Toks inner(t.begin() + k + 2, t.begin() + close);
-            size_t as = inner.size();
-            int depth = 0;
-            for (size_t j = 0; j < inner.size(); ++j) {
-                if (IsOpen(inner[j])) ++depth;
-                if (IsClose(inner[j])) --depth;
-                if (depth == 0 && inner[j].IsWord(u"AS")) as = j;
+            if (a.size() == 3) {
+                const Toks given = Written(a[2]);
+                if (given.size() != 1 || !given[0].Is(K::Number) || !TryStrToInt(given[0].Text, style))
+                    Unsupported(u"CONVERT with the style " + Join(given));
             }
-            if (as == inner.size()) Unsupported(u"CAST without AS");
-            with = Convert(ParseType(Toks(inner.begin() + as + 1, inner.end())),
-                           Toks(inner.begin(), inner.begin() + as), -1);
+            c.With = Convert(ParseType(Written(a[0])), {Hole}, style);
+            c.Expr = a[1];
+        } else {
+            // The last AS outside parentheses ends the expression.
+            size_t as = close;
+            for (size_t j = k + 2; j < close; ++j) {
+                if (IsOpen(t[j])) j = Partner[j];
+                else if (t[j].IsWord(u"AS")) as = j;
+            }
+            if (as == close) Unsupported(u"CAST without AS");
+            c.With = Convert(ParseType(Written({as + 1, close})), {Hole}, -1);
+            c.Expr = {k + 2, as};
         }
-        t.erase(t.begin() + k, t.begin() + close + 1);
-        t.insert(t.begin() + k, with.begin(), with.end());
+        At[k] = List.size();
+        List.push_back(std::move(c));
     }
+
+    const Toks& t;
+    const std::vector<size_t> Partner;
+    std::vector<size_t> At;  // for the name of a conversion its index in List
+    std::vector<TConversion> List;
+};
+
+}  // namespace
+
+void RewriteConvertCast(Toks& t) {
+    const TConversions conversions(t);
+    Toks out;
+    out.reserve(t.size());
+    conversions.Write(0, t.size(), out);
+    t = std::move(out);
 }
 
 // ---- + on texts --------------------------------------------------------------------------------
