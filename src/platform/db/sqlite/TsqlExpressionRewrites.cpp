@@ -306,44 +306,6 @@ bool IsArithmetic(const TSqlToken& t) {
            t.IsSymbol(u"||") || t.IsSymbol(u"~") || t.IsSymbol(u"&") || t.IsSymbol(u"|") || t.IsSymbol(u"^");
 }
 
-// End (exclusive) of the unit starting at i: a parenthesised group, a CASE ... END, a call, or a token.
-size_t UnitEnd(const Toks& t, size_t i) {
-    if (IsOpen(t[i])) return Matching(t, i) + 1;
-    if (t[i].IsWord(u"CASE")) {
-        int depth = 0;
-        for (size_t j = i; j < t.size(); ++j) {
-            if (t[j].IsWord(u"CASE")) ++depth;
-            if (t[j].IsWord(u"END") && --depth == 0) return j + 1;
-        }
-        Unsupported(u"CASE without END");
-    }
-    if (IsFunctionCall(t, i)) return Matching(t, i + 1) + 1;
-    return i + 1;
-}
-
-void RewritePlusRange(Toks& t, size_t Begin, size_t& End);
-
-// Rewrites the + chains inside the unit [i, UnitEnd) and returns its new end.
-size_t RewriteInsideUnit(Toks& t, size_t i) {
-    size_t end = UnitEnd(t, i);
-    if (IsOpen(t[i])) {
-        size_t innerEnd = end - 1;
-        RewritePlusRange(t, i + 1, innerEnd);
-        return innerEnd + 1;
-    }
-    if (IsFunctionCall(t, i)) {
-        size_t innerEnd = end - 1;
-        RewritePlusRange(t, i + 2, innerEnd);
-        return innerEnd + 1;
-    }
-    if (t[i].IsWord(u"CASE")) {
-        size_t innerEnd = end - 1;
-        RewritePlusRange(t, i + 1, innerEnd);
-        return innerEnd + 1;
-    }
-    return end;
-}
-
 // One operand chain a + b - c ... between boundaries, as units; folds every + into tsql_plus(),
 // which joins texts and adds numbers as SQL Server does.
 // From the left: a + b - c + d is tsql_plus(tsql_plus(a, b) - c, d), written in one pass (every
@@ -370,51 +332,85 @@ Toks FoldChain(const std::vector<Toks>& Operands, const std::vector<String>& Ops
     return acc;
 }
 
-void RewritePlusRange(Toks& t, size_t Begin, size_t& End) {
-    size_t i = Begin;
-    while (i < End) {
-        // One segment: from i to the next boundary.
-        std::vector<Toks> operands(1);
-        std::vector<String> ops;
-        size_t j = i;
-        bool lastWasAtom = false;
-        while (j < End && !IsOperandBoundary(t, j)) {
-            const bool binary = (t[j].IsSymbol(u"+") || t[j].IsSymbol(u"-")) && lastWasAtom;
-            if (binary) {
-                ops.push_back(t[j].Text);
-                operands.emplace_back();
-                lastWasAtom = false;
-                ++j;
-                continue;
-            }
-            if (lastWasAtom && !IsArithmetic(t[j]) && !t[j].IsSymbol(u".") && !(j > 0 && t[j - 1].IsSymbol(u".")))
-                break;  // an alias without AS ends the chain
-            const size_t sizeBefore = t.size();
-            const size_t unitEnd = RewriteInsideUnit(t, j);
-            End = End + t.size() - sizeBefore;  // the unit was rewritten in place
-            operands.back().insert(operands.back().end(), t.begin() + j, t.begin() + unitEnd);
-            lastWasAtom = !IsArithmetic(t[j]);
-            j = unitEnd;
-        }
-        bool hasPlus = std::find(ops.begin(), ops.end(), String(u"+")) != ops.end();
-        if (hasPlus && !operands.back().empty()) {
-            const Toks folded = FoldChain(operands, ops);
-            const size_t len = j - i;
-            t.erase(t.begin() + i, t.begin() + j);
-            t.insert(t.begin() + i, folded.begin(), folded.end());
-            End = End - len + folded.size();
-            j = i + folded.size();
-        }
-        i = (j == i) ? j + 1 : j;
-        if (i < End && IsOperandBoundary(t, i)) ++i;
+// The + chains of a statement, written anew from the left: a unit of an operand (a parenthesised
+// group, a call, or a token) is written with the chains inside it folded, and a chain with a + among
+// its operators is written folded. CASE, WHEN ... END end operands (see IsOperandBoundary), so that a
+// CASE is never one unit: the chains between its keywords are folded as any others.
+class TPlusChains {
+public:
+    explicit TPlusChains(const Toks& Tokens) : t(Tokens), Partner(Partners(Tokens)) {
+        // Every "(" is the start of a unit or the "(" of a call, so one without its ")" fails the
+        // statement, whatever comes before it.
+        for (size_t i = 0; i < t.size(); ++i)
+            if (IsOpen(t[i])) Closing(Partner, i);
     }
-}
+
+    // t[Begin, End) with its chains folded, appended to Out.
+    void Write(size_t Begin, size_t End, Toks& Out) const {
+        size_t i = Begin;
+        while (i < End) {
+            // One segment: from i to the next boundary.
+            std::vector<Toks> operands(1);
+            std::vector<String> ops;
+            size_t j = i;
+            bool lastWasAtom = false;
+            while (j < End && !IsOperandBoundary(t, j)) {
+                const bool binary = (t[j].IsSymbol(u"+") || t[j].IsSymbol(u"-")) && lastWasAtom;
+                if (binary) {
+                    ops.push_back(t[j].Text);
+                    operands.emplace_back();
+                    lastWasAtom = false;
+                    ++j;
+                    continue;
+                }
+                if (lastWasAtom && !IsArithmetic(t[j]) && !t[j].IsSymbol(u".") && !(j > 0 && t[j - 1].IsSymbol(u".")))
+                    break;  // an alias without AS ends the chain
+                const size_t unitEnd = WriteUnit(j, operands.back());
+                lastWasAtom = !IsArithmetic(t[j]);
+                j = unitEnd;
+            }
+            const bool hasPlus = std::find(ops.begin(), ops.end(), String(u"+")) != ops.end();
+            if (hasPlus && !operands.back().empty()) {
+                Append(Out, FoldChain(operands, ops));
+            } else {
+                for (size_t k = 0; k < operands.size(); ++k) {
+                    if (k) Out.push_back({K::Symbol, ops[k - 1]});
+                    Append(Out, operands[k]);
+                }
+            }
+            if (j == i) Out.push_back(t[j++]);
+            i = j;
+            if (i < End && IsOperandBoundary(t, i)) Out.push_back(t[i++]);
+        }
+    }
+
+private:
+    // The unit at t[i] with the chains inside it folded, appended to Out; its end (exclusive).
+    size_t WriteUnit(size_t i, Toks& Out) const {
+        const size_t open = IsOpen(t[i]) ? i : IsFunctionCall(t, i) ? i + 1 : i;
+        if (!IsOpen(t[open])) {
+            Out.push_back(t[i]);
+            return i + 1;
+        }
+        const size_t close = Partner[open];
+        Out.insert(Out.end(), t.begin() + i, t.begin() + open + 1);
+        Write(open + 1, close, Out);
+        Out.push_back(t[close]);
+        return close + 1;
+    }
+
+    const Toks& t;
+    const std::vector<size_t> Partner;
+};
 
 }  // namespace
 
 void RewritePlus(Toks& t) {
-    size_t end = t.size();
-    RewritePlusRange(t, 0, end);
+    const TPlusChains chains(t);
+    Toks out;
+    out.reserve(t.size());
+    chains.Write(0, t.size(), out);
+    t = std::move(out);
 }
 
 }  // namespace TsqlRewrite

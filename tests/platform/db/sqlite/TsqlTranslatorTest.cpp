@@ -326,6 +326,7 @@ TEST(TsqlTranslator, TheFirstFaultMetIsNamed) {
         {u"SELECT @@spid, @@servername, CONVERT(int, A, 1)", u"@@servername"},
         {u"SELECT LEN(A, B), CONVERT(int, A, 1)", u"LEN with 2 arguments"},
         {u"SELECT LEN(A", u"an unclosed parenthesis"},
+        {u"SELECT (A + B) + 1, ((C + D)", u"an unclosed parenthesis"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RefusalOf(c.TSql), u"The embedded database does not support " + String(c.Message) + u".")
@@ -343,6 +344,7 @@ TEST(TsqlTranslator, ManyRewrittenCallsInOneStatementTranslateEach) {
         {u"CHARINDEX('x', A)", u"instr(A, 'x')"},
         {u"GETDATE()", u"strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')"},
         {u"@@spid", u"tsql_spid()"},
+        {u"(A + B) - C + 'x' y", u"tsql_plus((tsql_plus(A, B)) - C, 'x') y"},
     };
     const int n = 4000;
     for (const auto& c : calls) {
