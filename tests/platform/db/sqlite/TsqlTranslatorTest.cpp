@@ -344,6 +344,10 @@ TEST(TsqlTranslator, ManyRewrittenCallsInOneStatementTranslateEach) {
         {u"CHARINDEX('x', A)", u"instr(A, 'x')"},
         {u"GETDATE()", u"strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')"},
         {u"@@spid", u"tsql_spid()"},
+        {u"OBJECT_ID('T')", u"tsql_object_id('T')"},
+        {u"USER_NAME()", u"'dbo'"},
+        {u"DATEADD(dd, 1, A)", u"tsql_dateadd('day', 1, A)"},
+        {u"INFORMATION_SCHEMA.COLUMNS", u"tsql_information_schema_columns"},
         {u"(A + B) - C + 'x' y", u"tsql_plus((tsql_plus(A, B)) - C, 'x') y"},
     };
     const int n = 4000;
