@@ -80,25 +80,27 @@ void RewriteCatalogFunctions(Toks& t) {
                 return true;
             }
             c.Expect(1, u"USER_NAME");
-            Append(out, Lex(u"(CASE"));
-            Append(out, c.Arg(0));
-            Append(out,
+            Toks with = Lex(u"(CASE");
+            Append(with, c.Hole(0));
+            Append(with,
                    Lex(u"WHEN 0 THEN 'public' WHEN 1 THEN 'dbo' WHEN 2 THEN 'guest' WHEN 3 THEN 'INFORMATION_SCHEMA' "
                        u"WHEN 4 THEN 'sys' END)"));
+            c.Put(with, out);
             return true;
         }
         for (const Row& r : rows) {
             if (!name.IsWord(r.Name)) continue;
             c.Expect(r.Args, r.Name);
             if (r.PropertyKind >= 0) {
-                const String property = LiteralText(Toks(c.t.begin() + a.back().first, c.t.begin() + a.back().second));
+                const auto [first, end] = a.back();
+                const String property = end == first + 1 ? LiteralText({c.t[first]}) : String();
                 if (property.empty()) Unsupported(String(r.Name) + u" with a property that is not written out");
                 if (!IsServedObjectProperty(property, r.PropertyKind))
                     Unsupported(String(r.Name) + u" '" + property + u"'");
             }
             std::vector<Toks> args;
-            for (size_t k = 0; k < a.size(); ++k) args.push_back(c.Arg(k));
-            Append(out, Call(r.Function, args));
+            for (size_t k = 0; k < a.size(); ++k) args.push_back(c.Hole(k));
+            c.Put(Call(r.Function, args), out);
             return true;
         }
         return false;

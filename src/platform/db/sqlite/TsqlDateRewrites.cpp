@@ -65,8 +65,8 @@ void RewriteDateParts(Toks& t) {
             const char16_t* part = given.size() == 1 ? DatePartName(given[0]) : nullptr;
             if (!part) Unsupported(String(f.Name) + u" with the date part " + Join(given));
             std::vector<Toks> args{Lex(u"'" + String(part) + u"'")};
-            for (size_t k = 1; k < a.size(); ++k) args.push_back(c.Arg(k));
-            Append(out, Call(f.Function, args));
+            for (size_t k = 1; k < a.size(); ++k) args.push_back(c.Hole(k));
+            c.Put(Call(f.Function, args), out);
             return true;
         }
         return false;

@@ -53,17 +53,16 @@ void RewriteFunctions(Toks& t) {
             Append(out, Call(u"strftime", {Lex(u"'%Y-%m-%d %H:%M:%f'"), Lex(u"'now'"), Lex(u"'localtime'")}));
         } else if (SameText(name, u"SPACE")) {
             c.Expect(1, u"SPACE");
-            Append(out, Call(u"printf", {Lex(u"'%*s'"), c.Arg(0), Lex(u"''")}));
+            c.Put(Call(u"printf", {Lex(u"'%*s'"), c.Hole(0), Lex(u"''")}), out);
         } else if (SameText(name, u"XACT_STATE")) {
             c.Expect(0, u"XACT_STATE");
             Append(out, Call(TsqlFunctions::XactState, {}));
         } else if (SameText(name, u"CHARINDEX")) {
             c.Expect(2, u"CHARINDEX");
-            Toks first = c.Arg(1);
-            Append(out, Call(u"instr", {first, c.Arg(0)}));
+            c.Put(Call(u"instr", {c.Hole(1), c.Hole(0)}), out);
         } else if (SameText(name, u"LEN")) {
             c.Expect(1, u"LEN");
-            Append(out, Call(u"length", {Call(u"rtrim", {c.Arg(0), Lex(u"' '")})}));
+            c.Put(Call(u"length", {Call(u"rtrim", {c.Hole(0), Lex(u"' '")})}), out);
         } else {
             return false;
         }
@@ -186,10 +185,6 @@ Toks Convert(const TTsqlType& Type, const Toks& Expr, int Style) {
 
 namespace {
 
-// Where the converted expression goes in the replacement of a conversion (a token the lexer never
-// gives: blanks are dropped).
-const TSqlToken Hole{K::Space, String()};
-
 // The conversions of a statement: the replacement of each CONVERT and CAST with a hole for its
 // expression, decided from the right (an inner conversion before the outer one reads its type), then
 // written from the left in one pass.
@@ -209,7 +204,7 @@ public:
             }
             const TConversion& c = List[At[i]];
             for (const TSqlToken& tok : c.With) {
-                if (tok.Kind == Hole.Kind) Write(c.Expr.first, c.Expr.second, Out);
+                if (tok.Is(K::Space)) Write(c.Expr.first, c.Expr.second, Out);
                 else Out.push_back(tok);
             }
             i = c.Close;
@@ -242,7 +237,7 @@ private:
                 if (given.size() != 1 || !given[0].Is(K::Number) || !TryStrToInt(given[0].Text, style))
                     Unsupported(u"CONVERT with the style " + Join(given));
             }
-            c.With = Convert(ParseType(Written(a[0])), {Hole}, style);
+            c.With = Convert(ParseType(Written(a[0])), TCall::Hole(0), style);
             c.Expr = a[1];
         } else {
             // The last AS outside parentheses ends the expression.
@@ -252,7 +247,7 @@ private:
                 else if (t[j].IsWord(u"AS")) as = j;
             }
             if (as == close) Unsupported(u"CAST without AS");
-            c.With = Convert(ParseType(Written({as + 1, close})), {Hole}, -1);
+            c.With = Convert(ParseType(Written({as + 1, close})), TCall::Hole(0), -1);
             c.Expr = {k + 2, as};
         }
         At[k] = List.size();
@@ -306,36 +301,14 @@ bool IsArithmetic(const TSqlToken& t) {
            t.IsSymbol(u"||") || t.IsSymbol(u"~") || t.IsSymbol(u"&") || t.IsSymbol(u"|") || t.IsSymbol(u"^");
 }
 
-// One operand chain a + b - c ... between boundaries, as units; folds every + into tsql_plus(),
-// which joins texts and adds numbers as SQL Server does.
-// From the left: a + b - c + d is tsql_plus(tsql_plus(a, b) - c, d), written in one pass (every
-// tsql_plus( of the chain first), so that a long chain costs no more than its length.
-Toks FoldChain(const std::vector<Toks>& Operands, const std::vector<String>& Ops) {
-    const Toks plus = Lex(TsqlFunctions::Plus);
-    Toks acc;
-    for (const String& op : Ops)
-        if (op == u"+") {
-            Append(acc, plus);
-            acc.push_back({K::Symbol, u"("});
-        }
-    Append(acc, Operands[0]);
-    for (size_t k = 0; k < Ops.size(); ++k) {
-        if (Ops[k] == u"+") {
-            acc.push_back({K::Symbol, u","});
-            Append(acc, Operands[k + 1]);
-            acc.push_back({K::Symbol, u")"});
-        } else {
-            acc.push_back({K::Symbol, Ops[k]});
-            Append(acc, Operands[k + 1]);
-        }
-    }
-    return acc;
-}
-
-// The + chains of a statement, written anew from the left: a unit of an operand (a parenthesised
-// group, a call, or a token) is written with the chains inside it folded, and a chain with a + among
-// its operators is written folded. CASE, WHEN ... END end operands (see IsOperandBoundary), so that a
-// CASE is never one unit: the chains between its keywords are folded as any others.
+// The + chains of a statement, written anew from the left. A chain a + b - c ... runs between
+// boundaries (see IsOperandBoundary) and is made of units: a parenthesised group, a call, or a token;
+// every + in it becomes tsql_plus(), which joins texts and adds numbers as SQL Server does, from the
+// left: a + b - c + d is tsql_plus(tsql_plus(a, b) - c, d). A chain's extent and operators are read
+// first at its own level (the units skipped by their paired parentheses), so that every tsql_plus(
+// of it is written before its first operand and each unit is written once, the chains inside it
+// folded. CASE, WHEN ... END end operands, so that a CASE is never one unit: the chains between its
+// keywords are folded as any others.
 class TPlusChains {
 public:
     explicit TPlusChains(const Toks& Tokens) : t(Tokens), Partner(Partners(Tokens)) {
@@ -347,56 +320,73 @@ public:
 
     // t[Begin, End) with its chains folded, appended to Out.
     void Write(size_t Begin, size_t End, Toks& Out) const {
+        const Toks plus = Lex(TsqlFunctions::Plus);
+        std::vector<size_t> ops;  // the binary + and - of the chain from i
         size_t i = Begin;
         while (i < End) {
-            // One segment: from i to the next boundary.
-            std::vector<Toks> operands(1);
-            std::vector<String> ops;
-            size_t j = i;
-            bool lastWasAtom = false;
-            while (j < End && !IsOperandBoundary(t, j)) {
-                const bool binary = (t[j].IsSymbol(u"+") || t[j].IsSymbol(u"-")) && lastWasAtom;
-                if (binary) {
-                    ops.push_back(t[j].Text);
-                    operands.emplace_back();
-                    lastWasAtom = false;
-                    ++j;
-                    continue;
-                }
-                if (lastWasAtom && !IsArithmetic(t[j]) && !t[j].IsSymbol(u".") && !(j > 0 && t[j - 1].IsSymbol(u".")))
-                    break;  // an alias without AS ends the chain
-                const size_t unitEnd = WriteUnit(j, operands.back());
-                lastWasAtom = !IsArithmetic(t[j]);
-                j = unitEnd;
+            const size_t j = ChainEnd(i, End, ops);
+            const bool hasPlus = std::any_of(ops.begin(), ops.end(), [&](size_t k) { return t[k].IsSymbol(u"+"); });
+            const bool fold = hasPlus && ops.back() + 1 < j;
+            if (fold)
+                for (size_t k : ops)
+                    if (t[k].IsSymbol(u"+")) {
+                        Append(Out, plus);
+                        Out.push_back({K::Symbol, u"("});
+                    }
+            size_t from = i;
+            for (size_t k = 0; k <= ops.size(); ++k) {
+                const size_t to = k < ops.size() ? ops[k] : j;
+                for (size_t u = from; u < to;) u = WriteUnit(u, Out);
+                if (fold && k > 0 && t[ops[k - 1]].IsSymbol(u"+")) Out.push_back({K::Symbol, u")"});
+                if (k < ops.size())
+                    Out.push_back(fold && t[ops[k]].IsSymbol(u"+") ? TSqlToken{K::Symbol, u","} : t[ops[k]]);
+                from = to + 1;
             }
-            const bool hasPlus = std::find(ops.begin(), ops.end(), String(u"+")) != ops.end();
-            if (hasPlus && !operands.back().empty()) {
-                Append(Out, FoldChain(operands, ops));
-            } else {
-                for (size_t k = 0; k < operands.size(); ++k) {
-                    if (k) Out.push_back({K::Symbol, ops[k - 1]});
-                    Append(Out, operands[k]);
-                }
-            }
-            if (j == i) Out.push_back(t[j++]);
-            i = j;
+            if (j == i) Out.push_back(t[i++]);
+            else i = j;
             if (i < End && IsOperandBoundary(t, i)) Out.push_back(t[i++]);
         }
     }
 
 private:
+    // The end of the chain from t[i] (at the latest End), its binary operators in Ops.
+    size_t ChainEnd(size_t i, size_t End, std::vector<size_t>& Ops) const {
+        Ops.clear();
+        size_t j = i;
+        bool lastWasAtom = false;
+        while (j < End && !IsOperandBoundary(t, j)) {
+            if ((t[j].IsSymbol(u"+") || t[j].IsSymbol(u"-")) && lastWasAtom) {
+                Ops.push_back(j++);
+                lastWasAtom = false;
+                continue;
+            }
+            if (lastWasAtom && !IsArithmetic(t[j]) && !t[j].IsSymbol(u".") && !(j > 0 && t[j - 1].IsSymbol(u".")))
+                break;  // an alias without AS ends the chain
+            lastWasAtom = !IsArithmetic(t[j]);
+            j = UnitEnd(j);
+        }
+        return j;
+    }
+
+    // The end (exclusive) of the unit at t[i].
+    size_t UnitEnd(size_t i) const {
+        if (IsOpen(t[i])) return Partner[i] + 1;
+        if (IsFunctionCall(t, i)) return Partner[i + 1] + 1;
+        return i + 1;
+    }
+
     // The unit at t[i] with the chains inside it folded, appended to Out; its end (exclusive).
     size_t WriteUnit(size_t i, Toks& Out) const {
-        const size_t open = IsOpen(t[i]) ? i : IsFunctionCall(t, i) ? i + 1 : i;
-        if (!IsOpen(t[open])) {
+        const size_t end = UnitEnd(i);
+        if (end == i + 1 && !IsOpen(t[i])) {
             Out.push_back(t[i]);
-            return i + 1;
+            return end;
         }
-        const size_t close = Partner[open];
+        const size_t open = IsOpen(t[i]) ? i : i + 1;
         Out.insert(Out.end(), t.begin() + i, t.begin() + open + 1);
-        Write(open + 1, close, Out);
-        Out.push_back(t[close]);
-        return close + 1;
+        Write(open + 1, end - 1, Out);
+        Out.push_back(t[end - 1]);
+        return end;
     }
 
     const Toks& t;

@@ -82,8 +82,12 @@ public:
     void Expect(size_t Count, const String& What);
     // t[Begin, End) with the calls in it rewritten by the same rule, appended to Out.
     void Write(size_t Begin, size_t End, Toks& Out) const;
-    // Argument k with the calls in it rewritten by the same rule.
-    Toks Arg(size_t k);
+    // Where argument k goes in a replacement that Put writes (a token the lexer never gives: blanks
+    // are dropped).
+    static Toks Hole(size_t k) { return {TSqlToken{K::Space, IntToStr(static_cast<int64_t>(k))}}; }
+    // Shape appended to Out, each Hole(k) in it as argument k with the calls in it rewritten by the
+    // same rule, so that no argument is copied once per level of a nesting.
+    void Put(const Toks& Shape, Toks& Out);
 
 private:
     const std::vector<size_t>& Partner;
@@ -93,7 +97,7 @@ private:
 };
 // t written anew from the left: a function call (IsFunctionCall) that Rule replaces is skipped to
 // the token after its ")", any other token is copied, so that the calls inside one that Rule leaves
-// are met in their turn. A rule that replaces a call writes its arguments by recursion (Arg, Write)
+// are met in their turn. A rule that replaces a call writes its arguments by recursion (Put, Write)
 // in the order the replacement holds them, so that the calls in them are rewritten in that order and
 // the first fault of a statement is the one a scan of the replacement from the left would meet.
 void RewriteCalls(Toks& t, const TCallRule& Rule);

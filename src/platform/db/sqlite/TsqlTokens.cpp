@@ -192,10 +192,15 @@ void TCall::Expect(size_t Count, const String& What) {
 
 void TCall::Write(size_t Begin, size_t End, Toks& Out) const { WriteCalls(t, Partner, Rule, Begin, End, Out); }
 
-Toks TCall::Arg(size_t k) {
-    Toks out;
-    Write(Args()[k].first, Args()[k].second, out);
-    return out;
+void TCall::Put(const Toks& Shape, Toks& Out) {
+    for (const TSqlToken& tok : Shape) {
+        if (!tok.Is(K::Space)) {
+            Out.push_back(tok);
+            continue;
+        }
+        const auto& arg = Args()[static_cast<size_t>(StrToIntDef(tok.Text, 0))];
+        Write(arg.first, arg.second, Out);
+    }
 }
 
 void RewriteCalls(Toks& t, const TCallRule& Rule) {

@@ -252,6 +252,10 @@ TEST(TsqlTranslator, NestingUpToTheLimitTranslatesAndDeeperIsRefused) {
         {u"'a' + (", u"'b'", u")", u"tsql_plus('a', (", u"'b'", u"))"},
         {u"ISNULL(", u"A", u", 0)", u"IFNULL(", u"A", u", 0)"},
         {u"LEN(", u"A", u")", u"length(rtrim(", u"A", u", ' '))"},
+        {u"CHARINDEX('x', ", u"A", u")", u"instr(", u"A", u", 'x')"},
+        {u"OBJECT_ID(", u"A", u")", u"tsql_object_id(", u"A", u")"},
+        {u"DATEADD(dd, 1, ", u"A", u")", u"tsql_dateadd('day', 1, ", u"A", u")"},
+        {u"CAST(", u"A", u" AS bit)", u"tsql_bit(", u"A", u")"},
         {u"CASE WHEN A = 1 THEN ", u"'x'", u" END", u"CASE WHEN A = 1 THEN ", u"'x'", u" END"},
         {u"(CASE WHEN A = 1 THEN ", u"'x'", u" END)", u"(CASE WHEN A = 1 THEN ", u"'x'", u" END)"},
     };
