@@ -4,7 +4,6 @@
 #include "platform/db/sqlite/TsqlRewrites.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace TsqlRewrite {
 
@@ -213,7 +212,7 @@ public:
 
 private:
     struct TConversion {
-        Toks With;                       // the replacement, Hole where the expression goes
+        Toks With;                       // the replacement, TCall::Hole(0) where the expression goes
         std::pair<size_t, size_t> Expr;  // the expression converted, as a range of t
         size_t Close;                    // the call's ")"
     };
