@@ -180,6 +180,17 @@ template <size_t N> void ExpectRewrites(const Case (&Cases)[N], const TTsqlTable
 TEST(TsqlTranslator, RewritesEachConstructOfTheTable) { ExpectRewrites(kStatements); }
 
 // Constructs that the embedded database cannot serve fail naming them.
+// The message with which the translator refuses a batch (a failure of the test when it is accepted).
+String RefusalOf(StringView Batch) {
+    try {
+        TranslateTsql(Batch);
+        ADD_FAILURE() << "accepted: " << U8(Batch);
+    } catch (const ETsqlUnsupported& e) {
+        return e.Message();
+    }
+    return String();
+}
+
 TEST(TsqlTranslator, RefusesWhatItCannotServeNamingTheConstruct) {
     const struct {
         const char16_t* TSql;
@@ -217,12 +228,8 @@ TEST(TsqlTranslator, RefusesWhatItCannotServeNamingTheConstruct) {
         {u"ALTER TABLE T ADD B int NULL, C int NULL", u"several columns"},
     };
     for (const auto& c : cases) {
-        try {
-            TranslateTsql(c.TSql);
-            ADD_FAILURE() << "accepted: " << U8(c.TSql);
-        } catch (const ETsqlUnsupported& e) {
-            EXPECT_NE(Pos(c.Named, e.Message()), 0) << U8(e.Message());
-        }
+        const String refusal = RefusalOf(c.TSql);
+        EXPECT_NE(Pos(c.Named, refusal), 0) << U8(refusal);
     }
 }
 
@@ -245,6 +252,10 @@ TEST(TsqlTranslator, NestingUpToTheLimitTranslatesAndDeeperIsRefused) {
         {u"'a' + (", u"'b'", u")", u"tsql_plus('a', (", u"'b'", u"))"},
         {u"ISNULL(", u"A", u", 0)", u"IFNULL(", u"A", u", 0)"},
         {u"LEN(", u"A", u")", u"length(rtrim(", u"A", u", ' '))"},
+        {u"CHARINDEX('x', ", u"A", u")", u"instr(", u"A", u", 'x')"},
+        {u"OBJECT_ID(", u"A", u")", u"tsql_object_id(", u"A", u")"},
+        {u"DATEADD(dd, 1, ", u"A", u")", u"tsql_dateadd('day', 1, ", u"A", u")"},
+        {u"CAST(", u"A", u" AS bit)", u"tsql_bit(", u"A", u")"},
         {u"CASE WHEN A = 1 THEN ", u"'x'", u" END", u"CASE WHEN A = 1 THEN ", u"'x'", u" END"},
         {u"(CASE WHEN A = 1 THEN ", u"'x'", u" END)", u"(CASE WHEN A = 1 THEN ", u"'x'", u" END)"},
     };
@@ -293,6 +304,64 @@ TEST(TsqlTranslator, LongPlusChainsFoldFromTheLeft) {
     const int n = 20000;
     EXPECT_EQ(TranslateTsqlStatement(u"SELECT " + Repeat(u"A + ", n) + u"1 FROM T"),
               u"SELECT " + Repeat(u"tsql_plus(", n) + u"A" + Repeat(u", A)", n - 1) + u", 1) FROM T");
+}
+
+// A statement with several faults names the one the rewrites meet first: the functions and the
+// catalogue from the left, the outer call before its arguments and the arguments in the order the
+// replacement holds them; the conversions from the right, an inner one before the outer, whose
+// type is read as the inner one rewrote it.
+TEST(TsqlTranslator, TheFirstFaultMetIsNamed) {
+    const struct {
+        const char16_t* TSql;
+        const char16_t* Message;
+    } cases[] = {
+        {u"SELECT CONVERT(varchar, A, 998), CONVERT(varchar, B, 999)", u"CONVERT with style 999"},
+        {u"SELECT CONVERT(varchar, CONVERT(datetime, A, 999), 998)", u"CONVERT to a date with style 999"},
+        {u"SELECT CONVERT(CONVERT(int, A), B)", u"a conversion to CAST(A AS INTEGER)"},
+        {u"SELECT CAST(A AS CAST(B AS bit)), CONVERT(int, B, CONVERT(int, C))",
+         u"CONVERT with the style CAST(C AS INTEGER)"},
+        {u"SELECT CAST(A AS CAST(B AS bit))", u"a conversion to tsql_bit(B)"},
+        {u"SELECT CHARINDEX(SPACE(1, 2), LEN(1, 2))", u"LEN with 2 arguments"},
+        {u"SELECT LEN(ISNULL(A), 1), SPACE()", u"LEN with 2 arguments"},
+        {u"SELECT ISNULL(A, GETDATE(1)), SPACE()", u"GETDATE with 1 arguments"},
+        {u"SELECT OBJECT_ID(USER_NAME(1, 2), 3)", u"OBJECT_ID with 2 arguments"},
+        {u"SELECT USER_NAME(OBJECT_ID(1, 2)), OBJECT_ID()", u"OBJECT_ID with 2 arguments"},
+        {u"SELECT DATEADD(day, DATEDIFF(ns, A, B), DATEPART(xx, C))", u"DATEDIFF with the date part ns"},
+        {u"SELECT @@spid, @@servername, CONVERT(int, A, 1)", u"@@servername"},
+        {u"SELECT LEN(A, B), CONVERT(int, A, 1)", u"LEN with 2 arguments"},
+        {u"SELECT LEN(A", u"an unclosed parenthesis"},
+        {u"SELECT (A + B) + 1, ((C + D)", u"an unclosed parenthesis"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RefusalOf(c.TSql), u"The embedded database does not support " + String(c.Message) + u".")
+            << U8(c.TSql);
+}
+
+// Many rewritten calls in one statement translate each as one alone does (and in time that grows
+// with their number, not its square).
+TEST(TsqlTranslator, ManyRewrittenCallsInOneStatementTranslateEach) {
+    const Case calls[] = {
+        {u"CONVERT(int, A)", u"CAST(A AS INTEGER)"},
+        {u"CAST(A AS varchar(5))", u"substr(tsql_varchar(A), 1, 5)"},
+        {u"ISNULL(A, 0)", u"IFNULL(A, 0)"},
+        {u"LEN(A)", u"length(rtrim(A, ' '))"},
+        {u"CHARINDEX('x', A)", u"instr(A, 'x')"},
+        {u"GETDATE()", u"strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')"},
+        {u"@@spid", u"tsql_spid()"},
+        {u"OBJECT_ID('T')", u"tsql_object_id('T')"},
+        {u"USER_NAME()", u"'dbo'"},
+        {u"DATEADD(dd, 1, A)", u"tsql_dateadd('day', 1, A)"},
+        {u"INFORMATION_SCHEMA.COLUMNS", u"tsql_information_schema_columns"},
+        {u"(A + B) - C + 'x' y", u"tsql_plus((tsql_plus(A, B)) - C, 'x') y"},
+    };
+    const int n = 4000;
+    for (const auto& c : calls) {
+        const String one = TranslateTsqlStatement(String(u"SELECT ") + c.TSql);
+        ASSERT_EQ(one, String(u"SELECT ") + c.Sqlite);
+        EXPECT_EQ(TranslateTsqlStatement(u"SELECT " + Repeat(String(c.TSql) + u", ", n) + u"1"),
+                  u"SELECT " + Repeat(String(c.Sqlite) + u", ", n) + u"1")
+            << U8(c.TSql);
+    }
 }
 
 // The step tells the backend what the text alone cannot: the result columns that are bits, and
