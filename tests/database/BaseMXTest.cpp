@@ -110,7 +110,9 @@ TEST(BaseMX, ModifiedPostsAnOpenEditAndReadsBothChangeLogs) {
         TTestMX model(c.WithDetail);
         c.Prepare(model);
         EXPECT_EQ(model.Modified(), c.Modified);
-        if (model.MasterDataset()->GetActive()) EXPECT_EQ(model.MasterDataset()->GetState(), dsBrowse);
+        if (model.MasterDataset()->GetActive()) {
+            EXPECT_EQ(model.MasterDataset()->GetState(), dsBrowse);
+        }
     }
 }
 

@@ -112,7 +112,9 @@ TEST_F(StateScope, CommitsOnlyWhenToldAndAlwaysHandsTheSessionBack) {
             Insert(s, u"A");
             if (c.End == eCommit) scope.Commit();
             if (c.End == eHandBack) scope.HandBack();
-            if (c.End != eLeaveTheScope) EXPECT_EQ(scope.State(), nullptr);
+            if (c.End != eLeaveTheScope) {
+                EXPECT_EQ(scope.State(), nullptr);
+            }
         }
         EXPECT_FALSE(s->InTransaction());
         EXPECT_FALSE(s->GetPoolStateItem()->GetPoolMeta()->GetInUse());

@@ -239,7 +239,9 @@ TEST_F(BasicClient, AFailedApplyRaisesWithItsTextAndKeepsEveryChange) {
                 undo.ExecSQL();
             }
         }
-        if (c.Session == sDeadInTransaction) EXPECT_FALSE(s->InTransaction());
+        if (c.Session == sDeadInTransaction) {
+            EXPECT_FALSE(s->InTransaction());
+        }
         if (c.Session == sDeadInTransaction) TXState::Drop(s, false);
     }
 }

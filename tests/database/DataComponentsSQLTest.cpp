@@ -14,6 +14,9 @@
 #include <functional>
 #include <unistd.h>
 
+// Named, so that its declarations do not meet those of the other files of the program.
+namespace extquery_sql {
+
 namespace {
 
 int AddColumn(TTableDef& Def, const String& Name, TFieldType Type, int Size, bool Key = false) {
@@ -651,3 +654,5 @@ TEST_F(ExtQuerySQLOnDatabase, WrittenRowsCarryTheirValues) {
 }
 
 }  // namespace
+
+}  // namespace extquery_sql

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+// Named, so that its declarations do not meet those of the other files of the program.
+namespace extquery {
+
 namespace {
 
 using sessions::Probe;
@@ -276,3 +279,5 @@ TEST_F(ExtQuery, GetLastSQLReadsTheSessionsLastStatement) {
 }
 
 }  // namespace
+
+}  // namespace extquery

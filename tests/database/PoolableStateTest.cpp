@@ -98,7 +98,9 @@ TEST_F(StatePool, IdleRangeSessionsAreSweptAfterMoreThanThirtyMinutes) {
         EXPECT_EQ(bound.GetState(), c.Swept ? nullptr : idle);
         EXPECT_EQ(bound.GetSQLConnection() == nullptr, c.Swept);
         int identity = 0;
-        if (c.Swept) EXPECT_THROW(bound.GetIdentity(identity), EDatabaseError);
+        if (c.Swept) {
+            EXPECT_THROW(bound.GetIdentity(identity), EDatabaseError);
+        }
         Pool()->Clear();
     }
 }

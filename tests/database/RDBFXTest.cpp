@@ -931,7 +931,8 @@ TEST_F(RDBFX, AScriptFailureIsAskedAboutOnceAndARetryStartsFromTheTop) {
     // Outside a transaction the check fails the script.
     TXState* plain = Named(u"Plain", true);
     script.SetText(u"SELECT 1\r\n");
-    q = TQuestions{{5}};
+    q = TQuestions();
+    q.Answers = {5};
     event = q.Event();
     EXPECT_FALSE(TMSSQLRDBFX::ExecFileScript(event, plain, script, u"Once.sql"));
     ASSERT_EQ(q.Descriptions.size(), 1u);

@@ -77,7 +77,9 @@ TEST_F(IdentityFXTest, TwoSessionsDrawNumbersThatNeverRepeat) {
     for (int i = 0; i < 6; ++i) {
         TXState* s = i % 2 == 0 ? a : b;
         EXPECT_TRUE(drawn.insert(TIdentityFX::GetNext(idtReservation, 1, 7, 3, 0, s)).second) << i;
-        if (i == 3) EXPECT_TRUE(drawn.insert(TIdentityFX::GetNext(idtReservation, 1, 7, -1, 0, nullptr)).second);
+        if (i == 3) {
+            EXPECT_TRUE(drawn.insert(TIdentityFX::GetNext(idtReservation, 1, 7, -1, 0, nullptr)).second);
+        }
     }
     TXState::Drop(a, true);
     TXState::Drop(b, true);

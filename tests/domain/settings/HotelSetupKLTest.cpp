@@ -16,7 +16,7 @@
 
 namespace {
 
-struct TBox {
+struct TShownBox {
     String Text;
     String Caption;
     unsigned Flags;
@@ -32,7 +32,7 @@ public:
         });
     }
     ~TBoxRecorder() { SetMessageBoxHandler(FPrevious); }
-    std::vector<TBox> Boxes;
+    std::vector<TShownBox> Boxes;
 
 private:
     TMessageBoxHandler FPrevious;
@@ -335,7 +335,7 @@ TEST(HotelSetupKL, StartUpCheckReportsRowsOutOfOrderAndKeysListedTwice) {
     struct Case {
         const char* What;
         void (*Alter)(TSettingRecords&);
-        std::vector<TBox> Boxes;
+        std::vector<TShownBox> Boxes;
     };
     const unsigned error = mbfOK | mbfIconError;
     const std::vector<Case> cases = {

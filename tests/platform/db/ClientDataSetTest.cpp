@@ -211,7 +211,9 @@ TEST(ClientDataSet, LocateAndLookupOnOneOrSeveralFields) {
             EXPECT_EQ(found, c.Found != 0) << U8(c.Fields) << " indexed " << indexed;
             EXPECT_EQ(f.C.FieldByName(u"Id").GetAsInteger(), c.Found ? c.Found : 1) << U8(c.Fields);
             const Variant v = f.C.Lookup(c.Fields, c.Values, u"Id");
-            if (c.Options.Empty()) EXPECT_TRUE(c.Found ? v == Variant(c.Found) : v.IsNull()) << U8(c.Fields);
+            if (c.Options.Empty()) {
+                EXPECT_TRUE(c.Found ? v == Variant(c.Found) : v.IsNull()) << U8(c.Fields);
+            }
         }
     }
     EXPECT_THROW(f.C.Locate(u"Id;Name", Variant(1), {}), EDatabaseError);
@@ -429,7 +431,9 @@ TEST(ClientDataSet, IndexedLocateOnIntegersFindsTheFirstRowAfterEveryChange) {
             for (int k = -1; k <= 301; ++k) {
                 const int want = wanted[static_cast<size_t>(k + 1)];
                 ASSERT_EQ(c.Locate(u"Key", Variant(k), {}), want != 0) << After << ", key " << k;
-                if (want) ASSERT_EQ(c.RecNo(), want) << After << ", key " << k;
+                if (want) {
+                    ASSERT_EQ(c.RecNo(), want) << After << ", key " << k;
+                }
             }
     };
     auto at = [&](int Id) { ASSERT_TRUE(c.Locate(u"Id", Variant(Id), {})); };

@@ -279,8 +279,9 @@ TEST_P(DbConformance, ErrorsCarryTheMessageAndLeaveTheSessionUsable) {
         Db->Execute(u"INSERT INTO conf_t (id) VALUES (1)");
         FAIL() << "no error";
     } catch (const EDbError& e) {
-        if (GetParam().FullDiagnostics)
+        if (GetParam().FullDiagnostics) {
             EXPECT_EQ(Copy(e.SqlState, 1, 2), u"23") << U8(e.SqlState) << " " << U8(e.Message());
+        }
         EXPECT_NE(Pos(u"conf_t", e.Message()), 0) << U8(e.Message());
     }
     EXPECT_TRUE(Db->IsAlive());

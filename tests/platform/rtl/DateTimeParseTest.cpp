@@ -17,14 +17,14 @@ TFormatSettings DayMonthYear() {
 
 String Show(TDateTime v) { return FormatDateTime(u"yyyy-mm-dd hh:nn:ss.zzz", v, TFormatSettings()); }
 
-struct Case {
+struct DateCase {
     const char16_t* text;
     const char16_t* value;  // nullptr: not readable
 };
 
 using TReader = bool (*)(StringView, TDateTime&, const TFormatSettings&);
 
-void Check(TReader Read, const Case& c, const TFormatSettings& fs) {
+void Check(TReader Read, const DateCase& c, const TFormatSettings& fs) {
     TDateTime v = -7;
     const bool ok = Read(c.text, v, fs);
     EXPECT_EQ(ok, c.value != nullptr) << U8(c.text);
@@ -40,7 +40,7 @@ TEST(DateTimeParseTest, ReadsDatesInThePatternsOrder) {
     TManualClock clock(EncodeDate(2026, 12, 15));
     TClockScope scope(clock);
     const TFormatSettings fs = DayMonthYear();
-    const Case cases[] = {
+    const DateCase cases[] = {
         {u"24-12-2014", u"2014-12-24 00:00:00.000"},
         {u" 24-12-2014 ", u"2014-12-24 00:00:00.000"},
         {u"24-12", u"2026-12-24 00:00:00.000"},     // the current year
@@ -61,7 +61,7 @@ TEST(DateTimeParseTest, ReadsDatesInThePatternsOrder) {
         {u"24-12-2014 09:30", nullptr},
         {u"", nullptr},
     };
-    for (const Case& c : cases) Check(TryStrToDate, c, fs);
+    for (const DateCase& c : cases) Check(TryStrToDate, c, fs);
     EXPECT_THROW(StrToDate(u"2412", fs), EConvertError);
 
     TFormatSettings ymd = fs;
@@ -74,7 +74,7 @@ TEST(DateTimeParseTest, ReadsDatesInThePatternsOrder) {
 
 TEST(DateTimeParseTest, ReadsTimes) {
     const TFormatSettings fs = DayMonthYear();
-    const Case cases[] = {
+    const DateCase cases[] = {
         {u"9", u"1899-12-30 09:00:00.000"},
         {u"9:30", u"1899-12-30 09:30:00.000"},
         {u" 9:30 ", u"1899-12-30 09:30:00.000"},
@@ -96,7 +96,7 @@ TEST(DateTimeParseTest, ReadsTimes) {
         {u"09:30x", nullptr},
         {u"", nullptr},
     };
-    for (const Case& c : cases) Check(TryStrToTime, c, fs);
+    for (const DateCase& c : cases) Check(TryStrToTime, c, fs);
     EXPECT_THROW(StrToTime(u"930", fs), EConvertError);
 }
 
@@ -104,7 +104,7 @@ TEST(DateTimeParseTest, ReadsDateAndTimeTogetherOrAlone) {
     TManualClock clock(EncodeDate(2026, 12, 15));
     TClockScope scope(clock);
     const TFormatSettings fs = DayMonthYear();
-    const Case cases[] = {
+    const DateCase cases[] = {
         {u"24-12-2014 09:30", u"2014-12-24 09:30:00.000"},
         {u"24-12-2014  09:30:15", u"2014-12-24 09:30:15.000"},
         {u"24-12-2014", u"2014-12-24 00:00:00.000"},
@@ -113,7 +113,7 @@ TEST(DateTimeParseTest, ReadsDateAndTimeTogetherOrAlone) {
         {u"2412 930", nullptr},
         {u"24-12-2014 x", nullptr},
     };
-    for (const Case& c : cases) Check(TryStrToDateTime, c, fs);
+    for (const DateCase& c : cases) Check(TryStrToDateTime, c, fs);
     EXPECT_THROW(StrToDateTime(u"2412 930", fs), EConvertError);
 }
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-struct Case {
+struct FormatCase {
     const char16_t* Pattern;
     std::initializer_list<TVarRec> Args;
     const char16_t* Expected;
@@ -16,7 +16,7 @@ struct Case {
 
 // With the plain system-wide settings of the Linux build.
 TEST(Format, DirectivesGiveTheRunTimeLibrarysText) {
-    const Case cases[] = {
+    const FormatCase cases[] = {
         {u"%d", {-5}, u"-5"},
         {u"%.3d", {-5}, u"-005"},
         {u"%5d|", {-5}, u"   -5|"},
@@ -86,7 +86,7 @@ TEST(Format, DirectivesGiveTheRunTimeLibrarysText) {
 }
 
 TEST(Format, MismatchedOrMissingArgumentsRaiseNamingThePattern) {
-    const Case cases[] = {
+    const FormatCase cases[] = {
         {u"%s", {}, nullptr},         {u"%d", {u"a"}, nullptr}, {u"%s", {1}, nullptr},    {u"%f", {1}, nullptr},
         {u"%d", {1.5}, nullptr},      {u"%z", {1}, nullptr},    {u"%d %d", {1}, nullptr}, {u"%3:s", {u"a"}, nullptr},
         {u"%", {}, nullptr},          {u"100%", {}, nullptr},   {u"%s", {true}, nullptr}, {u"%p", {1}, nullptr},

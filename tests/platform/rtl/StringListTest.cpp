@@ -73,7 +73,9 @@ TEST(StringList, CommaTextWritingQuotesWhatReadingWouldSplit) {
         EXPECT_EQ(U8(L.GetCommaText()), U8(c.Expected));
         TStringList back;
         back.SetCommaText(L.GetCommaText());
-        if (L.Count() != 1 || !L[0].empty()) EXPECT_EQ(Items(back), Items(L));
+        if (L.Count() != 1 || !L[0].empty()) {
+            EXPECT_EQ(Items(back), Items(L));
+        }
     }
 }
 

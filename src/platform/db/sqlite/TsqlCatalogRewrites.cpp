@@ -32,23 +32,28 @@ bool IsWordIn(const TSqlToken& t, std::initializer_list<const char16_t*> Words) 
 // INFORMATION_SCHEMA.COLUMNS and sys.extended_properties are views of the backend's own names; any
 // other view of the two schemas is refused by its name.
 void RewriteCatalogNames(Toks& t) {
-    for (size_t i = 0; i + 2 < t.size(); ++i) {
-        if (!IsNameToken(t[i]) || !t[i + 1].IsSymbol(u".") || !IsNameToken(t[i + 2])) continue;
-        if (i > 0 && t[i - 1].IsSymbol(u".")) continue;
-        const String schema = Unbracket(t[i]), view = Unbracket(t[i + 2]);
-        String with;
-        if (SameText(schema, u"INFORMATION_SCHEMA")) {
-            if (!SameText(view, u"COLUMNS")) Unsupported(u"the view INFORMATION_SCHEMA." + UpperCase(view));
-            with = u"tsql_information_schema_columns";
-        } else if (SameText(schema, u"sys")) {
-            if (!SameText(view, u"extended_properties")) Unsupported(u"the view sys." + view);
-            with = u"tsql_extended_properties";
-        } else {
-            continue;
+    Toks out;
+    out.reserve(t.size());
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (i + 2 < t.size() && IsNameToken(t[i]) && t[i + 1].IsSymbol(u".") && IsNameToken(t[i + 2]) &&
+            !(i > 0 && t[i - 1].IsSymbol(u"."))) {
+            const String schema = Unbracket(t[i]), view = Unbracket(t[i + 2]);
+            if (SameText(schema, u"INFORMATION_SCHEMA")) {
+                if (!SameText(view, u"COLUMNS")) Unsupported(u"the view INFORMATION_SCHEMA." + UpperCase(view));
+                out.push_back({K::Word, u"tsql_information_schema_columns"});
+                i += 2;
+                continue;
+            }
+            if (SameText(schema, u"sys")) {
+                if (!SameText(view, u"extended_properties")) Unsupported(u"the view sys." + view);
+                out.push_back({K::Word, u"tsql_extended_properties"});
+                i += 2;
+                continue;
+            }
         }
-        t.erase(t.begin() + i + 1, t.begin() + i + 3);
-        t[i] = {K::Word, with};
+        out.push_back(t[i]);
     }
+    t = std::move(out);
 }
 
 // object_id, user_name and the property functions of the catalogue.
@@ -64,36 +69,42 @@ void RewriteCatalogFunctions(Toks& t) {
                                {u"COLUMNPROPERTY", u"tsql_columnproperty", 3, 1},
                                {u"INDEXPROPERTY", u"tsql_indexproperty", 3, 2},
                                {u"INDEXKEY_PROPERTY", u"tsql_indexkey_property", 4, 3}};
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (!IsFunctionCall(t, i) || (i > 0 && t[i - 1].IsSymbol(u"."))) continue;
-        const auto a = SplitArgs(t, i + 1, Matching(t, i + 1));
-        if (t[i].IsWord(u"USER_NAME")) {
+    RewriteCalls(t, [](TCall& c, Toks& out) {
+        if (c.Name > 0 && c.t[c.Name - 1].IsSymbol(u".")) return false;
+        // Every call is paired, the ones left as they are too: an unclosed one fails the statement.
+        const auto& a = c.Args();
+        const TSqlToken& name = c.t[c.Name];
+        if (name.IsWord(u"USER_NAME")) {
             if (a.empty()) {
-                ReplaceCall(t, i, Lex(u"'dbo'"));
-                continue;
+                Append(out, Lex(u"'dbo'"));
+                return true;
             }
-            ExpectArgs(a, 1, u"USER_NAME");
+            c.Expect(1, u"USER_NAME");
             Toks with = Lex(u"(CASE");
-            Append(with, a[0]);
+            Append(with, c.Hole(0));
             Append(with,
                    Lex(u"WHEN 0 THEN 'public' WHEN 1 THEN 'dbo' WHEN 2 THEN 'guest' WHEN 3 THEN 'INFORMATION_SCHEMA' "
                        u"WHEN 4 THEN 'sys' END)"));
-            ReplaceCall(t, i, with);
-            continue;
+            c.Put(with, out);
+            return true;
         }
         for (const Row& r : rows) {
-            if (!t[i].IsWord(r.Name)) continue;
-            ExpectArgs(a, r.Args, r.Name);
+            if (!name.IsWord(r.Name)) continue;
+            c.Expect(r.Args, r.Name);
             if (r.PropertyKind >= 0) {
-                const String property = LiteralText(a.back());
+                const auto [first, end] = a.back();
+                const String property = end == first + 1 ? LiteralText({c.t[first]}) : String();
                 if (property.empty()) Unsupported(String(r.Name) + u" with a property that is not written out");
                 if (!IsServedObjectProperty(property, r.PropertyKind))
                     Unsupported(String(r.Name) + u" '" + property + u"'");
             }
-            ReplaceCall(t, i, Call(r.Function, a));
-            break;
+            std::vector<Toks> args;
+            for (size_t k = 0; k < a.size(); ++k) args.push_back(c.Hole(k));
+            c.Put(Call(r.Function, args), out);
+            return true;
         }
-    }
+        return false;
+    });
 }
 
 // SQL Server's collation names: those that ignore letter case compare as the database's TSQL

@@ -55,19 +55,22 @@ void RewriteDateParts(Toks& t) {
     } functions[] = {{u"DATEADD", TsqlFunctions::DateAdd, 3},
                      {u"DATEDIFF", TsqlFunctions::DateDiff, 3},
                      {u"DATEPART", TsqlFunctions::DatePart, 2}};
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (!IsFunctionCall(t, i) || (i > 0 && t[i - 1].IsSymbol(u"."))) continue;
+    RewriteCalls(t, [](TCall& c, Toks& out) {
+        if (c.Name > 0 && c.t[c.Name - 1].IsSymbol(u".")) return false;
         for (const auto& f : functions) {
-            if (!SameText(t[i].Text, f.Name)) continue;
-            auto a = SplitArgs(t, i + 1, Matching(t, i + 1));
-            ExpectArgs(a, f.Args, f.Name);
-            const char16_t* part = a[0].size() == 1 ? DatePartName(a[0][0]) : nullptr;
-            if (!part) Unsupported(String(f.Name) + u" with the date part " + Join(a[0]));
-            a[0] = Lex(u"'" + String(part) + u"'");
-            ReplaceCall(t, i, Call(f.Function, a));
-            break;
+            if (!SameText(c.t[c.Name].Text, f.Name)) continue;
+            c.Expect(f.Args, f.Name);
+            const auto& a = c.Args();
+            const Toks given(c.t.begin() + a[0].first, c.t.begin() + a[0].second);
+            const char16_t* part = given.size() == 1 ? DatePartName(given[0]) : nullptr;
+            if (!part) Unsupported(String(f.Name) + u" with the date part " + Join(given));
+            std::vector<Toks> args{Lex(u"'" + String(part) + u"'")};
+            for (size_t k = 1; k < a.size(); ++k) args.push_back(c.Hole(k));
+            c.Put(Call(f.Function, args), out);
+            return true;
         }
-    }
+        return false;
+    });
 }
 
 // ---- the kinds of date-time values --------------------------------------------------------------

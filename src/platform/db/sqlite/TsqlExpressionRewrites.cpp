@@ -4,7 +4,6 @@
 #include "platform/db/sqlite/TsqlRewrites.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace TsqlRewrite {
 
@@ -23,53 +22,51 @@ void RewriteServerVariables(Toks& t) {
     static const Row rows[] = {{u"@@spid", TsqlFunctions::Spid},         {u"@@trancount", TsqlFunctions::TranCount},
                                {u"@@identity", TsqlFunctions::Identity}, {u"@@rowcount", TsqlFunctions::RowCount},
                                {u"@@error", TsqlFunctions::Error},       {u"@@version", TsqlFunctions::Version}};
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (!t[i].Is(K::Word) || t[i].Text.rfind(u"@@", 0) != 0) continue;
+    Toks out;
+    out.reserve(t.size());
+    for (TSqlToken& tok : t) {
+        if (!tok.Is(K::Word) || tok.Text.rfind(u"@@", 0) != 0) {
+            out.push_back(std::move(tok));
+            continue;
+        }
         const Row* hit = nullptr;
         for (const auto& r : rows)
-            if (SameText(t[i].Text, r.Variable)) hit = &r;
-        if (!hit) Unsupported(t[i].Text);
-        const Toks call = Call(hit->Function, {});
-        t.erase(t.begin() + i);
-        t.insert(t.begin() + i, call.begin(), call.end());
-        i += call.size() - 1;
+            if (SameText(tok.Text, r.Variable)) hit = &r;
+        if (!hit) Unsupported(tok.Text);
+        Append(out, Call(hit->Function, {}));
     }
+    t = std::move(out);
 }
 
 // The functions of T-SQL that SQLite names or orders differently.
 void RewriteFunctions(Toks& t) {
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (!IsFunctionCall(t, i)) continue;
-        if (i > 0 && t[i - 1].IsSymbol(u".")) continue;
-        const String& name = t[i].Text;
-        // Only the calls rewritten here are taken apart: a call's arguments are as long as the call.
-        static const char16_t* const rewritten[] = {u"ISNULL",     u"GETDATE",   u"SPACE",
-                                                    u"XACT_STATE", u"CHARINDEX", u"LEN"};
-        if (std::none_of(std::begin(rewritten), std::end(rewritten),
-                         [&](const char16_t* f) { return SameText(name, f); }))
-            continue;
-        const size_t close = Matching(t, i + 1);
-        const auto a = SplitArgs(t, i + 1, close);
+    RewriteCalls(t, [](TCall& c, Toks& out) {
+        if (c.Name > 0 && c.t[c.Name - 1].IsSymbol(u".")) return false;
+        const String& name = c.t[c.Name].Text;
         if (SameText(name, u"ISNULL")) {
-            ExpectArgs(a, 2, u"ISNULL");
-            t[i].Text = u"IFNULL";
+            c.Expect(2, u"ISNULL");
+            out.push_back({K::Word, u"IFNULL"});
+            c.Write(c.Name + 1, c.Args().back().second + 1, out);
         } else if (SameText(name, u"GETDATE")) {
-            ExpectArgs(a, 0, u"GETDATE");
-            ReplaceCall(t, i, Call(u"strftime", {Lex(u"'%Y-%m-%d %H:%M:%f'"), Lex(u"'now'"), Lex(u"'localtime'")}));
+            c.Expect(0, u"GETDATE");
+            Append(out, Call(u"strftime", {Lex(u"'%Y-%m-%d %H:%M:%f'"), Lex(u"'now'"), Lex(u"'localtime'")}));
         } else if (SameText(name, u"SPACE")) {
-            ExpectArgs(a, 1, u"SPACE");
-            ReplaceCall(t, i, Call(u"printf", {Lex(u"'%*s'"), a[0], Lex(u"''")}));
+            c.Expect(1, u"SPACE");
+            c.Put(Call(u"printf", {Lex(u"'%*s'"), c.Hole(0), Lex(u"''")}), out);
         } else if (SameText(name, u"XACT_STATE")) {
-            ExpectArgs(a, 0, u"XACT_STATE");
-            ReplaceCall(t, i, Call(TsqlFunctions::XactState, {}));
+            c.Expect(0, u"XACT_STATE");
+            Append(out, Call(TsqlFunctions::XactState, {}));
         } else if (SameText(name, u"CHARINDEX")) {
-            ExpectArgs(a, 2, u"CHARINDEX");
-            ReplaceCall(t, i, Call(u"instr", {a[1], a[0]}));
+            c.Expect(2, u"CHARINDEX");
+            c.Put(Call(u"instr", {c.Hole(1), c.Hole(0)}), out);
         } else if (SameText(name, u"LEN")) {
-            ExpectArgs(a, 1, u"LEN");
-            ReplaceCall(t, i, Call(u"length", {Call(u"rtrim", {a[0], Lex(u"' '")})}));
+            c.Expect(1, u"LEN");
+            c.Put(Call(u"length", {Call(u"rtrim", {c.Hole(0), Lex(u"' '")})}), out);
+        } else {
+            return false;
         }
-    }
+        return true;
+    });
 }
 
 // ---- CONVERT and CAST ----------------------------------------------------------------------
@@ -185,38 +182,91 @@ Toks Convert(const TTsqlType& Type, const Toks& Expr, int Style) {
 
 }  // namespace
 
-void RewriteConvertCast(Toks& t) {
-    // From the right, so an inner conversion is rewritten before the outer one takes its tokens.
-    for (size_t k = t.size(); k-- > 0;) {
-        if (!IsFunctionCall(t, k)) continue;
-        const bool isConvert = SameText(t[k].Text, u"CONVERT");
-        const bool isCast = SameText(t[k].Text, u"CAST");
-        if (!isConvert && !isCast) continue;
-        const size_t close = Matching(t, k + 1);
-        Toks with;
-        if (isConvert) {
-            auto a = SplitArgs(t, k + 1, close);
+namespace {
+
+// The conversions of a statement: the replacement of each CONVERT and CAST with a hole for its
+// expression, decided from the right (an inner conversion before the outer one reads its type), then
+// written from the left in one pass.
+class TConversions {
+public:
+    explicit TConversions(const Toks& Tokens) : t(Tokens), Partner(Partners(Tokens)), At(Tokens.size(), None) {
+        for (size_t k = t.size(); k-- > 0;)
+            if (IsFunctionCall(t, k) && (SameText(t[k].Text, u"CONVERT") || SameText(t[k].Text, u"CAST"))) Decide(k);
+    }
+
+    // t[Begin, End) with its conversions replaced.
+    void Write(size_t Begin, size_t End, Toks& Out) const {
+        for (size_t i = Begin; i < End; ++i) {
+            if (At[i] == None) {
+                Out.push_back(t[i]);
+                continue;
+            }
+            const TConversion& c = List[At[i]];
+            for (const TSqlToken& tok : c.With) {
+                if (tok.Is(K::Space)) Write(c.Expr.first, c.Expr.second, Out);
+                else Out.push_back(tok);
+            }
+            i = c.Close;
+        }
+    }
+
+private:
+    struct TConversion {
+        Toks With;                       // the replacement, TCall::Hole(0) where the expression goes
+        std::pair<size_t, size_t> Expr;  // the expression converted, as a range of t
+        size_t Close;                    // the call's ")"
+    };
+    static constexpr size_t None = static_cast<size_t>(-1);
+
+    Toks Written(std::pair<size_t, size_t> Range) const {
+        Toks out;
+        Write(Range.first, Range.second, out);
+        return out;
+    }
+
+    void Decide(size_t k) {
+        const size_t close = Closing(Partner, k + 1);
+        TConversion c{{}, {}, close};
+        if (SameText(t[k].Text, u"CONVERT")) {
+            const auto a = ArgRanges(t, Partner, k + 1);
             if (a.size() < 2 || a.size() > 3) Unsupported(u"CONVERT with " + IntToStr(a.size()) + u" arguments");
             int style = -1;
-            if (a.size() == 3 && (a[2].size() != 1 || !a[2][0].Is(K::Number) || !TryStrToInt(a[2][0].Text, style)))
-                Unsupported(u"CONVERT with the style " + Join(a[2]));
-            with = Convert(ParseType(a[0]), a[1], style);
-        } else {
-            Toks inner(t.begin() + k + 2, t.begin() + close);
-            size_t as = inner.size();
-            int depth = 0;
-            for (size_t j = 0; j < inner.size(); ++j) {
-                if (IsOpen(inner[j])) ++depth;
-                if (IsClose(inner[j])) --depth;
-                if (depth == 0 && inner[j].IsWord(u"AS")) as = j;
+            if (a.size() == 3) {
+                const Toks given = Written(a[2]);
+                if (given.size() != 1 || !given[0].Is(K::Number) || !TryStrToInt(given[0].Text, style))
+                    Unsupported(u"CONVERT with the style " + Join(given));
             }
-            if (as == inner.size()) Unsupported(u"CAST without AS");
-            with = Convert(ParseType(Toks(inner.begin() + as + 1, inner.end())),
-                           Toks(inner.begin(), inner.begin() + as), -1);
+            c.With = Convert(ParseType(Written(a[0])), TCall::Hole(0), style);
+            c.Expr = a[1];
+        } else {
+            // The last AS outside parentheses ends the expression.
+            size_t as = close;
+            for (size_t j = k + 2; j < close; ++j) {
+                if (IsOpen(t[j])) j = Partner[j];
+                else if (t[j].IsWord(u"AS")) as = j;
+            }
+            if (as == close) Unsupported(u"CAST without AS");
+            c.With = Convert(ParseType(Written({as + 1, close})), TCall::Hole(0), -1);
+            c.Expr = {k + 2, as};
         }
-        t.erase(t.begin() + k, t.begin() + close + 1);
-        t.insert(t.begin() + k, with.begin(), with.end());
+        At[k] = List.size();
+        List.push_back(std::move(c));
     }
+
+    const Toks& t;
+    const std::vector<size_t> Partner;
+    std::vector<size_t> At;  // for the name of a conversion its index in List
+    std::vector<TConversion> List;
+};
+
+}  // namespace
+
+void RewriteConvertCast(Toks& t) {
+    const TConversions conversions(t);
+    Toks out;
+    out.reserve(t.size());
+    conversions.Write(0, t.size(), out);
+    t = std::move(out);
 }
 
 // ---- + on texts --------------------------------------------------------------------------------
@@ -250,115 +300,106 @@ bool IsArithmetic(const TSqlToken& t) {
            t.IsSymbol(u"||") || t.IsSymbol(u"~") || t.IsSymbol(u"&") || t.IsSymbol(u"|") || t.IsSymbol(u"^");
 }
 
-// End (exclusive) of the unit starting at i: a parenthesised group, a CASE ... END, a call, or a token.
-size_t UnitEnd(const Toks& t, size_t i) {
-    if (IsOpen(t[i])) return Matching(t, i) + 1;
-    if (t[i].IsWord(u"CASE")) {
-        int depth = 0;
-        for (size_t j = i; j < t.size(); ++j) {
-            if (t[j].IsWord(u"CASE")) ++depth;
-            if (t[j].IsWord(u"END") && --depth == 0) return j + 1;
-        }
-        Unsupported(u"CASE without END");
+// The + chains of a statement, written anew from the left. A chain a + b - c ... runs between
+// boundaries (see IsOperandBoundary) and is made of units: a parenthesised group, a call, or a token;
+// every + in it becomes tsql_plus(), which joins texts and adds numbers as SQL Server does, from the
+// left: a + b - c + d is tsql_plus(tsql_plus(a, b) - c, d). A chain's extent and operators are read
+// first at its own level (the units skipped by their paired parentheses), so that every tsql_plus(
+// of it is written before its first operand and each unit is written once, the chains inside it
+// folded. CASE, WHEN ... END end operands, so that a CASE is never one unit: the chains between its
+// keywords are folded as any others.
+class TPlusChains {
+public:
+    explicit TPlusChains(const Toks& Tokens) : t(Tokens), Partner(Partners(Tokens)) {
+        // Every "(" is the start of a unit or the "(" of a call, so one without its ")" fails the
+        // statement, whatever comes before it.
+        for (size_t i = 0; i < t.size(); ++i)
+            if (IsOpen(t[i])) Closing(Partner, i);
     }
-    if (IsFunctionCall(t, i)) return Matching(t, i + 1) + 1;
-    return i + 1;
-}
 
-void RewritePlusRange(Toks& t, size_t Begin, size_t& End);
-
-// Rewrites the + chains inside the unit [i, UnitEnd) and returns its new end.
-size_t RewriteInsideUnit(Toks& t, size_t i) {
-    size_t end = UnitEnd(t, i);
-    if (IsOpen(t[i])) {
-        size_t innerEnd = end - 1;
-        RewritePlusRange(t, i + 1, innerEnd);
-        return innerEnd + 1;
-    }
-    if (IsFunctionCall(t, i)) {
-        size_t innerEnd = end - 1;
-        RewritePlusRange(t, i + 2, innerEnd);
-        return innerEnd + 1;
-    }
-    if (t[i].IsWord(u"CASE")) {
-        size_t innerEnd = end - 1;
-        RewritePlusRange(t, i + 1, innerEnd);
-        return innerEnd + 1;
-    }
-    return end;
-}
-
-// One operand chain a + b - c ... between boundaries, as units; folds every + into tsql_plus(),
-// which joins texts and adds numbers as SQL Server does.
-// From the left: a + b - c + d is tsql_plus(tsql_plus(a, b) - c, d), written in one pass (every
-// tsql_plus( of the chain first), so that a long chain costs no more than its length.
-Toks FoldChain(const std::vector<Toks>& Operands, const std::vector<String>& Ops) {
-    const Toks plus = Lex(TsqlFunctions::Plus);
-    Toks acc;
-    for (const String& op : Ops)
-        if (op == u"+") {
-            Append(acc, plus);
-            acc.push_back({K::Symbol, u"("});
-        }
-    Append(acc, Operands[0]);
-    for (size_t k = 0; k < Ops.size(); ++k) {
-        if (Ops[k] == u"+") {
-            acc.push_back({K::Symbol, u","});
-            Append(acc, Operands[k + 1]);
-            acc.push_back({K::Symbol, u")"});
-        } else {
-            acc.push_back({K::Symbol, Ops[k]});
-            Append(acc, Operands[k + 1]);
+    // t[Begin, End) with its chains folded, appended to Out.
+    void Write(size_t Begin, size_t End, Toks& Out) const {
+        const Toks plus = Lex(TsqlFunctions::Plus);
+        std::vector<size_t> ops;  // the binary + and - of the chain from i
+        size_t i = Begin;
+        while (i < End) {
+            const size_t j = ChainEnd(i, End, ops);
+            const bool hasPlus = std::any_of(ops.begin(), ops.end(), [&](size_t k) { return t[k].IsSymbol(u"+"); });
+            const bool fold = hasPlus && ops.back() + 1 < j;
+            if (fold)
+                for (size_t k : ops)
+                    if (t[k].IsSymbol(u"+")) {
+                        Append(Out, plus);
+                        Out.push_back({K::Symbol, u"("});
+                    }
+            size_t from = i;
+            for (size_t k = 0; k <= ops.size(); ++k) {
+                const size_t to = k < ops.size() ? ops[k] : j;
+                for (size_t u = from; u < to;) u = WriteUnit(u, Out);
+                if (fold && k > 0 && t[ops[k - 1]].IsSymbol(u"+")) Out.push_back({K::Symbol, u")"});
+                if (k < ops.size())
+                    Out.push_back(fold && t[ops[k]].IsSymbol(u"+") ? TSqlToken{K::Symbol, u","} : t[ops[k]]);
+                from = to + 1;
+            }
+            if (j == i) Out.push_back(t[i++]);
+            else i = j;
+            if (i < End && IsOperandBoundary(t, i)) Out.push_back(t[i++]);
         }
     }
-    return acc;
-}
 
-void RewritePlusRange(Toks& t, size_t Begin, size_t& End) {
-    size_t i = Begin;
-    while (i < End) {
-        // One segment: from i to the next boundary.
-        std::vector<Toks> operands(1);
-        std::vector<String> ops;
+private:
+    // The end of the chain from t[i] (at the latest End), its binary operators in Ops.
+    size_t ChainEnd(size_t i, size_t End, std::vector<size_t>& Ops) const {
+        Ops.clear();
         size_t j = i;
         bool lastWasAtom = false;
         while (j < End && !IsOperandBoundary(t, j)) {
-            const bool binary = (t[j].IsSymbol(u"+") || t[j].IsSymbol(u"-")) && lastWasAtom;
-            if (binary) {
-                ops.push_back(t[j].Text);
-                operands.emplace_back();
+            if ((t[j].IsSymbol(u"+") || t[j].IsSymbol(u"-")) && lastWasAtom) {
+                Ops.push_back(j++);
                 lastWasAtom = false;
-                ++j;
                 continue;
             }
             if (lastWasAtom && !IsArithmetic(t[j]) && !t[j].IsSymbol(u".") && !(j > 0 && t[j - 1].IsSymbol(u".")))
                 break;  // an alias without AS ends the chain
-            const size_t sizeBefore = t.size();
-            const size_t unitEnd = RewriteInsideUnit(t, j);
-            End = End + t.size() - sizeBefore;  // the unit was rewritten in place
-            operands.back().insert(operands.back().end(), t.begin() + j, t.begin() + unitEnd);
             lastWasAtom = !IsArithmetic(t[j]);
-            j = unitEnd;
+            j = UnitEnd(j);
         }
-        bool hasPlus = std::find(ops.begin(), ops.end(), String(u"+")) != ops.end();
-        if (hasPlus && !operands.back().empty()) {
-            const Toks folded = FoldChain(operands, ops);
-            const size_t len = j - i;
-            t.erase(t.begin() + i, t.begin() + j);
-            t.insert(t.begin() + i, folded.begin(), folded.end());
-            End = End - len + folded.size();
-            j = i + folded.size();
-        }
-        i = (j == i) ? j + 1 : j;
-        if (i < End && IsOperandBoundary(t, i)) ++i;
+        return j;
     }
-}
+
+    // The end (exclusive) of the unit at t[i].
+    size_t UnitEnd(size_t i) const {
+        if (IsOpen(t[i])) return Partner[i] + 1;
+        if (IsFunctionCall(t, i)) return Partner[i + 1] + 1;
+        return i + 1;
+    }
+
+    // The unit at t[i] with the chains inside it folded, appended to Out; its end (exclusive).
+    size_t WriteUnit(size_t i, Toks& Out) const {
+        const size_t end = UnitEnd(i);
+        if (end == i + 1 && !IsOpen(t[i])) {
+            Out.push_back(t[i]);
+            return end;
+        }
+        const size_t open = IsOpen(t[i]) ? i : i + 1;
+        Out.insert(Out.end(), t.begin() + i, t.begin() + open + 1);
+        Write(open + 1, end - 1, Out);
+        Out.push_back(t[end - 1]);
+        return end;
+    }
+
+    const Toks& t;
+    const std::vector<size_t> Partner;
+};
 
 }  // namespace
 
 void RewritePlus(Toks& t) {
-    size_t end = t.size();
-    RewritePlusRange(t, 0, end);
+    const TPlusChains chains(t);
+    Toks out;
+    out.reserve(t.size());
+    chains.Write(0, t.size(), out);
+    t = std::move(out);
 }
 
 }  // namespace TsqlRewrite

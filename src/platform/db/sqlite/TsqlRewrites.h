@@ -8,6 +8,7 @@
 
 #include "platform/db/sqlite/TsqlTranslator.h"
 
+#include <functional>
 #include <utility>
 
 namespace TsqlRewrite {
@@ -62,6 +63,44 @@ String Unbracket(const TSqlToken& t);
 // Replaces the call at t[i] (name and parenthesised arguments) by With.
 void ReplaceCall(Toks& t, size_t i, const Toks& With);
 void ExpectArgs(const std::vector<Toks>& a, size_t Count, const String& Name);
+
+// ---- calls rewritten in one pass from the left (TsqlTokens.cpp) ----------------------------
+
+// A function call that RewriteCalls meets: its name at t[Name], its "(" at Name + 1.
+class TCall;
+// For a call whether the rule replaces it: true when it has written the replacement to Out.
+using TCallRule = std::function<bool(TCall& Call, Toks& Out)>;
+class TCall {
+public:
+    TCall(const Toks& Tokens, const std::vector<size_t>& Partner, const TCallRule& Rule, size_t Name)
+        : t(Tokens), Name(Name), Partner(Partner), Rule(Rule) {}
+    const Toks& t;
+    const size_t Name;
+    // The arguments as ranges of t (see ArgRanges), read on first use; an unclosed call fails here.
+    const std::vector<std::pair<size_t, size_t>>& Args();
+    // Fails as ExpectArgs does unless the call has Count arguments.
+    void Expect(size_t Count, const String& What);
+    // t[Begin, End) with the calls in it rewritten by the same rule, appended to Out.
+    void Write(size_t Begin, size_t End, Toks& Out) const;
+    // Where argument k goes in a replacement that Put writes (a token the lexer never gives: blanks
+    // are dropped).
+    static Toks Hole(size_t k) { return {TSqlToken{K::Space, IntToStr(static_cast<int64_t>(k))}}; }
+    // Shape appended to Out, each Hole(k) in it as argument k with the calls in it rewritten by the
+    // same rule, so that no argument is copied once per level of a nesting.
+    void Put(const Toks& Shape, Toks& Out);
+
+private:
+    const std::vector<size_t>& Partner;
+    const TCallRule& Rule;
+    std::vector<std::pair<size_t, size_t>> ArgList;
+    bool Paired = false;
+};
+// t written anew from the left: a function call (IsFunctionCall) that Rule replaces is skipped to
+// the token after its ")", any other token is copied, so that the calls inside one that Rule leaves
+// are met in their turn. A rule that replaces a call writes its arguments by recursion (Put, Write)
+// in the order the replacement holds them, so that the calls in them are rewritten in that order and
+// the first fault of a statement is the one a scan of the replacement from the left would meet.
+void RewriteCalls(Toks& t, const TCallRule& Rule);
 
 // ---- rewrites of expressions (TsqlExpressionRewrites.cpp) -----------------------------------
 

@@ -160,4 +160,55 @@ void ExpectArgs(const std::vector<Toks>& a, size_t Count, const String& Name) {
     if (a.size() != Count) Unsupported(Name + u" with " + IntToStr(a.size()) + u" arguments");
 }
 
+namespace {
+
+void WriteCalls(const Toks& t, const std::vector<size_t>& Partner, const TCallRule& Rule, size_t Begin, size_t End,
+                Toks& Out) {
+    for (size_t i = Begin; i < End; ++i) {
+        if (IsFunctionCall(t, i)) {
+            TCall call(t, Partner, Rule, i);
+            if (Rule(call, Out)) {
+                i = Closing(Partner, i + 1);
+                continue;
+            }
+        }
+        Out.push_back(t[i]);
+    }
+}
+
+}  // namespace
+
+const std::vector<std::pair<size_t, size_t>>& TCall::Args() {
+    if (!Paired) {
+        ArgList = ArgRanges(t, Partner, Name + 1);
+        Paired = true;
+    }
+    return ArgList;
+}
+
+void TCall::Expect(size_t Count, const String& What) {
+    if (Args().size() != Count) Unsupported(What + u" with " + IntToStr(Args().size()) + u" arguments");
+}
+
+void TCall::Write(size_t Begin, size_t End, Toks& Out) const { WriteCalls(t, Partner, Rule, Begin, End, Out); }
+
+void TCall::Put(const Toks& Shape, Toks& Out) {
+    for (const TSqlToken& tok : Shape) {
+        if (!tok.Is(K::Space)) {
+            Out.push_back(tok);
+            continue;
+        }
+        const auto& arg = Args()[static_cast<size_t>(StrToIntDef(tok.Text, 0))];
+        Write(arg.first, arg.second, Out);
+    }
+}
+
+void RewriteCalls(Toks& t, const TCallRule& Rule) {
+    const std::vector<size_t> partner = Partners(t);
+    Toks out;
+    out.reserve(t.size());
+    WriteCalls(t, partner, Rule, 0, t.size(), out);
+    t = std::move(out);
+}
+
 }  // namespace TsqlRewrite

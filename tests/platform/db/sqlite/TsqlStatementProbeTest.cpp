@@ -818,12 +818,16 @@ TEST_F(TsqlStatementProbe, EveryStatementIsServedWithItsAnswerOrRefusedByName) {
         }
         if (p.Rows < 0) {
             EXPECT_TRUE(r.Sets.empty());
-            if (p.First) EXPECT_EQ(U8(IntToStr(r.RowsAffected)), U8(p.First));
+            if (p.First) {
+                EXPECT_EQ(U8(IntToStr(r.RowsAffected)), U8(p.First));
+            }
             continue;
         }
         ASSERT_FALSE(r.Sets.empty());
         EXPECT_EQ(static_cast<int>(r.Sets[0].Rows.size()), p.Rows);
-        if (p.First && !r.Sets[0].Rows.empty()) EXPECT_EQ(U8(VarToStr(r.Sets[0].Rows[0][0])), U8(p.First));
+        if (p.First && !r.Sets[0].Rows.empty()) {
+            EXPECT_EQ(U8(VarToStr(r.Sets[0].Rows[0][0])), U8(p.First));
+        }
     }
 }
 

@@ -180,6 +180,17 @@ template <size_t N> void ExpectRewrites(const Case (&Cases)[N], const TTsqlTable
 TEST(TsqlTranslator, RewritesEachConstructOfTheTable) { ExpectRewrites(kStatements); }
 
 // Constructs that the embedded database cannot serve fail naming them.
+// The message with which the translator refuses a batch (a failure of the test when it is accepted).
+String RefusalOf(StringView Batch) {
+    try {
+        TranslateTsql(Batch);
+        ADD_FAILURE() << "accepted: " << U8(Batch);
+    } catch (const ETsqlUnsupported& e) {
+        return e.Message();
+    }
+    return String();
+}
+
 TEST(TsqlTranslator, RefusesWhatItCannotServeNamingTheConstruct) {
     const struct {
         const char16_t* TSql;
@@ -217,12 +228,8 @@ TEST(TsqlTranslator, RefusesWhatItCannotServeNamingTheConstruct) {
         {u"ALTER TABLE T ADD B int NULL, C int NULL", u"several columns"},
     };
     for (const auto& c : cases) {
-        try {
-            TranslateTsql(c.TSql);
-            ADD_FAILURE() << "accepted: " << U8(c.TSql);
-        } catch (const ETsqlUnsupported& e) {
-            EXPECT_NE(Pos(c.Named, e.Message()), 0) << U8(e.Message());
-        }
+        const String refusal = RefusalOf(c.TSql);
+        EXPECT_NE(Pos(c.Named, refusal), 0) << U8(refusal);
     }
 }
 
@@ -245,6 +252,10 @@ TEST(TsqlTranslator, NestingUpToTheLimitTranslatesAndDeeperIsRefused) {
         {u"'a' + (", u"'b'", u")", u"tsql_plus('a', (", u"'b'", u"))"},
         {u"ISNULL(", u"A", u", 0)", u"IFNULL(", u"A", u", 0)"},
         {u"LEN(", u"A", u")", u"length(rtrim(", u"A", u", ' '))"},
+        {u"CHARINDEX('x', ", u"A", u")", u"instr(", u"A", u", 'x')"},
+        {u"OBJECT_ID(", u"A", u")", u"tsql_object_id(", u"A", u")"},
+        {u"DATEADD(dd, 1, ", u"A", u")", u"tsql_dateadd('day', 1, ", u"A", u")"},
+        {u"CAST(", u"A", u" AS bit)", u"tsql_bit(", u"A", u")"},
         {u"CASE WHEN A = 1 THEN ", u"'x'", u" END", u"CASE WHEN A = 1 THEN ", u"'x'", u" END"},
         {u"(CASE WHEN A = 1 THEN ", u"'x'", u" END)", u"(CASE WHEN A = 1 THEN ", u"'x'", u" END)"},
     };
@@ -314,6 +325,64 @@ TEST(TsqlTranslator, ManyRewritesInOneStatementAreEachRewrittenAsAlone) {
         EXPECT_EQ(TranslateTsqlStatement(s.Head + s.Part + Repeat(s.Separator + s.Part, n - 1) + s.Tail),
                   s.SqlHead + s.SqlPart + Repeat(s.Separator + s.SqlPart, n - 1) + s.SqlTail)
             << U8(s.Part);
+}
+
+// A statement with several faults names the one the rewrites meet first: the functions and the
+// catalogue from the left, the outer call before its arguments and the arguments in the order the
+// replacement holds them; the conversions from the right, an inner one before the outer, whose
+// type is read as the inner one rewrote it.
+TEST(TsqlTranslator, TheFirstFaultMetIsNamed) {
+    const struct {
+        const char16_t* TSql;
+        const char16_t* Message;
+    } cases[] = {
+        {u"SELECT CONVERT(varchar, A, 998), CONVERT(varchar, B, 999)", u"CONVERT with style 999"},
+        {u"SELECT CONVERT(varchar, CONVERT(datetime, A, 999), 998)", u"CONVERT to a date with style 999"},
+        {u"SELECT CONVERT(CONVERT(int, A), B)", u"a conversion to CAST(A AS INTEGER)"},
+        {u"SELECT CAST(A AS CAST(B AS bit)), CONVERT(int, B, CONVERT(int, C))",
+         u"CONVERT with the style CAST(C AS INTEGER)"},
+        {u"SELECT CAST(A AS CAST(B AS bit))", u"a conversion to tsql_bit(B)"},
+        {u"SELECT CHARINDEX(SPACE(1, 2), LEN(1, 2))", u"LEN with 2 arguments"},
+        {u"SELECT LEN(ISNULL(A), 1), SPACE()", u"LEN with 2 arguments"},
+        {u"SELECT ISNULL(A, GETDATE(1)), SPACE()", u"GETDATE with 1 arguments"},
+        {u"SELECT OBJECT_ID(USER_NAME(1, 2), 3)", u"OBJECT_ID with 2 arguments"},
+        {u"SELECT USER_NAME(OBJECT_ID(1, 2)), OBJECT_ID()", u"OBJECT_ID with 2 arguments"},
+        {u"SELECT DATEADD(day, DATEDIFF(ns, A, B), DATEPART(xx, C))", u"DATEDIFF with the date part ns"},
+        {u"SELECT @@spid, @@servername, CONVERT(int, A, 1)", u"@@servername"},
+        {u"SELECT LEN(A, B), CONVERT(int, A, 1)", u"LEN with 2 arguments"},
+        {u"SELECT LEN(A", u"an unclosed parenthesis"},
+        {u"SELECT (A + B) + 1, ((C + D)", u"an unclosed parenthesis"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RefusalOf(c.TSql), u"The embedded database does not support " + String(c.Message) + u".")
+            << U8(c.TSql);
+}
+
+// Many rewritten calls in one statement translate each as one alone does (and in time that grows
+// with their number, not its square).
+TEST(TsqlTranslator, ManyRewrittenCallsInOneStatementTranslateEach) {
+    const Case calls[] = {
+        {u"CONVERT(int, A)", u"CAST(A AS INTEGER)"},
+        {u"CAST(A AS varchar(5))", u"substr(tsql_varchar(A), 1, 5)"},
+        {u"ISNULL(A, 0)", u"IFNULL(A, 0)"},
+        {u"LEN(A)", u"length(rtrim(A, ' '))"},
+        {u"CHARINDEX('x', A)", u"instr(A, 'x')"},
+        {u"GETDATE()", u"strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')"},
+        {u"@@spid", u"tsql_spid()"},
+        {u"OBJECT_ID('T')", u"tsql_object_id('T')"},
+        {u"USER_NAME()", u"'dbo'"},
+        {u"DATEADD(dd, 1, A)", u"tsql_dateadd('day', 1, A)"},
+        {u"INFORMATION_SCHEMA.COLUMNS", u"tsql_information_schema_columns"},
+        {u"(A + B) - C + 'x' y", u"tsql_plus((tsql_plus(A, B)) - C, 'x') y"},
+    };
+    const int n = 4000;
+    for (const auto& c : calls) {
+        const String one = TranslateTsqlStatement(String(u"SELECT ") + c.TSql);
+        ASSERT_EQ(one, String(u"SELECT ") + c.Sqlite);
+        EXPECT_EQ(TranslateTsqlStatement(u"SELECT " + Repeat(String(c.TSql) + u", ", n) + u"1"),
+                  u"SELECT " + Repeat(String(c.Sqlite) + u", ", n) + u"1")
+            << U8(c.TSql);
+    }
 }
 
 // The step tells the backend what the text alone cannot: the result columns that are bits, and
@@ -660,3 +729,125 @@ TEST(TsqlTranslator, DbccInputBufferAndExec) {
 }
 
 }  // namespace
+
+namespace long_statements {
+
+// What the translator makes of one select item, or one condition, alone: the text between the
+// fixed head and tail of the statement around it, with its BooleanColumns and parameters.
+struct TAlone {
+    String Sql;
+    bool Boolean = false;
+    int Params = 0;
+};
+
+// Each piece between Head and Tail translated alone.
+std::vector<TAlone> TranslateAlone(const String& Head, const std::vector<const char16_t*>& Pieces, const String& Tail) {
+    const String frame = TranslateTsql(Head + u"1" + Tail, DatabaseColumns).Steps.at(0).Sql;
+    const size_t one = frame.find(u" 1 ");
+    EXPECT_NE(one, String::npos);
+    const String before = frame.substr(0, one + 1), after = frame.substr(one + 2);
+    std::vector<TAlone> out;
+    for (const char16_t* piece : Pieces) {
+        const TTsqlPlan plan = TranslateTsql(Head + piece + Tail, DatabaseColumns);
+        const String& sql = plan.Steps.at(0).Sql;
+        EXPECT_EQ(sql.substr(0, before.size()), before) << U8(piece);
+        EXPECT_EQ(sql.substr(sql.size() - after.size()), after) << U8(piece);
+        out.push_back({sql.substr(before.size(), sql.size() - before.size() - after.size()),
+                       !plan.Steps[0].BooleanColumns.empty(), plan.ParamCount});
+    }
+    return out;
+}
+
+// The parameter markers of a piece translated alone (?1 ...) as they are numbered after First - 1
+// markers of the pieces before it.
+String Renumbered(const String& Sql, int First) {
+    String out;
+    for (size_t i = 0; i < Sql.size(); ++i) {
+        out += Sql[i];
+        if (Sql[i] != u'?') continue;
+        int n = 0;
+        for (; i + 1 < Sql.size() && Sql[i + 1] >= u'0' && Sql[i + 1] <= u'9'; ++i) n = n * 10 + (Sql[i + 1] - u'0');
+        out += IntToStr(First + n - 1);
+    }
+    return out;
+}
+
+// Where two long texts part, with some text around it: what a failure shows instead of both whole.
+std::string Parting(const String& Got, const String& Expected) {
+    size_t at = 0;
+    while (at < Got.size() && at < Expected.size() && Got[at] == Expected[at]) ++at;
+    const size_t from = at > 80 ? at - 80 : 0;
+    return "at " + std::to_string(at) + ": got ..." + U8(Got.substr(from, 160)) + "\nexpected ..." +
+           U8(Expected.substr(from, 160));
+}
+
+}  // namespace long_statements
+
+// A statement of thousands of rewritten calls translates as its parts do alone, each in its place:
+// no rewrite is lost, doubled or moved when the statement is long.
+TEST(TsqlTranslator, ThousandsOfRewritesInOneStatementEachTranslateAsAlone) {
+    using namespace long_statements;
+    const std::vector<const char16_t*> items = {
+        u"CONVERT(int, Name)",
+        u"CAST(Id AS varchar(10))",
+        u"CONVERT(varchar(10), Date, 104)",
+        u"ISNULL(Name, N'x')",
+        u"COALESCE(Id, 0)",
+        u"LEN(Name)",
+        u"CHARINDEX('a', Name)",
+        u"GETDATE()",
+        u"DATEADD(dd, 1, Date)",
+        u"DATEDIFF(mi, Date, Day)",
+        u"Name + 'x' + Name",
+        u"OBJECT_ID('E')",
+        u"(SELECT TOP 1 Id FROM E)",
+        u"CONVERT(bit, Id)",
+        u"Total = SPACE(2)",
+        u"@@spid",
+        u"dbo.E.Id",
+        u"DATEPART(weekday, Only)",
+    };
+    const std::vector<const char16_t*> conditions = {
+        u"Date = '20260203'",
+        u"Day < '2026-02-03 10:00'",
+        u"Date BETWEEN :From AND '20261231'",
+        u"Only IN ('20260101', ?, NULL)",
+        u"NOT Day > 45000",
+        u"ISNULL(Date, '19000101') <> '20260203'",
+        u"'20260203' >= [Date]",
+        u"Id = 1",
+    };
+    constexpr int count = 1200;
+    const std::vector<TAlone> itemsAlone = TranslateAlone(u"SELECT ", items, u" FROM dbo.E WITH (NOLOCK)");
+    const std::vector<TAlone> conditionsAlone =
+        TranslateAlone(u"SELECT Id FROM E WHERE Id = 0 AND ", conditions, u" AND Id = 0");
+
+    String select = u"SELECT ";
+    String expected = u"SELECT ";
+    std::vector<int> booleans;
+    for (int i = 0; i < count; ++i) {
+        const TAlone& alone = itemsAlone[i % items.size()];
+        select += (i ? u", " : u"") + String(items[i % items.size()]);
+        expected += (i ? u", " : u"") + alone.Sql;
+        if (alone.Boolean) booleans.push_back(i);
+    }
+    const TTsqlPlan selected = TranslateTsql(select + u" FROM dbo.E WITH (NOLOCK)", DatabaseColumns);
+    ASSERT_EQ(selected.Steps.size(), 1u);
+    expected += u" FROM E";
+    EXPECT_TRUE(selected.Steps[0].Sql == expected) << Parting(selected.Steps[0].Sql, expected);
+    EXPECT_EQ(selected.Steps[0].BooleanColumns, booleans);
+
+    String where = u"SELECT Id FROM E WHERE ";
+    expected = u"SELECT Id FROM E WHERE ";
+    int params = 0;
+    for (int i = 0; i < count; ++i) {
+        const TAlone& alone = conditionsAlone[i % conditions.size()];
+        where += (i ? u" AND " : u"") + String(conditions[i % conditions.size()]);
+        expected += (i ? u" AND " : u"") + Renumbered(alone.Sql, params + 1);
+        params += alone.Params;
+    }
+    const TTsqlPlan compared = TranslateTsql(where, DatabaseColumns);
+    ASSERT_EQ(compared.Steps.size(), 1u);
+    EXPECT_TRUE(compared.Steps[0].Sql == expected) << Parting(compared.Steps[0].Sql, expected);
+    EXPECT_EQ(compared.ParamCount, params);
+}
