@@ -9,6 +9,7 @@
 #include "platform/db/sqlite/TsqlRewrites.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 namespace TsqlRewrite {
@@ -44,22 +45,247 @@ bool IsWordOf(const TSqlToken& t, std::initializer_list<const char16_t*> Words) 
     return false;
 }
 
+// ---- the statement as the comparisons read it ------------------------------------------------
+
+// The tokens of a statement with the conversions made so far. Each conversion wraps one term in a
+// call, which keeps it one term with the same tokens around it. So where the parentheses pair and
+// CASE ... END nest within them (Paired), the conversions are kept beside the tokens and written
+// once at the end, the ends of parentheses and of CASE ... END are read from tables made in one
+// pass, and the kind of a term is kept until a term inside it is converted: the work grows with
+// the statement's length. A statement that does not nest so is edited in place and every question
+// is answered by scanning its tokens as they are.
+class TStatement {
+public:
+    explicit TStatement(Toks& T) : live(T), t(T) { Pair(); }
+
+    Toks& live;
+    const Toks& t;  // the tokens as they came while Paired, else as converted so far
+
+    bool Paired() const { return paired; }
+
+    // The ")" of the "(" at Open.
+    size_t Close(size_t Open) const { return paired ? partner[Open] : Matching(t, Open); }
+
+    // The "(" of the ")" at Close, NoPartner for none.
+    size_t OpenOf(size_t Close) const {
+        if (paired) return partner[Close];
+        for (int depth = 0;; --Close) {
+            if (IsClose(t[Close])) ++depth;
+            if (IsOpen(t[Close]) && --depth == 0) return Close;
+            if (Close == 0) return NoPartner;
+        }
+    }
+
+    // The token after the END of the CASE at Case, Case itself for none.
+    size_t CaseEnd(size_t Case) const {
+        if (paired) return casePartner[Case] == NoPartner ? Case : casePartner[Case] + 1;
+        int depth = 0;
+        for (size_t j = Case; j < t.size(); ++j) {
+            if (t[j].IsWord(u"CASE")) ++depth;
+            if (t[j].IsWord(u"END") && --depth == 0) return j + 1;
+        }
+        return Case;
+    }
+
+    // The CASE of the END at End, NoPartner for none.
+    size_t CaseOf(size_t End) const {
+        if (paired) return casePartner[End];
+        for (int depth = 0;; --End) {
+            if (t[End].IsWord(u"END")) ++depth;
+            if (t[End].IsWord(u"CASE") && --depth == 0) return End;
+            if (End == 0) return NoPartner;
+        }
+    }
+
+    // The columns of the SELECT at Select.
+    std::vector<std::pair<size_t, size_t>> SelectItems(size_t Select) const {
+        return paired ? TsqlRewrite::SelectItems(t, partner, Select) : TsqlRewrite::SelectItems(t, Select);
+    }
+
+    // The term at Begin has been converted (its kind now the last conversion's).
+    bool Converted(size_t Begin) const { return paired && !wraps[Begin].empty(); }
+
+    // The kind of the term at Begin when it is known: converted, or worked out since the last
+    // conversion inside it. Span: as SpanKind reads it, else as KindOf does.
+    bool Known(size_t Begin, bool Span, TOperand& Kind) const {
+        if (!paired) return false;
+        if (!wraps[Begin].empty()) {
+            Kind = wraps[Begin].back();
+            return true;
+        }
+        const signed char k = kinds[Span][Begin];
+        if (k < 0) return false;
+        Kind = static_cast<TOperand>(k);
+        return true;
+    }
+    void Keep(size_t Begin, bool Span, TOperand Kind) {
+        if (paired) kinds[Span][Begin] = static_cast<signed char>(Kind);
+    }
+
+    // The "=" that assign in the SET list of an UPDATE, marked by position.
+    const std::vector<bool>& Assignments() {
+        if (!paired || assignments.size() != t.size()) assignments = Assigning(t, nullptr);
+        return assignments;
+    }
+
+    // Converts the term t[Begin, End) of kind From to Target.
+    void Convert(size_t Begin, size_t End, TOperand From, TDateKind Target) {
+        if (!paired) {
+            const Toks value = AsDateKind(Toks(t.begin() + Begin, t.begin() + End), Target);
+            live.erase(live.begin() + Begin, live.begin() + End);
+            live.insert(live.begin() + Begin, value.begin(), value.end());
+            return;
+        }
+        // AsDateKind: a value becomes a date-time first, a date only then; a date becomes a date-time.
+        wraps[Begin].push_back(TOperand::DateTime);
+        if (From == TOperand::Value && Target == TDateKind::Date) wraps[Begin].push_back(TOperand::Date);
+        closes[End] += From == TOperand::Value && Target == TDateKind::Date ? 2 : 1;
+        added += From == TOperand::Value && Target == TDateKind::Date ? 2 * WrapLength : WrapLength;
+        written = false;
+        // The kinds of the terms around it are worked out again when asked for.
+        for (size_t node = enclosing[Begin]; node != NoPartner; node = enclosing[node]) {
+            kinds[0][node] = kinds[1][node] = -1;
+            if (node > 0) kinds[0][node - 1] = kinds[1][node - 1] = -1;
+        }
+    }
+
+    // The number of tokens with the conversions written.
+    size_t Length() const { return t.size() + added; }
+
+    // The tokens with the conversions made so far.
+    const Toks& Current() {
+        if (!paired || added == 0) return t;
+        if (!written) {
+            view = Write();
+            written = true;
+        }
+        return view;
+    }
+
+    // Writes the conversions into the statement.
+    void Finish() {
+        if (paired && added > 0) live = Current();
+    }
+
+private:
+    // "name (" before a term and ")" after it.
+    static constexpr size_t WrapLength = 3;
+
+    bool paired = false;
+    std::vector<size_t> partner, casePartner;
+    std::vector<size_t> enclosing;                  // the innermost "(" or CASE around each token
+    std::vector<std::vector<TOperand>> wraps;       // the conversions of the term at each token
+    std::vector<size_t> closes;                     // the ")" of conversions before each token
+    std::array<std::vector<signed char>, 2> kinds;  // the kinds worked out, -1 for none
+    std::vector<bool> assignments;
+    size_t added = 0;
+    bool written = false;
+    Toks view;
+
+    // Pairs "(" with ")" and CASE with END on one stack; the statement is read in place when they
+    // cross, a parenthesis stays open, or a CASE hides a part of an UPDATE's SET list that a
+    // conversion around it would change.
+    void Pair() {
+        const size_t n = t.size();
+        partner.assign(n, NoPartner);
+        casePartner.assign(n, NoPartner);
+        enclosing.assign(n, NoPartner);
+        std::vector<size_t> open;
+        size_t cases = 0;
+        for (size_t i = 0; i < n; ++i) {
+            enclosing[i] = open.empty() ? NoPartner : open.back();
+            const bool isCase = t[i].IsWord(u"CASE");
+            if (IsOpen(t[i]) || isCase) {
+                open.push_back(i);
+                cases += isCase;
+            } else if (IsClose(t[i]) || t[i].IsWord(u"END")) {
+                const bool end = !IsClose(t[i]);
+                if (open.empty() || t[open.back()].IsWord(u"CASE") != end) {
+                    if (end && cases == 0) continue;  // an END of no CASE ends no term
+                    return;
+                }
+                (end ? casePartner : partner)[i] = open.back();
+                (end ? casePartner : partner)[open.back()] = i;
+                cases -= end;
+                open.pop_back();
+            }
+        }
+        bool hidden = false;
+        assignments = Assigning(t, &hidden);
+        if (!open.empty() || hidden) return;
+        paired = true;
+        wraps.resize(n);
+        closes.assign(n + 1, 0);
+        kinds[0].assign(n, -1);
+        kinds[1].assign(n, -1);
+    }
+
+    Toks Write() const {
+        static const Toks dateTime = Lex(TsqlFunctions::DateTimeColumn), date = Lex(u"date");
+        const TSqlToken open{K::Symbol, u"("}, close{K::Symbol, u")"};
+        Toks out;
+        out.reserve(Length());
+        for (size_t i = 0; i <= t.size(); ++i) {
+            out.insert(out.end(), closes[i], close);
+            if (i == t.size()) break;
+            for (size_t k = wraps[i].size(); k-- > 0;) {
+                Append(out, wraps[i][k] == TOperand::Date ? date : dateTime);
+                out.push_back(open);
+            }
+            out.push_back(t[i]);
+        }
+        return out;
+    }
+
+    // The "=" that assign in the SET list of an UPDATE. Hidden (when asked): a CASE ... END of the
+    // list holds a token that decides the list, which a conversion of the CASE would put inside
+    // parentheses.
+    static std::vector<bool> Assigning(const Toks& t, bool* Hidden) {
+        std::vector<bool> out(t.size(), false);
+        size_t at = 0;
+        if (t[0].IsWord(u"WITH"))
+            while (at < t.size() && !t[at].IsWord(u"UPDATE")) ++at;
+        if (at >= t.size() || !t[at].IsWord(u"UPDATE")) return out;
+        while (at < t.size() && !t[at].IsWord(u"SET")) ++at;
+        bool item = true;
+        int depth = 0, cases = 0;
+        for (size_t i = at + 1; i < t.size(); ++i) {
+            if (IsOpen(t[i])) ++depth;
+            if (IsClose(t[i])) --depth;
+            if (depth > 0) continue;
+            if (t[i].IsWord(u"CASE")) ++cases;
+            if (t[i].IsWord(u"END") && cases > 0) --cases;
+            const bool ends = IsWordOf(t[i], {u"FROM", u"WHERE", u"ORDER", u"LIMIT", u"RETURNING"});
+            const bool decides = ends || t[i].IsSymbol(u",") || (item && t[i].IsSymbol(u"="));
+            if (Hidden && cases > 0 && decides) *Hidden = true;
+            if (ends) break;
+            if (t[i].IsSymbol(u",")) item = true;
+            if (item && t[i].IsSymbol(u"=")) {
+                out[i] = true;
+                item = false;
+            }
+        }
+        return out;
+    }
+};
+
 // ---- the tables a statement names --------------------------------------------------------------
 
 // The tables of a statement (after FROM, JOIN, UPDATE and INTO, and in the list after FROM) with
 // their aliases, and the columns the database holds for each, asked for once and only when a
 // comparison needs them. The statement's subqueries share the list: a column is placed only when
-// every table of the statement that holds a column of that name agrees on its kind.
+// every table of the statement that holds a column of that name agrees on its kind. The tables are
+// read from the tokens as they stand when the first column is placed.
 class TScope {
 public:
-    TScope(const Toks& t, const TTsqlTableColumns& Columns) : tokens(t), columns(Columns) {}
+    TScope(TStatement& S, const TTsqlTableColumns& Columns) : statement(S), columns(Columns) {}
 
     // The kind of the column Name of the table or alias Qualifier (empty: of any table).
     TOperand ColumnKind(const String& Qualifier, const String& Name) {
-        for (const TPlaced& p : placed)
-            if (SameText(p.Name, Name) && SameText(p.Qualifier, Qualifier)) return p.Kind;
-        placed.push_back({Qualifier, Name, Place(Qualifier, Name)});
-        return placed.back().Kind;
+        const std::pair<String, String> key(UpperCase(Qualifier), UpperCase(Name));
+        auto it = placed.find(key);
+        if (it == placed.end()) it = placed.emplace(key, Place(Qualifier, Name)).first;
+        return it->second;
     }
 
 private:
@@ -68,17 +294,13 @@ private:
         String Alias;
         const std::vector<TTsqlColumn>* Columns = nullptr;  // once asked for
     };
-    struct TPlaced {
-        String Qualifier, Name;
-        TOperand Kind;
-    };
 
-    const Toks& tokens;
+    TStatement& statement;
     const TTsqlTableColumns& columns;
     bool read = false;
     std::vector<TRef> refs;
     std::map<String, const std::vector<TTsqlColumn>*> known;  // by upper-case table name
-    std::vector<TPlaced> placed;                              // the columns placed so far
+    std::map<std::pair<String, String>, TOperand> placed;     // the columns placed so far
     const std::vector<TTsqlColumn> none;
 
     const std::vector<TTsqlColumn>& ColumnsOf(TRef& Ref) {
@@ -111,13 +333,12 @@ private:
     }
 
     // The table named at t[At] with its alias; the position after them (At when there is none).
-    size_t AddRef(size_t At) {
-        const Toks& t = tokens;
+    size_t AddRef(const Toks& t, const std::vector<size_t>& Partner, size_t At) {
         if (At >= t.size()) return At;
         TRef ref;
         size_t end;
         if (IsOpen(t[At])) {
-            end = Matching(t, At) + 1;
+            end = Closing(Partner, At) + 1;
         } else if (IsNameToken(t[At]) && !IsKeyword(t[At]) && !IsVariable(t[At])) {
             ref.Table = Unbracket(t[At]);
             end = At + 1;
@@ -138,16 +359,17 @@ private:
 
     void ReadTables() {
         read = true;
-        const Toks& t = tokens;
+        const Toks& t = statement.Current();
+        const std::vector<size_t> partner = Partners(t);
         for (size_t i = 0; i < t.size(); ++i) {
             if (!IsWordOf(t[i], {u"FROM", u"JOIN", u"UPDATE", u"INTO"})) continue;
-            size_t j = AddRef(i + 1);
+            size_t j = AddRef(t, partner, i + 1);
             if (!t[i].IsWord(u"FROM")) continue;
             // FROM a, b, c: the list runs to the clause after it (a JOIN is read by its own word).
             while (j < t.size() && !IsClose(t[j]) && !t[j].IsSymbol(u";") && !IsKeyword(t[j]) &&
                    !IsWordOf(t[j], {u"LEFT", u"RIGHT"})) {
-                if (IsOpen(t[j])) j = Matching(t, j) + 1;
-                else if (t[j].IsSymbol(u",")) j = std::max(AddRef(j + 1), j + 1);
+                if (IsOpen(t[j])) j = Closing(partner, j) + 1;
+                else if (t[j].IsSymbol(u",")) j = std::max(AddRef(t, partner, j + 1), j + 1);
                 else ++j;
             }
         }
@@ -182,21 +404,15 @@ bool ClosesOperand(const Toks& t, size_t i) {
 
 // The end of the one term that begins at t[From] (From when none does): a text, a number, a
 // parameter, a variable, NULL, a column, a call, a parenthesised expression or a CASE ... END.
-size_t TermEnd(const Toks& t, size_t From) {
+size_t TermEnd(const TStatement& s, size_t From) {
+    const Toks& t = s.t;
     if (From >= t.size()) return From;
     const TSqlToken& x = t[From];
     if ((x.IsSymbol(u"-") || x.IsSymbol(u"+")) && From + 1 < t.size() && t[From + 1].Is(K::Number)) return From + 2;
     if (x.Is(K::Number) || x.Is(K::Text) || x.Is(K::Param) || IsVariable(x) || x.IsWord(u"NULL")) return From + 1;
-    if (IsOpen(x)) return Matching(t, From) + 1;
-    if (x.IsWord(u"CASE")) {
-        int depth = 0;
-        for (size_t j = From; j < t.size(); ++j) {
-            if (t[j].IsWord(u"CASE")) ++depth;
-            if (t[j].IsWord(u"END") && --depth == 0) return j + 1;
-        }
-        return From;
-    }
-    if (IsFunctionCall(t, From)) return Matching(t, From + 1) + 1;
+    if (IsOpen(x)) return s.Close(From) + 1;
+    if (x.IsWord(u"CASE")) return s.CaseEnd(From);
+    if (IsFunctionCall(t, From)) return s.Close(From + 1) + 1;
     if (!IsNameToken(x) || IsKeyword(x)) return From;
     if (From + 2 < t.size() && t[From + 1].IsSymbol(u".") && IsNameToken(t[From + 2])) return From + 3;
     return From + 1;
@@ -204,28 +420,23 @@ size_t TermEnd(const Toks& t, size_t From) {
 
 // The start of the one term that ends just before t[End], standing alone before End (End when
 // there is none).
-size_t TermBegin(const Toks& t, size_t End) {
+size_t TermBegin(const TStatement& s, size_t End) {
+    const Toks& t = s.t;
     if (End == 0) return End;
     size_t j = End - 1;
     if (IsClose(t[j])) {
-        for (int depth = 0;; --j) {
-            if (IsClose(t[j])) ++depth;
-            if (IsOpen(t[j]) && --depth == 0) break;
-            if (j == 0) return End;
-        }
+        j = s.OpenOf(j);
+        if (j == NoPartner) return End;
         if (j > 0 && IsFunctionCall(t, j - 1)) --j;
     } else if (t[j].IsWord(u"END")) {
-        for (int depth = 0;; --j) {
-            if (t[j].IsWord(u"END")) ++depth;
-            if (t[j].IsWord(u"CASE") && --depth == 0) break;
-            if (j == 0) return End;
-        }
+        j = s.CaseOf(j);
+        if (j == NoPartner) return End;
     } else if (t[j].Is(K::Number)) {
         if (j > 0 && (t[j - 1].IsSymbol(u"-") || t[j - 1].IsSymbol(u"+")) && (j == 1 || OpensOperand(t[j - 2]))) --j;
     } else if (IsNameToken(t[j]) && j >= 2 && t[j - 1].IsSymbol(u".") && IsNameToken(t[j - 2])) {
         j -= 2;
     }
-    if (TermEnd(t, j) != End || (j > 0 && !OpensOperand(t[j - 1]))) return End;
+    if (TermEnd(s, j) != End || (j > 0 && !OpensOperand(t[j - 1]))) return End;
     return j;
 }
 
@@ -234,21 +445,23 @@ struct TSpan {
     TOperand Kind = TOperand::Unknown;
 };
 
-TOperand KindOf(const Toks& t, size_t Begin, size_t End, TScope& Scope);
+TOperand KindOf(TStatement& s, size_t Begin, size_t End, TScope& Scope);
 
-// The kinds of the arguments of the call at t[At].
-std::vector<TSpan> Arguments(const Toks& t, size_t At, TScope& Scope) {
+// The kinds of the arguments of the call at t[At] (an empty argument is left out).
+std::vector<TSpan> Arguments(TStatement& s, size_t At, TScope& Scope) {
+    const Toks& t = s.t;
     std::vector<TSpan> args;
-    const size_t close = Matching(t, At + 1);
+    const size_t close = s.Close(At + 1);
     size_t from = At + 2;
-    int depth = 0;
     for (size_t i = from; i <= close; ++i) {
-        if (i < close && IsOpen(t[i])) ++depth;
-        if (i < close && IsClose(t[i])) --depth;
-        if (i == close || (depth == 0 && t[i].IsSymbol(u","))) {
+        if (i < close && IsOpen(t[i])) {
+            i = s.Close(i);
+            continue;
+        }
+        if (i == close || t[i].IsSymbol(u",")) {
             if (i > from) {
                 TSpan a{from, i};
-                a.Kind = TermEnd(t, from) == i ? KindOf(t, from, i, Scope) : TOperand::Unknown;
+                a.Kind = TermEnd(s, from) == i ? KindOf(s, from, i, Scope) : TOperand::Unknown;
                 args.push_back(a);
             }
             from = i + 1;
@@ -259,7 +472,8 @@ std::vector<TSpan> Arguments(const Toks& t, size_t At, TScope& Scope) {
 
 // The kind of a call's value: the date-time functions of the translator, and the functions whose
 // value is of the type of their arguments.
-TOperand CallKind(const Toks& t, size_t At, TScope& Scope) {
+TOperand CallKind(TStatement& s, size_t At, TScope& Scope) {
+    const Toks& t = s.t;
     const TSqlToken& name = t[At];
     if (name.IsWord(TsqlFunctions::DateTime) || name.IsWord(TsqlFunctions::DateTimeColumn) ||
         name.IsWord(TsqlFunctions::DateAdd))
@@ -267,13 +481,14 @@ TOperand CallKind(const Toks& t, size_t At, TScope& Scope) {
     if (name.IsWord(u"date")) return TOperand::Date;
     // GETDATE() as the translator writes it.
     if (name.IsWord(u"strftime")) {
-        const bool now = At + 2 < t.size() && t[At + 2].Is(K::Text) && t[At + 2].Text == u"'%Y-%m-%d %H:%M:%f'";
+        const bool now = At + 2 < t.size() && !s.Converted(At + 2) && t[At + 2].Is(K::Text) &&
+                         t[At + 2].Text == u"'%Y-%m-%d %H:%M:%f'";
         return now ? TOperand::DateTime : TOperand::Value;
     }
     // ISNULL (IFNULL here), MIN and MAX are of their first argument's type, COALESCE of the highest.
     const bool first = name.IsWord(u"IFNULL") || name.IsWord(u"MIN") || name.IsWord(u"MAX");
     if (!first && !name.IsWord(u"COALESCE")) return TOperand::Value;
-    const std::vector<TSpan> args = Arguments(t, At, Scope);
+    const std::vector<TSpan> args = Arguments(s, At, Scope);
     if (args.empty()) return TOperand::Unknown;
     if (first) return args[0].Kind == TOperand::Null ? TOperand::Unknown : args[0].Kind;
     TOperand kind = TOperand::Value;
@@ -285,41 +500,55 @@ TOperand CallKind(const Toks& t, size_t At, TScope& Scope) {
 }
 
 // The kind of the term t[Begin, End).
-TOperand KindOf(const Toks& t, size_t Begin, size_t End, TScope& Scope) {
+TOperand KindOf(TStatement& s, size_t Begin, size_t End, TScope& Scope) {
+    TOperand kind;
+    if (s.Known(Begin, false, kind)) return kind;
+    const Toks& t = s.t;
     const TSqlToken& x = t[Begin];
-    if (x.IsWord(u"NULL")) return TOperand::Null;
-    if (x.Is(K::Number) || x.Is(K::Text) || x.Is(K::Param) || IsVariable(x) || x.Is(K::Symbol) || x.IsWord(u"CASE"))
-        return IsOpen(x) ? TOperand::Unknown : TOperand::Value;
-    if (IsFunctionCall(t, Begin)) return CallKind(t, Begin, Scope);
-    if (End == Begin + 3) return Scope.ColumnKind(Unbracket(t[Begin]), Unbracket(t[Begin + 2]));
-    return Scope.ColumnKind(String(), Unbracket(x));
+    if (x.IsWord(u"NULL")) kind = TOperand::Null;
+    else if (x.Is(K::Number) || x.Is(K::Text) || x.Is(K::Param) || IsVariable(x) || x.Is(K::Symbol) ||
+             x.IsWord(u"CASE"))
+        kind = IsOpen(x) ? TOperand::Unknown : TOperand::Value;
+    else if (IsFunctionCall(t, Begin)) kind = CallKind(s, Begin, Scope);
+    else if (End == Begin + 3) kind = Scope.ColumnKind(Unbracket(t[Begin]), Unbracket(t[Begin + 2]));
+    else kind = Scope.ColumnKind(String(), Unbracket(x));
+    s.Keep(Begin, false, kind);
+    return kind;
 }
 
 // A parenthesised term is of the kind of the one term inside it, a subquery of the kind of the one
 // term it selects; an expression of several terms is not placed.
-TOperand SpanKind(const Toks& t, size_t Begin, size_t End, TScope& Scope) {
-    if (!IsOpen(t[Begin])) return KindOf(t, Begin, End, Scope);
-    if (End - Begin < 3) return TOperand::Unknown;
-    if (t[Begin + 1].IsWord(u"SELECT")) {
-        const auto items = SelectItems(t, Begin + 1);
-        if (items.size() != 1 || TermEnd(t, items[0].first) != items[0].second) return TOperand::Unknown;
-        return SpanKind(t, items[0].first, items[0].second, Scope);
+TOperand SpanKind(TStatement& s, size_t Begin, size_t End, TScope& Scope) {
+    const Toks& t = s.t;
+    if (!IsOpen(t[Begin])) return KindOf(s, Begin, End, Scope);
+    TOperand kind;
+    if (s.Known(Begin, true, kind)) return kind;
+    if (End - Begin < 3) {
+        kind = TOperand::Unknown;
+    } else if (t[Begin + 1].IsWord(u"SELECT")) {
+        const auto items = s.SelectItems(Begin + 1);
+        kind = items.size() != 1 || TermEnd(s, items[0].first) != items[0].second
+                   ? TOperand::Unknown
+                   : SpanKind(s, items[0].first, items[0].second, Scope);
+    } else {
+        kind = TermEnd(s, Begin + 1) == End - 1 ? SpanKind(s, Begin + 1, End - 1, Scope) : TOperand::Unknown;
     }
-    return TermEnd(t, Begin + 1) == End - 1 ? SpanKind(t, Begin + 1, End - 1, Scope) : TOperand::Unknown;
+    s.Keep(Begin, true, kind);
+    return kind;
 }
 
 // The term that ends before t[End] / begins at t[From] and stands alone there; false for none.
-bool TermBefore(const Toks& t, size_t End, TScope& Scope, TSpan& Out) {
-    const size_t begin = TermBegin(t, End);
+bool TermBefore(TStatement& s, size_t End, TScope& Scope, TSpan& Out) {
+    const size_t begin = TermBegin(s, End);
     if (begin == End) return false;
-    Out = {begin, End, SpanKind(t, begin, End, Scope)};
+    Out = {begin, End, SpanKind(s, begin, End, Scope)};
     return true;
 }
 
-bool TermAfter(const Toks& t, size_t From, TScope& Scope, TSpan& Out, bool Closed = true) {
-    const size_t end = TermEnd(t, From);
-    if (end == From || (Closed && !ClosesOperand(t, end))) return false;
-    Out = {From, end, SpanKind(t, From, end, Scope)};
+bool TermAfter(TStatement& s, size_t From, TScope& Scope, TSpan& Out, bool Closed = true) {
+    const size_t end = TermEnd(s, From);
+    if (end == From || (Closed && !ClosesOperand(s.t, end))) return false;
+    Out = {From, end, SpanKind(s, From, end, Scope)};
     return true;
 }
 
@@ -327,89 +556,62 @@ bool TermAfter(const Toks& t, size_t From, TScope& Scope, TSpan& Out, bool Close
 
 // Brings the operands that are values, or dates among date-times, to the kind of the date-time
 // operand among them (the highest: a date-time before a date). True when it changed t.
-bool Convert(Toks& t, std::vector<TSpan> Operands, TOperand Target) {
-    const TDateKind kind = Target == TOperand::DateTime ? TDateKind::DateTime : TDateKind::Date;
+bool ConvertToHighest(TStatement& s, const std::vector<TSpan>& Operands) {
+    TOperand target = TOperand::Unknown;
+    for (const TSpan& o : Operands)
+        if (o.Kind == TOperand::DateTime || (o.Kind == TOperand::Date && target != TOperand::DateTime)) target = o.Kind;
+    if (!IsDate(target)) return false;
+    const TDateKind kind = target == TOperand::DateTime ? TDateKind::DateTime : TDateKind::Date;
     bool changed = false;
     // From the last, so that the positions of those before stay valid.
     for (size_t k = Operands.size(); k-- > 0;) {
         const TSpan& o = Operands[k];
-        if (o.Kind != TOperand::Value && !(o.Kind == TOperand::Date && Target == TOperand::DateTime)) continue;
-        const Toks value = AsDateKind(Toks(t.begin() + o.Begin, t.begin() + o.End), kind);
-        t.erase(t.begin() + o.Begin, t.begin() + o.End);
-        t.insert(t.begin() + o.Begin, value.begin(), value.end());
+        if (o.Kind != TOperand::Value && !(o.Kind == TOperand::Date && target == TOperand::DateTime)) continue;
+        s.Convert(o.Begin, o.End, o.Kind, kind);
         changed = true;
     }
     return changed;
 }
 
-bool ConvertToHighest(Toks& t, const std::vector<TSpan>& Operands) {
-    TOperand target = TOperand::Unknown;
-    for (const TSpan& o : Operands)
-        if (o.Kind == TOperand::DateTime || (o.Kind == TOperand::Date && target != TOperand::DateTime)) target = o.Kind;
-    return IsDate(target) && Convert(t, Operands, target);
-}
-
-// The positions of the "=" that assign in the SET list of an UPDATE.
-std::vector<size_t> Assignments(const Toks& t) {
-    std::vector<size_t> out;
-    size_t at = 0;
-    if (t[0].IsWord(u"WITH"))
-        while (at < t.size() && !t[at].IsWord(u"UPDATE")) ++at;
-    if (at >= t.size() || !t[at].IsWord(u"UPDATE")) return out;
-    while (at < t.size() && !t[at].IsWord(u"SET")) ++at;
-    bool item = true;
-    int depth = 0;
-    for (size_t i = at + 1; i < t.size(); ++i) {
-        if (IsOpen(t[i])) ++depth;
-        if (IsClose(t[i])) --depth;
-        if (depth > 0) continue;
-        if (IsWordOf(t[i], {u"FROM", u"WHERE", u"ORDER", u"LIMIT", u"RETURNING"})) break;
-        if (t[i].IsSymbol(u",")) item = true;
-        if (item && t[i].IsSymbol(u"=")) {
-            out.push_back(i);
-            item = false;
-        }
-    }
-    return out;
-}
-
 // The operand before t[At], or before NOT ahead of it (x NOT BETWEEN, x NOT IN).
-bool LeftOf(const Toks& t, size_t At, TScope& Scope, TSpan& Out) {
-    const size_t end = At > 0 && t[At - 1].IsWord(u"NOT") ? At - 1 : At;
-    return TermBefore(t, end, Scope, Out);
+bool LeftOf(TStatement& s, size_t At, TScope& Scope, TSpan& Out) {
+    const size_t end = At > 0 && s.t[At - 1].IsWord(u"NOT") ? At - 1 : At;
+    return TermBefore(s, end, Scope, Out);
 }
 
 // Makes the first conversion the statement needs from t[From] on, if any: true when it changed t,
-// with From at the first operand converted (the places before it need nothing more).
-bool ConvertFirst(Toks& t, TScope& Scope, size_t& From) {
-    const std::vector<size_t> assignments = Assignments(t);
+// with From at the first operand converted (the places from there on are read again, as the
+// operands inside it may have changed since they were read).
+bool ConvertFirst(TStatement& s, TScope& Scope, size_t& From) {
+    const Toks& t = s.t;
+    const std::vector<bool>& assignments = s.Assignments();
     for (size_t i = From; i < t.size(); ++i) {
         std::vector<TSpan> operands;
         if (IsComparison(t[i])) {
-            if (std::find(assignments.begin(), assignments.end(), i) != assignments.end()) continue;
+            if (assignments[i]) continue;
             TSpan left, right;
-            if (!TermBefore(t, i, Scope, left) || !TermAfter(t, i + 1, Scope, right)) continue;
+            if (!TermBefore(s, i, Scope, left) || !TermAfter(s, i + 1, Scope, right)) continue;
             operands = {left, right};
         } else if (t[i].IsWord(u"BETWEEN")) {
             TSpan x, low, high;
-            if (!LeftOf(t, i, Scope, x) || !TermAfter(t, i + 1, Scope, low, false) || low.End >= t.size() ||
-                !t[low.End].IsWord(u"AND") || !TermAfter(t, low.End + 1, Scope, high))
+            if (!LeftOf(s, i, Scope, x) || !TermAfter(s, i + 1, Scope, low, false) || low.End >= t.size() ||
+                !t[low.End].IsWord(u"AND") || !TermAfter(s, low.End + 1, Scope, high))
                 continue;
             operands = {x, low, high};
         } else if (t[i].IsWord(u"IN") && i + 2 < t.size() && IsOpen(t[i + 1]) && !t[i + 2].IsWord(u"SELECT")) {
             TSpan x;
-            if (!LeftOf(t, i, Scope, x)) continue;
+            if (!LeftOf(s, i, Scope, x)) continue;
             // The list as the arguments of a call at t[i].
-            operands = Arguments(t, i, Scope);
+            operands = Arguments(s, i, Scope);
             operands.insert(operands.begin(), x);
         } else if ((t[i].IsWord(u"IFNULL") || t[i].IsWord(u"COALESCE")) && IsFunctionCall(t, i)) {
             // ISNULL's replacement takes the type of the value it stands in for.
-            operands = Arguments(t, i, Scope);
+            operands = Arguments(s, i, Scope);
             if (t[i].IsWord(u"IFNULL") && (operands.empty() || !IsDate(operands[0].Kind))) continue;
         } else {
             continue;
         }
-        if (ConvertToHighest(t, operands)) {
+        if (ConvertToHighest(s, operands)) {
             From = std::min(i, operands.front().Begin);
             return true;
         }
@@ -421,11 +623,13 @@ bool ConvertFirst(Toks& t, TScope& Scope, size_t& From) {
 
 void RewriteDateTimeComparisons(Toks& t, const TTsqlTableColumns& Columns) {
     if (t.empty() || !IsWordOf(t[0], {u"SELECT", u"INSERT", u"UPDATE", u"DELETE", u"WITH"})) return;
-    TScope scope(t, Columns);
+    TStatement statement(t);
+    TScope scope(statement, Columns);
     // One place at a time, each conversion turning values into date-times, so the rounds end.
     size_t from = 0;
-    for (size_t round = 0; round <= t.size() && ConvertFirst(t, scope, from); ++round) {
+    for (size_t round = 0; round <= statement.Length() && ConvertFirst(statement, scope, from); ++round) {
     }
+    statement.Finish();
 }
 
 }  // namespace TsqlRewrite

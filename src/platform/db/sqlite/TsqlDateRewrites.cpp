@@ -128,29 +128,45 @@ std::vector<std::pair<size_t, size_t>> Parts(const Toks& t, size_t Begin, size_t
     return parts;
 }
 
-// Replaces t[Range] by its value converted for Target (nothing for a column of another kind).
-void ConvertPart(Toks& t, std::pair<size_t, size_t> Range, TDateKind Target) {
-    if (Target == TDateKind::Other || Range.second <= Range.first) return;
-    const Toks value = AsDateKind(Toks(t.begin() + Range.first, t.begin() + Range.second), Target);
-    t.erase(t.begin() + Range.first, t.begin() + Range.second);
-    t.insert(t.begin() + Range.first, value.begin(), value.end());
+// A part of a statement and the kind of the column its value is written into.
+struct TTarget {
+    std::pair<size_t, size_t> Range;
+    TDateKind Kind;
+};
+
+// t with the value of each part converted for its column (a part for another kind stays as it is);
+// the parts in order and apart, so that the statement is written once from the left.
+Toks WithConverted(const Toks& t, const std::vector<TTarget>& Parts) {
+    Toks out;
+    out.reserve(t.size() + 3 * Parts.size());
+    size_t at = 0;
+    for (const TTarget& p : Parts) {
+        if (p.Kind == TDateKind::Other || p.Range.second <= p.Range.first) continue;
+        out.insert(out.end(), t.begin() + at, t.begin() + p.Range.first);
+        Append(out, AsDateKind(Toks(t.begin() + p.Range.first, t.begin() + p.Range.second), p.Kind));
+        at = p.Range.second;
+    }
+    out.insert(out.end(), t.begin() + at, t.end());
+    return out;
 }
 
 // VALUES (...), (...) from t[From]: each row's values by position. A row of another length is left
 // for the database to refuse.
 void ConvertValues(Toks& t, size_t From, const std::vector<TDateKind>& Targets) {
+    const std::vector<size_t> partner = Partners(t);
     std::vector<size_t> rows;
     for (size_t i = From; i < t.size() && IsOpen(t[i]);) {
         rows.push_back(i);
-        i = Matching(t, i) + 1;
+        i = Closing(partner, i) + 1;
         if (i < t.size() && t[i].IsSymbol(u",")) ++i;
     }
-    // From the last row and value, so that the positions of those before stay valid.
-    for (size_t r = rows.size(); r-- > 0;) {
-        const auto values = Parts(t, rows[r] + 1, Matching(t, rows[r]));
+    std::vector<TTarget> parts;
+    for (const size_t row : rows) {
+        const auto values = Parts(t, row + 1, partner[row]);
         if (values.size() != Targets.size()) continue;
-        for (size_t k = values.size(); k-- > 0;) ConvertPart(t, values[k], Targets[k]);
+        for (size_t k = 0; k < values.size(); ++k) parts.push_back({values[k], Targets[k]});
     }
+    if (!parts.empty()) t = WithConverted(t, parts);
 }
 
 // INSERT ... SELECT: the rows selected become a common table expression whose columns are
@@ -218,14 +234,14 @@ void ConvertUpdate(Toks& t, size_t At, const TTsqlTableColumns& Columns) {
                            t[end].IsWord(u"LIMIT") || t[end].IsWord(u"RETURNING")))
             break;
     }
-    const auto items = Parts(t, At + 3, end);
-    for (size_t k = items.size(); k-- > 0;) {
-        const auto [first, last] = items[k];
+    std::vector<TTarget> values;
+    for (const auto& [first, last] : Parts(t, At + 3, end)) {
         size_t eq = first;
         while (eq < last && !t[eq].IsSymbol(u"=")) ++eq;
         if (eq == first || eq + 1 >= last) continue;
-        ConvertPart(t, {eq + 1, last}, TargetOf(table, t[eq - 1]));
+        values.push_back({{eq + 1, last}, TargetOf(table, t[eq - 1])});
     }
+    if (!values.empty()) t = WithConverted(t, values);
 }
 
 bool IsConstraintStart(const TSqlToken& t) {

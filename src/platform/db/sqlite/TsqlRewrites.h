@@ -149,6 +149,9 @@ bool ConstraintStep(const Toks& t, TTsqlStep& Step, int& NextParam);
 // first token and the token after its last, up to FROM, INTO, WHERE ... or the parenthesis that
 // closes the SELECT.
 std::vector<std::pair<size_t, size_t>> SelectItems(const Toks& t, size_t Select);
+// The same with the parentheses of t paired (Partners): the subqueries among the columns are
+// skipped, not read.
+std::vector<std::pair<size_t, size_t>> SelectItems(const Toks& t, const std::vector<size_t>& Partner, size_t Select);
 
 void RewriteParams(Toks& t, int& Next);
 void RewriteSchemaPrefix(Toks& t);

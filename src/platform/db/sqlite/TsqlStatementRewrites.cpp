@@ -21,26 +21,32 @@ void RewriteParams(Toks& t, int& Next) {
 // The embedded database has one schema: "dbo." before a name goes. A name in another database
 // ("master..sysprocesses", "msdb.dbo.x") cannot be served.
 void RewriteSchemaPrefix(Toks& t) {
-    for (size_t i = 0; i + 1 < t.size(); ++i) {
-        if (!IsNameToken(t[i]) || !t[i + 1].IsSymbol(u".")) continue;
-        if (i > 0 && t[i - 1].IsSymbol(u".")) continue;
-        if (i + 2 < t.size() && t[i + 2].IsSymbol(u".")) {
-            String name = Unbracket(t[i]) + u"..";
-            size_t j = i + 3;
-            if (j < t.size() && IsNameToken(t[j]) && !SameText(Unbracket(t[j]), u"dbo")) name += Unbracket(t[j]);
-            else if (j + 2 < t.size() && t[j + 1].IsSymbol(u".")) name += Unbracket(t[j + 2]);
-            throw ETsqlUnsupported(u"The embedded database has no object " + name +
-                                   u" (objects of other databases are not available).");
+    // Written from the left: the token before t[i] is the last one written.
+    Toks out;
+    out.reserve(t.size());
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (i + 1 < t.size() && IsNameToken(t[i]) && t[i + 1].IsSymbol(u".") &&
+            !(!out.empty() && out.back().IsSymbol(u"."))) {
+            if (i + 2 < t.size() && t[i + 2].IsSymbol(u".")) {
+                String name = Unbracket(t[i]) + u"..";
+                size_t j = i + 3;
+                if (j < t.size() && IsNameToken(t[j]) && !SameText(Unbracket(t[j]), u"dbo")) name += Unbracket(t[j]);
+                else if (j + 2 < t.size() && t[j + 1].IsSymbol(u".")) name += Unbracket(t[j + 2]);
+                throw ETsqlUnsupported(u"The embedded database has no object " + name +
+                                       u" (objects of other databases are not available).");
+            }
+            if (!SameText(Unbracket(t[i]), u"dbo") && i + 4 < t.size() && IsNameToken(t[i + 2]) &&
+                SameText(Unbracket(t[i + 2]), u"dbo") && t[i + 3].IsSymbol(u".") && IsNameToken(t[i + 4]))
+                throw ETsqlUnsupported(u"The embedded database has no object " + Unbracket(t[i]) + u".." +
+                                       Unbracket(t[i + 4]) + u" (objects of other databases are not available).");
+            if (SameText(Unbracket(t[i]), u"dbo") && i + 2 < t.size() && IsNameToken(t[i + 2])) {
+                ++i;  // "dbo" and "." go
+                continue;
+            }
         }
-        if (!SameText(Unbracket(t[i]), u"dbo") && i + 4 < t.size() && IsNameToken(t[i + 2]) &&
-            SameText(Unbracket(t[i + 2]), u"dbo") && t[i + 3].IsSymbol(u".") && IsNameToken(t[i + 4]))
-            throw ETsqlUnsupported(u"The embedded database has no object " + Unbracket(t[i]) + u".." +
-                                   Unbracket(t[i + 4]) + u" (objects of other databases are not available).");
-        if (SameText(Unbracket(t[i]), u"dbo") && i + 2 < t.size() && IsNameToken(t[i + 2])) {
-            t.erase(t.begin() + i, t.begin() + i + 2);
-            --i;
-        }
+        out.push_back(std::move(t[i]));
     }
+    t = std::move(out);
 }
 
 namespace {
@@ -57,20 +63,27 @@ bool IsTableHint(const TSqlToken& t) {
 // Table hints steer SQL Server's locks. Readers never wait in the embedded database's log mode and
 // writers lock the whole file, so every hint the library writes is served by the file lock.
 void RewriteTableHints(Toks& t) {
-    for (size_t i = 0; i + 1 < t.size(); ++i) {
-        const bool withForm = t[i].IsWord(u"WITH") && IsOpen(t[i + 1]);
-        const bool bareForm = IsOpen(t[i]) && i > 0 && IsNameToken(t[i - 1]) && i + 2 < t.size() &&
+    const std::vector<size_t> partner = Partners(t);
+    // Written from the left: the token before t[i] is the last one written.
+    Toks out;
+    out.reserve(t.size());
+    for (size_t i = 0; i < t.size(); ++i) {
+        const bool withForm = i + 1 < t.size() && t[i].IsWord(u"WITH") && IsOpen(t[i + 1]);
+        const bool bareForm = IsOpen(t[i]) && !out.empty() && IsNameToken(out.back()) && i + 2 < t.size() &&
                               IsTableHint(t[i + 1]) && IsClose(t[i + 2]);
-        if (!withForm && !bareForm) continue;
-        const size_t open = withForm ? i + 1 : i;
-        const size_t close = Matching(t, open);
-        for (size_t j = open + 1; j < close; ++j) {
-            if (t[j].IsSymbol(u",")) continue;
-            if (!IsTableHint(t[j])) Unsupported(u"the table hint " + t[j].Text);
+        if (withForm || bareForm) {
+            const size_t open = withForm ? i + 1 : i;
+            const size_t close = Closing(partner, open);
+            for (size_t j = open + 1; j < close; ++j) {
+                if (t[j].IsSymbol(u",")) continue;
+                if (!IsTableHint(t[j])) Unsupported(u"the table hint " + t[j].Text);
+            }
+            i = close;
+            continue;
         }
-        t.erase(t.begin() + i, t.begin() + close + 1);
-        --i;
+        out.push_back(std::move(t[i]));
     }
+    t = std::move(out);
 }
 
 std::vector<String> UpdateLockTables(const Toks& t) {
@@ -96,53 +109,125 @@ std::vector<String> UpdateLockTables(const Toks& t) {
 
 // OPTION (FAST n) only tunes the plan of SQL Server.
 void RewriteOptionClause(Toks& t) {
-    for (size_t i = 0; i + 1 < t.size(); ++i) {
-        if (!t[i].IsWord(u"OPTION") || !IsOpen(t[i + 1])) continue;
-        const size_t close = Matching(t, i + 1);
-        for (auto& part : SplitArgs(t, i + 1, close))
-            if (part.size() != 2 || !part[0].IsWord(u"FAST") || !part[1].Is(K::Number))
-                Unsupported(u"the query option " + Join(part));
-        t.erase(t.begin() + i, t.begin() + close + 1);
-        --i;
+    const std::vector<size_t> partner = Partners(t);
+    Toks out;
+    out.reserve(t.size());
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (i + 1 < t.size() && t[i].IsWord(u"OPTION") && IsOpen(t[i + 1])) {
+            for (const auto& [first, end] : ArgRanges(t, partner, i + 1))
+                if (end - first != 2 || !t[first].IsWord(u"FAST") || !t[first + 1].Is(K::Number))
+                    Unsupported(u"the query option " + Join(Toks(t.begin() + first, t.begin() + end)));
+            i = Closing(partner, i + 1);
+            continue;
+        }
+        out.push_back(std::move(t[i]));
     }
+    t = std::move(out);
 }
 
 // ---- TOP -------------------------------------------------------------------------------------
 
-// SELECT TOP n becomes LIMIT n at the end of that SELECT (its closing parenthesis or the end).
-void RewriteTop(Toks& t) {
+namespace {
+
+bool IsSetOperator(const TSqlToken& t) { return t.IsWord(u"UNION") || t.IsWord(u"EXCEPT") || t.IsWord(u"INTERSECT"); }
+
+// The checks of the TOP at t[i] that SELECT [DISTINCT | ALL] stands before it (Before: the token
+// before TOP, and the one before that) and of its count (a parenthesised expression whose ")" Close
+// finds, or one token); the position after the count.
+template <class TClose>
+size_t TopCount(const Toks& t, size_t i, const TSqlToken* Before, const TSqlToken* BeforeThat, TClose Close) {
+    if (Before && (Before->IsWord(u"DISTINCT") || Before->IsWord(u"ALL"))) Before = BeforeThat;
+    if (!Before || !Before->IsWord(u"SELECT")) Unsupported(u"TOP outside a SELECT");
+    size_t countEnd;
+    if (i + 1 < t.size() && IsOpen(t[i + 1])) countEnd = Close(i + 1) + 1;
+    else if (i + 1 < t.size() && (t[i + 1].Is(K::Number) || t[i + 1].Is(K::Param) || t[i + 1].Is(K::Word)))
+        countEnd = i + 2;
+    else Unsupported(u"TOP without a count");
+    if (countEnd < t.size() && (t[countEnd].IsWord(u"PERCENT") || t[countEnd].IsWord(u"WITH")))
+        Unsupported(u"TOP ... " + UpperCase(t[countEnd].Text));
+    return countEnd;
+}
+
+[[noreturn]] void JoinedTop(const TSqlToken& Operator) {
+    Unsupported(u"TOP in a SELECT joined by " + UpperCase(Operator.Text));
+}
+
+Toks Limit(const Toks& t, size_t From, size_t End) {
+    Toks limit{{K::Word, u"LIMIT"}};
+    limit.insert(limit.end(), t.begin() + From, t.begin() + End);
+    return limit;
+}
+
+// The statement edited TOP by TOP: each LIMIT is inserted into the tokens that the TOPs before it
+// left, which a later TOP reads. For a statement whose parentheses do not pair, or whose counts
+// hold a TOP or a word that a TOP after them would read as a clause.
+void RewriteTopInPlace(Toks& t) {
     for (size_t i = 0; i < t.size(); ++i) {
         if (!t[i].IsWord(u"TOP")) continue;
-        size_t sel = i;
-        if (sel > 0 && (t[sel - 1].IsWord(u"DISTINCT") || t[sel - 1].IsWord(u"ALL"))) --sel;
-        if (sel == 0 || !t[sel - 1].IsWord(u"SELECT")) Unsupported(u"TOP outside a SELECT");
-        size_t countEnd;
-        Toks count;
-        if (i + 1 < t.size() && IsOpen(t[i + 1])) {
-            countEnd = Matching(t, i + 1) + 1;
-            count.assign(t.begin() + i + 1, t.begin() + countEnd);
-        } else if (i + 1 < t.size() && (t[i + 1].Is(K::Number) || t[i + 1].Is(K::Param) || t[i + 1].Is(K::Word))) {
-            countEnd = i + 2;
-            count.push_back(t[i + 1]);
-        } else {
-            Unsupported(u"TOP without a count");
-        }
-        if (countEnd < t.size() && (t[countEnd].IsWord(u"PERCENT") || t[countEnd].IsWord(u"WITH")))
-            Unsupported(u"TOP ... " + UpperCase(t[countEnd].Text));
+        const size_t countEnd = TopCount(t, i, i > 0 ? &t[i - 1] : nullptr, i > 1 ? &t[i - 2] : nullptr,
+                                         [&](size_t Open) { return Matching(t, Open); });
         int depth = 0;
         size_t end = countEnd;
         for (; end < t.size(); ++end) {
             if (IsOpen(t[end])) ++depth;
             if (IsClose(t[end]) && --depth < 0) break;
-            if (depth == 0 && (t[end].IsWord(u"UNION") || t[end].IsWord(u"EXCEPT") || t[end].IsWord(u"INTERSECT")))
-                Unsupported(u"TOP in a SELECT joined by " + UpperCase(t[end].Text));
+            if (depth == 0 && IsSetOperator(t[end])) JoinedTop(t[end]);
         }
-        Toks limit{{K::Word, u"LIMIT"}};
-        Append(limit, count);
+        const Toks limit = Limit(t, i + 1, countEnd);
         t.insert(t.begin() + end, limit.begin(), limit.end());
         t.erase(t.begin() + i, t.begin() + countEnd);
         --i;
     }
+}
+
+}  // namespace
+
+// SELECT TOP n becomes LIMIT n at the end of that SELECT (its closing parenthesis or the end). The
+// statement is written once from the left; the LIMIT of each TOP waits for the end of its SELECT.
+void RewriteTop(Toks& t) {
+    const size_t n = t.size();
+    const std::vector<size_t> partner = Partners(t);
+    for (size_t i = 0; i < n; ++i) {
+        if ((IsOpen(t[i]) || IsClose(t[i])) && partner[i] == NoPartner) return RewriteTopInPlace(t);
+        if (!t[i].IsWord(u"TOP")) continue;
+        if (i + 1 >= n || IsClose(t[i + 1]) || t[i + 1].IsWord(u"TOP") || IsSetOperator(t[i + 1]))
+            return RewriteTopInPlace(t);
+        if (IsOpen(t[i + 1]) && partner[i + 1] != NoPartner)
+            for (size_t j = i + 2; j < partner[i + 1]; ++j)
+                if (t[j].IsWord(u"TOP")) return RewriteTopInPlace(t);
+    }
+    // The end of the SELECT around each token (the ")" of the innermost parenthesis, or n), and the
+    // first UNION, EXCEPT or INTERSECT from each token on at its own level (n for none).
+    std::vector<size_t> end(n, n), setOperator(n + 1, n);
+    std::vector<size_t> open;
+    for (size_t i = 0; i < n; ++i) {
+        if (IsClose(t[i])) open.pop_back();
+        end[i] = open.empty() ? n : partner[open.back()];
+        if (IsOpen(t[i])) open.push_back(i);
+    }
+    for (size_t i = n; i-- > 0;) {
+        if (IsSetOperator(t[i])) setOperator[i] = i;
+        else if (IsOpen(t[i])) setOperator[i] = setOperator[partner[i] + 1];
+        else if (!IsClose(t[i])) setOperator[i] = setOperator[i + 1];
+    }
+    std::vector<Toks> limits(n + 1);
+    Toks out;
+    out.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        Append(out, limits[i]);
+        if (!t[i].IsWord(u"TOP")) {
+            out.push_back(t[i]);
+            continue;
+        }
+        const size_t k = out.size();
+        const size_t countEnd = TopCount(t, i, k > 0 ? &out[k - 1] : nullptr, k > 1 ? &out[k - 2] : nullptr,
+                                         [&](size_t Open) { return partner[Open]; });
+        if (countEnd < n && setOperator[countEnd] < end[i]) JoinedTop(t[setOperator[countEnd]]);
+        Append(limits[end[i]], Limit(t, i + 1, countEnd));
+        i = countEnd - 1;
+    }
+    Append(out, limits[n]);
+    t = std::move(out);
 }
 
 // DELETE T means DELETE FROM T.
@@ -155,7 +240,8 @@ void RewriteDeleteWithoutFrom(Toks& t) {
 }
 
 // Text columns of a new table, and a new text column of a table, compare as on SQL Server (letter
-// case and trailing blanks ignored).
+// case and trailing blanks ignored). Written once from the left: the token before t[i] is the last
+// one written, the collation of a type waits for the token after the type.
 void RewriteTextCollation(Toks& t) {
     const bool create = t.size() >= 2 && t[0].IsWord(u"CREATE") && t[1].IsWord(u"TABLE");
     size_t add = 0;
@@ -164,35 +250,55 @@ void RewriteTextCollation(Toks& t) {
     if (!create && (add == 0 || add + 2 >= t.size())) return;
     static const char16_t* const textTypes[] = {u"varchar", u"nvarchar", u"char",   u"nchar",
                                                 u"text",    u"ntext",    u"sysname"};
+    const std::vector<size_t> partner = Partners(t);
+    std::vector<bool> collated(t.size() + 1, false);
+    Toks out;
+    out.reserve(t.size());
     int depth = 0;
-    for (size_t i = create ? 2 : add + 2; i < t.size(); ++i) {
+    bool done = false;
+    const size_t from = create ? 2 : add + 2;
+    for (size_t i = 0; i <= t.size(); ++i) {
+        if (collated[i]) Append(out, {{K::Word, u"COLLATE"}, {K::Word, TsqlCollation}});
+        if (i == t.size()) break;
+        if (i < from || done) {
+            out.push_back(std::move(t[i]));
+            continue;
+        }
         if (IsOpen(t[i])) ++depth;
         if (IsClose(t[i])) --depth;
-        if (depth != (create ? 1 : 0) || !t[i].Is(K::Word) || i == 0 || !IsNameToken(t[i - 1])) continue;
-        if (!create && i != add + 2) break;  // only the type right after the new column's name
-        bool isText = false;
-        for (auto* n : textTypes)
-            if (t[i].IsWord(n)) isText = true;
-        if (!isText) continue;
-        size_t after = i + 1;
-        if (after < t.size() && IsOpen(t[after])) after = Matching(t, after) + 1;
-        if (after < t.size() && t[after].IsWord(u"COLLATE")) continue;
-        t.insert(t.begin() + after, {{K::Word, u"COLLATE"}, {K::Word, TsqlCollation}});
+        const bool typed = depth == (create ? 1 : 0) && t[i].Is(K::Word) && !out.empty() && IsNameToken(out.back());
+        if (typed && !create && i != add + 2) done = true;  // only the type right after the new column's name
+        if (typed && !done) {
+            bool isText = false;
+            for (auto* n : textTypes)
+                if (t[i].IsWord(n)) isText = true;
+            size_t after = i + 1;
+            if (isText && after < t.size() && IsOpen(t[after])) after = Closing(partner, after) + 1;
+            if (isText && !(after < t.size() && t[after].IsWord(u"COLLATE"))) collated[after] = true;
+        }
+        out.push_back(std::move(t[i]));
     }
+    t = std::move(out);
 }
 
-std::vector<std::pair<size_t, size_t>> SelectItems(const Toks& t, size_t Select) {
+namespace {
+
+// The select list of the SELECT at t[Select]; Close(i) is the ")" of the "(" at t[i], the last
+// token when none closes it.
+template <class TClose> std::vector<std::pair<size_t, size_t>> SelectList(const Toks& t, size_t Select, TClose Close) {
     static const char16_t* const ends[] = {u"FROM",  u"INTO",   u"WHERE",     u"GROUP", u"ORDER", u"HAVING",
                                            u"UNION", u"EXCEPT", u"INTERSECT", u"LIMIT", u"OPTION"};
     std::vector<std::pair<size_t, size_t>> items;
     size_t i = Select + 1;
     if (i < t.size() && (t[i].IsWord(u"DISTINCT") || t[i].IsWord(u"ALL"))) ++i;
     size_t begin = i;
-    int depth = 0, cases = 0;
+    int cases = 0;
     for (; i < t.size(); ++i) {
-        if (IsOpen(t[i])) ++depth;
-        if (IsClose(t[i]) && --depth < 0) break;
-        if (depth > 0) continue;
+        if (IsOpen(t[i])) {
+            i = Close(i);
+            continue;
+        }
+        if (IsClose(t[i])) break;
         if (t[i].IsWord(u"CASE")) ++cases;
         if (t[i].IsWord(u"END") && cases > 0) --cases;
         if (cases > 0) continue;
@@ -209,36 +315,99 @@ std::vector<std::pair<size_t, size_t>> SelectItems(const Toks& t, size_t Select)
     return items;
 }
 
-// SELECT 'Alias' = expression (also [Alias] = or Alias =) names a column in T-SQL; SQLite would
-// compare the two. It becomes expression AS "Alias".
-void RewriteAliasAssignment(Toks& t) {
+}  // namespace
+
+std::vector<std::pair<size_t, size_t>> SelectItems(const Toks& t, size_t Select) {
+    return SelectList(t, Select, [&](size_t Open) {
+        int depth = 0;
+        for (size_t j = Open; j < t.size(); ++j) {
+            if (IsOpen(t[j])) ++depth;
+            if (IsClose(t[j]) && --depth == 0) return j;
+        }
+        return t.size() - 1;
+    });
+}
+
+std::vector<std::pair<size_t, size_t>> SelectItems(const Toks& t, const std::vector<size_t>& Partner, size_t Select) {
+    return SelectList(t, Select,
+                      [&](size_t Open) { return Partner[Open] == NoPartner ? t.size() - 1 : Partner[Open]; });
+}
+
+namespace {
+
+// The item t[Begin, End) as 'Alias' = expression (also [Alias] = or Alias =): the alias as a quoted
+// name; false for any other item.
+bool AssignedAlias(const Toks& t, size_t Begin, size_t End, String& Quoted) {
+    if (End - Begin < 3 || !t[Begin + 1].IsSymbol(u"=")) return false;
+    const TSqlToken& name = t[Begin];
+    String alias;
+    if (name.Is(K::Text)) {
+        for (size_t c = 1; c + 1 < name.Text.size(); ++c) {
+            alias += name.Text[c];
+            if (name.Text[c] == u'\'' && name.Text[c + 1] == u'\'') ++c;
+        }
+    } else if ((name.Is(K::BracketName) || name.Is(K::QuotedName) || name.Is(K::Word)) && !IsKeyword(name) &&
+               name.Text[0] != u'@') {
+        alias = Unbracket(name);
+    } else {
+        return false;
+    }
+    Quoted = u"\"";
+    for (Char c : alias) Quoted += c == u'"' ? String(u"\"\"") : String(1, c);
+    Quoted += u'"';
+    return true;
+}
+
+// SELECT by SELECT, each edit made in the tokens the ones before it left: for a statement with a
+// SELECT among the columns of another one outside parentheses, whose columns it shares.
+void RewriteAliasAssignmentInPlace(Toks& t) {
     for (size_t s = 0; s < t.size(); ++s) {
         if (!t[s].IsWord(u"SELECT")) continue;
         auto items = SelectItems(t, s);
         // From the last item, so that the positions of the ones before stay valid.
         for (size_t k = items.size(); k-- > 0;) {
             const auto [begin, end] = items[k];
-            if (end - begin < 3 || !t[begin + 1].IsSymbol(u"=")) continue;
-            const TSqlToken& name = t[begin];
-            String alias;
-            if (name.Is(K::Text)) {
-                for (size_t c = 1; c + 1 < name.Text.size(); ++c) {
-                    alias += name.Text[c];
-                    if (name.Text[c] == u'\'' && name.Text[c + 1] == u'\'') ++c;
-                }
-            } else if ((name.Is(K::BracketName) || name.Is(K::QuotedName) || name.Is(K::Word)) && !IsKeyword(name) &&
-                       name.Text[0] != u'@') {
-                alias = Unbracket(name);
-            } else {
-                continue;
-            }
-            String quoted = u"\"";
-            for (Char c : alias) quoted += c == u'"' ? String(u"\"\"") : String(1, c);
-            quoted += u'"';
+            String quoted;
+            if (!AssignedAlias(t, begin, end, quoted)) continue;
             t.insert(t.begin() + end, {{K::Word, u"AS"}, {K::QuotedName, quoted}});
             t.erase(t.begin() + begin, t.begin() + begin + 2);
         }
     }
+}
+
+}  // namespace
+
+// SELECT 'Alias' = expression (also [Alias] = or Alias =) names a column in T-SQL; SQLite would
+// compare the two. It becomes expression AS "Alias". The edits of every SELECT are collected and
+// the statement written once.
+void RewriteAliasAssignment(Toks& t) {
+    const std::vector<size_t> partner = Partners(t);
+    std::vector<bool> dropped(t.size(), false);
+    std::vector<Toks> added(t.size() + 1);
+    bool any = false;
+    for (size_t s = 0; s < t.size(); ++s) {
+        if (!t[s].IsWord(u"SELECT")) continue;
+        const auto items = SelectItems(t, partner, s);
+        if (items.empty()) continue;
+        for (size_t i = items.front().first; i < items.back().second; ++i) {
+            if (IsOpen(t[i]) && partner[i] != NoPartner) i = partner[i];
+            else if (t[i].IsWord(u"SELECT")) return RewriteAliasAssignmentInPlace(t);
+        }
+        for (const auto& [begin, end] : items) {
+            String quoted;
+            if (!AssignedAlias(t, begin, end, quoted)) continue;
+            dropped[begin] = dropped[begin + 1] = any = true;
+            Append(added[end], {{K::Word, u"AS"}, {K::QuotedName, quoted}});
+        }
+    }
+    if (!any) return;
+    Toks out;
+    out.reserve(t.size() + t.size() / 2);
+    for (size_t i = 0; i <= t.size(); ++i) {
+        Append(out, added[i]);
+        if (i < t.size() && !dropped[i]) out.push_back(std::move(t[i]));
+    }
+    t = std::move(out);
 }
 
 std::vector<int> BooleanColumns(const Toks& t) {

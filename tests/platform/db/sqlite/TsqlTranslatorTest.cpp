@@ -306,6 +306,27 @@ TEST(TsqlTranslator, LongPlusChainsFoldFromTheLeft) {
               u"SELECT " + Repeat(u"tsql_plus(", n) + u"A" + Repeat(u", A)", n - 1) + u", 1) FROM T");
 }
 
+// A statement of thousands of rewrites of one kind is each of them rewritten as it is alone.
+TEST(TsqlTranslator, ManyRewritesInOneStatementAreEachRewrittenAsAlone) {
+    struct Shape {
+        String Head, Part, Separator, Tail;  // Head Part (Separator Part)* Tail
+        String SqlHead, SqlPart, SqlTail;    // and its translation, the separator kept
+    };
+    const Shape shapes[] = {
+        {u"SELECT 1 FROM ", u"dbo.T", u", ", u"", u"SELECT 1 FROM ", u"T", u""},
+        {u"SELECT * FROM ", u"T WITH (NOLOCK)", u", ", u" WHERE A = 1", u"SELECT * FROM ", u"T", u" WHERE A = 1"},
+        {u"SELECT * FROM T", u" OPTION (FAST 1)", u"", u"", u"SELECT * FROM T", u"", u""},
+        {u"SELECT A FROM T WHERE ", u"B IN (SELECT TOP 1 B FROM U)", u" AND ", u" ORDER BY A",
+         u"SELECT A FROM T WHERE ", u"B IN (SELECT B FROM U LIMIT 1)", u" ORDER BY A"},
+        {u"SELECT TOP 2 ", u"[x y] = A", u", ", u" FROM T", u"SELECT ", u"A AS \"x y\"", u" FROM T LIMIT 2"},
+    };
+    const int n = 4000;
+    for (const auto& s : shapes)
+        EXPECT_EQ(TranslateTsqlStatement(s.Head + s.Part + Repeat(s.Separator + s.Part, n - 1) + s.Tail),
+                  s.SqlHead + s.SqlPart + Repeat(s.Separator + s.SqlPart, n - 1) + s.SqlTail)
+            << U8(s.Part);
+}
+
 // A statement with several faults names the one the rewrites meet first: the functions and the
 // catalogue from the left, the outer call before its arguments and the arguments in the order the
 // replacement holds them; the conversions from the right, an inner one before the outer, whose
@@ -553,8 +574,22 @@ TEST(TsqlTranslator, ValuesComparedWithDateTimesAreConverted) {
          u"SELECT * FROM (SELECT Id AS Date FROM E) X WHERE Date = 0 AND X.Date = 0"},
         {u"SELECT * FROM E WHERE Date IN (SELECT Stamp FROM U) AND (SELECT MAX(Stamp) FROM U) > Date AND (SELECT Date - 1 FROM E) > 0",
          u"SELECT * FROM E WHERE Date IN (SELECT Stamp FROM U) AND (SELECT MAX(Stamp) FROM U) > Date AND (SELECT Date - 1 FROM E) > 0"},
+        // each place is read with the conversions made before it: an ISNULL of a date that a date-time
+        // replaces is a date for a comparison read before it and a date-time for one read after it,
+        // also for one that encloses it
+        {u"SELECT * FROM E WHERE '20250104' = ISNULL(Only, Date) AND ISNULL(Only, Date) = '20250104'",
+         u"SELECT * FROM E WHERE date(tsql_datetime_column('20250104')) = IFNULL(tsql_datetime_column(Only), Date) AND "
+         u"IFNULL(tsql_datetime_column(Only), Date) = tsql_datetime_column('20250104')"},
+        {u"SELECT * FROM E WHERE COALESCE(Date, '20250104' = ISNULL(Only, Date)) = '20250105'",
+         u"SELECT * FROM E WHERE COALESCE(Date, tsql_datetime_column(date(tsql_datetime_column('20250104'))) = "
+         u"IFNULL(tsql_datetime_column(Only), Date)) = tsql_datetime_column('20250105')"},
+        // the tables are read when the first column is placed, with the conversions before it
+        {u"SELECT * FROM E WHERE GETDATE() IN (FROM E, '20250104') AND Date = '20250105' AND E.Date = '20250105'",
+         u"SELECT * FROM E WHERE strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime') IN (FROM E, "
+         u"tsql_datetime_column('20250104')) AND Date = '20250105' AND E.Date = tsql_datetime_column('20250105')"},
     };
     ExpectRewrites(cases, database);
+    EXPECT_THROW(TranslateTsql(u"SELECT * FROM E WHERE Date = ('20250104'", database), ETsqlUnsupported);
 
     // An IF's condition, and a table the batch makes before it reads it.
     const auto batch =
@@ -565,6 +600,34 @@ TEST(TsqlTranslator, ValuesComparedWithDateTimesAreConverted) {
     EXPECT_EQ(batch.Steps[1].Sql,
               u"SELECT CASE WHEN EXISTS (SELECT * FROM New WHERE Done >= tsql_datetime_column('20260203')) "
               u"THEN 1 ELSE 0 END");
+}
+
+// A statement of many comparisons or values, or of comparisons nested deep, is converted as a short
+// one.
+TEST(TsqlTranslator, LongAndDeepStatementsAreConvertedAsShortOnes) {
+    const TTsqlTableColumns database = DatabaseColumns;
+    const int n = 16000;
+    EXPECT_EQ(TranslateTsql(u"INSERT INTO Log (Text, Stamp) VALUES ('a', :S)" + Repeat(u", ('a', '2')", n), database)
+                  .Steps.at(0)
+                  .Sql,
+              u"INSERT INTO Log (Text, Stamp) VALUES ('a', tsql_datetime_column(?1))" +
+                  Repeat(u", ('a', tsql_datetime_column('2'))", n));
+    EXPECT_EQ(
+        TranslateTsql(u"UPDATE Log SET Number = 1" + Repeat(u", Stamp = '1', Day = '2'", n), database).Steps.at(0).Sql,
+        u"UPDATE Log SET Number = 1" +
+            Repeat(u", Stamp = tsql_datetime_column('1'), Day = date(tsql_datetime_column('2'))", n));
+    const auto flat =
+        TranslateTsql(u"SELECT * FROM E WHERE Id = 1" + Repeat(u" AND Date BETWEEN '1' AND Only", n), database);
+    EXPECT_EQ(flat.Steps.at(0).Sql,
+              u"SELECT * FROM E WHERE Id = 1" +
+                  Repeat(u" AND Date BETWEEN tsql_datetime_column('1') AND tsql_datetime_column(Only)", n));
+    const int depth = 250;
+    const auto deep = TranslateTsql(u"SELECT * FROM E WHERE " + Repeat(u"ISNULL(", depth) + u"Only" +
+                                        Repeat(u", Date)", depth) + u" = 0",
+                                    database);
+    // each ISNULL of a date that a date-time replaces makes its date a date-time
+    EXPECT_EQ(deep.Steps.at(0).Sql, u"SELECT * FROM E WHERE " + Repeat(u"IFNULL(tsql_datetime_column(", depth) +
+                                        u"Only" + Repeat(u"), Date)", depth) + u" = tsql_datetime_column(0)");
 }
 
 TEST(TsqlTranslator, SessionOptionsBecomeBackendSteps) {
