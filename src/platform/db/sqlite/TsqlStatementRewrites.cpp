@@ -3,6 +3,8 @@
 // new tables; and the table that runs every rewrite of a statement in order.
 #include "platform/db/sqlite/TsqlRewrites.h"
 
+#include <map>
+
 namespace TsqlRewrite {
 
 // ---- rewrites, each on the tokens of one statement -------------------------------------------
@@ -158,26 +160,140 @@ Toks Limit(const Toks& t, size_t From, size_t End) {
     return limit;
 }
 
-// The statement edited TOP by TOP: each LIMIT is inserted into the tokens that the TOPs before it
-// left, which a later TOP reads. For a statement whose parentheses do not pair, or whose counts
-// hold a TOP or a word that a TOP after them would read as a clause.
+// The tokens of a statement as a list, so that a LIMIT is moved to the end of its SELECT at the cost
+// of its own length, not of the statement's.
+class TTokenList {
+public:
+    static constexpr size_t None = NoPartner;
+
+    explicit TTokenList(Toks& T)
+        : tokens(std::move(T)), next(tokens.size()), prev(tokens.size()), gone(tokens.size(), false) {
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            next[i] = i + 1 < tokens.size() ? i + 1 : None;
+            prev[i] = i > 0 ? i - 1 : None;
+        }
+        head = tokens.empty() ? None : 0;
+        tail = tokens.empty() ? None : tokens.size() - 1;
+    }
+
+    size_t head, tail;
+    Toks tokens;
+    std::vector<size_t> next, prev;
+    std::vector<bool> gone;  // taken out of the list
+
+    const TSqlToken* At(size_t i) const { return i == None ? nullptr : &tokens[i]; }
+    size_t After(size_t i) const { return i == None ? None : next[i]; }
+    size_t Before(size_t i) const { return i == None ? None : prev[i]; }
+
+    // The ")" that closes the "(" at Open.
+    size_t Matching(size_t Open) const {
+        int depth = 0;
+        for (size_t i = Open; i != None; i = next[i]) {
+            if (IsOpen(tokens[i])) ++depth;
+            else if (IsClose(tokens[i]) && --depth == 0) return i;
+        }
+        Unsupported(u"an unclosed parenthesis");
+    }
+
+    // Token put before At (at the end for None).
+    void Insert(size_t At, TSqlToken Token) {
+        const size_t i = tokens.size();
+        tokens.push_back(std::move(Token));
+        const size_t before = At == None ? tail : prev[At];
+        next.push_back(At);
+        prev.push_back(before);
+        gone.push_back(false);
+        (before == None ? head : next[before]) = i;
+        (At == None ? tail : prev[At]) = i;
+    }
+
+    bool Gone(size_t i) const { return i != None && gone[i]; }
+
+    // Takes the tokens First ... Last out of the list.
+    void Unlink(size_t First, size_t Last) {
+        const size_t before = prev[First], after = next[Last];
+        for (size_t i = First; i != after; i = next[i]) gone[i] = true;
+        (before == None ? head : next[before]) = after;
+        (after == None ? tail : prev[after]) = before;
+    }
+
+    Toks Written() {
+        Toks out;
+        for (size_t i = head; i != None; i = next[i]) out.push_back(std::move(tokens[i]));
+        return out;
+    }
+};
+
+// The statement edited TOP by TOP: each LIMIT is put into the tokens that the TOPs before it left,
+// which a later TOP reads. For a statement whose parentheses do not pair, or whose counts hold a TOP
+// or a word that a TOP after them would read as a clause.
 void RewriteTopInPlace(Toks& t) {
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (!t[i].IsWord(u"TOP")) continue;
-        const size_t countEnd = TopCount(t, i, i > 0 ? &t[i - 1] : nullptr, i > 1 ? &t[i - 2] : nullptr,
-                                         [&](size_t Open) { return Matching(t, Open); });
+    TTokenList list(t);
+    constexpr size_t none = TTokenList::None, unknown = none - 1;
+    // The end of the SELECT of a token that a scan met outside its parentheses, by token, and how
+    // deep in parentheses that a statement leaves open the end lies from there.
+    std::vector<size_t> levelEnd, scanned;
+    std::vector<int> levelDepth;
+    std::map<size_t, TSqlToken> joinedAt;  // the first UNION ... put before an end, by that end
+    for (size_t i = list.head; i != none;) {
+        if (!list.tokens[i].IsWord(u"TOP")) {
+            i = list.next[i];
+            continue;
+        }
+        const TSqlToken* before = list.At(list.Before(i));
+        if (before && (before->IsWord(u"DISTINCT") || before->IsWord(u"ALL")))
+            before = list.At(list.Before(list.Before(i)));
+        if (!before || !before->IsWord(u"SELECT")) Unsupported(u"TOP outside a SELECT");
+        const size_t first = list.next[i];
+        const TSqlToken* count = list.At(first);
+        size_t last;
+        if (count && IsOpen(*count)) last = list.Matching(first);
+        else if (count && (count->Is(K::Number) || count->Is(K::Param) || count->Is(K::Word))) last = first;
+        else Unsupported(u"TOP without a count");
+        const size_t countEnd = list.next[last];
+        if (const TSqlToken* after = list.At(countEnd); after && (after->IsWord(u"PERCENT") || after->IsWord(u"WITH")))
+            Unsupported(u"TOP ... " + UpperCase(after->Text));
+        // The end of this TOP's SELECT: its ")" or the end. A token that an earlier scan met outside
+        // any parenthesis of its own has the same end; what was put before that end since then is
+        // balanced, so only a UNION, EXCEPT or INTERSECT outside its parentheses there still counts,
+        // and only where the end lies outside any parenthesis from the token on.
         int depth = 0;
         size_t end = countEnd;
-        for (; end < t.size(); ++end) {
-            if (IsOpen(t[end])) ++depth;
-            if (IsClose(t[end]) && --depth < 0) break;
-            if (depth == 0 && IsSetOperator(t[end])) JoinedTop(t[end]);
+        scanned.clear();
+        for (; end != none; end = list.next[end]) {
+            if (depth == 0 && end < levelEnd.size() && levelEnd[end] != unknown && !list.Gone(levelEnd[end])) {
+                const bool outside = levelDepth[end] == 0;
+                end = levelEnd[end];
+                if (const auto joined = joinedAt.find(end); outside && joined != joinedAt.end())
+                    JoinedTop(joined->second);
+                break;
+            }
+            const TSqlToken& e = list.tokens[end];
+            if (IsOpen(e)) ++depth;
+            if (IsClose(e) && --depth < 0) break;
+            if (depth == 0 && IsSetOperator(e)) JoinedTop(e);
+            if (depth == 0 && !IsOpen(e) && !IsClose(e)) scanned.push_back(end);
         }
-        const Toks limit = Limit(t, i + 1, countEnd);
-        t.insert(t.begin() + end, limit.begin(), limit.end());
-        t.erase(t.begin() + i, t.begin() + countEnd);
-        --i;
+        levelEnd.resize(list.tokens.size(), unknown);
+        levelDepth.resize(list.tokens.size(), 0);
+        for (size_t k : scanned) {
+            levelEnd[k] = end;
+            levelDepth[k] = end == none ? depth : 0;
+        }
+        Toks limit{{K::Word, u"LIMIT"}};
+        for (size_t c = first; c != countEnd; c = list.next[c]) limit.push_back(list.tokens[c]);
+        int inside = 0;
+        for (const auto& tok : limit) {
+            if (IsOpen(tok)) ++inside;
+            if (IsClose(tok)) --inside;
+            if (inside == 0 && IsSetOperator(tok)) joinedAt.emplace(end, tok);
+        }
+        for (auto& tok : limit) list.Insert(end, std::move(tok));
+        const size_t resume = list.prev[i];
+        list.Unlink(i, last);
+        i = resume == none ? list.head : list.next[resume];
     }
+    t = list.Written();
 }
 
 }  // namespace

@@ -327,6 +327,31 @@ TEST(TsqlTranslator, ManyRewritesInOneStatementAreEachRewrittenAsAlone) {
             << U8(s.Part);
 }
 
+// A TOP whose count holds a TOP, or a statement with a TOP that no count follows or parentheses that
+// do not pair, is rewritten TOP by TOP, each LIMIT read by the TOPs after it: thousands of TOPs so
+// rewritten give what a few give.
+TEST(TsqlTranslator, TopsRewrittenOneByOneAreAsInAShortStatement) {
+    const String sub = u"(SELECT TOP 1 A FROM T)", limited = u"(SELECT A FROM T LIMIT 1)";
+    const int n = 4000;
+    EXPECT_EQ(TranslateTsqlStatement(u"SELECT TOP " + sub + u" " + sub + Repeat(u", " + sub, n - 1) + u" FROM T"),
+              u"SELECT " + limited + Repeat(u", " + limited, n - 1) + u" FROM T LIMIT " + limited);
+    EXPECT_EQ(TranslateTsqlStatement(u"SELECT TOP " + sub + Repeat(u" TOP 1", n) + u" A FROM T"),
+              u"SELECT A FROM T LIMIT " + limited + Repeat(u" LIMIT 1", n));
+    const struct {
+        String TSql;
+        const char16_t* Message;
+    } refused[] = {
+        {u"SELECT" + Repeat(u" TOP 1", n) + u" A FROM T TOP", u"TOP outside a SELECT"},
+        {u"SELECT " + sub + Repeat(u", " + sub, n - 1) + u" FROM T TOP", u"TOP outside a SELECT"},
+        {u"SELECT" + Repeat(u" TOP 1", n) + u" A FROM T UNION SELECT TOP " + sub + u" A FROM T",
+         u"TOP in a SELECT joined by UNION"},
+        {u"SELECT" + Repeat(u" TOP 1", n) + u" A FROM T WHERE A IN (SELECT TOP 1", u"an unclosed parenthesis"},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(RefusalOf(c.TSql), u"The embedded database does not support " + String(c.Message) + u".")
+            << U8(c.TSql.substr(c.TSql.size() - 40));
+}
+
 // A statement with several faults names the one the rewrites meet first: the functions and the
 // catalogue from the left, the outer call before its arguments and the arguments in the order the
 // replacement holds them; the conversions from the right, an inner one before the outer, whose
