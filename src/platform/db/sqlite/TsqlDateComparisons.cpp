@@ -105,13 +105,10 @@ public:
     void Convert(size_t Begin, size_t End, TOperand From, TDateKind Target) {
         // The parentheses of a CASE ... END that do not pair inside it pair with the call's, and a
         // part of the SET list inside the call no longer decides the list.
-        if (!unsettled && End - Begin > 1 &&
-            (IsOpen(t[Begin]) || t[Begin].IsWord(u"CASE") || IsFunctionCall(t, Begin))) {
-            unsettled = deciding[End] != deciding[Begin];
-            if (t[Begin].IsWord(u"CASE"))
-                for (size_t i = Begin; i < End && !unsettled; ++i)
-                    unsettled = (IsOpen(t[i]) || IsClose(t[i])) && (partner[i] < Begin || partner[i] >= End);
-        }
+        if (!unsettled) unsettled = deciding[End] != deciding[Begin];
+        if (!unsettled && t[Begin].IsWord(u"CASE"))
+            for (size_t i = Begin; i < End && !unsettled; ++i)
+                unsettled = (IsOpen(t[i]) || IsClose(t[i])) && (partner[i] < Begin || partner[i] >= End);
         // AsDateKind: a value becomes a date-time first, a date only then; a date becomes a date-time.
         wraps[Begin].push_back(TOperand::DateTime);
         if (From == TOperand::Value && Target == TDateKind::Date) wraps[Begin].push_back(TOperand::Date);
