@@ -48,67 +48,45 @@ bool IsWordOf(const TSqlToken& t, std::initializer_list<const char16_t*> Words) 
 // ---- the statement as the comparisons read it ------------------------------------------------
 
 // The tokens of a statement with the conversions made so far. Each conversion wraps one term in a
-// call, which keeps it one term with the same tokens around it. So where the parentheses pair and
-// CASE ... END nest within them (Paired), the conversions are kept beside the tokens and written
-// once at the end, the ends of parentheses and of CASE ... END are read from tables made in one
-// pass, and the kind of a term is kept until a term inside it is converted: the work grows with
-// the statement's length. A statement that does not nest so is edited in place and every question
-// is answered by scanning its tokens as they are.
+// call, which keeps it one term with the same tokens around it, and a term whose parentheses pair
+// inside it keeps every other parenthesis paired as it was. So the conversions are kept beside the
+// tokens and written once at the end, the ends of parentheses and of CASE ... END are read from
+// tables made in one pass, and the kind of a term is kept until a term inside it is converted: the
+// work grows with the statement's length. A parenthesis pairs with the nearest one that balances
+// it, CASE with END the same, each kind on its own; where the two nest within each other (Nested)
+// a term is also known by the innermost one around it of either kind, else by its parenthesis. A
+// conversion that pairs them otherwise, or changes the SET list of an UPDATE, is written at once
+// and the statement paired again (Settle).
 class TStatement {
 public:
     explicit TStatement(Toks& T) : live(T), t(T) { Pair(); }
 
     Toks& live;
-    const Toks& t;  // the tokens as they came while Paired, else as converted so far
-
-    bool Paired() const { return paired; }
+    const Toks& t;  // the tokens as they came
 
     // The ")" of the "(" at Open.
-    size_t Close(size_t Open) const { return paired ? partner[Open] : Matching(t, Open); }
+    size_t Close(size_t Open) const { return Closing(partner, Open); }
 
     // The "(" of the ")" at Close, NoPartner for none.
-    size_t OpenOf(size_t Close) const {
-        if (paired) return partner[Close];
-        for (int depth = 0;; --Close) {
-            if (IsClose(t[Close])) ++depth;
-            if (IsOpen(t[Close]) && --depth == 0) return Close;
-            if (Close == 0) return NoPartner;
-        }
-    }
+    size_t OpenOf(size_t Close) const { return partner[Close]; }
 
     // The token after the END of the CASE at Case, Case itself for none.
-    size_t CaseEnd(size_t Case) const {
-        if (paired) return casePartner[Case] == NoPartner ? Case : casePartner[Case] + 1;
-        int depth = 0;
-        for (size_t j = Case; j < t.size(); ++j) {
-            if (t[j].IsWord(u"CASE")) ++depth;
-            if (t[j].IsWord(u"END") && --depth == 0) return j + 1;
-        }
-        return Case;
-    }
+    size_t CaseEnd(size_t Case) const { return casePartner[Case] == NoPartner ? Case : casePartner[Case] + 1; }
 
     // The CASE of the END at End, NoPartner for none.
-    size_t CaseOf(size_t End) const {
-        if (paired) return casePartner[End];
-        for (int depth = 0;; --End) {
-            if (t[End].IsWord(u"END")) ++depth;
-            if (t[End].IsWord(u"CASE") && --depth == 0) return End;
-            if (End == 0) return NoPartner;
-        }
-    }
+    size_t CaseOf(size_t End) const { return casePartner[End]; }
 
     // The columns of the SELECT at Select.
     std::vector<std::pair<size_t, size_t>> SelectItems(size_t Select) const {
-        return paired ? TsqlRewrite::SelectItems(t, partner, Select) : TsqlRewrite::SelectItems(t, Select);
+        return TsqlRewrite::SelectItems(t, partner, Select);
     }
 
     // The term at Begin has been converted (its kind now the last conversion's).
-    bool Converted(size_t Begin) const { return paired && !wraps[Begin].empty(); }
+    bool Converted(size_t Begin) const { return !wraps[Begin].empty(); }
 
     // The kind of the term at Begin when it is known: converted, or worked out since the last
     // conversion inside it. Span: as SpanKind reads it, else as KindOf does.
     bool Known(size_t Begin, bool Span, TOperand& Kind) const {
-        if (!paired) return false;
         if (!wraps[Begin].empty()) {
             Kind = wraps[Begin].back();
             return true;
@@ -118,24 +96,19 @@ public:
         Kind = static_cast<TOperand>(k);
         return true;
     }
-    void Keep(size_t Begin, bool Span, TOperand Kind) {
-        if (paired) kinds[Span][Begin] = static_cast<signed char>(Kind);
-    }
+    void Keep(size_t Begin, bool Span, TOperand Kind) { kinds[Span][Begin] = static_cast<signed char>(Kind); }
 
     // The "=" that assign in the SET list of an UPDATE, marked by position.
-    const std::vector<bool>& Assignments() {
-        if (!paired || assignments.size() != t.size()) assignments = Assigning(t, nullptr);
-        return assignments;
-    }
+    const std::vector<bool>& Assignments() const { return assignments; }
 
     // Converts the term t[Begin, End) of kind From to Target.
     void Convert(size_t Begin, size_t End, TOperand From, TDateKind Target) {
-        if (!paired) {
-            const Toks value = AsDateKind(Toks(t.begin() + Begin, t.begin() + End), Target);
-            live.erase(live.begin() + Begin, live.begin() + End);
-            live.insert(live.begin() + Begin, value.begin(), value.end());
-            return;
-        }
+        // The parentheses of a CASE ... END that do not pair inside it pair with the call's, and a
+        // part of the SET list inside the call no longer decides the list.
+        if (!unsettled) unsettled = deciding[End] != deciding[Begin];
+        if (!unsettled && t[Begin].IsWord(u"CASE"))
+            for (size_t i = Begin; i < End && !unsettled; ++i)
+                unsettled = (IsOpen(t[i]) || IsClose(t[i])) && (partner[i] < Begin || partner[i] >= End);
         // AsDateKind: a value becomes a date-time first, a date only then; a date becomes a date-time.
         wraps[Begin].push_back(TOperand::DateTime);
         if (From == TOperand::Value && Target == TDateKind::Date) wraps[Begin].push_back(TOperand::Date);
@@ -154,7 +127,7 @@ public:
 
     // The tokens with the conversions made so far.
     const Toks& Current() {
-        if (!paired || added == 0) return t;
+        if (added == 0) return t;
         if (!written) {
             view = Write();
             written = true;
@@ -164,35 +137,65 @@ public:
 
     // Writes the conversions into the statement.
     void Finish() {
-        if (paired && added > 0) live = Current();
+        if (added > 0) live = Current();
+    }
+
+    // After a conversion that changed the pairs or the SET list around it, writes the conversions
+    // into the statement and pairs it again, From moved to the same token. Each time costs the
+    // statement's length, so a statement may do it a few times only.
+    void Settle(size_t& From) {
+        if (!unsettled) return;
+        if (++settled > MaxSettles)
+            Unsupported(u"a statement with more than " + IntToStr(MaxSettles) +
+                        u" compared CASE ... END that cross parentheses or hold a part of an UPDATE's SET list");
+        size_t at = From;
+        for (size_t i = 0; i < From; ++i) at += closes[i] + (WrapLength - 1) * wraps[i].size();  // ")", "name ("
+        Finish();
+        From = at;
+        added = 0;
+        written = false;
+        unsettled = false;
+        view.clear();
+        wraps.clear();
+        Pair();
     }
 
 private:
     // "name (" before a term and ")" after it.
     static constexpr size_t WrapLength = 3;
+    static constexpr int MaxSettles = 16;
 
-    bool paired = false;
     std::vector<size_t> partner, casePartner;
-    std::vector<size_t> enclosing;                  // the innermost "(" or CASE around each token
+    std::vector<size_t> enclosing;                  // the innermost "(" (or CASE, where Nested) around each token
     std::vector<std::vector<TOperand>> wraps;       // the conversions of the term at each token
     std::vector<size_t> closes;                     // the ")" of conversions before each token
     std::array<std::vector<signed char>, 2> kinds;  // the kinds worked out, -1 for none
     std::vector<bool> assignments;
+    std::vector<size_t> deciding;  // the tokens that decide the SET list of an UPDATE before each token
     size_t added = 0;
     bool written = false;
+    bool unsettled = false;  // the pairs or the SET list no longer as the tables hold them
+    int settled = 0;
     Toks view;
 
-    // Pairs "(" with ")" and CASE with END on one stack; the statement is read in place when they
-    // cross, a parenthesis stays open, or a CASE hides a part of an UPDATE's SET list that a
-    // conversion around it would change.
     void Pair() {
         const size_t n = t.size();
         partner.assign(n, NoPartner);
         casePartner.assign(n, NoPartner);
         enclosing.assign(n, NoPartner);
+        wraps.resize(n);
+        closes.assign(n + 1, 0);
+        kinds[0].assign(n, -1);
+        kinds[1].assign(n, -1);
+        assignments = Assigning(t, deciding);
+        if (!Nested()) Apart();
+    }
+
+    // Pairs "(" with ")" and CASE with END on one stack; false when they cross or one stays open.
+    bool Nested() {
         std::vector<size_t> open;
         size_t cases = 0;
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i = 0; i < t.size(); ++i) {
             enclosing[i] = open.empty() ? NoPartner : open.back();
             const bool isCase = t[i].IsWord(u"CASE");
             if (IsOpen(t[i]) || isCase) {
@@ -202,7 +205,7 @@ private:
                 const bool end = !IsClose(t[i]);
                 if (open.empty() || t[open.back()].IsWord(u"CASE") != end) {
                     if (end && cases == 0) continue;  // an END of no CASE ends no term
-                    return;
+                    return false;
                 }
                 (end ? casePartner : partner)[i] = open.back();
                 (end ? casePartner : partner)[open.back()] = i;
@@ -210,14 +213,29 @@ private:
                 open.pop_back();
             }
         }
-        bool hidden = false;
-        assignments = Assigning(t, &hidden);
-        if (!open.empty() || hidden) return;
-        paired = true;
-        wraps.resize(n);
-        closes.assign(n + 1, 0);
-        kinds[0].assign(n, -1);
-        kinds[1].assign(n, -1);
+        return open.empty();
+    }
+
+    // Pairs the parentheses and CASE with END each on a stack of its own; a term is known by the
+    // innermost "(" around it.
+    void Apart() {
+        partner = Partners(t);
+        casePartner.assign(t.size(), NoPartner);
+        std::vector<size_t> parens, cases;
+        for (size_t i = 0; i < t.size(); ++i) {
+            enclosing[i] = parens.empty() ? NoPartner : parens.back();
+            if (IsOpen(t[i])) {
+                parens.push_back(i);
+            } else if (IsClose(t[i]) && !parens.empty()) {
+                parens.pop_back();
+            } else if (t[i].IsWord(u"CASE")) {
+                cases.push_back(i);
+            } else if (t[i].IsWord(u"END") && !cases.empty()) {
+                casePartner[i] = cases.back();
+                casePartner[cases.back()] = i;
+                cases.pop_back();
+            }
+        }
     }
 
     Toks Write() const {
@@ -237,27 +255,27 @@ private:
         return out;
     }
 
-    // The "=" that assign in the SET list of an UPDATE. Hidden (when asked): a CASE ... END of the
-    // list holds a token that decides the list, which a conversion of the CASE would put inside
-    // parentheses.
-    static std::vector<bool> Assigning(const Toks& t, bool* Hidden) {
+    // The "=" that assign in the SET list of an UPDATE. Deciding: for each position the number of
+    // tokens before it that decide the list (its "," and assigning "=", the clause word that ends
+    // it), which a conversion of a term holding one would put inside parentheses.
+    static std::vector<bool> Assigning(const Toks& t, std::vector<size_t>& Deciding) {
         std::vector<bool> out(t.size(), false);
+        Deciding.assign(t.size() + 1, 0);
         size_t at = 0;
         if (t[0].IsWord(u"WITH"))
             while (at < t.size() && !t[at].IsWord(u"UPDATE")) ++at;
         if (at >= t.size() || !t[at].IsWord(u"UPDATE")) return out;
         while (at < t.size() && !t[at].IsWord(u"SET")) ++at;
         bool item = true;
-        int depth = 0, cases = 0;
-        for (size_t i = at + 1; i < t.size(); ++i) {
+        int depth = 0;
+        size_t i = at + 1;
+        for (; i < t.size(); ++i) {
+            Deciding[i + 1] = Deciding[i];
             if (IsOpen(t[i])) ++depth;
             if (IsClose(t[i])) --depth;
             if (depth > 0) continue;
-            if (t[i].IsWord(u"CASE")) ++cases;
-            if (t[i].IsWord(u"END") && cases > 0) --cases;
             const bool ends = IsWordOf(t[i], {u"FROM", u"WHERE", u"ORDER", u"LIMIT", u"RETURNING"});
-            const bool decides = ends || t[i].IsSymbol(u",") || (item && t[i].IsSymbol(u"="));
-            if (Hidden && cases > 0 && decides) *Hidden = true;
+            Deciding[i + 1] += ends || t[i].IsSymbol(u",") || (item && t[i].IsSymbol(u"="));
             if (ends) break;
             if (t[i].IsSymbol(u",")) item = true;
             if (item && t[i].IsSymbol(u"=")) {
@@ -265,6 +283,7 @@ private:
                 item = false;
             }
         }
+        for (size_t j = i + 1; j < t.size(); ++j) Deciding[j + 1] = Deciding[j];
         return out;
     }
 };
@@ -613,6 +632,7 @@ bool ConvertFirst(TStatement& s, TScope& Scope, size_t& From) {
         }
         if (ConvertToHighest(s, operands)) {
             From = std::min(i, operands.front().Begin);
+            s.Settle(From);
             return true;
         }
     }

@@ -655,6 +655,66 @@ TEST(TsqlTranslator, LongAndDeepStatementsAreConvertedAsShortOnes) {
                                         u"Only" + Repeat(u"), Date)", depth) + u" = tsql_datetime_column(0)");
 }
 
+// A statement whose parentheses and CASE ... END cross, or whose CASE ... END holds a part of an
+// UPDATE's SET list, is converted as its short form is when thousands of comparisons stand around
+// the construct: the comparisons before and after it are converted, and the construct as it is alone.
+TEST(TsqlTranslator, LongStatementsWithCrossingCaseAreConvertedAsShortOnes) {
+    const TTsqlTableColumns database = DatabaseColumns;
+    struct Shape {
+        const char16_t* Head;
+        const char16_t* Middle;
+        const char16_t* SqlHead;
+        const char16_t* SqlMiddle;
+    };
+    const Shape shapes[] = {
+        {u"SELECT Id FROM E WHERE Id = 0", u" AND CASE (Id END)", u"SELECT Id FROM E WHERE Id = 0",
+         u" AND CASE (Id END)"},
+        // the call around the CASE takes the ")" of the parenthesis inside it
+        {u"SELECT Id FROM E WHERE Id = 0", u" AND Date = CASE WHEN Id = 1 THEN (Id END)",
+         u"SELECT Id FROM E WHERE Id = 0", u" AND Date = tsql_datetime_column(CASE WHEN Id = 1 THEN (Id END))"},
+        {u"SELECT Id FROM E WHERE Id = 0", u" AND ((CASE WHEN Date = '1' THEN Id) END)",
+         u"SELECT Id FROM E WHERE Id = 0", u" AND ((CASE WHEN Date = tsql_datetime_column('1') THEN Id) END)"},
+        {u"SELECT Id FROM E WHERE Id = 0", u" AND (CASE WHEN Date = '1' THEN Id)", u"SELECT Id FROM E WHERE Id = 0",
+         u" AND (CASE WHEN Date = tsql_datetime_column('1') THEN Id)"},
+        // once the CASE is converted, the "=" inside it compares instead of assigning
+        {u"UPDATE E SET Id = 1 AND Date = CASE WHEN Id = 1 THEN '2' , Date = '3' END WHERE Id = 0", u"",
+         u"UPDATE E SET Id = 1 AND Date = tsql_datetime_column(CASE WHEN Id = 1 THEN '2', Date = "
+         u"tsql_datetime_column('3') END) WHERE Id = 0",
+         u""},
+        // ... and the FROM inside it no longer ends the SET list
+        {u"UPDATE E SET Id = 1 AND Date = CASE WHEN Id = 1 THEN '2' FROM E END , Date = '3' WHERE Id = 0", u"",
+         u"UPDATE E SET Id = 1 AND Date = tsql_datetime_column(CASE WHEN Id = 1 THEN '2' FROM E END), Date = "
+         u"tsql_datetime_column('3') WHERE Id = 0",
+         u""},
+    };
+    const String comparison = u" AND Date = '2020-01-01'";
+    const String converted = u" AND Date = tsql_datetime_column('2020-01-01')";
+    // 16,000 comparisons before the construct and a few after it, and the short form of one each
+    for (const Shape& s : shapes)
+        for (const int n : {1, 16000}) {
+            const int after = n / 1000 + 1;
+            const auto plan =
+                TranslateTsql(s.Head + Repeat(comparison, n) + s.Middle + Repeat(comparison, after), database);
+            EXPECT_TRUE(plan.Steps.at(0).Sql ==
+                        s.SqlHead + Repeat(converted, n) + s.SqlMiddle + Repeat(converted, after))
+                << U8(s.Head) << U8(s.Middle) << " " << n;
+        }
+
+    // Each such conversion writes the statement again: a statement makes a few of them only.
+    const auto crossing = [&](int Count) {
+        return u"SELECT Id FROM E WHERE Id = 0" + Repeat(u" AND Date = CASE (Id END)", Count);
+    };
+    EXPECT_EQ(TranslateTsql(crossing(16), database).Steps.at(0).Sql,
+              u"SELECT Id FROM E WHERE Id = 0" + Repeat(u" AND Date = tsql_datetime_column(CASE (Id END))", 16));
+    try {
+        TranslateTsql(crossing(17), database);
+        ADD_FAILURE() << "17 crossing CASE ... END accepted";
+    } catch (const ETsqlUnsupported& e) {
+        EXPECT_EQ(e.Message(), u"The embedded database does not support a statement with more than 16 compared "
+                               u"CASE ... END that cross parentheses or hold a part of an UPDATE's SET list.");
+    }
+}
+
 TEST(TsqlTranslator, SessionOptionsBecomeBackendSteps) {
     auto plan =
         TranslateTsql(u"/*TVSQLConnection.SetConnectionDefaults*/SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED");
