@@ -60,9 +60,6 @@ String Join(const Toks& t);
 bool IsNameToken(const TSqlToken& t);
 // The name inside brackets or double quotes, its doubled closing character read as one.
 String Unbracket(const TSqlToken& t);
-// Replaces the call at t[i] (name and parenthesised arguments) by With.
-void ReplaceCall(Toks& t, size_t i, const Toks& With);
-void ExpectArgs(const std::vector<Toks>& a, size_t Count, const String& Name);
 
 // ---- calls rewritten in one pass from the left (TsqlTokens.cpp) ----------------------------
 
@@ -78,7 +75,7 @@ public:
     const size_t Name;
     // The arguments as ranges of t (see ArgRanges), read on first use; an unclosed call fails here.
     const std::vector<std::pair<size_t, size_t>>& Args();
-    // Fails as ExpectArgs does unless the call has Count arguments.
+    // Fails naming What and the number of arguments unless the call has Count of them.
     void Expect(size_t Count, const String& What);
     // t[Begin, End) with the calls in it rewritten by the same rule, appended to Out.
     void Write(size_t Begin, size_t End, Toks& Out) const;

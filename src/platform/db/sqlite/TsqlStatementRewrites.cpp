@@ -3,6 +3,7 @@
 // new tables; and the table that runs every rewrite of a statement in order.
 #include "platform/db/sqlite/TsqlRewrites.h"
 
+#include <algorithm>
 #include <map>
 
 namespace TsqlRewrite {
@@ -133,31 +134,8 @@ namespace {
 
 bool IsSetOperator(const TSqlToken& t) { return t.IsWord(u"UNION") || t.IsWord(u"EXCEPT") || t.IsWord(u"INTERSECT"); }
 
-// The checks of the TOP at t[i] that SELECT [DISTINCT | ALL] stands before it (Before: the token
-// before TOP, and the one before that) and of its count (a parenthesised expression whose ")" Close
-// finds, or one token); the position after the count.
-template <class TClose>
-size_t TopCount(const Toks& t, size_t i, const TSqlToken* Before, const TSqlToken* BeforeThat, TClose Close) {
-    if (Before && (Before->IsWord(u"DISTINCT") || Before->IsWord(u"ALL"))) Before = BeforeThat;
-    if (!Before || !Before->IsWord(u"SELECT")) Unsupported(u"TOP outside a SELECT");
-    size_t countEnd;
-    if (i + 1 < t.size() && IsOpen(t[i + 1])) countEnd = Close(i + 1) + 1;
-    else if (i + 1 < t.size() && (t[i + 1].Is(K::Number) || t[i + 1].Is(K::Param) || t[i + 1].Is(K::Word)))
-        countEnd = i + 2;
-    else Unsupported(u"TOP without a count");
-    if (countEnd < t.size() && (t[countEnd].IsWord(u"PERCENT") || t[countEnd].IsWord(u"WITH")))
-        Unsupported(u"TOP ... " + UpperCase(t[countEnd].Text));
-    return countEnd;
-}
-
 [[noreturn]] void JoinedTop(const TSqlToken& Operator) {
     Unsupported(u"TOP in a SELECT joined by " + UpperCase(Operator.Text));
-}
-
-Toks Limit(const Toks& t, size_t From, size_t End) {
-    Toks limit{{K::Word, u"LIMIT"}};
-    limit.insert(limit.end(), t.begin() + From, t.begin() + End);
-    return limit;
 }
 
 // The tokens of a statement as a list, so that a LIMIT is moved to the end of its SELECT at the cost
@@ -224,10 +202,13 @@ public:
     }
 };
 
-// The statement edited TOP by TOP: each LIMIT is put into the tokens that the TOPs before it left,
-// which a later TOP reads. For a statement whose parentheses do not pair, or whose counts hold a TOP
-// or a word that a TOP after them would read as a clause.
-void RewriteTopInPlace(Toks& t) {
+}  // namespace
+
+// SELECT TOP n becomes LIMIT n at the end of that SELECT (its closing parenthesis or the end), TOP by
+// TOP: each LIMIT is put into the tokens that the TOPs before it left, which a later TOP reads (a count
+// may hold a TOP, or a word that a TOP after it reads as a clause).
+void RewriteTop(Toks& t) {
+    if (std::none_of(t.begin(), t.end(), [](const TSqlToken& x) { return x.IsWord(u"TOP"); })) return;
     TTokenList list(t);
     constexpr size_t none = TTokenList::None, unknown = none - 1;
     // The end of the SELECT of a token that a scan met outside its parentheses, by token, and how
@@ -294,56 +275,6 @@ void RewriteTopInPlace(Toks& t) {
         i = resume == none ? list.head : list.next[resume];
     }
     t = list.Written();
-}
-
-}  // namespace
-
-// SELECT TOP n becomes LIMIT n at the end of that SELECT (its closing parenthesis or the end). The
-// statement is written once from the left; the LIMIT of each TOP waits for the end of its SELECT.
-void RewriteTop(Toks& t) {
-    const size_t n = t.size();
-    const std::vector<size_t> partner = Partners(t);
-    for (size_t i = 0; i < n; ++i) {
-        if ((IsOpen(t[i]) || IsClose(t[i])) && partner[i] == NoPartner) return RewriteTopInPlace(t);
-        if (!t[i].IsWord(u"TOP")) continue;
-        if (i + 1 >= n || IsClose(t[i + 1]) || t[i + 1].IsWord(u"TOP") || IsSetOperator(t[i + 1]))
-            return RewriteTopInPlace(t);
-        if (IsOpen(t[i + 1]) && partner[i + 1] != NoPartner)
-            for (size_t j = i + 2; j < partner[i + 1]; ++j)
-                if (t[j].IsWord(u"TOP")) return RewriteTopInPlace(t);
-    }
-    // The end of the SELECT around each token (the ")" of the innermost parenthesis, or n), and the
-    // first UNION, EXCEPT or INTERSECT from each token on at its own level (n for none).
-    std::vector<size_t> end(n, n), setOperator(n + 1, n);
-    std::vector<size_t> open;
-    for (size_t i = 0; i < n; ++i) {
-        if (IsClose(t[i])) open.pop_back();
-        end[i] = open.empty() ? n : partner[open.back()];
-        if (IsOpen(t[i])) open.push_back(i);
-    }
-    for (size_t i = n; i-- > 0;) {
-        if (IsSetOperator(t[i])) setOperator[i] = i;
-        else if (IsOpen(t[i])) setOperator[i] = setOperator[partner[i] + 1];
-        else if (!IsClose(t[i])) setOperator[i] = setOperator[i + 1];
-    }
-    std::vector<Toks> limits(n + 1);
-    Toks out;
-    out.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        Append(out, limits[i]);
-        if (!t[i].IsWord(u"TOP")) {
-            out.push_back(t[i]);
-            continue;
-        }
-        const size_t k = out.size();
-        const size_t countEnd = TopCount(t, i, k > 0 ? &out[k - 1] : nullptr, k > 1 ? &out[k - 2] : nullptr,
-                                         [&](size_t Open) { return partner[Open]; });
-        if (countEnd < n && setOperator[countEnd] < end[i]) JoinedTop(t[setOperator[countEnd]]);
-        Append(limits[end[i]], Limit(t, i + 1, countEnd));
-        i = countEnd - 1;
-    }
-    Append(out, limits[n]);
-    t = std::move(out);
 }
 
 // DELETE T means DELETE FROM T.

@@ -150,16 +150,6 @@ String Unbracket(const TSqlToken& t) {
     return out;
 }
 
-void ReplaceCall(Toks& t, size_t i, const Toks& With) {
-    const size_t close = Matching(t, i + 1);
-    t.erase(t.begin() + i, t.begin() + close + 1);
-    t.insert(t.begin() + i, With.begin(), With.end());
-}
-
-void ExpectArgs(const std::vector<Toks>& a, size_t Count, const String& Name) {
-    if (a.size() != Count) Unsupported(Name + u" with " + IntToStr(a.size()) + u" arguments");
-}
-
 namespace {
 
 void WriteCalls(const Toks& t, const std::vector<size_t>& Partner, const TCallRule& Rule, size_t Begin, size_t End,
