@@ -9,6 +9,8 @@ namespace ServerError {
 inline constexpr int UndeclaredVariable = 137;
 // "Procedure or function ... expects parameter ..., which was not supplied."
 inline constexpr int ParameterNotSupplied = 201;
+// "Operand type clash: ... is incompatible with ..."
+inline constexpr int OperandTypeClash = 206;
 // "Invalid column name ..."
 inline constexpr int InvalidColumnName = 207;
 // A SAVE TRANSACTION without a transaction begun.
@@ -38,6 +40,9 @@ inline constexpr int ObjectNotFound = 4902;
 inline constexpr int NoSuchSavepoint = 6401;
 // "Invalid SPID ... specified."
 inline constexpr int InvalidSpid = 7940;
+// "Column ... is invalid in the select list because it is not contained in either an aggregate
+// function or the GROUP BY clause."
+inline constexpr int UngroupedColumn = 8120;
 // "Procedure or function ... has too many arguments specified."
 inline constexpr int TooManyArguments = 8144;
 // "The object ... does not exist in database ... or is invalid for this operation."

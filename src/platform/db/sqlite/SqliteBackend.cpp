@@ -132,6 +132,8 @@ struct TSqliteBackend::TBatch {
     const std::vector<Variant>& Params;
     std::map<String, Variant> Variables;  // by name in upper case, with "@"
     TDbResult Result;
+    // The server's types of the result columns of the statement run now (TTsqlStep::ColumnTypes).
+    const std::vector<String>* ColumnTypes = nullptr;
 };
 
 // A result read from its statement as the rows are asked for, while the statement stays open. The
@@ -149,7 +151,7 @@ public:
     TCursor& operator=(const TCursor&) = delete;
 
     // Steps to the first row and describes the columns by it; raises as the statement read whole does.
-    void Start(const std::vector<int>& BooleanColumns);
+    void Start(const std::vector<int>& BooleanColumns, const std::vector<String>& ColumnTypes);
     bool Next(TDbRow& Row) override;
     // Reads the rows left into memory and closes the statement. An error met is raised by the read
     // that comes to it, after the rows before it. Not while the statement steps (a function of its
@@ -227,6 +229,7 @@ TDbResult TSqliteBackend::TPrepared::Execute(const std::vector<Variant>& Params)
     if (!FStep.LockTables.empty()) session.LockForUpdate(FStep.LockTables);
     if (!FSt) session.CompileSql(FStep.Sql, FSt);
     TBatch batch{Params, {}, {}};
+    batch.ColumnTypes = &FStep.ColumnTypes;
     TDbResultSet set;
     try {
         session.BindParams(FSt, batch);
@@ -300,10 +303,10 @@ bool TSqliteBackend::TCursor::Stepped(int Rc) {
     }
 }
 
-void TSqliteBackend::TCursor::Start(const std::vector<int>& BooleanColumns) {
+void TSqliteBackend::TCursor::Start(const std::vector<int>& BooleanColumns, const std::vector<String>& ColumnTypes) {
     const int rc = Step();
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
-        FColumns = DescribeSqliteColumns(FSt, rc == SQLITE_ROW);
+        FColumns = DescribeSqliteColumns(FSt, rc == SQLITE_ROW, &ColumnTypes);
         for (const TDbColumn& c : FColumns) FTypes.push_back(c.DataType);
         FDates.resize(FTypes.size());
         const std::vector<bool> marked = BooleanColumnsOf(FColumns, BooleanColumns);
@@ -532,7 +535,7 @@ std::unique_ptr<TDbCursor> TSqliteBackend::OpenCursor(StringView Sql, const std:
         return nullptr;
     }
     auto cursor = std::make_unique<TCursor>(*this, std::exchange(st.St, nullptr));
-    cursor->Start(step.BooleanColumns);
+    cursor->Start(step.BooleanColumns, step.ColumnTypes);
     return cursor;
 }
 
@@ -576,7 +579,9 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
     case TTsqlStepKind::Sql: {
         if (!Step.LockTables.empty()) LockForUpdate(Step.LockTables);
         TDbResultSet set;
+        Batch.ColumnTypes = &Step.ColumnTypes;
         RunSql(Step.Sql, Batch, &set, true);
+        Batch.ColumnTypes = nullptr;
         MarkBooleanColumns(set, Step.BooleanColumns);
         if (!set.Columns.empty()) Batch.Result.Sets.push_back(std::move(set));
         return;
@@ -809,7 +814,7 @@ void TSqliteBackend::RunStatement(sqlite3_stmt* St, TBatch& Batch, TDbResultSet*
     bool described = false;
     auto describe = [&](bool HaveRow) {
         described = true;
-        if (Into) Into->Columns = DescribeSqliteColumns(St, HaveRow);
+        if (Into) Into->Columns = DescribeSqliteColumns(St, HaveRow, Batch.ColumnTypes);
     };
     for (int rc = FirstStep(St);; rc = sqlite3_step(St)) {
         if (rc != SQLITE_ROW) {

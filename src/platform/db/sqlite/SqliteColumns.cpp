@@ -325,12 +325,15 @@ void ReadSqliteValue(sqlite3_stmt* St, int Col, TFieldType Type, Variant& Into, 
     }
 }
 
-std::vector<TDbColumn> DescribeSqliteColumns(sqlite3_stmt* St, bool HaveRow) {
+std::vector<TDbColumn> DescribeSqliteColumns(sqlite3_stmt* St, bool HaveRow, const std::vector<String>* Types) {
     const int columns = sqlite3_column_count(St);
     std::vector<TDbColumn> out;
     out.reserve(static_cast<size_t>(columns));
     for (int c = 0; c < columns; ++c) {
-        TDeclared declared = ParseDeclared(sqlite3_column_decltype(St, c));
+        const auto at = static_cast<size_t>(c);
+        TDeclared declared = Types && at < Types->size() && !(*Types)[at].empty()
+                                 ? ParseDeclared(U8((*Types)[at]).c_str())
+                                 : ParseDeclared(sqlite3_column_decltype(St, c));
         if (declared.Type == ftUnknown) declared.Type = HaveRow ? TypeOfValue(St, c) : ftString;
         const auto* name = static_cast<const char16_t*>(sqlite3_column_name16(St, c));
         out.push_back({FromSqlite16(name, static_cast<int>(std::char_traits<char16_t>::length(name) * 2)),

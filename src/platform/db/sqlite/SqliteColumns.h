@@ -16,9 +16,11 @@ String FromSqlite16(const void* Text, int Bytes);
 // A date as the database stores it, rounded to the millisecond; raises for a value outside the calendar.
 String DateTimeToDbText(TDateTime V);
 
-// The columns of a statement's result. The type comes from the declared type of a table column;
-// an expression's from its value in the row the statement stands on (HaveRow), else it is a text.
-std::vector<TDbColumn> DescribeSqliteColumns(sqlite3_stmt* St, bool HaveRow);
+// The columns of a statement's result. The type comes from Types, the server's type of each column
+// as the translator has typed it (TTsqlStep::ColumnTypes), else from the declared type of a table
+// column; an expression the translator could not type has its value's kind in the row the
+// statement stands on (HaveRow), else it is a text.
+std::vector<TDbColumn> DescribeSqliteColumns(sqlite3_stmt* St, bool HaveRow, const std::vector<String>* Types = nullptr);
 
 // The last date a column held in the form the database stores it, with its value: the rows a query
 // reads one after another often hold the same date (a day's postings), whose text is then worked out

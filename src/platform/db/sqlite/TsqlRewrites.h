@@ -166,7 +166,10 @@ std::vector<String> UpdateLockTables(const Toks& t);
 // after the rewrites.
 std::vector<int> BooleanColumns(const Toks& t);
 
-// The table of rewrites, in the order they run, on the tokens of one statement.
-void RewriteStatement(Toks& t, int& NextParam, const TTsqlTableColumns& Columns = nullptr);
+struct TTypedStatement;
+// The table of rewrites, in the order they run, on the tokens of one statement; Typed, where given,
+// takes the batch's variables to the typed reading and its answers back.
+void RewriteStatement(Toks& t, int& NextParam, const TTsqlTableColumns& Columns = nullptr,
+                      TTypedStatement* Typed = nullptr);
 
 }  // namespace TsqlRewrite

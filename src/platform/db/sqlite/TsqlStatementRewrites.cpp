@@ -2,6 +2,7 @@
 // parameters, the dbo schema, table hints, query options, TOP, DELETE without FROM, the collation of
 // new tables; and the table that runs every rewrite of a statement in order.
 #include "platform/db/sqlite/TsqlRewrites.h"
+#include "platform/db/sqlite/tsql/TsqlTypedReading.h"
 
 #include <algorithm>
 #include <map>
@@ -484,13 +485,16 @@ std::vector<int> BooleanColumns(const Toks& t) {
 }
 
 // The table of rewrites, in the order they run.
-void RewriteStatement(Toks& t, int& NextParam, const TTsqlTableColumns& Columns) {
+void RewriteStatement(Toks& t, int& NextParam, const TTsqlTableColumns& Columns, TTypedStatement* Typed) {
     RewriteParams(t, NextParam);
     RewriteNationalTexts(t);
     RewriteCatalogNames(t);
     RewriteSchemaPrefix(t);
     RewriteTableHints(t);
     RewriteOptionClause(t);
+    TTypedStatement untyped;
+    TTypedStatement& typed = Typed ? *Typed : untyped;
+    ApplyTypedReading(t, Columns, typed);
     RewriteServerVariables(t);
     RewriteCatalogFunctions(t);
     RewriteFunctions(t);
@@ -503,7 +507,8 @@ void RewriteStatement(Toks& t, int& NextParam, const TTsqlTableColumns& Columns)
     RewriteSchemaStatements(t);
     RewriteCollations(t);
     RewriteTextCollation(t);
-    RewriteDateTimeComparisons(t, Columns);
+    // A typed statement has its comparisons converted by their types already.
+    if (!typed.Typed) RewriteDateTimeComparisons(t, Columns);
     if (Columns) RewriteDateTimeTargets(t, Columns);
 }
 

@@ -45,6 +45,9 @@ struct TTsqlStep {
     // Sql: the result columns that are a conversion to bit and so read as Boolean fields, by
     // position from the first column (0, 1, ...) or, behind a "*", from the last (-1, -2, ...).
     std::vector<int> BooleanColumns;
+    // Sql: the server's type of each result column by position ("varchar(30)", "decimal(19,13)"...),
+    // "" where the database's declared type of a table column answers or the type is not known.
+    std::vector<String> ColumnTypes;
     // Sql: the tables read WITH (UPDLOCK): inside a transaction the statement first takes the
     // database's write lock, so that a second session's UPDLOCK waits as on SQL Server.
     std::vector<String> LockTables;
@@ -91,6 +94,19 @@ inline constexpr const char16_t* DateTimeColumn = u"tsql_datetime_column";
 inline constexpr const char16_t* DateAdd = u"tsql_dateadd";
 inline constexpr const char16_t* DateDiff = u"tsql_datediff";
 inline constexpr const char16_t* DatePart = u"tsql_datepart";
+// tsql_cast(value, target, source): value, of the server's type source ('' where the value's own
+// kind decides), converted to target as CAST and CONVERT without a style convert it; the types by
+// their server names ('int', 'decimal(8,2)', 'varchar(30)' ...).
+inline constexpr const char16_t* Cast = u"tsql_cast";
+// tsql_check(value, type): the result of arithmetic in the result's type: an integer out of its
+// range fails with the server's overflow error, a decimal is rounded to its scale.
+inline constexpr const char16_t* Check = u"tsql_check";
+// tsql_div(a, b, type), tsql_mod(a, b, type): / and % in the result's type; a zero divisor fails as
+// on the server.
+inline constexpr const char16_t* Div = u"tsql_div";
+inline constexpr const char16_t* Mod = u"tsql_mod";
+// tsql_store(value, target, source): a value written into a column or variable of type target.
+inline constexpr const char16_t* Store = u"tsql_store";
 }  // namespace TsqlFunctions
 
 // The collation of every text column of the embedded database: letter case and trailing blanks

@@ -56,7 +56,8 @@ const Case kStatements[] = {
     // CONVERT and CAST
     {u"SELECT CONVERT(varchar(10), D, 104) FROM T", u"SELECT substr(tsql_varchar(D, '%d.%m.%Y'), 1, 10) FROM T"},
     {u"SELECT CONVERT(varchar, D, 112)", u"SELECT tsql_varchar(D, '%Y%m%d')"},
-    {u"SELECT CONVERT(int, '12')", u"SELECT CAST('12' AS INTEGER)"},
+    // a text becomes a number only when it is one, as the server converts it (tsql_cast)
+    {u"SELECT CONVERT(int, '12')", u"SELECT tsql_cast('12', 'int', 'varchar(2)')"},
     // dates are read by tsql_datetime, which fails naming a text it cannot read
     {u"SELECT CONVERT(datetime, '20260102', 112)", u"SELECT tsql_datetime('20260102', 112)"},
     {u"SELECT * FROM T WHERE D BETWEEN CONVERT(DATETIME, '20250101 00:00:00:000') AND CONVERT(DATETIME, :To)",
@@ -85,7 +86,8 @@ const Case kStatements[] = {
      u"SELECT *, tsql_bit(0) AS PerHotel FROM HotelSetup"},
     {u"SELECT CAST(A AS varchar(5)) FROM T", u"SELECT substr(tsql_varchar(A), 1, 5) FROM T"},
     {u"SELECT CAST(A AS decimal(19,4))", u"SELECT CAST(A AS NUMERIC)"},
-    {u"SELECT CAST(CAST(A AS int) AS varchar)", u"SELECT substr(tsql_varchar(CAST(A AS INTEGER)), 1, 30)"},
+    // the text of a value of a known type is written by that type
+    {u"SELECT CAST(CAST(A AS int) AS varchar)", u"SELECT tsql_cast(CAST(A AS INTEGER), 'varchar(30)', 'int')"},
     // + becomes the T-SQL addition, which joins texts
     {u"SELECT 'a' + B + 'c' FROM T", u"SELECT tsql_plus(tsql_plus('a', B), 'c') FROM T"},
     {u"SELECT A + 1 AS X, B - 2 * C + D y FROM T", u"SELECT tsql_plus(A, 1) AS X, tsql_plus(B - 2 * C, D) y FROM T"},
