@@ -13,6 +13,22 @@ inline constexpr int ParameterNotSupplied = 201;
 inline constexpr int OperandTypeClash = 206;
 // "Invalid column name ..."
 inline constexpr int InvalidColumnName = 207;
+// "Arithmetic overflow error for data type tinyint, value = 300." (tinyint and smallint)
+inline constexpr int SmallIntegerOverflow = 220;
+// "Conversion failed when converting date and/or time from character string."
+inline constexpr int DateTextConversion = 241;
+// "The conversion of a varchar data type to a datetime data type resulted in an out-of-range value."
+inline constexpr int DateOutOfRange = 242;
+// "The conversion of the varchar value '300' overflowed an INT1 column. Use a larger integer column."
+inline constexpr int TextOverflowedSmallInteger = 244;
+// "Conversion failed when converting the varchar value '7.5' to data type int."
+inline constexpr int TextConversion = 245;
+// "The conversion of the varchar value '3000000000' overflowed an int column."
+inline constexpr int TextOverflowedInteger = 248;
+// "Conversion failed when converting character string to smalldatetime data type."
+inline constexpr int SmallDateTimeTextConversion = 295;
+// "Explicit conversion from data type date to int is not allowed."
+inline constexpr int ConversionNotAllowed = 529;
 // A SAVE TRANSACTION without a transaction begun.
 inline constexpr int SaveWithoutTransaction = 628;
 // The session was chosen as a deadlock's victim (the embedded database: a write conflict that
@@ -40,11 +56,19 @@ inline constexpr int ObjectNotFound = 4902;
 inline constexpr int NoSuchSavepoint = 6401;
 // "Invalid SPID ... specified."
 inline constexpr int InvalidSpid = 7940;
+// "Error converting data type varchar to numeric." (also "... to float.")
+inline constexpr int ConvertingDataType = 8114;
+// "Arithmetic overflow error converting expression to data type int." (numeric, varchar ...)
+inline constexpr int ArithmeticOverflow = 8115;
 // "Column ... is invalid in the select list because it is not contained in either an aggregate
 // function or the GROUP BY clause."
 inline constexpr int UngroupedColumn = 8120;
+// "Divide by zero error encountered."
+inline constexpr int DivideByZero = 8134;
 // "Procedure or function ... has too many arguments specified."
 inline constexpr int TooManyArguments = 8144;
+// "String or binary data would be truncated."
+inline constexpr int Truncated = 8152;
 // "The object ... does not exist in database ... or is invalid for this operation."
 inline constexpr int ObjectNotInDatabase = 15009;
 // "There is no text for object ..."

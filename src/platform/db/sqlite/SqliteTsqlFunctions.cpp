@@ -360,6 +360,13 @@ bool TryTsqlDateValue(sqlite3_value* Value, int64_t& Ms, String& Error) {
     return true;
 }
 
+bool TryTsqlDefaultStyleText(StringView DbTextIn, String& Text) {
+    TParts p;
+    if (!IsDbDateTimeText(DbTextIn, p)) return false;
+    Text = DefaultStyleText(p);
+    return true;
+}
+
 String TsqlDateText(int64_t Ms) {
     const int64_t day = FloorDiv(Ms, TsqlMsPerDay);
     int64_t rest = Ms - day * TsqlMsPerDay;

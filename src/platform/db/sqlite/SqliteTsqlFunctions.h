@@ -36,3 +36,6 @@ inline int64_t FloorDiv(int64_t A, int64_t B) {
 bool TryTsqlDateValue(sqlite3_value* Value, int64_t& Ms, String& Error);
 // Milliseconds since 1899-12-30 00:00 as the database's date-time text "yyyy-mm-dd hh:nn:ss.zzz".
 String TsqlDateText(int64_t Ms);
+// A date-time in the database's text "yyyy-mm-dd hh:nn:ss.zzz" as CONVERT to a text without a style
+// writes it ("Jul  1 2023 10:00AM"), as tsql_varchar does; false for a text in another form.
+bool TryTsqlDefaultStyleText(StringView DbText, String& Text);

@@ -94,19 +94,25 @@ inline constexpr const char16_t* DateTimeColumn = u"tsql_datetime_column";
 inline constexpr const char16_t* DateAdd = u"tsql_dateadd";
 inline constexpr const char16_t* DateDiff = u"tsql_datediff";
 inline constexpr const char16_t* DatePart = u"tsql_datepart";
-// tsql_cast(value, target, source): value, of the server's type source ('' where the value's own
-// kind decides), converted to target as CAST and CONVERT without a style convert it; the types by
-// their server names ('int', 'decimal(8,2)', 'varchar(30)' ...).
+// Values by their types (SqliteTypedValues.h); a type is the server's name in lower case ("int",
+// "decimal(8,2)", "varchar(40)" ...), a source type '' where it is not known (the SQLite value's own
+// type decides). NULL stays NULL; a value that does not convert fails with the server's error.
+// tsql_cast(value, target, source): value converted to target as CAST and CONVERT without a style do.
 inline constexpr const char16_t* Cast = u"tsql_cast";
-// tsql_check(value, type): the result of arithmetic in the result's type: an integer out of its
-// range fails with the server's overflow error, a decimal is rounded to its scale.
+// tsql_check(value, type): the result of arithmetic brought to its type (integers range-checked, a
+// decimal rounded to its scale, money to four places).
 inline constexpr const char16_t* Check = u"tsql_check";
-// tsql_div(a, b, type), tsql_mod(a, b, type): / and % in the result's type; a zero divisor fails as
-// on the server.
+// tsql_div(a, b, type), tsql_mod(a, b, type): a / b and a % b in the result type; b zero fails.
 inline constexpr const char16_t* Div = u"tsql_div";
 inline constexpr const char16_t* Mod = u"tsql_mod";
-// tsql_store(value, target, source): a value written into a column or variable of type target.
+// tsql_store(value, target, source): a value written into a column or variable of type target (a text
+// too long for it fails unless only blanks are cut, char(n) is padded, a date-time rounded as the type
+// keeps it).
 inline constexpr const char16_t* Store = u"tsql_store";
+// tsql_replace(s, find, with) and tsql_charindex(find, s [, start]): REPLACE and CHARINDEX, finding
+// texts whatever their letter case, as the database's collation compares.
+inline constexpr const char16_t* Replace = u"tsql_replace";
+inline constexpr const char16_t* CharIndex = u"tsql_charindex";
 }  // namespace TsqlFunctions
 
 // The collation of every text column of the embedded database: letter case and trailing blanks
