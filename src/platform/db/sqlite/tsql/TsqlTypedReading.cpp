@@ -226,19 +226,25 @@ private:
             TypeCore(*core, Outer, scope);
             std::vector<TTsqlType> types;
             std::vector<String> names;
-            if (!ItemTypes(*core, scope, types, names)) {
+            std::vector<bool> base;
+            if (!ItemTypes(*core, scope, types, names, base)) {
                 Q.Types.clear();
                 Q.Names.clear();
+                Q.Base.clear();
                 first = false;
                 continue;
             }
             if (first) {
                 Q.Types = types;
                 Q.Names = names;
+                Q.Base = base;
                 firstScope = scope;
                 first = false;
             } else if (types.size() == Q.Types.size()) {
-                for (size_t i = 0; i < types.size(); ++i) Q.Types[i] = TsqlDominant(Q.Types[i], types[i]);
+                for (size_t i = 0; i < types.size(); ++i) {
+                    Q.Types[i] = TsqlDominant(Q.Types[i], types[i]);
+                    Q.Base[i] = false;
+                }
             }
         }
         firstScope.Outer = Outer;
@@ -258,7 +264,8 @@ private:
     }
 
     // The types and names of the result columns of a core; false where a star's columns are not known.
-    bool ItemTypes(const TCore& C, const TScope& Scope, std::vector<TTsqlType>& Types, std::vector<String>& Names) {
+    bool ItemTypes(const TCore& C, const TScope& Scope, std::vector<TTsqlType>& Types, std::vector<String>& Names,
+                   std::vector<bool>& Base) {
         for (const TItem& item : C.Items) {
             if (item.Star) {
                 bool found = false;
@@ -269,8 +276,9 @@ private:
                     if (!src.Known) return false;
                     found = true;
                     for (const TColumnInfo& c : src.Columns) {
-                        Types.push_back(c.Base ? TTsqlType{} : c.Type);
+                        Types.push_back(c.Type);
                         Names.push_back(c.Name);
+                        Base.push_back(c.Base);
                     }
                 }
                 if (!found) return false;
@@ -278,24 +286,18 @@ private:
             }
             const TNode& e = Inner(*item.Expr);
             Types.push_back(item.Expr->Type);
+            Base.push_back(e.BaseColumn);
             Names.push_back(!item.Alias.empty() ? item.Alias : e.Kind == TNodeKind::Column ? e.Name : String());
         }
         return true;
     }
 
-    std::vector<String> ResultTypes(const TQuery& Q) {
+    // A column of a table has the table's declared type: "" lets the database say it.
+    static std::vector<String> ResultTypes(const TQuery& Q) {
         std::vector<String> out;
         if (Q.Cores.empty() || Q.Cores[0]->Assigns) return out;
-        // A column of a table in the first SELECT has the table's declared type: "" lets the database say it.
-        std::vector<bool> base;
-        for (const TItem& item : Q.Cores[0]->Items) {
-            if (item.Star) return out.empty() ? out : out;
-            base.push_back(Inner(*item.Expr).BaseColumn && Q.Cores.size() == 1);
-        }
-        for (size_t i = 0; i < Q.Types.size(); ++i) {
-            const TTsqlType& type = Q.Types[i];
-            out.push_back(type.Known() && !(i < base.size() && base[i]) ? TsqlTypeName(type) : String());
-        }
+        for (size_t i = 0; i < Q.Types.size(); ++i)
+            out.push_back(Q.Types[i].Known() && !Q.Base[i] ? TsqlTypeName(Q.Types[i]) : String());
         return out;
     }
 
@@ -400,8 +402,7 @@ private:
     // ---- expressions ---------------------------------------------------------------------------
 
     void Type(TNode& N, const TScope& Scope) {
-        for (TNode* a : N.Args)
-            if (a->Kind != TNodeKind::Subquery) Type(*a, Scope);
+        for (TNode* a : N.Args) Type(*a, Scope);
         switch (N.Kind) {
         case TNodeKind::Literal: N.Type = TsqlLiteralType(t[N.Begin].Text, t[N.Begin].Is(K::Text)); break;
         case TNodeKind::Null: N.Type = TsqlType(B::Null); break;
@@ -439,7 +440,6 @@ private:
         case TNodeKind::InQuery:
         case TNodeKind::Quantified: {
             TNode& q = *N.Args[1];
-            Type(q, Scope);
             if (!q.Query->Types.empty()) {
                 TNode probe;
                 probe.Type = q.Query->Types[0];
@@ -453,10 +453,7 @@ private:
             if (value.Type.IsDateTimeKind()) WrapCall(value, TsqlFunctions::Varchar);
             break;
         }
-        case TNodeKind::Exists: Type(*N.Args[0], Scope); break;
         case TNodeKind::Subquery: {
-            TScope inner;
-            inner.Outer = &Scope;
             TypeQuery(*N.Query, &Scope);
             if (N.Query->Types.size() == 1) N.Type = N.Query->Types[0];
             break;
@@ -680,9 +677,7 @@ private:
             return;
         }
         if (!ta.Known() || !tb.Known()) {
-            // A parameter or an untyped value: the other side's type, the operation left to the database.
-            N.Type = ta.Known() ? (ta.IsText() && op == u'+' ? ta : ta) : tb;
-            if (N.Type.IsText() && op != u'+') N.Type = TTsqlType{};
+            // A parameter or an untyped value: the operation is left to the database, its type unknown.
             return;
         }
         N.Type = TsqlArithmetic(op, ta, tb);

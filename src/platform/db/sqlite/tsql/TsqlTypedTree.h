@@ -100,6 +100,7 @@ struct TQuery {
     std::vector<TNode*> OrderBy;
     std::vector<TTsqlType> Types;  // of the result columns, once typed
     std::vector<String> Names;     // of the result columns
+    std::vector<bool> Base;        // a result column is a column of a table
     bool Typed = false;
 };
 
