@@ -100,7 +100,7 @@ const Case kStatements[] = {
     {u"SELECT A - 1 FROM T", u"SELECT A - 1 FROM T"},
     // + after a parenthesised operand is the operator, also right after SELECT or DISTINCT
     {u"SELECT (SELECT COUNT(*) FROM A) + (SELECT COUNT(*) FROM B) NUMBER",
-     u"SELECT tsql_plus((SELECT COUNT(*) FROM A), (SELECT COUNT(*) FROM B)) NUMBER"},
+     u"SELECT tsql_check(tsql_plus((SELECT COUNT(*) FROM A), (SELECT COUNT(*) FROM B)), 'int') NUMBER"},
     {u"SELECT DISTINCT (A) + B FROM T", u"SELECT DISTINCT tsql_plus((A), B) FROM T"},
     {u"SELECT LEFT(A, 2) + 'x' FROM T LEFT JOIN U ON T.A = U.A",
      u"SELECT tsql_plus(LEFT(A, 2), 'x') FROM T LEFT JOIN U ON T.A = U.A"},
@@ -516,7 +516,7 @@ TEST(TsqlTranslator, ValuesWrittenIntoDateTimeColumnsAreConverted) {
          u"UPDATE Log SET Text = 'a', Stamp = tsql_datetime_column('20250105 09:15:00'), Day = date(tsql_datetime_column(?1)) "
          u"WHERE Stamp < tsql_datetime_column('20250101')"},
         {u"UPDATE Log SET Stamp = CASE WHEN Number = 1 THEN :A ELSE Stamp END",
-         u"UPDATE Log SET Stamp = tsql_datetime_column(CASE WHEN Number = 1 THEN ?1 ELSE Stamp END)"},
+         u"UPDATE Log SET Stamp = tsql_datetime_column(CASE WHEN Number = 1 THEN tsql_datetime_column(?1) ELSE Stamp END)"},
         {u"insert into  ScriptsOnce(FileName, Done) Values('a.sql', '20260203')",
          u"insert into ScriptsOnce (FileName, Done) Values ('a.sql', tsql_datetime_column('20260203'))"},
         // tables the database does not hold, and columns of other types, are written as they are
@@ -566,7 +566,8 @@ TEST(TsqlTranslator, ValuesComparedWithDateTimesAreConverted) {
         // the values of DATEADD, CONVERT, GETDATE(), MIN and MAX
         {u"SELECT CASE WHEN DATEADD(hour, 1, Date) > '20250103 12:00' THEN 1 END, GETDATE() - 1 FROM E WHERE GETDATE() > :D",
          u"SELECT CASE WHEN tsql_dateadd('hour', 1, Date) > tsql_datetime_column('20250103 12:00') THEN 1 END, "
-         u"strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime') - 1 FROM E WHERE strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime') > "
+         u"tsql_dateadd('day', - (1), strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')) FROM E WHERE "
+         u"strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime') > "
          u"tsql_datetime_column(?1)"},
         {u"SELECT Id FROM E WHERE CONVERT(date, Date) = '20250103' OR CONVERT(DATETIME, Name) < 0",
          u"SELECT Id FROM E WHERE date(tsql_datetime(Date, NULL)) = date(tsql_datetime_column('20250103')) OR "
@@ -588,28 +589,31 @@ TEST(TsqlTranslator, ValuesComparedWithDateTimesAreConverted) {
         {u"SELECT * FROM E WHERE (SELECT MIN(Only) FROM E) < '20250104' OR Date = (SELECT TOP 1 Name FROM E)",
          u"SELECT * FROM E WHERE (SELECT MIN(Only) FROM E) < date(tsql_datetime_column('20250104')) OR Date = "
          u"tsql_datetime_column((SELECT Name FROM E LIMIT 1))"},
-        // left as they are: two date-times, other types, LIKE, longer expressions, columns of tables
-        // the database does not hold or whose name several tables give different types, subqueries
+        // LIKE matches a date-time's default text form; a date-time plus or minus a number is days later or
+        // earlier
         {u"SELECT * FROM E, U WHERE E.Date = U.Stamp AND E.Day <= Stamp AND Id = 1 AND Name = '20250104' AND E.Date LIKE '2025%'",
-         u"SELECT * FROM E, U WHERE E.Date = U.Stamp AND E.Day <= Stamp AND Id = 1 AND Name = '20250104' AND E.Date LIKE '2025%'"},
+         u"SELECT * FROM E, U WHERE E.Date = U.Stamp AND E.Day <= Stamp AND Id = 1 AND Name = '20250104' AND "
+         u"tsql_varchar(E.Date) LIKE '2025%'"},
         {u"SELECT * FROM E WHERE Date + 1 > '20250104' AND Date IS NOT NULL",
-         u"SELECT * FROM E WHERE tsql_plus(Date, 1) > '20250104' AND Date IS NOT NULL"},
+         u"SELECT * FROM E WHERE tsql_dateadd('day', 1, Date) > tsql_datetime_column('20250104') AND Date IS NOT NULL"},
+        // left as they are: columns of tables the database does not hold or whose name several tables
+        // give, other types
         {u"SELECT * FROM T WHERE T.Date = '20250104' AND D = 0",
          u"SELECT * FROM T WHERE T.Date = '20250104' AND D = 0"},
         {u"SELECT * FROM E, U WHERE Date = '20250104'", u"SELECT * FROM E, U WHERE Date = '20250104'"},
         {u"SELECT * FROM (SELECT Id AS Date FROM E) X WHERE Date = 0 AND X.Date = 0",
          u"SELECT * FROM (SELECT Id AS Date FROM E) X WHERE Date = 0 AND X.Date = 0"},
+        // subqueries are typed as any other value
         {u"SELECT * FROM E WHERE Date IN (SELECT Stamp FROM U) AND (SELECT MAX(Stamp) FROM U) > Date AND (SELECT Date - 1 FROM E) > 0",
-         u"SELECT * FROM E WHERE Date IN (SELECT Stamp FROM U) AND (SELECT MAX(Stamp) FROM U) > Date AND (SELECT Date - 1 FROM E) > 0"},
-        // each place is read with the conversions made before it: an ISNULL of a date that a date-time
-        // replaces is a date for a comparison read before it and a date-time for one read after it,
-        // also for one that encloses it
+         u"SELECT * FROM E WHERE Date IN (SELECT Stamp FROM U) AND (SELECT MAX(Stamp) FROM U) > Date AND "
+         u"(SELECT tsql_dateadd('day', - (1), Date) FROM E) > tsql_datetime_column(0)"},
+        // ISNULL is of the type of its first value: a date, its date-time replacement cut to the day
         {u"SELECT * FROM E WHERE '20250104' = ISNULL(Only, Date) AND ISNULL(Only, Date) = '20250104'",
-         u"SELECT * FROM E WHERE date(tsql_datetime_column('20250104')) = IFNULL(tsql_datetime_column(Only), Date) AND "
-         u"IFNULL(tsql_datetime_column(Only), Date) = tsql_datetime_column('20250104')"},
+         u"SELECT * FROM E WHERE date(tsql_datetime_column('20250104')) = IFNULL(Only, date(Date)) AND "
+         u"IFNULL(Only, date(Date)) = date(tsql_datetime_column('20250104'))"},
         {u"SELECT * FROM E WHERE COALESCE(Date, '20250104' = ISNULL(Only, Date)) = '20250105'",
-         u"SELECT * FROM E WHERE COALESCE(Date, tsql_datetime_column(date(tsql_datetime_column('20250104'))) = "
-         u"IFNULL(tsql_datetime_column(Only), Date)) = tsql_datetime_column('20250105')"},
+         u"SELECT * FROM E WHERE COALESCE(Date, date(tsql_datetime_column('20250104')) = IFNULL(Only, date(Date))) = "
+         u"tsql_datetime_column('20250105')"},
         // the tables are read when the first column is placed, with the conversions before it
         {u"SELECT * FROM E WHERE GETDATE() IN (FROM E, '20250104') AND Date = '20250105' AND E.Date = '20250105'",
          u"SELECT * FROM E WHERE strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime') IN (FROM E, "
@@ -652,9 +656,9 @@ TEST(TsqlTranslator, LongAndDeepStatementsAreConvertedAsShortOnes) {
     const auto deep = TranslateTsql(u"SELECT * FROM E WHERE " + Repeat(u"ISNULL(", depth) + u"Only" +
                                         Repeat(u", Date)", depth) + u" = 0",
                                     database);
-    // each ISNULL of a date that a date-time replaces makes its date a date-time
-    EXPECT_EQ(deep.Steps.at(0).Sql, u"SELECT * FROM E WHERE " + Repeat(u"IFNULL(tsql_datetime_column(", depth) +
-                                        u"Only" + Repeat(u"), Date)", depth) + u" = tsql_datetime_column(0)");
+    // each ISNULL of a date is a date, its date-time replacement cut to the day
+    EXPECT_EQ(deep.Steps.at(0).Sql, u"SELECT * FROM E WHERE " + Repeat(u"IFNULL(", depth) + u"Only" +
+                                        Repeat(u", date(Date))", depth) + u" = date(tsql_datetime_column(0))");
 }
 
 // A statement whose parentheses and CASE ... END cross, or whose CASE ... END holds a part of an
@@ -755,7 +759,7 @@ TEST(TsqlTranslator, RollbackBatchKeepsItsStructure) {
     EXPECT_EQ(plan.Steps[0].Kind, TTsqlStepKind::Declare);
     EXPECT_EQ(plan.Steps[0].Names, (std::vector<String>{u"@Version", u"@Pos"}));
     EXPECT_EQ(plan.Steps[1].Kind, TTsqlStepKind::Assign);
-    EXPECT_EQ(plan.Steps[1].Sql, u"SELECT tsql_version()");
+    EXPECT_EQ(plan.Steps[1].Sql, u"SELECT tsql_store(tsql_version(), 'varchar(255)', 'nvarchar(128)')");
     EXPECT_EQ(plan.Steps[2].Sql, u"SELECT instr(@Version, '2000')");
     const auto& cond = plan.Steps[3];
     EXPECT_EQ(cond.Kind, TTsqlStepKind::If);

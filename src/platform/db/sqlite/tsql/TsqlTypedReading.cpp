@@ -190,7 +190,7 @@ private:
     // The type of a column reference, false when no source of the scopes has it.
     bool Resolve(TNode& N, const TScope& Scope) {
         for (const TScope* scope = &Scope; scope; scope = scope->Outer) {
-            bool unknownSource = false;
+            bool unknownSource = false, found = false;
             for (const TScopeSource& src : scope->Sources) {
                 if (!N.Qualifier.empty() && !SameText(N.Qualifier, src.Alias) && !SameText(N.Qualifier, src.Name))
                     continue;
@@ -201,15 +201,21 @@ private:
                 }
                 for (const TColumnInfo& c : src.Columns)
                     if (SameText(c.Name, N.Name)) {
+                        if (found) {
+                            // A name that two sources give: the database names it ambiguous.
+                            N.Type = TTsqlType{};
+                            N.BaseColumn = false;
+                            return true;
+                        }
+                        found = true;
                         N.Type = c.Type;
                         N.BaseColumn = c.Base;
-                        if (N.Qualifier.empty()) N.Op = src.Alias;
-                        else N.Op = N.Qualifier;
-                        return true;
+                        N.Op = N.Qualifier.empty() ? src.Alias : N.Qualifier;
+                        break;
                     }
                 if (!N.Qualifier.empty()) return true;  // a column the source lacks: the database names it
             }
-            if (unknownSource) return true;
+            if (found || unknownSource) return true;
         }
         return false;
     }
@@ -356,6 +362,10 @@ private:
         if (from.Base == B::Null || !To.Known() || from == To) return;
         if (!from.Known() && !TakesType(N)) return;
         if (To.IsDateKind()) {
+            if (To.Base == B::Date && from.IsDateTimeKind()) {
+                WrapCall(N, u"date");
+                return;
+            }
             if (from.IsDateKind() && !(from.Base == B::Date && To.IsDateTimeKind())) return;
             if (!from.IsDateKind() && !from.IsText() && !from.IsNumeric() && from.Known()) return;
             WrapCall(N, TsqlFunctions::DateTimeColumn);
@@ -764,6 +774,7 @@ void ApplyTypedReading(Toks& t, const TTsqlTableColumns& Columns, TTypedStatemen
     Typed::TTree tree(t);
     try {
         Typed::ParseStatement(tree);
+        Typed::CheckDepth(tree);
     } catch (const Typed::TNotRead&) {
         return;
     }

@@ -149,7 +149,11 @@ struct TNotRead {};
 // Reads the statement t (a SELECT, INSERT, UPDATE, DELETE or WITH ...) into Tree; TNotRead for one it
 // does not know.
 void ParseStatement(TTree& Tree);
-// The tokens of the statement with the conversions recorded on the tree's nodes.
+// The tokens of the statement with the conversions recorded on the tree's nodes; TNotRead for a tree
+// nested deeper than MaxTypedDepth.
+inline constexpr size_t MaxTypedDepth = 1000;
 Toks WriteStatement(TTree& Tree);
+// Throws TNotRead for a tree nested deeper than MaxTypedDepth, before it is typed.
+void CheckDepth(TTree& Tree);
 
 }  // namespace TsqlRewrite::Typed

@@ -14,8 +14,14 @@ class TWriter {
 public:
     explicit TWriter(TTree& Tree) : tree(Tree), t(Tree.t) {}
 
-    Toks Write() {
+    // The deepest nesting of nodes within each other.
+    size_t Depth() {
         Nest();
+        return depth;
+    }
+
+    Toks Write() {
+        if (top.empty()) Nest();
         Toks out;
         out.reserve(t.size() + 16);
         size_t i = 0;
@@ -32,6 +38,7 @@ private:
     TTree& tree;
     const Toks& t;
     std::vector<TNode*> top;
+    size_t depth = 0;
 
     // Each node becomes a kid of the innermost node around it: sorted by start, the longer (and of
     // the same range the later made, which holds the other) first.
@@ -53,6 +60,7 @@ private:
             if (open.empty()) top.push_back(n);
             else open.back()->Kids.push_back(n);
             open.push_back(n);
+            depth = std::max(depth, open.size());
         }
     }
 
@@ -78,6 +86,16 @@ private:
 
 }  // namespace
 
-Toks WriteStatement(TTree& Tree) { return TWriter(Tree).Write(); }
+void CheckDepth(TTree& Tree) {
+    if (TWriter(Tree).Depth() > MaxTypedDepth) throw TNotRead{};
+}
+
+Toks WriteStatement(TTree& Tree) {
+    TWriter writer(Tree);
+    // The typing and the writing go down the tree by recursion: a statement nested deeper (a chain
+    // of thousands of + in one expression) is left to the rewrites that read it in one pass.
+    if (writer.Depth() > MaxTypedDepth) throw TNotRead{};
+    return writer.Write();
+}
 
 }  // namespace TsqlRewrite::Typed

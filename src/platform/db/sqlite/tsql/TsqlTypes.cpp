@@ -124,7 +124,12 @@ bool TTsqlType::IsDateTimeKind() const {
 }
 bool TTsqlType::IsDateKind() const { return IsDateTimeKind() || Base == B::Date; }
 
-TTsqlType TsqlTypeOf(StringView Declared) {
+TTsqlType TsqlTypeOf(StringView Written) {
+    // A type name may stand in brackets or quotes: [varchar](40).
+    String text;
+    for (const Char c : Written)
+        if (c != u'[' && c != u']' && c != u'"') text += c;
+    const StringView Declared = text;
     size_t b = 0;
     while (b < Declared.size() && Declared[b] == u' ') ++b;
     size_t e = b;
