@@ -66,7 +66,7 @@ private:
     const TTsqlTableColumns& database;
     TTsqlTableColumns columns;  // the batch's own tables first, then the database's
     std::map<String, std::vector<TTsqlColumn>>
-        defined;  // tables the batch has made, changed or dropped, by upper-case name
+        defined;                            // tables the batch has made, changed or dropped, by upper-case name
     std::map<String, TTsqlType> variables;  // the batch's variables with their declared types, by upper-case name
 
     const std::vector<TTsqlColumn>& TableColumns(const String& Table) {

@@ -53,9 +53,9 @@ bool TakesType(const TNode& N) {
 
 bool IsAggregate(const TNode& N) {
     if (N.Kind != TNodeKind::Call || N.Op.find(u" OVER") != String::npos) return false;
-    static const char16_t* const names[] = {u"COUNT", u"COUNT_BIG", u"SUM",  u"AVG",    u"MIN",   u"MAX",
-                                            u"STDEV", u"STDEVP",    u"VAR",  u"VARP",   u"GROUPING", u"STRING_AGG",
-                                            u"CHECKSUM_AGG"};
+    static const char16_t* const names[] = {u"COUNT",    u"COUNT_BIG",  u"SUM",         u"AVG", u"MIN",
+                                            u"MAX",      u"STDEV",      u"STDEVP",      u"VAR", u"VARP",
+                                            u"GROUPING", u"STRING_AGG", u"CHECKSUM_AGG"};
     for (auto* n : names)
         if (N.Op == n) return true;
     return false;
@@ -330,8 +330,7 @@ private:
         for (const TItem& item : C.Items) grouped = grouped || (item.Expr && HasAggregate(*item.Expr));
         if (!grouped) return;
         for (const TItem& item : C.Items) {
-            if (item.Star)
-                Ungrouped(C.Sources.empty() ? String(u"*") : C.Sources[0].Alias + u".*");
+            if (item.Star) Ungrouped(C.Sources.empty() ? String(u"*") : C.Sources[0].Alias + u".*");
             else CheckGrouped(*item.Expr, C);
         }
     }
@@ -567,8 +566,8 @@ private:
             N.Type = type(0);
             Compare(arg(0), arg(1));
             N.Replaced = true;
-            N.Shape = {Word(u"CASE"), Word(u"WHEN"), Hole(0), Sym(u"="), Hole(1), Word(u"THEN"),
-                       Word(u"NULL"), Word(u"ELSE"), Hole(0), Word(u"END")};
+            N.Shape = {Word(u"CASE"), Word(u"WHEN"), Hole(0),       Sym(u"="), Hole(1),
+                       Word(u"THEN"), Word(u"NULL"), Word(u"ELSE"), Hole(0),   Word(u"END")};
             return;
         }
         if (f == u"GETDATE" || f == u"GETUTCDATE" || f == u"SYSDATETIME" || f == u"SYSUTCDATETIME") {
@@ -659,8 +658,8 @@ private:
         const TTsqlType& r = N.Type;
         if (Name == u"AVG" && r.IsInteger() && !N.Distinct) {
             N.Replaced = true;
-            N.Shape = {Word(TsqlFunctions::Div), Sym(u"("), Word(u"SUM"), Sym(u"("), Hole(0), Sym(u")"), Sym(u","),
-                       Word(u"COUNT"), Sym(u"("), Hole(0), Sym(u")"), Sym(u","), TypeText(r), Sym(u")")};
+            N.Shape = {Word(TsqlFunctions::Div), Sym(u"("), Word(u"SUM"), Sym(u"("), Hole(0),   Sym(u")"),   Sym(u","),
+                       Word(u"COUNT"),           Sym(u"("), Hole(0),      Sym(u")"), Sym(u","), TypeText(r), Sym(u")")};
             return;
         }
         if ((Name == u"SUM" || Name == u"AVG") && (r.IsInteger() || r.Base == B::Decimal || r.IsMoney()))
@@ -691,7 +690,8 @@ private:
             return;
         }
         N.Type = TsqlArithmetic(op, ta, tb);
-        if (!N.Type.Known()) Unsupported(u"the operator " + N.Op + u" between " + TsqlTypeName(ta) + u" and " + TsqlTypeName(tb));
+        if (!N.Type.Known())
+            Unsupported(u"the operator " + N.Op + u" between " + TsqlTypeName(ta) + u" and " + TsqlTypeName(tb));
         if (N.Type.IsText()) return;  // + of texts: joined
         // A text meeting a number is converted to the number.
         if (ta.IsText()) Meet(a, N.Type.IsInteger() || N.Type.IsNumeric() ? tb : N.Type);
@@ -699,11 +699,18 @@ private:
         const TTsqlType& r = N.Type;
         if (op == u'/' || op == u'%') {
             N.Replaced = true;
-            N.Shape = {Word(op == u'/' ? TsqlFunctions::Div : TsqlFunctions::Mod), Sym(u"("), Hole(0), Sym(u","), Hole(1),
-                       Sym(u","), TypeText(r), Sym(u")")};
+            N.Shape = {Word(op == u'/' ? TsqlFunctions::Div : TsqlFunctions::Mod),
+                       Sym(u"("),
+                       Hole(0),
+                       Sym(u","),
+                       Hole(1),
+                       Sym(u","),
+                       TypeText(r),
+                       Sym(u")")};
             return;
         }
-        if (r.IsInteger() || r.Base == B::Decimal || r.IsMoney()) WrapCall(N, TsqlFunctions::Check, {Sym(u","), TypeText(r)});
+        if (r.IsInteger() || r.Base == B::Decimal || r.IsMoney())
+            WrapCall(N, TsqlFunctions::Check, {Sym(u","), TypeText(r)});
     }
 
     void DateArithmetic(TNode& N, Char Op, TNode& A, TNode& Bn) {
@@ -718,9 +725,21 @@ private:
             if (Op != u'-') Unsupported(u"the operator " + N.Op + u" between two date-time values");
             N.Type = ta;
             N.Replaced = true;
-            N.Shape = {Word(TsqlFunctions::DateAdd), Sym(u"("), TSqlToken{K::Text, u"'millisecond'"}, Sym(u","),
-                       Word(TsqlFunctions::DateDiff), Sym(u"("), TSqlToken{K::Text, u"'millisecond'"}, Sym(u","),
-                       Hole(1), Sym(u","), Hole(0), Sym(u")"), Sym(u","), TSqlToken{K::Number, u"0"}, Sym(u")")};
+            N.Shape = {Word(TsqlFunctions::DateAdd),
+                       Sym(u"("),
+                       TSqlToken{K::Text, u"'millisecond'"},
+                       Sym(u","),
+                       Word(TsqlFunctions::DateDiff),
+                       Sym(u"("),
+                       TSqlToken{K::Text, u"'millisecond'"},
+                       Sym(u","),
+                       Hole(1),
+                       Sym(u","),
+                       Hole(0),
+                       Sym(u")"),
+                       Sym(u","),
+                       TSqlToken{K::Number, u"0"},
+                       Sym(u")")};
             return;
         }
         if (Op != u'+' && Op != u'-') Unsupported(u"the operator " + N.Op + u" on a date-time value");
@@ -739,8 +758,13 @@ private:
             Append(N.Shape, count);
         } else {
             // A fraction of a day: in milliseconds.
-            N.Shape = {Word(TsqlFunctions::DateAdd), Sym(u"("), TSqlToken{K::Text, u"'millisecond'"}, Sym(u","),
-                       Word(u"round"), Sym(u"("), Sym(u"(")};
+            N.Shape = {Word(TsqlFunctions::DateAdd),
+                       Sym(u"("),
+                       TSqlToken{K::Text, u"'millisecond'"},
+                       Sym(u","),
+                       Word(u"round"),
+                       Sym(u"("),
+                       Sym(u"(")};
             Append(N.Shape, count);
             Append(N.Shape, {Sym(u")"), Sym(u"*"), TSqlToken{K::Number, u"86400000"}, Sym(u")")});
         }
@@ -758,8 +782,14 @@ private:
         else if (to.IsText()) typed = !style || from.IsText();
         if (!typed) return;
         N.Replaced = true;
-        N.Shape = {Word(TsqlFunctions::Cast), Sym(u"("), Hole(0), Sym(u","), TypeText(to), Sym(u","),
-                   TSqlToken{K::Text, from.Known() ? u"'" + TsqlTypeName(from) + u"'" : String(u"''")}, Sym(u")")};
+        N.Shape = {Word(TsqlFunctions::Cast),
+                   Sym(u"("),
+                   Hole(0),
+                   Sym(u","),
+                   TypeText(to),
+                   Sym(u","),
+                   TSqlToken{K::Text, from.Known() ? u"'" + TsqlTypeName(from) + u"'" : String(u"''")},
+                   Sym(u")")};
     }
 };
 

@@ -22,14 +22,15 @@ bool IsComparison(const TSqlToken& t) {
 // Words that end an expression or a name where an alias could stand.
 bool IsReserved(const TSqlToken& t) {
     static const char16_t* const words[] = {
-        u"SELECT", u"FROM",   u"WHERE",  u"GROUP",  u"HAVING", u"ORDER",     u"UNION",   u"EXCEPT",   u"INTERSECT",
-        u"ON",     u"JOIN",   u"INNER",  u"LEFT",   u"RIGHT",  u"FULL",      u"CROSS",   u"OUTER",    u"AS",
-        u"AND",    u"OR",     u"NOT",    u"IN",     u"IS",     u"LIKE",      u"BETWEEN", u"CASE",     u"WHEN",
-        u"THEN",   u"ELSE",   u"END",    u"SET",    u"VALUES", u"INTO",      u"BY",      u"ASC",      u"DESC",
-        u"NULL",   u"EXISTS", u"TOP",    u"DISTINCT", u"ALL",  u"WITH",      u"OPTION",  u"APPLY",    u"INSERT",
-        u"UPDATE", u"DELETE", u"ESCAPE", u"COLLATE", u"OVER",  u"PARTITION", u"FOR",     u"DEFAULT",  u"LIMIT",
-        u"OFFSET", u"FETCH",  u"IF",     u"BEGIN",  u"DECLARE", u"EXEC",     u"EXECUTE", u"RETURN",   u"WHILE",
-        u"COMMIT", u"ROLLBACK", u"SAVE", u"PRINT",  u"OUTPUT", u"MERGE",     u"PIVOT",   u"UNPIVOT",  u"TABLESAMPLE"};
+        u"SELECT",    u"FROM",  u"WHERE",     u"GROUP",  u"HAVING",  u"ORDER",  u"UNION",   u"EXCEPT",
+        u"INTERSECT", u"ON",    u"JOIN",      u"INNER",  u"LEFT",    u"RIGHT",  u"FULL",    u"CROSS",
+        u"OUTER",     u"AS",    u"AND",       u"OR",     u"NOT",     u"IN",     u"IS",      u"LIKE",
+        u"BETWEEN",   u"CASE",  u"WHEN",      u"THEN",   u"ELSE",    u"END",    u"SET",     u"VALUES",
+        u"INTO",      u"BY",    u"ASC",       u"DESC",   u"NULL",    u"EXISTS", u"TOP",     u"DISTINCT",
+        u"ALL",       u"WITH",  u"OPTION",    u"APPLY",  u"INSERT",  u"UPDATE", u"DELETE",  u"ESCAPE",
+        u"COLLATE",   u"OVER",  u"PARTITION", u"FOR",    u"DEFAULT", u"LIMIT",  u"OFFSET",  u"FETCH",
+        u"IF",        u"BEGIN", u"DECLARE",   u"EXEC",   u"EXECUTE", u"RETURN", u"WHILE",   u"COMMIT",
+        u"ROLLBACK",  u"SAVE",  u"PRINT",     u"OUTPUT", u"MERGE",   u"PIVOT",  u"UNPIVOT", u"TABLESAMPLE"};
     if (!t.Is(K::Word)) return false;
     for (auto* w : words)
         if (t.IsWord(w)) return true;
@@ -84,9 +85,7 @@ private:
     size_t p = 0;
 
     bool At(StringView Word, size_t Ahead = 0) const { return p + Ahead < t.size() && t[p + Ahead].IsWord(Word); }
-    bool AtSymbol(StringView S, size_t Ahead = 0) const {
-        return p + Ahead < t.size() && t[p + Ahead].IsSymbol(S);
-    }
+    bool AtSymbol(StringView S, size_t Ahead = 0) const { return p + Ahead < t.size() && t[p + Ahead].IsSymbol(S); }
     bool IsOpenAt(size_t Ahead = 0) const { return AtSymbol(u"(", Ahead); }
     void Expect(StringView Word) {
         if (!At(Word)) throw TNotRead{};

@@ -16,31 +16,31 @@ namespace TsqlRewrite::Typed {
 struct TQuery;
 
 enum class TNodeKind {
-    Literal,    // a number or a text
-    Null,       // NULL
-    Column,     // [Qualifier.]Name
-    Variable,   // @v
-    Param,      // a bound parameter
-    Global,     // @@name
-    Unary,      // Op Args[0]: - + ~
-    Arith,      // Args[0] Op Args[1]: + - * / % & | ^
-    Compare,    // Args[0] Op Args[1]: = <> != < > <= >= !< !>
-    Logic,      // Args[0] AND / OR Args[1]
-    Not,        // NOT Args[0]
-    IsNull,     // Args[0] IS [NOT] NULL
-    Between,    // Args[0] [NOT] BETWEEN Args[1] AND Args[2]
-    InList,     // Args[0] [NOT] IN (Args[1] ...)
-    InQuery,    // Args[0] [NOT] IN Args[1] (a Subquery node)
-    Like,       // Args[0] [NOT] LIKE Args[1] [ESCAPE Args[2]]
-    Exists,     // EXISTS Args[0] (a Subquery node)
-    Quantified, // Args[0] Op ANY/ALL/SOME Args[1] (a Subquery node)
-    Case,       // CASE [Args[0] when Operand] WHEN ... THEN ... [ELSE ...] END
-    Call,       // Op(Args...): a function or aggregate; Star for COUNT(*), Distinct for (DISTINCT x)
-    Cast,       // CAST(Args[0] AS Target) or CONVERT(Target, Args[0] [, Args[1] the style])
-    Subquery,   // ( Query )
-    Paren,      // ( Args[0] )
-    Collate,    // Args[0] COLLATE name
-    Other,      // a token the expression carries without a type (a date part, DEFAULT)
+    Literal,     // a number or a text
+    Null,        // NULL
+    Column,      // [Qualifier.]Name
+    Variable,    // @v
+    Param,       // a bound parameter
+    Global,      // @@name
+    Unary,       // Op Args[0]: - + ~
+    Arith,       // Args[0] Op Args[1]: + - * / % & | ^
+    Compare,     // Args[0] Op Args[1]: = <> != < > <= >= !< !>
+    Logic,       // Args[0] AND / OR Args[1]
+    Not,         // NOT Args[0]
+    IsNull,      // Args[0] IS [NOT] NULL
+    Between,     // Args[0] [NOT] BETWEEN Args[1] AND Args[2]
+    InList,      // Args[0] [NOT] IN (Args[1] ...)
+    InQuery,     // Args[0] [NOT] IN Args[1] (a Subquery node)
+    Like,        // Args[0] [NOT] LIKE Args[1] [ESCAPE Args[2]]
+    Exists,      // EXISTS Args[0] (a Subquery node)
+    Quantified,  // Args[0] Op ANY/ALL/SOME Args[1] (a Subquery node)
+    Case,        // CASE [Args[0] when Operand] WHEN ... THEN ... [ELSE ...] END
+    Call,        // Op(Args...): a function or aggregate; Star for COUNT(*), Distinct for (DISTINCT x)
+    Cast,        // CAST(Args[0] AS Target) or CONVERT(Target, Args[0] [, Args[1] the style])
+    Subquery,    // ( Query )
+    Paren,       // ( Args[0] )
+    Collate,     // Args[0] COLLATE name
+    Other,       // a token the expression carries without a type (a date part, DEFAULT)
 };
 
 struct TNode {
@@ -51,7 +51,7 @@ struct TNode {
     TQuery* Query = nullptr;  // of a Subquery
     String Qualifier, Name;   // of a Column
     TTsqlType Type;
-    TTsqlType Target;          // of a Cast
+    TTsqlType Target;  // of a Cast
     bool TargetLengthGiven = false;
     bool Negated = false;      // NOT BETWEEN, NOT IN, NOT LIKE, IS NOT NULL
     bool Star = false;         // COUNT(*)
@@ -118,9 +118,9 @@ struct TStatement {
     TQuery* Query = nullptr;  // the SELECT, or the query an INSERT writes
     TSource Target;           // of INSERT, UPDATE, DELETE
     std::vector<String> InsertColumns;
-    std::vector<std::vector<TNode*>> Values;  // INSERT ... VALUES rows
+    std::vector<std::vector<TNode*>> Values;      // INSERT ... VALUES rows
     std::vector<std::pair<String, TNode*>> Sets;  // UPDATE ... SET column = expression ("" for a variable)
-    TCore* Body = nullptr;    // of UPDATE and DELETE: FROM sources, WHERE
+    TCore* Body = nullptr;                        // of UPDATE and DELETE: FROM sources, WHERE
 };
 
 // The nodes and queries of one statement; they live as long as the tree.

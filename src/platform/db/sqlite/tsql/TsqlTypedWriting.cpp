@@ -26,7 +26,8 @@ public:
         out.reserve(t.size() + 16);
         size_t i = 0;
         for (TNode* n : top) {
-            out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(i), t.begin() + static_cast<std::ptrdiff_t>(n->Begin));
+            out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(i),
+                       t.begin() + static_cast<std::ptrdiff_t>(n->Begin));
             Node(*n, out);
             i = n->End;
         }
@@ -74,11 +75,13 @@ private:
         } else {
             size_t i = n.Begin;
             for (const TNode* kid : n.Kids) {
-                Out.insert(Out.end(), t.begin() + static_cast<std::ptrdiff_t>(i), t.begin() + static_cast<std::ptrdiff_t>(kid->Begin));
+                Out.insert(Out.end(), t.begin() + static_cast<std::ptrdiff_t>(i),
+                           t.begin() + static_cast<std::ptrdiff_t>(kid->Begin));
                 Node(*kid, Out);
                 i = kid->End;
             }
-            Out.insert(Out.end(), t.begin() + static_cast<std::ptrdiff_t>(i), t.begin() + static_cast<std::ptrdiff_t>(n.End));
+            Out.insert(Out.end(), t.begin() + static_cast<std::ptrdiff_t>(i),
+                       t.begin() + static_cast<std::ptrdiff_t>(n.End));
         }
         Out.insert(Out.end(), n.Post.begin(), n.Post.end());
     }

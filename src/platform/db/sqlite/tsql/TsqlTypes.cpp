@@ -154,9 +154,7 @@ TTsqlType TsqlTypeOf(StringView Written) {
     case B::NChar:
     case B::NVarchar:
     case B::Binary:
-    case B::VarBinary:
-        t.Length = max ? TTsqlType::MaxLength : args.empty() ? 1 : args[0];
-        break;
+    case B::VarBinary: t.Length = max ? TTsqlType::MaxLength : args.empty() ? 1 : args[0]; break;
     case B::Text:
     case B::NText:
     case B::Image: t.Length = TTsqlType::MaxLength; break;
@@ -204,11 +202,11 @@ TTsqlType AsDecimal(const TTsqlType& T) {
 int TsqlPrecedence(TTsqlBase Base) {
     // From the lowest: binary, varbinary, char, varchar, nchar, nvarchar, uniqueidentifier, image,
     // text, ntext, bit, tinyint ... datetime2.
-    static constexpr TTsqlBase order[] = {B::Binary,   B::VarBinary,  B::Char,     B::Varchar,    B::NChar,
-                                          B::NVarchar, B::UniqueIdentifier, B::Image, B::Text, B::NText,
-                                          B::Bit,      B::TinyInt,    B::SmallInt, B::Int,        B::BigInt,
-                                          B::SmallMoney, B::Money,    B::Decimal,  B::Real,       B::Float,
-                                          B::Time,     B::Date,       B::SmallDateTime, B::DateTime, B::DateTime2};
+    static constexpr TTsqlBase order[] = {
+        B::Binary, B::VarBinary,     B::Char,     B::Varchar,  B::NChar,   B::NVarchar, B::UniqueIdentifier,
+        B::Image,  B::Text,          B::NText,    B::Bit,      B::TinyInt, B::SmallInt, B::Int,
+        B::BigInt, B::SmallMoney,    B::Money,    B::Decimal,  B::Real,    B::Float,    B::Time,
+        B::Date,   B::SmallDateTime, B::DateTime, B::DateTime2};
     for (size_t i = 0; i < std::size(order); ++i)
         if (order[i] == Base) return static_cast<int>(i) + 1;
     return 0;

@@ -51,11 +51,11 @@ struct TTsqlType {
 
     bool Known() const { return Base != TTsqlBase::Unknown && Base != TTsqlBase::Null; }
     bool IsText() const;
-    bool IsInteger() const;        // bit is not counted: it is no operand of arithmetic
-    bool IsExactNumeric() const;   // integers, decimal, money
-    bool IsNumeric() const;        // with float and real
-    bool IsDateTimeKind() const;   // datetime, smalldatetime, datetime2
-    bool IsDateKind() const;       // the date-time kinds and date
+    bool IsInteger() const;       // bit is not counted: it is no operand of arithmetic
+    bool IsExactNumeric() const;  // integers, decimal, money
+    bool IsNumeric() const;       // with float and real
+    bool IsDateTimeKind() const;  // datetime, smalldatetime, datetime2
+    bool IsDateKind() const;      // the date-time kinds and date
     bool IsMoney() const { return Base == TTsqlBase::Money || Base == TTsqlBase::SmallMoney; }
 };
 
