@@ -11,6 +11,17 @@ inline constexpr int UndeclaredVariable = 137;
 inline constexpr int ParameterNotSupplied = 201;
 // "Invalid column name ..."
 inline constexpr int InvalidColumnName = 207;
+// "Conversion failed when converting date and/or time from character string."
+inline constexpr int DateTimeText = 241;
+// "The conversion of a varchar data type to a datetime (smalldatetime) data type resulted in an
+// out-of-range value."
+inline constexpr int DateTimeOutOfRange = 242;
+// "... is not a valid style number when converting from datetime to a character string."
+inline constexpr int InvalidDateStyle = 281;
+// "Conversion failed when converting character string to smalldatetime data type."
+inline constexpr int SmallDateTimeText = 295;
+// "Adding a value to a 'datetime' column caused an overflow."
+inline constexpr int DateAddOverflow = 517;
 // A SAVE TRANSACTION without a transaction begun.
 inline constexpr int SaveWithoutTransaction = 628;
 // The session was chosen as a deadlock's victim (the embedded database: a write conflict that
@@ -38,6 +49,8 @@ inline constexpr int ObjectNotFound = 4902;
 inline constexpr int NoSuchSavepoint = 6401;
 // "Invalid SPID ... specified."
 inline constexpr int InvalidSpid = 7940;
+// "Arithmetic overflow error converting expression to data type ..."
+inline constexpr int ArithmeticOverflow = 8115;
 // "Procedure or function ... has too many arguments specified."
 inline constexpr int TooManyArguments = 8144;
 // "The object ... does not exist in database ... or is invalid for this operation."
