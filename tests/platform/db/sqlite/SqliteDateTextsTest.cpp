@@ -204,6 +204,41 @@ TEST_F(SqliteDateTexts, DateTimesAreStoredRoundedAsTheirTypes) {
     EXPECT_EQ(Text(u"tsql_datetime_column('2023-07-01 23:59:59.999', 'date')"), u"[2023-07-01]");
 }
 
+TEST_F(SqliteDateTexts, DefaultsWrittenAsTextsOrNumbersAreStoredAsDateTimes) {
+    Db.Execute(
+        u"CREATE TABLE T (N int, A datetime DEFAULT '20230701', B datetime DEFAULT 0, "
+        u"C smalldatetime DEFAULT ('2023-07-01 10:00:40'), E date DEFAULT '07/01/2023', F [datetime] DEFAULT (-1), "
+        u"G datetime DEFAULT ((1.5)), H datetime NULL)");
+    Db.Execute(u"INSERT INTO T (N) VALUES (1)");
+    // A column added with its default fills the rows there; a default constraint added later holds
+    // for the rows written after it.
+    Db.Execute(u"ALTER TABLE T ADD I datetime DEFAULT (0) WITH VALUES");
+    Db.Execute(u"ALTER TABLE T ADD CONSTRAINT DF_T_H DEFAULT '20230702 10:00:00.005' FOR H");
+    Db.Execute(u"INSERT INTO T (N) VALUES (2)");
+    const struct {
+        const char16_t* Column;
+        int N;
+        TStamp Value;
+    } cases[] = {
+        {u"A", 1, {2023, 7, 1}}, {u"B", 1, {1900, 1, 1}},   {u"C", 1, {2023, 7, 1, 10, 1}},
+        {u"E", 1, {2023, 7, 1}}, {u"F", 1, {1899, 12, 31}}, {u"G", 1, {1900, 1, 2, 12}},
+        {u"I", 1, {1900, 1, 1}}, {u"I", 2, {1900, 1, 1}},   {u"H", 2, {2023, 7, 2, 10, 0, 0, 7}},
+        {u"A", 2, {2023, 7, 1}},
+    };
+    for (const auto& c : cases) {
+        const Variant v = One(u"SELECT " + String(c.Column) + u" FROM T WHERE N = :n", {Variant(c.N)});
+        ASSERT_EQ(v.VarType(), varDate) << U8(c.Column) << " " << U8(VarToStr(v));
+        EXPECT_EQ(v.AsDateTime(), c.Value.Value()) << U8(c.Column) << c.N;
+    }
+    EXPECT_TRUE(One(u"SELECT H FROM T WHERE N = 1").IsNull());
+    EXPECT_EQ(One(u"SELECT COUNT(*) FROM T WHERE A = '2023-07-01' AND B = 0").AsInteger(), 2);
+    // A default that is no date fails as the server fails the row that takes it.
+    Db.Execute(u"CREATE TABLE V (N int, A datetime DEFAULT 'x')");
+    EXPECT_EQ(ErrorOf(u"INSERT INTO V (N) VALUES (1)"), 241);
+    Db.Execute(u"INSERT INTO V (N, A) VALUES (1, '20230701')");
+    EXPECT_EQ(One(u"SELECT COUNT(*) FROM V").AsInteger(), 1);
+}
+
 TEST_F(SqliteDateTexts, EachConvertStyleWritesTheServersText) {
     const String dt = u"CONVERT(datetime, '2023-07-01 10:05:03.007')";
     const String pm = u"CONVERT(datetime, '2023-12-09 22:05:00')";
