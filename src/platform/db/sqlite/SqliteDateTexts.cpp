@@ -209,6 +209,23 @@ bool Valid(const TParts& P) {
 // is none.
 bool ReadParts(StringView Text, int Style, TParts& P) {
     P = TParts();
+    // The database's own form "yyyy-mm-dd hh:nn:ss.zzz", which every bound date-time value has, read
+    // without cutting it into tokens.
+    if (Text.size() == 23 && Text[4] == u'-' && Text[7] == u'-' && Text[10] == u' ' && Text[13] == u':' &&
+        Text[16] == u':' && Text[19] == u'.') {
+        int fields[7] = {};
+        const size_t at[7] = {0, 5, 8, 11, 14, 17, 20}, width[7] = {4, 2, 2, 2, 2, 2, 3};
+        bool digits = true;
+        for (size_t f = 0; f < 7 && digits; ++f)
+            for (size_t i = at[f]; i < at[f] + width[f] && digits; ++i) {
+                digits = Text[i] >= u'0' && Text[i] <= u'9';
+                fields[f] = fields[f] * 10 + (Text[i] - u'0');
+            }
+        if (digits) {
+            P = {fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6], 3};
+            return Valid(P);
+        }
+    }
     const std::vector<TToken> t = Tokens(Text);
     // The time begins at the first number followed by a colon or AM/PM.
     size_t time = t.size();

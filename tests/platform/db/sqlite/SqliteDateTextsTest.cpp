@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace sqlite_date_texts {
 
