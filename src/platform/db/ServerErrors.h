@@ -16,17 +16,22 @@ inline constexpr int InvalidColumnName = 207;
 // "Arithmetic overflow error for data type tinyint, value = 300." (tinyint and smallint)
 inline constexpr int SmallIntegerOverflow = 220;
 // "Conversion failed when converting date and/or time from character string."
-inline constexpr int DateTextConversion = 241;
-// "The conversion of a varchar data type to a datetime data type resulted in an out-of-range value."
-inline constexpr int DateOutOfRange = 242;
+inline constexpr int DateTimeText = 241;
+// "The conversion of a varchar data type to a datetime (smalldatetime) data type resulted in an
+// out-of-range value."
+inline constexpr int DateTimeOutOfRange = 242;
 // "The conversion of the varchar value '300' overflowed an INT1 column. Use a larger integer column."
 inline constexpr int TextOverflowedSmallInteger = 244;
 // "Conversion failed when converting the varchar value '7.5' to data type int."
 inline constexpr int TextConversion = 245;
 // "The conversion of the varchar value '3000000000' overflowed an int column."
 inline constexpr int TextOverflowedInteger = 248;
+// "... is not a valid style number when converting from datetime to a character string."
+inline constexpr int InvalidDateStyle = 281;
 // "Conversion failed when converting character string to smalldatetime data type."
-inline constexpr int SmallDateTimeTextConversion = 295;
+inline constexpr int SmallDateTimeText = 295;
+// "Adding a value to a 'datetime' column caused an overflow."
+inline constexpr int DateAddOverflow = 517;
 // "Explicit conversion from data type date to int is not allowed."
 inline constexpr int ConversionNotAllowed = 529;
 // A SAVE TRANSACTION without a transaction begun.

@@ -9,6 +9,7 @@
 #include "platform/db/sqlite/SqliteSchemaCatalog.h"
 #include "platform/db/sqlite/SqliteServerObjects.h"
 #include "platform/db/sqlite/SqliteSystemProcedures.h"
+#include "platform/db/sqlite/SqliteTsqlFunctions.h"
 #include "platform/db/sqlite/TsqlTranslator.h"
 #include <sqlite3.h>
 
@@ -86,6 +87,19 @@ String SqlStateOf(int Rc) {
     case SQLITE_TOOBIG: return u"22001";
     case SQLITE_CANTOPEN: return u"08001";
     default: return u"HY000";
+    }
+}
+
+// The SQLSTATE the server gives with an error a T-SQL function raises: a date text, a value out of
+// its type's range, or another data error.
+String SqlStateOfServerError(int Number) {
+    switch (Number) {
+    case ServerError::DateTimeText:
+    case ServerError::SmallDateTimeText: return u"22007";
+    case ServerError::DateTimeOutOfRange:
+    case ServerError::DateAddOverflow: return u"22008";
+    case ServerError::ArithmeticOverflow: return u"22003";
+    default: return u"22000";
     }
 }
 
@@ -380,7 +394,9 @@ void TSqliteBackend::Fail(int Rc) const {
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         throw EDbError(kLockTimeoutText, ServerError::LockTimeOut, u"HYT00", false);
     String msg = FDb ? Utf8ToString(sqlite3_errmsg(FDb)) : Utf8ToString(sqlite3_errstr(Rc));
-    throw EDbError(std::move(msg), NativeErrorOf(Rc), SqlStateOf(Rc), false);
+    // An error a T-SQL function raised carries the server's number and SQLSTATE.
+    const int native = NativeErrorOf(Rc);
+    throw EDbError(std::move(msg), native, native != Rc ? SqlStateOfServerError(native) : SqlStateOf(Rc), false);
 }
 
 void TSqliteBackend::RequireOpen() const {

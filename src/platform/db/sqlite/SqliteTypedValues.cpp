@@ -339,11 +339,11 @@ const char16_t* const kDivideByZero = u"Divide by zero error encountered.";
 bool DateValue(sqlite3_context* Ctx, sqlite3_value* V, const TType& Target, int64_t& Ms) {
     String error;
     if (TryTsqlDateValue(V, Ms, error)) return true;
-    int number = ServerError::DateTextConversion;
+    int number = ServerError::DateTimeText;
     if (error.rfind(u"Arithmetic overflow", 0) == 0) number = ServerError::ArithmeticOverflow;
-    else if (error.rfind(u"The conversion of", 0) == 0) number = ServerError::DateOutOfRange;
-    if (number == ServerError::DateTextConversion && Target.Kind == TKind::SmallDateTime) {
-        number = ServerError::SmallDateTimeTextConversion;
+    else if (error.rfind(u"The conversion of", 0) == 0) number = ServerError::DateTimeOutOfRange;
+    if (number == ServerError::DateTimeText && Target.Kind == TKind::SmallDateTime) {
+        number = ServerError::SmallDateTimeText;
         error = u"Conversion failed when converting character string to smalldatetime data type.";
     }
     ResultServerError(Ctx, error, number);
@@ -379,7 +379,7 @@ void ToDate(sqlite3_context* Ctx, sqlite3_value* V, const TType& Target, TKind S
             return ResultServerError(
                 Ctx,
                 u"The conversion of a varchar data type to a datetime data type resulted in an out-of-range value.",
-                ServerError::DateOutOfRange);
+                ServerError::DateTimeOutOfRange);
         ms = RoundedToDateTime(ms);
         break;
     }
@@ -391,7 +391,7 @@ void ToDate(sqlite3_context* Ctx, sqlite3_value* V, const TType& Target, TKind S
             return text ? ResultServerError(Ctx,
                                             u"The conversion of a varchar data type to a smalldatetime data type "
                                             u"resulted in an out-of-range value.",
-                                            ServerError::DateOutOfRange)
+                                            ServerError::DateTimeOutOfRange)
                         : ResultServerError(Ctx,
                                             u"Arithmetic overflow error converting expression to data type "
                                             u"smalldatetime.",

@@ -5,7 +5,10 @@
 // for the columns of the table written to.
 #include "platform/db/sqlite/TsqlRewrites.h"
 
+#include "platform/db/sqlite/SqliteTsqlFunctions.h"
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace TsqlRewrite {
 
@@ -98,6 +101,43 @@ Toks AsDateKind(const Toks& Expr, TDateKind Kind) {
                           isCallOf(TsqlFunctions::DateAdd);
     const Toks value = dateTime ? Expr : Call(TsqlFunctions::DateTimeColumn, {Expr});
     return Kind == TDateKind::Date ? Call(u"date", {value}) : value;
+}
+
+// ---- defaults of date-time columns ---------------------------------------------------------------
+
+void ConvertDateDefault(Toks& t, size_t At, size_t& End, const String& Type) {
+    TTsqlDateType type;
+    if (At >= End || !TsqlDateTypeOf(Type, type)) return;
+    // The default: a parenthesised expression, a signed number or one token.
+    const size_t last = IsOpen(t[At])                                                    ? Matching(t, At)
+                        : At + 1 < End && (t[At].IsSymbol(u"-") || t[At].IsSymbol(u"+")) ? At + 1
+                                                                                         : At;
+    size_t from = At, to = last;
+    while (IsOpen(t[from]) && Matching(t, from) == to) ++from, --to;
+    const bool negative = to == from + 1 && t[from].IsSymbol(u"-");
+    if (to == from + 1 && (negative || t[from].IsSymbol(u"+"))) ++from;
+    if (from != to || !(t[from].Is(K::Text) || t[from].Is(K::Number))) return;  // a call: the database's
+    int64_t ms = 0;
+    TTsqlDateError error;
+    bool ok = false;
+    if (t[from].Is(K::Number)) {
+        const double days = std::strtod(U8(t[from].Text).c_str(), nullptr);
+        ok = TryTsqlDayNumber(negative ? -days : days, type, ms, error);
+    } else {
+        String text = t[from].Text;
+        if (!text.empty() && (text[0] == u'N' || text[0] == u'n')) text.erase(0, 1);
+        text = text.substr(1, text.size() - 2);
+        for (size_t q = text.find(u"''"); q != String::npos; q = text.find(u"''", q + 1)) text.erase(q, 1);
+        ok = TryTsqlDateFromText(text, -1, type, ms, error);
+    }
+    // The date-time it is, as the server stores the default; one the server cannot convert fails
+    // with the server's error when a row takes it.
+    Toks with = ok ? Toks{{K::Text, u"'" + TsqlDateText(ms, type) + u"'"}}
+                   : Lex(u"(" + String(TsqlFunctions::DateTimeColumn) + u"(" +
+                         Join(Toks(t.begin() + At, t.begin() + last + 1)) + u", '" + Type + u"'))");
+    t.erase(t.begin() + At, t.begin() + last + 1);
+    t.insert(t.begin() + At, with.begin(), with.end());
+    End = End - (last + 1 - At) + with.size();
 }
 
 // ---- values written into date-time columns -----------------------------------------------------

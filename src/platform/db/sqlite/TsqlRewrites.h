@@ -116,6 +116,11 @@ TDateKind DateKindOf(const String& DeclaredType);
 // Expr converted to a value of Kind (DateTime or Date) as SQL Server converts a text or a number
 // that meets that type; NULL and what is a date-time already stay as they are.
 Toks AsDateKind(const Toks& Expr, TDateKind Kind);
+// The DEFAULT of a column of the declared Type at t[At] (its expression; End the end of the
+// column's definition, moved): for a date-time type a text or a number, parenthesised or not, becomes
+// the database's text of the date-time the server stores, '20230701' '2023-07-01 00:00:00.000'; a
+// constant that is no date becomes a conversion that fails with the server's error on a write.
+void ConvertDateDefault(Toks& t, size_t At, size_t& End, const String& Type);
 
 // DATEADD, DATEDIFF and DATEPART with a date part SQL Server names (any of its abbreviations).
 void RewriteDateParts(Toks& t);

@@ -75,19 +75,21 @@ inline constexpr const char16_t* Error = u"tsql_error";
 inline constexpr const char16_t* Version = u"tsql_version";
 inline constexpr const char16_t* XactState = u"tsql_xact_state";
 inline constexpr const char16_t* Plus = u"tsql_plus";
-// tsql_datetime(value, style): a text (in one of the styles, NULL for the default forms) or a number
-// of days since 1900-01-01 as the database's date-time text; fails naming a text it cannot read.
+// tsql_datetime(value, style [, type]): a text (in one of the styles, NULL for the default forms) or a
+// number of days since 1900-01-01 as the database's text of a datetime (or of the type: 'smalldatetime',
+// 'datetime2', 'date', 'time'), rounded as the server stores one; fails naming a text it cannot read.
 inline constexpr const char16_t* DateTime = u"tsql_datetime";
 // tsql_bit(value): 0 or 1 as SQL Server converts to bit (any other number is 1, 'TRUE'/'FALSE').
 inline constexpr const char16_t* Bit = u"tsql_bit";
 // tsql_varchar(value): the text of a value as CONVERT to a text type without a style writes it; a
 // date-time (the database's "yyyy-mm-dd hh:nn:ss.zzz") in SQL Server's default style "mon dd yyyy hh:miAM".
-// tsql_varchar(value, format): with a style, whose fields it writes as strftime's (%Y, %m ...); only
-// a date-time (also "yyyy-mm-dd" or a time) takes the format, other values are their text.
+// tsql_varchar(value, style): with a date style of CONVERT (0 to 14, 20 to 25, 100 to 114, 120, 121,
+// 126, 127); only a date-time (also "yyyy-mm-dd" or a time) takes the style, other values are their text.
 inline constexpr const char16_t* Varchar = u"tsql_varchar";
-// tsql_datetime_column(value): a value written into a date-time column, converted as SQL Server
-// converts it by the column's type (a text in the default forms of tsql_datetime, a number of days
-// since 1900-01-01) into the database's date-time text; fails with the server's error otherwise.
+// tsql_datetime_column(value [, type]): a value written into a date-time column, converted as SQL
+// Server converts it by the column's type (a text in the default forms of tsql_datetime, a number of
+// days since 1900-01-01) into the database's text of the type ('datetime' without one, 'smalldatetime',
+// 'datetime2', 'date', 'time'), rounded as the type stores it; fails with the server's error otherwise.
 inline constexpr const char16_t* DateTimeColumn = u"tsql_datetime_column";
 // tsql_dateadd(part, number, date), tsql_datediff(part, start, end), tsql_datepart(part, date): DATEADD,
 // DATEDIFF and DATEPART with the date part's full name as a text ('day', 'week' ...).

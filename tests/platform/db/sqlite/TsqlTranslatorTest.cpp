@@ -54,8 +54,8 @@ const Case kStatements[] = {
      u"SELECT tsql_trancount(), tsql_identity(), tsql_rowcount(), tsql_error(), tsql_version()"},
     {u"SELECT XACT_STATE()", u"SELECT tsql_xact_state()"},
     // CONVERT and CAST
-    {u"SELECT CONVERT(varchar(10), D, 104) FROM T", u"SELECT substr(tsql_varchar(D, '%d.%m.%Y'), 1, 10) FROM T"},
-    {u"SELECT CONVERT(varchar, D, 112)", u"SELECT tsql_varchar(D, '%Y%m%d')"},
+    {u"SELECT CONVERT(varchar(10), D, 104) FROM T", u"SELECT substr(tsql_varchar(D, 104), 1, 10) FROM T"},
+    {u"SELECT CONVERT(varchar, D, 112)", u"SELECT tsql_varchar(D, 112)"},
     // a text becomes a number only when it is one, as the server converts it (tsql_cast)
     {u"SELECT CONVERT(int, '12')", u"SELECT tsql_cast('12', 'int', 'varchar(2)')"},
     // dates are read by tsql_datetime, which fails naming a text it cannot read
@@ -63,13 +63,13 @@ const Case kStatements[] = {
     {u"SELECT * FROM T WHERE D BETWEEN CONVERT(DATETIME, '20250101 00:00:00:000') AND CONVERT(DATETIME, :To)",
      u"SELECT * FROM T WHERE D BETWEEN tsql_datetime('20250101 00:00:00:000', NULL) AND tsql_datetime(?1, NULL)"},
     {u"SELECT CAST(D AS datetime), CONVERT(date, D, 104)",
-     u"SELECT tsql_datetime(D, NULL), date(tsql_datetime(D, 104))"},
+     u"SELECT tsql_datetime(D, NULL), date(tsql_datetime(D, 104, 'date'))"},
     // a text type without a length is 30 characters long
     {u"SELECT (CONVERT(VARCHAR, ISNULL(Customer.FirstName, '')) + ' ' + CONVERT(VARCHAR, ISNULL(Customer.LastName, ''))) AS FullName FROM Customer",
      u"SELECT (tsql_plus(tsql_plus(substr(tsql_varchar(IFNULL(Customer.FirstName, '')), 1, 30), ' '), "
      u"substr(tsql_varchar(IFNULL(Customer.LastName, '')), 1, 30))) AS FullName FROM Customer"},
     {u"SELECT CONVERT(CHAR(8), T.DateStamp, 112) AS GroupDate FROM T",
-     u"SELECT substr(tsql_varchar(T.DateStamp, '%Y%m%d'), 1, 8) AS GroupDate FROM T"},
+     u"SELECT substr(tsql_varchar(T.DateStamp, 112), 1, 8) AS GroupDate FROM T"},
     // DATEADD, DATEDIFF and DATEPART take the date part as a word and give it to the session's functions by its full
     // name
     {u"SELECT DATEADD(day, 1, D), DATEADD(mm, -1, :D), DATEDIFF(wk, A, B), DATEPART(dw, getdate()) FROM T",
@@ -78,7 +78,7 @@ const Case kStatements[] = {
     {u"SELECT DATEADD(dd, DATEDIFF(dd, 0, T.DateStamp), 0) AS Day FROM T WHERE DATEPART(yy, T.DateStamp) = 2025",
      u"SELECT tsql_dateadd('day', tsql_datediff('day', 0, T.DateStamp), 0) AS Day FROM T WHERE tsql_datepart('year', T.DateStamp) = 2025"},
     {u"SELECT CONVERT(CHAR(8), DATEADD(d, -1, CONVERT(DATETIME, :Day)), 112)",
-     u"SELECT substr(tsql_varchar(tsql_dateadd('day', - 1, tsql_datetime(?1, NULL)), '%Y%m%d'), 1, 8)"},
+     u"SELECT substr(tsql_varchar(tsql_dateadd('day', - 1, tsql_datetime(?1, NULL)), 112), 1, 8)"},
     // bit: 0 or 1, a Boolean column
     {u"SELECT CAST(0 AS Bit) AS Selected, PK_Department FROM Departments",
      u"SELECT tsql_bit(0) AS Selected, PK_Department FROM Departments"},
@@ -570,7 +570,7 @@ TEST(TsqlTranslator, ValuesComparedWithDateTimesAreConverted) {
          u"strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime') > "
          u"tsql_datetime_column(?1)"},
         {u"SELECT Id FROM E WHERE CONVERT(date, Date) = '20250103' OR CONVERT(DATETIME, Name) < 0",
-         u"SELECT Id FROM E WHERE date(tsql_datetime(Date, NULL)) = date(tsql_datetime_column('20250103')) OR "
+         u"SELECT Id FROM E WHERE date(tsql_datetime(Date, NULL, 'date')) = date(tsql_datetime_column('20250103')) OR "
          u"tsql_datetime(Name, NULL) < tsql_datetime_column(0)"},
         {u"SELECT Id, MAX(Date) FROM E GROUP BY Id HAVING MAX(Date) >= @From AND MIN(Only) < '20250105'",
          u"SELECT Id, MAX(Date) FROM E GROUP BY Id HAVING MAX(Date) >= tsql_datetime_column(@From) AND MIN(Only) < "
