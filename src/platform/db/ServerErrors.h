@@ -11,6 +11,10 @@ inline constexpr int UndeclaredVariable = 137;
 inline constexpr int ParameterNotSupplied = 201;
 // "Invalid column name ..."
 inline constexpr int InvalidColumnName = 207;
+// "Subquery returned more than 1 value. ..." (a subquery used as an expression)
+inline constexpr int SubqueryRows = 512;
+// "Invalid length parameter passed to the left function." (also right)
+inline constexpr int InvalidLength = 536;
 // A SAVE TRANSACTION without a transaction begun.
 inline constexpr int SaveWithoutTransaction = 628;
 // The session was chosen as a deadlock's victim (the embedded database: a write conflict that

@@ -8,6 +8,7 @@
 #include "platform/db/sqlite/SqliteSchemaCatalog.h"
 #include "platform/db/sqlite/SqliteServerObjects.h"
 #include "platform/db/sqlite/SqliteSystemProcedures.h"
+#include "platform/db/sqlite/SqliteTsqlFunctions.h"
 #include "platform/db/sqlite/TsqlTranslator.h"
 #include <sqlite3.h>
 
@@ -77,6 +78,13 @@ constexpr unsigned kBloomPulldown = 0x00100000;
 
 void DisableByteFilters(sqlite3* Db) {
     sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, Db, kBloomFilter | kBloomPulldown);
+}
+
+// The error number the library reads for an SQLite result code: the server's number of an error that
+// one of the session's functions raised as the server does (SqliteTsqlFunctions.h), else the code.
+int NativeErrorOf(int Rc) {
+    const int server = ServerErrorOfResult(Rc);
+    return server ? server : Rc;
 }
 
 String SqlStateOf(int Rc) {
@@ -260,7 +268,9 @@ TSqliteBackend::TCursor::~TCursor() {
         int rc;
         while ((rc = Step()) == SQLITE_ROW) ++FRows;
         if (FSession) {
-            FSession->FLastError = rc == SQLITE_DONE ? 0 : (rc & 0xFF) == SQLITE_BUSY ? ServerError::LockTimeOut : rc;
+            FSession->FLastError = rc == SQLITE_DONE            ? 0
+                                   : (rc & 0xFF) == SQLITE_BUSY ? ServerError::LockTimeOut
+                                                                : NativeErrorOf(rc);
             if (rc == SQLITE_DONE) FSession->FLastRowCount = FRows;
         }
     }
@@ -301,7 +311,7 @@ bool TSqliteBackend::TCursor::Stepped(int Rc) {
         Close();
         return false;
     }
-    session.FLastError = (Rc & 0xFF) == SQLITE_BUSY ? ServerError::LockTimeOut : Rc;
+    session.FLastError = (Rc & 0xFF) == SQLITE_BUSY ? ServerError::LockTimeOut : NativeErrorOf(Rc);
     try {
         session.Fail(Rc);
     } catch (...) {
@@ -377,7 +387,7 @@ void TSqliteBackend::Fail(int Rc) const {
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         throw EDbError(kLockTimeoutText, ServerError::LockTimeOut, u"HYT00", false);
     String msg = FDb ? Utf8ToString(sqlite3_errmsg(FDb)) : Utf8ToString(sqlite3_errstr(Rc));
-    throw EDbError(std::move(msg), Rc, SqlStateOf(Rc), false);
+    throw EDbError(std::move(msg), NativeErrorOf(Rc), SqlStateOf(Rc), false);
 }
 
 void TSqliteBackend::RequireOpen() const {
@@ -738,7 +748,7 @@ void TSqliteBackend::BeginWrite() {
             FLastError = ServerError::Deadlock;
             throw EDbError(ConflictText(FSpid), ServerError::Deadlock, u"40001", false);
         }
-        FLastError = IsBusy(rc) ? ServerError::LockTimeOut : rc;
+        FLastError = IsBusy(rc) ? ServerError::LockTimeOut : NativeErrorOf(rc);
         Fail(rc);
     }
     FWriting = true;
@@ -770,7 +780,7 @@ void TSqliteBackend::PrepareSql(const String& Sql, TBatch& Batch, sqlite3_stmt*&
 void TSqliteBackend::CompileSql(const String& Sql, sqlite3_stmt*& St) {
     const int rc = sqlite3_prepare16_v2(FDb, Sql.data(), static_cast<int>(Sql.size() * 2), &St, nullptr);
     if (rc != SQLITE_OK) {
-        FLastError = rc;
+        FLastError = NativeErrorOf(rc);
         Fail(rc);
     }
 }
@@ -806,7 +816,7 @@ void TSqliteBackend::RunPrepared(sqlite3_stmt* St, TBatch& Batch, TDbResultSet* 
     if (own) {
         const int rc = sqlite3_exec(FDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
-            FLastError = IsBusy(rc) ? ServerError::LockTimeOut : rc;
+            FLastError = IsBusy(rc) ? ServerError::LockTimeOut : NativeErrorOf(rc);
             Fail(rc);
         }
     }
@@ -834,7 +844,7 @@ void TSqliteBackend::RunStatement(sqlite3_stmt* St, TBatch& Batch, TDbResultSet*
     for (int rc = FirstStep(St);; rc = sqlite3_step(St)) {
         if (rc != SQLITE_ROW) {
             if (rc != SQLITE_DONE) {
-                FLastError = IsBusy(rc) ? ServerError::LockTimeOut : rc;
+                FLastError = IsBusy(rc) ? ServerError::LockTimeOut : NativeErrorOf(rc);
                 Fail(rc);
             }
             break;

@@ -12,9 +12,17 @@
 
 struct sqlite3;
 struct sqlite3_value;
+struct sqlite3_context;
 
 // Registers the functions on a session; an SQLite result code.
 int RegisterSqliteTsqlFunctions(sqlite3* Db);
+
+// A function's error worded as the server words it, with the server's error number (ServerErrors.h),
+// which the backend gives the library as the error's native code (ServerErrorOfResult).
+void ResultServerError(sqlite3_context* Ctx, const String& Message, int Number);
+// The server's error number of an SQLite result code (with extended codes on) that a function raised
+// through ResultServerError; 0 for any other code.
+int ServerErrorOfResult(int Rc);
 
 // A date text in the forms SQL Server reads ("yyyymmdd", "yyyymmdd hh:mi:ss:mmm", "yyyy-mm-dd
 // hh:mi:ss.mmm", and for the styles 101 to 105 "mm/dd/yyyy", "yyyy.mm.dd", "dd/mm/yyyy" ...),

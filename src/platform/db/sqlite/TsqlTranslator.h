@@ -93,6 +93,10 @@ inline constexpr const char16_t* DateTimeColumn = u"tsql_datetime_column";
 inline constexpr const char16_t* DateAdd = u"tsql_dateadd";
 inline constexpr const char16_t* DateDiff = u"tsql_datediff";
 inline constexpr const char16_t* DatePart = u"tsql_datepart";
+// tsql_left(text, n), tsql_right(text, n): LEFT and RIGHT, the first or last n characters of a text
+// (of a number its text); a negative n is the server's error.
+inline constexpr const char16_t* Left = u"tsql_left";
+inline constexpr const char16_t* Right = u"tsql_right";
 }  // namespace TsqlFunctions
 
 // The collation of every text column of the embedded database: letter case and trailing blanks

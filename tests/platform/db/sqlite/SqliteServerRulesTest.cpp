@@ -179,3 +179,63 @@ TEST_F(ServerRules, CharValuesReadPaddedToTheirLength) {
 }
 
 }  // namespace
+
+namespace {
+
+// UPDATE and DELETE that name their target again in FROM, by its name or its alias, change the rows
+// the server changes; LEFT and RIGHT are the server's functions.
+TEST_F(ServerRules, UpdateAndDeleteThroughAJoinWithTheirTarget) {
+    S.Execute(u"CREATE TABLE Rate (Id int NOT NULL PRIMARY KEY, AccountId int NULL, Val int NULL)");
+    struct Case {
+        const char16_t* Statement;
+        int64_t Affected;
+        std::vector<String> Rows;  // SELECT Id, Amount FROM Account afterwards
+    };
+    const Case cases[] = {
+        {u"UPDATE Account SET Amount = Rate.Val FROM Account JOIN Rate ON Rate.AccountId = Account.Id",
+         1,
+         {u"1|5", u"2|0"}},
+        {u"UPDATE A SET A.Amount = Amount + R.Val FROM dbo.Account A WITH (NOLOCK) INNER JOIN Rate R "
+         u"ON R.AccountId = A.Id WHERE R.Val > 1",
+         1,
+         {u"1|5", u"2|0"}},
+        {u"UPDATE Account SET Amount = 9 FROM Rate JOIN Account ON Account.Id = Rate.AccountId", 1, {u"1|9", u"2|0"}},
+        {u"UPDATE Account SET Amount = 9 FROM Account WHERE Id = 2", 1, {u"1|0", u"2|9"}},
+        {u"DELETE Account FROM Account JOIN Rate ON Rate.AccountId = Account.Id", 1, {u"2|0"}},
+        {u"DELETE A FROM Account A LEFT JOIN Rate R ON R.AccountId = A.Id WHERE R.Id IS NULL", 1, {u"1|0"}},
+        {u"DELETE FROM Account FROM Rate WHERE Rate.AccountId = Account.Id", 1, {u"2|0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.Statement));
+        S.Execute(u"DELETE FROM Account; INSERT INTO Account (Id, Amount) VALUES (1, 0), (2, 0)");
+        S.Execute(u"DELETE FROM Rate; INSERT INTO Rate (Id, AccountId, Val) VALUES (10, 1, 5), (11, 3, 7)");
+        EXPECT_EQ(S.Execute(c.Statement).RowsAffected, c.Affected);
+        EXPECT_EQ(Lines(u"SELECT Id, Amount FROM Account ORDER BY Id"), c.Rows);
+    }
+}
+
+TEST_F(ServerRules, LeftAndRightAreTheServersFunctions) {
+    S.Execute(u"CREATE TABLE Word (W varchar(10) NULL)");
+    S.Execute(u"INSERT INTO Word (W) VALUES ('abc ')");
+    const TQuery cases[] = {
+        {u"SELECT LEFT('abcdef', 2), RIGHT('abcdef', 2)", {u"ab|ef"}},
+        {u"SELECT LEFT('abc', 0) + '|', RIGHT('abc', 0) + '|'", {u"|||"}},
+        {u"SELECT LEFT('abc', 9), RIGHT('abc', 9)", {u"abc|abc"}},
+        {u"SELECT LEFT(W, 3), RIGHT(W, 2) + '|' FROM Word", {u"abc|c |"}},
+        {u"SELECT LEFT(12345, 2), RIGHT(12345, 2)", {u"12|45"}},
+        {u"SELECT LEFT(NULL, 2), RIGHT('abc', NULL)", {u"NULL|NULL"}},
+        {u"SELECT COUNT(*) FROM Word A LEFT JOIN Word B ON LEFT(B.W, 1) = RIGHT(A.W, 1)", {u"1"}},
+    };
+    ExpectRows(cases);
+    for (const char16_t* sql : {u"SELECT LEFT('abc', -1)", u"SELECT RIGHT(W, -2) FROM Word"}) {
+        try {
+            S.Execute(sql);
+            ADD_FAILURE() << "no error: " << U8(sql);
+        } catch (const EDbError& e) {
+            EXPECT_EQ(e.NativeCode, ServerError::InvalidLength) << U8(sql);
+            EXPECT_NE(Pos(u"Invalid length parameter passed to the", e.Message()), 0) << U8(e.Message());
+        }
+    }
+}
+
+}  // namespace
