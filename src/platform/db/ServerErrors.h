@@ -32,6 +32,10 @@ inline constexpr int InvalidDateStyle = 281;
 inline constexpr int SmallDateTimeText = 295;
 // "Adding a value to a 'datetime' column caused an overflow."
 inline constexpr int DateAddOverflow = 517;
+// "Subquery returned more than 1 value. ..." (a subquery used as an expression)
+inline constexpr int SubqueryRows = 512;
+// "Invalid length parameter passed to the left function." (also right)
+inline constexpr int InvalidLength = 536;
 // "Explicit conversion from data type date to int is not allowed."
 inline constexpr int ConversionNotAllowed = 529;
 // A SAVE TRANSACTION without a transaction begun.

@@ -54,7 +54,23 @@ template <UChar32 (*Map)(UChar32)> void CaseFunction(sqlite3_context* Ctx, int, 
     ResultText(Ctx, out);
 }
 
-// ---- dates ------------------------------------------------------------------------------------
+// ---- LEFT and RIGHT ----------------------------------------------------------------------------
+
+// The first (or, Right, the last) n characters of a text, all of it when it is shorter.
+template <bool Right> void SideFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
+    if (sqlite3_value_type(Argv[0]) == SQLITE_NULL || sqlite3_value_type(Argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(Ctx);
+    const int64_t n = sqlite3_value_int64(Argv[1]);
+    if (n < 0)
+        return ResultServerError(
+            Ctx, String(u"Invalid length parameter passed to the ") + (Right ? u"right" : u"left") + u" function.",
+            ServerError::InvalidLength);
+    const String in = ValueText(Argv[0]);
+    const size_t keep = std::min(in.size(), static_cast<size_t>(n));
+    ResultText(Ctx, Right ? in.substr(in.size() - keep) : in.substr(0, keep));
+}
+
+// ---- dates -------------------------------------------------------------------------------------
 
 // The date type an optional argument names; datetime without it.
 bool TypeArg(sqlite3_context* Ctx, int Argc, sqlite3_value** Argv, int At, TTsqlDateType& Type) {
@@ -171,7 +187,8 @@ int RegisterSqliteTsqlFunctions(sqlite3* Db) {
         void (*Call)(sqlite3_context*, int, sqlite3_value**);
     };
     const std::string dateTime = U8(TsqlFunctions::DateTime), bit = U8(TsqlFunctions::Bit),
-                      varchar = U8(TsqlFunctions::Varchar), dateTimeColumn = U8(TsqlFunctions::DateTimeColumn);
+                      varchar = U8(TsqlFunctions::Varchar), dateTimeColumn = U8(TsqlFunctions::DateTimeColumn),
+                      left = U8(TsqlFunctions::Left), right = U8(TsqlFunctions::Right);
     const Fn fns[] = {{"upper", 1, CaseFunction<u_toupper>},
                       {"lower", 1, CaseFunction<u_tolower>},
                       {dateTime.c_str(), 2, DateTimeFunction},
@@ -180,7 +197,9 @@ int RegisterSqliteTsqlFunctions(sqlite3* Db) {
                       {varchar.c_str(), 1, VarcharFunction},
                       {varchar.c_str(), 2, StyledVarcharFunction},
                       {dateTimeColumn.c_str(), 1, DateTimeColumnFunction},
-                      {dateTimeColumn.c_str(), 2, DateTimeColumnFunction}};
+                      {dateTimeColumn.c_str(), 2, DateTimeColumnFunction},
+                      {left.c_str(), 2, SideFunction<false>},
+                      {right.c_str(), 2, SideFunction<true>}};
     for (const auto& f : fns) {
         const int rc = sqlite3_create_function(Db, f.Name, f.Args, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, f.Call,
                                                nullptr, nullptr);

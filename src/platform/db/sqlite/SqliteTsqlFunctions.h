@@ -14,6 +14,7 @@
 struct sqlite3;
 struct sqlite3_context;
 struct sqlite3_value;
+struct sqlite3_context;
 
 // Registers the functions on a session; an SQLite result code.
 int RegisterSqliteTsqlFunctions(sqlite3* Db);

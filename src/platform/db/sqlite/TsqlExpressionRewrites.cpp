@@ -59,6 +59,11 @@ void RewriteFunctions(Toks& t) {
         } else if (SameText(name, u"CHARINDEX")) {
             c.Expect(2, u"CHARINDEX");
             c.Put(Call(u"instr", {c.Hole(1), c.Hole(0)}), out);
+        } else if (SameText(name, u"LEFT") || SameText(name, u"RIGHT")) {
+            // SQLite has neither; "LEFT(" is never a join.
+            c.Expect(2, UpperCase(name));
+            c.Put(Call(SameText(name, u"LEFT") ? TsqlFunctions::Left : TsqlFunctions::Right, {c.Hole(0), c.Hole(1)}),
+                  out);
         } else if (SameText(name, u"LEN")) {
             c.Expect(1, u"LEN");
             c.Put(Call(u"length", {Call(u"rtrim", {c.Hole(0), Lex(u"' '")})}), out);

@@ -162,6 +162,8 @@ void RewriteOptionClause(Toks& t);
 void RewriteTop(Toks& t);
 void RewriteAliasAssignment(Toks& t);
 void RewriteDeleteWithoutFrom(Toks& t);
+void RewriteUpdateFrom(Toks& t);
+void RewriteDeleteFrom(Toks& t);
 void RewriteTextCollation(Toks& t);
 
 // The tables that a statement reads WITH (UPDLOCK) (see TTsqlStep::LockTables); on the tokens before

@@ -193,8 +193,8 @@ private:
         if (At(u"BEGIN")) {
             if (At(u"TRAN", 1) || At(u"TRANSACTION", 1)) {
                 p += 2;
-                SkipTransactionName();
                 s.Kind = TTsqlStepKind::BeginTran;
+                if (p < t.size() && IsNameToken(t[p]) && !IsStatementStart(t[p])) s.Names.push_back(Unbracket(t[p++]));
                 return s;
             }
             ++p;
@@ -257,10 +257,6 @@ private:
             return s;
         }
         Unsupported(u"the statement " + UpperCase(t[p].Text));
-    }
-
-    void SkipTransactionName() {
-        if (p < t.size() && IsNameToken(t[p]) && !IsStatementStart(t[p])) ++p;
     }
 
     TTsqlStep IfStatement() {

@@ -21,9 +21,11 @@ enum class TTsqlStepKind {
     Declare,          // Names: the variables declared (all start as NULL)
     If,               // Sql: a SELECT giving 1 or 0; Then / Else
     Block,            // Then: the statements of BEGIN ... END
-    BeginTran,        // BEGIN TRAN[SACTION]: @@trancount rises by one
-    CommitTran,       // COMMIT [TRAN]: @@trancount falls by one, the work is committed at zero
-    RollbackTran,     // ROLLBACK [TRAN] [Name]: all, or back to the savepoint Names[0]
+    BeginTran,        // BEGIN TRAN[SACTION] [Name]: @@trancount rises by one; Names[0] the transaction's name
+    CommitTran,       // COMMIT [TRAN] [Name]: @@trancount falls by one, the work is committed at zero (the
+                      // name does not count)
+    RollbackTran,     // ROLLBACK [TRAN] [Name]: all, or back to the savepoint Names[0], or all when Names[0] is
+                      // the outermost transaction's name
     SaveTran,         // SAVE TRAN[SACTION] Names[0]
     SetLockTimeout,   // SET LOCK_TIMEOUT Number (-1: wait for ever)
     SetIsolation,     // SET TRANSACTION ISOLATION LEVEL Names[0] (READ UNCOMMITTED / READ COMMITTED)
@@ -115,6 +117,10 @@ inline constexpr const char16_t* Store = u"tsql_store";
 // texts whatever their letter case, as the database's collation compares.
 inline constexpr const char16_t* Replace = u"tsql_replace";
 inline constexpr const char16_t* CharIndex = u"tsql_charindex";
+// tsql_left(text, n), tsql_right(text, n): LEFT and RIGHT, the first or last n characters of a text
+// (of a number its text); a negative n is the server's error.
+inline constexpr const char16_t* Left = u"tsql_left";
+inline constexpr const char16_t* Right = u"tsql_right";
 }  // namespace TsqlFunctions
 
 // The collation of every text column of the embedded database: letter case and trailing blanks

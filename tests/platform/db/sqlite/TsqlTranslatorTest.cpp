@@ -34,6 +34,26 @@ const Case kStatements[] = {
      u"SELECT COUNT(*) FROM T WHERE NOT T.E IS NULL AND T.K NOT IN (?1)"},
     // DELETE without FROM
     {u"DELETE PersonnelLogInfo WHERE SPID = 5", u"DELETE FROM PersonnelLogInfo WHERE SPID = 5"},
+    // UPDATE and DELETE naming their target again in FROM: the target's item leaves the list (its ON
+    // goes to WHERE), or the rows go by their rowid
+    {u"UPDATE T SET A = U.B FROM T JOIN U ON U.K = T.K", u"UPDATE T SET A = U.B FROM U WHERE (U.K = T.K)"},
+    {u"UPDATE X SET X.A = U.B, C = 1 FROM dbo.T X WITH (NOLOCK) INNER JOIN U ON U.K = X.K WHERE U.D > 0",
+     u"UPDATE T AS X SET A = U.B, C = 1 FROM U WHERE (U.K = X.K) AND (U.D > 0)"},
+    {u"UPDATE T SET A = 1 FROM U JOIN T ON T.K = U.K LEFT JOIN V ON V.K = U.K WHERE V.K IS NULL",
+     u"UPDATE T SET A = 1 FROM U LEFT JOIN V ON V.K = U.K WHERE (T.K = U.K) AND (V.K IS NULL)"},
+    {u"UPDATE T SET A = 1 FROM U, T AS X WHERE X.K = U.K", u"UPDATE T SET A = 1 FROM U, T AS X WHERE X.K = U.K"},
+    {u"UPDATE T SET A = 0 FROM T WHERE K = 3", u"UPDATE T SET A = 0 WHERE (K = 3)"},
+    {u"UPDATE T SET A = U.B FROM U WHERE U.K = T.K", u"UPDATE T SET A = U.B FROM U WHERE U.K = T.K"},
+    {u"UPDATE T SET A = (SELECT B FROM U WHERE U.K = T.K)", u"UPDATE T SET A = (SELECT B FROM U WHERE U.K = T.K)"},
+    {u"DELETE T FROM T JOIN U ON U.K = T.K WHERE U.B = 7",
+     u"DELETE FROM T WHERE rowid IN (SELECT T.rowid FROM T JOIN U ON U.K = T.K WHERE U.B = 7)"},
+    {u"DELETE X FROM T X LEFT JOIN U ON U.K = X.K WHERE U.K IS NULL",
+     u"DELETE FROM T WHERE rowid IN (SELECT X.rowid FROM T X LEFT JOIN U ON U.K = X.K WHERE U.K IS NULL)"},
+    {u"DELETE FROM T FROM U WHERE U.K = T.K",
+     u"DELETE FROM T WHERE rowid IN (SELECT T.rowid FROM T, U WHERE U.K = T.K)"},
+    // LEFT and RIGHT are functions, not joins
+    {u"SELECT LEFT(Name, 2), RIGHT(Code + 'x', 1) FROM T LEFT JOIN U ON U.K = T.K",
+     u"SELECT tsql_left(Name, 2), tsql_right(tsql_plus(Code, 'x'), 1) FROM T LEFT JOIN U ON U.K = T.K"},
     // OPTION (FAST n)
     {u"SELECT * FROM T\r\nORDER BY A\r\nOPTION (FAST 10)", u"SELECT * FROM T ORDER BY A"},
     // TOP
@@ -103,7 +123,7 @@ const Case kStatements[] = {
      u"SELECT tsql_check(tsql_plus((SELECT COUNT(*) FROM A), (SELECT COUNT(*) FROM B)), 'int') NUMBER"},
     {u"SELECT DISTINCT (A) + B FROM T", u"SELECT DISTINCT tsql_plus((A), B) FROM T"},
     {u"SELECT LEFT(A, 2) + 'x' FROM T LEFT JOIN U ON T.A = U.A",
-     u"SELECT tsql_plus(LEFT(A, 2), 'x') FROM T LEFT JOIN U ON T.A = U.A"},
+     u"SELECT tsql_plus(tsql_left(A, 2), 'x') FROM T LEFT JOIN U ON T.A = U.A"},
     // 'Alias' = expression names a column
     {u"SELECT\r\n'UserIdCode' = CASE\r\n    WHEN UserTypeNumber = 3 THEN 'Night''s'\r\n    ELSE UserIdCode\r\n  END, *\r\nFROM Personel",
      u"SELECT CASE WHEN UserTypeNumber = 3 THEN 'Night''s' ELSE UserIdCode END AS \"UserIdCode\", * FROM Personel"},
@@ -228,6 +248,9 @@ TEST(TsqlTranslator, RefusesWhatItCannotServeNamingTheConstruct) {
         {u"CREATE INDEX IX ON T (A) WITH FILLFACTOR = 80", u"WITH FILLFACTOR"},
         {u"ALTER TABLE T ADD [B] int NULL DEFAULT (0)", u"without WITH VALUES"},
         {u"ALTER TABLE T ADD B int NULL, C int NULL", u"several columns"},
+        {u"UPDATE T SET A = U.B FROM T LEFT JOIN U ON U.K = T.K", u"UPDATE ... FROM with its target outer-joined"},
+        {u"UPDATE X SET A = 1 FROM U RIGHT JOIN T X ON X.K = U.K", u"UPDATE ... FROM with its target outer-joined"},
+        {u"SELECT LEFT(Name) FROM T", u"LEFT with 1 argument"},
     };
     for (const auto& c : cases) {
         const String refusal = RefusalOf(c.TSql);
