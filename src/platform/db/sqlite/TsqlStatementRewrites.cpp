@@ -504,7 +504,7 @@ void RewriteStatement(Toks& t, int& NextParam, const TTsqlTableColumns& Columns)
     RewriteCollations(t);
     RewriteTextCollation(t);
     RewriteDateTimeComparisons(t, Columns);
-    if (Columns) RewriteDateTimeTargets(t, Columns);
+    if (Columns) RewriteColumnTargets(t, Columns);
 }
 
 }  // namespace TsqlRewrite
