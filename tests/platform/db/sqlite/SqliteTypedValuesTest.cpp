@@ -326,6 +326,18 @@ TEST_F(TypedValues, TextFunctionsFindInAnyLetterCase) {
         {u"tsql_charindex('', 'abc')", u"0"},
         {u"tsql_charindex('a', 'abc', 0)", u"1"},
         {u"tsql_charindex(NULL, 'abc')", u"NULL"},
+        {u"CHARINDEX('B', 'abcb', 3)", u"4"},
+        {u"REPLACE('Abc', 'a', 'x')", u"xbc"},
+    });
+    // LIKE: the blanks that end the value need no match, those of the pattern do.
+    Check({
+        {u"CASE WHEN 'abc  ' LIKE 'abc' THEN 1 ELSE 0 END", u"1"},
+        {u"CASE WHEN 'abc' LIKE 'abc  ' THEN 1 ELSE 0 END", u"0"},
+        {u"CASE WHEN 'abc ' LIKE 'abc_' THEN 1 ELSE 0 END", u"1"},
+        {u"CASE WHEN 'abc ' LIKE 'ab' THEN 1 ELSE 0 END", u"0"},
+        {u"CASE WHEN 'ABC  ' LIKE '%b%c' THEN 1 ELSE 0 END", u"1"},
+        {u"CASE WHEN ' ' LIKE '' THEN 1 ELSE 0 END", u"1"},
+        {u"CASE WHEN 'a b' LIKE 'a' THEN 1 ELSE 0 END", u"0"},
     });
 }
 

@@ -46,7 +46,9 @@ const Case kStatements[] = {
      u"SELECT IFNULL(A, 0) FROM T WHERE IFNULL(T.E, ?1) = ?2"},
     {u"/*TSQLQuery.GetServerDateTime*/ SELECT getdate()", u"SELECT strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')"},
     {u"SELECT SPACE(3)", u"SELECT printf('%*s', 3, '')"},
-    {u"SELECT CHARINDEX('2000', @V)", u"SELECT instr(@V, '2000')"},
+    {u"SELECT CHARINDEX('2000', @V)", u"SELECT tsql_charindex('2000', @V)"},
+    {u"SELECT CHARINDEX('b', A, 3), REPLACE(A, 'b', 'c') FROM T",
+     u"SELECT tsql_charindex('b', A, 3), tsql_replace(A, 'b', 'c') FROM T"},
     {u"SELECT LEN(A) FROM T", u"SELECT length(rtrim(A, ' ')) FROM T"},
     // server variables
     {u"SELECT @@spid", u"SELECT tsql_spid()"},
@@ -252,7 +254,7 @@ TEST(TsqlTranslator, NestingUpToTheLimitTranslatesAndDeeperIsRefused) {
         {u"'a' + (", u"'b'", u")", u"tsql_plus('a', (", u"'b'", u"))"},
         {u"ISNULL(", u"A", u", 0)", u"IFNULL(", u"A", u", 0)"},
         {u"LEN(", u"A", u")", u"length(rtrim(", u"A", u", ' '))"},
-        {u"CHARINDEX('x', ", u"A", u")", u"instr(", u"A", u", 'x')"},
+        {u"CHARINDEX('x', ", u"A", u")", u"tsql_charindex('x', ", u"A", u")"},
         {u"OBJECT_ID(", u"A", u")", u"tsql_object_id(", u"A", u")"},
         {u"DATEADD(dd, 1, ", u"A", u")", u"tsql_dateadd('day', 1, ", u"A", u")"},
         {u"CAST(", u"A", u" AS bit)", u"tsql_bit(", u"A", u")"},
@@ -367,7 +369,8 @@ TEST(TsqlTranslator, TheFirstFaultMetIsNamed) {
         {u"SELECT CAST(A AS CAST(B AS bit)), CONVERT(int, B, CONVERT(int, C))",
          u"CONVERT with the style CAST(C AS INTEGER)"},
         {u"SELECT CAST(A AS CAST(B AS bit))", u"a conversion to tsql_bit(B)"},
-        {u"SELECT CHARINDEX(SPACE(1, 2), LEN(1, 2))", u"LEN with 2 arguments"},
+        // CHARINDEX keeps the order of its arguments: the first is met first
+        {u"SELECT CHARINDEX(SPACE(1, 2), LEN(1, 2))", u"SPACE with 2 arguments"},
         {u"SELECT LEN(ISNULL(A), 1), SPACE()", u"LEN with 2 arguments"},
         {u"SELECT ISNULL(A, GETDATE(1)), SPACE()", u"GETDATE with 1 arguments"},
         {u"SELECT OBJECT_ID(USER_NAME(1, 2), 3)", u"OBJECT_ID with 2 arguments"},
@@ -391,7 +394,8 @@ TEST(TsqlTranslator, ManyRewrittenCallsInOneStatementTranslateEach) {
         {u"CAST(A AS varchar(5))", u"substr(tsql_varchar(A), 1, 5)"},
         {u"ISNULL(A, 0)", u"IFNULL(A, 0)"},
         {u"LEN(A)", u"length(rtrim(A, ' '))"},
-        {u"CHARINDEX('x', A)", u"instr(A, 'x')"},
+        {u"CHARINDEX('x', A)", u"tsql_charindex('x', A)"},
+        {u"REPLACE(A, 'x', 'y')", u"tsql_replace(A, 'x', 'y')"},
         {u"GETDATE()", u"strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')"},
         {u"@@spid", u"tsql_spid()"},
         {u"OBJECT_ID('T')", u"tsql_object_id('T')"},
@@ -776,7 +780,7 @@ TEST(TsqlTranslator, RollbackBatchKeepsItsStructure) {
     EXPECT_EQ(plan.Steps[0].Names, (std::vector<String>{u"@Version", u"@Pos"}));
     EXPECT_EQ(plan.Steps[1].Kind, TTsqlStepKind::Assign);
     EXPECT_EQ(plan.Steps[1].Sql, u"SELECT tsql_version()");
-    EXPECT_EQ(plan.Steps[2].Sql, u"SELECT instr(@Version, '2000')");
+    EXPECT_EQ(plan.Steps[2].Sql, u"SELECT tsql_charindex('2000', @Version)");
     const auto& cond = plan.Steps[3];
     EXPECT_EQ(cond.Kind, TTsqlStepKind::If);
     ASSERT_EQ(cond.Then.size(), 1u);
