@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -145,15 +146,17 @@ TType ParseType(StringView Text) {
     return t;
 }
 
-// A function's type argument, parsed once per statement where it is a constant.
-const TType& TypeArgument(sqlite3_context* Ctx, sqlite3_value** Argv, int N, TType& Local) {
-    if (const auto* known = static_cast<const TType*>(sqlite3_get_auxdata(Ctx, N))) return *known;
-    const void* text = sqlite3_value_text16(Argv[N]);
-    Local = ParseType(
-        text ? StringView(static_cast<const char16_t*>(text), static_cast<size_t>(sqlite3_value_bytes16(Argv[N])) / 2)
-             : StringView());
-    sqlite3_set_auxdata(Ctx, N, new TType(Local), [](void* p) { delete static_cast<TType*>(p); });
-    return Local;
+// A function's type argument, parsed once per session's thread: a statement is often run once (a row
+// written through a bound statement), so a type kept with the statement would be parsed for each row.
+const TType& TypeArgument(sqlite3_value** Argv, int N, TType& Local) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(Argv[N]));
+    const std::string key(text ? text : "", text ? static_cast<size_t>(sqlite3_value_bytes(Argv[N])) : 0);
+    // The translator writes a few dozen distinct types; beyond a bound a type is parsed each time.
+    static thread_local std::unordered_map<std::string, TType> known;
+    if (const auto it = known.find(key); it != known.end()) return it->second;
+    Local = ParseType(String(key.begin(), key.end()));
+    if (known.size() >= 512) return Local;
+    return known.emplace(key, Local).first->second;
 }
 
 // What a value is: its declared type, or where that is not known the SQLite value's own type.
@@ -644,6 +647,21 @@ void ToText(sqlite3_context* Ctx, sqlite3_value* V, const TType& Target, const T
     ResultString(Ctx, text);
 }
 
+// Whether a text is at most Length characters long (-1: any length), counted as the UTF-16 units of the
+// text, from its UTF-8 bytes as SQLite holds them.
+bool FitsLength(sqlite3_value* V, int Length) {
+    if (Length < 0) return true;
+    const auto* bytes = sqlite3_value_text(V);
+    const int size = sqlite3_value_bytes(V);
+    if (size <= Length) return true;
+    int64_t units = 0;
+    for (int i = 0; i < size; ++i) {
+        const unsigned char b = bytes[i];
+        if ((b & 0xC0) != 0x80) units += b >= 0xF0 ? 2 : 1;
+    }
+    return units <= Length;
+}
+
 // value converted to Target from Source; Store: written into a column or variable of Target.
 void Convert(sqlite3_context* Ctx, sqlite3_value* V, const TType& Target, const TType& Source, bool Store) {
     if (sqlite3_value_type(V) == SQLITE_NULL) return sqlite3_result_null(Ctx);
@@ -651,6 +669,10 @@ void Convert(sqlite3_context* Ctx, sqlite3_value* V, const TType& Target, const 
     // The cheap case of every integer written into an integer column.
     if (IsIntegerKind(kind) && sqlite3_value_type(V) == SQLITE_INTEGER && !IsDateKind(Source.Kind) &&
         Source.Kind != TKind::Text && InRange(sqlite3_value_int64(V), kind))
+        return sqlite3_result_value(Ctx, V);
+    // ... and of every text that fits its varchar: no copy, no conversion of its encoding.
+    if (kind == TKind::Text && !Target.Fixed && sqlite3_value_type(V) == SQLITE_TEXT &&
+        (Source.Kind == TKind::Unknown || Source.Kind == TKind::Text) && FitsLength(V, Target.Length))
         return sqlite3_result_value(Ctx, V);
     if (IsIntegerKind(kind) || kind == TKind::Bit) return ToInteger(Ctx, V, Target, Source, Store);
     if (IsExactKind(kind)) return ToExact(Ctx, V, Target, Source);
@@ -662,12 +684,12 @@ void Convert(sqlite3_context* Ctx, sqlite3_value* V, const TType& Target, const 
 
 void CastFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
     TType target, source;
-    Convert(Ctx, Argv[0], TypeArgument(Ctx, Argv, 1, target), TypeArgument(Ctx, Argv, 2, source), false);
+    Convert(Ctx, Argv[0], TypeArgument(Argv, 1, target), TypeArgument(Argv, 2, source), false);
 }
 
 void StoreFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
     TType target, source;
-    Convert(Ctx, Argv[0], TypeArgument(Ctx, Argv, 1, target), TypeArgument(Ctx, Argv, 2, source), true);
+    Convert(Ctx, Argv[0], TypeArgument(Argv, 1, target), TypeArgument(Argv, 2, source), true);
 }
 
 // ---- arithmetic --------------------------------------------------------------------------------
@@ -706,7 +728,7 @@ void Checked(sqlite3_context* Ctx, sqlite3_value* V, const TType& Type) {
 
 void CheckFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
     TType type;
-    Checked(Ctx, Argv[0], TypeArgument(Ctx, Argv, 1, type));
+    Checked(Ctx, Argv[0], TypeArgument(Argv, 1, type));
 }
 
 // An operand of an integer division as an integer (a double cut toward zero).
@@ -722,7 +744,7 @@ bool IntegerOperand(sqlite3_value* V, int64_t& N) {
 // a / b (Modulo: a % b) in Type.
 template <bool Modulo> void DivisionFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
     TType local;
-    const TType& type = TypeArgument(Ctx, Argv, 2, local);
+    const TType& type = TypeArgument(Argv, 2, local);
     sqlite3_value* a = Argv[0];
     sqlite3_value* b = Argv[1];
     if (sqlite3_value_type(a) == SQLITE_NULL || sqlite3_value_type(b) == SQLITE_NULL) return sqlite3_result_null(Ctx);
@@ -834,8 +856,10 @@ int RegisterSqliteTypedValues(sqlite3* Db) {
         {TsqlFunctions::Mod, 3, DivisionFunction<true>},  {TsqlFunctions::Replace, 3, ReplaceFunction},
         {TsqlFunctions::CharIndex, 2, CharIndexFunction}, {TsqlFunctions::CharIndex, 3, CharIndexFunction}};
     for (const auto& f : fns) {
-        const int rc = sqlite3_create_function(Db, U8(f.Name).c_str(), f.Args, SQLITE_UTF16 | SQLITE_DETERMINISTIC,
-                                               nullptr, f.Call, nullptr, nullptr);
+        // The types come as UTF-8 and the values pass through as they are; REPLACE and CHARINDEX work on UTF-16.
+        const int encoding = f.Call == ReplaceFunction || f.Call == CharIndexFunction ? SQLITE_UTF16 : SQLITE_UTF8;
+        const int rc = sqlite3_create_function(Db, U8(f.Name).c_str(), f.Args, encoding | SQLITE_DETERMINISTIC, nullptr,
+                                               f.Call, nullptr, nullptr);
         if (rc != SQLITE_OK) return rc;
     }
     return SQLITE_OK;

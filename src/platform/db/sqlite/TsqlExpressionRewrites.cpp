@@ -57,8 +57,14 @@ void RewriteFunctions(Toks& t) {
             c.Expect(0, u"XACT_STATE");
             Append(out, Call(TsqlFunctions::XactState, {}));
         } else if (SameText(name, u"CHARINDEX")) {
-            c.Expect(2, u"CHARINDEX");
-            c.Put(Call(u"instr", {c.Hole(1), c.Hole(0)}), out);
+            // The text is found in any letter case, as the database's collation compares.
+            if (c.Args().size() != 3) c.Expect(2, u"CHARINDEX");
+            std::vector<Toks> args{c.Hole(0), c.Hole(1)};
+            if (c.Args().size() == 3) args.push_back(c.Hole(2));
+            c.Put(Call(TsqlFunctions::CharIndex, args), out);
+        } else if (SameText(name, u"REPLACE")) {
+            c.Expect(3, u"REPLACE");
+            c.Put(Call(TsqlFunctions::Replace, {c.Hole(0), c.Hole(1), c.Hole(2)}), out);
         } else if (SameText(name, u"LEFT") || SameText(name, u"RIGHT")) {
             // SQLite has neither; "LEFT(" is never a join.
             c.Expect(2, UpperCase(name));

@@ -124,9 +124,11 @@ void ConvertDateDefault(Toks& t, size_t At, size_t& End, const String& Type);
 
 // DATEADD, DATEDIFF and DATEPART with a date part SQL Server names (any of its abbreviations).
 void RewriteDateParts(Toks& t);
-// What an INSERT or UPDATE writes into the date-time columns of a table that Columns knows is
-// converted by the column's type; on the tokens after the other rewrites.
-void RewriteDateTimeTargets(Toks& t, const TTsqlTableColumns& Columns);
+// What an INSERT or UPDATE writes into the columns of a table that Columns knows is converted by the
+// column's type (tsql_store), as the server converts it: a text cut to a varchar's length fails, a
+// decimal is rounded to its scale, an integer checked against its range, a date-time rounded as its
+// type keeps it; on the tokens after the other rewrites.
+void RewriteColumnTargets(Toks& t, const TTsqlTableColumns& Columns);
 // Where a date-time value (a column of a table that Columns knows, DATEADD, CONVERT, GETDATE(), and
 // ISNULL, COALESCE, MIN and MAX of them) meets a text, a number, a parameter or a variable in a
 // comparison, BETWEEN, IN or ISNULL, the other side is converted to the date-time, as SQL Server

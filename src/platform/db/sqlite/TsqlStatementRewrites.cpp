@@ -677,7 +677,7 @@ void RewriteStatement(Toks& t, int& NextParam, const TTsqlTableColumns& Columns,
     RewriteTextCollation(t);
     // A typed statement has its comparisons converted by their types already.
     if (!typed.Typed) RewriteDateTimeComparisons(t, Columns);
-    if (Columns) RewriteDateTimeTargets(t, Columns);
+    if (Columns) RewriteColumnTargets(t, Columns);
     RewriteUpdateFrom(t);
     RewriteDeleteFrom(t);
 }

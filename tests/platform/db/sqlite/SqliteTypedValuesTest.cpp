@@ -244,6 +244,75 @@ TEST_F(TypedValues, WhatAColumnKeeps) {
               u"8152 String or binary data would be truncated.");
 }
 
+// What INSERT and UPDATE write into a table's columns is what a column of its type keeps, from a
+// literal or a bound parameter; what does not fit fails with the server's error and writes nothing.
+TEST_F(TypedValues, ColumnsKeepWhatTheirTypesHold) {
+    Db.Execute(u"CREATE TABLE T (Id int NOT NULL PRIMARY KEY, Amount decimal(8,2) NULL, Small tinyint NULL, "
+               u"Mid smallint NULL, Flag bit NULL, Code varchar(3) NULL, Fixed char(5) NULL)");
+    const auto row = [&](int Id) {
+        const auto set = Db.Execute(u"SELECT CONVERT(VARCHAR(20), Amount), Small, Mid, Flag, Code, '[' + Fixed + ']' "
+                                    u"FROM T WHERE Id = ?",
+                                    {Variant(Id)})
+                             .Sets.at(0);
+        if (set.Rows.empty()) return String(u"no row");
+        String out;
+        for (const Variant& v : set.Rows.at(0))
+            out += (out.empty() ? u"" : u" ") + (v.IsNull() ? u"NULL" : v.AsString());
+        return out;
+    };
+    Db.Execute(u"INSERT INTO T VALUES (1, 2.345, 255, -32768, 2, 'abc', 'ab')");
+    EXPECT_EQ(row(1), u"2.35 255 -32768 True abc [ab   ]");
+    Db.Execute(u"INSERT INTO T (Id, Amount, Small, Flag, Code, Fixed) VALUES (?, ?, ?, ?, ?, ?)",
+               {Variant(2), Variant(1.005), Variant(u"7"), Variant(0), Variant(u"xy  "), Variant(u"abcde")});
+    EXPECT_EQ(row(2), u"1.01 7 NULL False xy  [abcde]");  // "xy " kept to the length, the blank beyond it cut
+    Db.Execute(u"UPDATE T SET Amount = Amount / 3, Small = Small + 1, Code = 'a' WHERE Id = 2");
+    EXPECT_EQ(row(2), u"0.34 8 NULL False a [abcde]");
+
+    const struct {
+        const char16_t* Sql;
+        std::vector<Variant> Params;
+        const char16_t* Error;
+    } refused[] = {
+        {u"INSERT INTO T (Id, Code) VALUES (3, 'abcd')", {}, u"8152 String or binary data would be truncated."},
+        {u"INSERT INTO T (Id, Code) VALUES (3, ?)",
+         {Variant(u"abcd")},
+         u"8152 String or binary data would be truncated."},
+        {u"INSERT INTO T (Id, Fixed) VALUES (3, 'abcdef')", {}, u"8152 String or binary data would be truncated."},
+        {u"INSERT INTO T (Id, Small) VALUES (3, 300)",
+         {},
+         u"220 Arithmetic overflow error for data type tinyint, value = 300."},
+        {u"INSERT INTO T (Id, Mid) VALUES (3, ?)",
+         {Variant(40000)},
+         u"220 Arithmetic overflow error for data type smallint, value = 40000."},
+        {u"INSERT INTO T (Id, Amount) VALUES (3, 1000000)",
+         {},
+         u"8115 Arithmetic overflow error converting int to data type numeric."},
+        {u"INSERT INTO T (Id, Small) VALUES (3, '7.5')",
+         {},
+         u"245 Conversion failed when converting the varchar value '7.5' to data type tinyint."},
+        {u"INSERT INTO T (Id) VALUES (?)",
+         {Variant(int64_t(3000000000))},
+         u"8115 Arithmetic overflow error converting expression to data type int."},
+        {u"UPDATE T SET Small = Small + 250 WHERE Id = 1",
+         {},
+         u"220 Arithmetic overflow error for data type tinyint, value = 505."},
+        {u"INSERT INTO T (Id, Code) SELECT 3, Code + 'x' FROM T WHERE Id = 1",
+         {},
+         u"8152 String or binary data would be truncated."},
+    };
+    for (const auto& r : refused) {
+        String error = u"no error";
+        try {
+            Db.Execute(r.Sql, r.Params);
+        } catch (const EDbError& e) {
+            error = IntToStr(e.NativeCode) + u" " + e.Message();
+        }
+        EXPECT_EQ(error, r.Error) << U8(r.Sql);
+    }
+    EXPECT_EQ(row(3), u"no row");
+    EXPECT_EQ(row(1), u"2.35 255 -32768 True abc [ab   ]");
+}
+
 TEST_F(TypedValues, TextFunctionsFindInAnyLetterCase) {
     Check({
         {u"tsql_replace('aBcabc', 'b', 'x')", u"axcaxc"},
@@ -257,6 +326,18 @@ TEST_F(TypedValues, TextFunctionsFindInAnyLetterCase) {
         {u"tsql_charindex('', 'abc')", u"0"},
         {u"tsql_charindex('a', 'abc', 0)", u"1"},
         {u"tsql_charindex(NULL, 'abc')", u"NULL"},
+        {u"CHARINDEX('B', 'abcb', 3)", u"4"},
+        {u"REPLACE('Abc', 'a', 'x')", u"xbc"},
+    });
+    // LIKE: the blanks that end the value need no match, those of the pattern do.
+    Check({
+        {u"CASE WHEN 'abc  ' LIKE 'abc' THEN 1 ELSE 0 END", u"1"},
+        {u"CASE WHEN 'abc' LIKE 'abc  ' THEN 1 ELSE 0 END", u"0"},
+        {u"CASE WHEN 'abc ' LIKE 'abc_' THEN 1 ELSE 0 END", u"1"},
+        {u"CASE WHEN 'abc ' LIKE 'ab' THEN 1 ELSE 0 END", u"0"},
+        {u"CASE WHEN 'ABC  ' LIKE '%b%c' THEN 1 ELSE 0 END", u"1"},
+        {u"CASE WHEN ' ' LIKE '' THEN 1 ELSE 0 END", u"1"},
+        {u"CASE WHEN 'a b' LIKE 'a' THEN 1 ELSE 0 END", u"0"},
     });
 }
 

@@ -66,7 +66,9 @@ const Case kStatements[] = {
      u"SELECT IFNULL(A, 0) FROM T WHERE IFNULL(T.E, ?1) = ?2"},
     {u"/*TSQLQuery.GetServerDateTime*/ SELECT getdate()", u"SELECT strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')"},
     {u"SELECT SPACE(3)", u"SELECT printf('%*s', 3, '')"},
-    {u"SELECT CHARINDEX('2000', @V)", u"SELECT instr(@V, '2000')"},
+    {u"SELECT CHARINDEX('2000', @V)", u"SELECT tsql_charindex('2000', @V)"},
+    {u"SELECT CHARINDEX('b', A, 3), REPLACE(A, 'b', 'c') FROM T",
+     u"SELECT tsql_charindex('b', A, 3), tsql_replace(A, 'b', 'c') FROM T"},
     {u"SELECT LEN(A) FROM T", u"SELECT length(rtrim(A, ' ')) FROM T"},
     // server variables
     {u"SELECT @@spid", u"SELECT tsql_spid()"},
@@ -277,7 +279,7 @@ TEST(TsqlTranslator, NestingUpToTheLimitTranslatesAndDeeperIsRefused) {
         {u"'a' + (", u"'b'", u")", u"tsql_plus('a', (", u"'b'", u"))"},
         {u"ISNULL(", u"A", u", 0)", u"IFNULL(", u"A", u", 0)"},
         {u"LEN(", u"A", u")", u"length(rtrim(", u"A", u", ' '))"},
-        {u"CHARINDEX('x', ", u"A", u")", u"instr(", u"A", u", 'x')"},
+        {u"CHARINDEX('x', ", u"A", u")", u"tsql_charindex('x', ", u"A", u")"},
         {u"OBJECT_ID(", u"A", u")", u"tsql_object_id(", u"A", u")"},
         {u"DATEADD(dd, 1, ", u"A", u")", u"tsql_dateadd('day', 1, ", u"A", u")"},
         {u"CAST(", u"A", u" AS bit)", u"tsql_bit(", u"A", u")"},
@@ -392,7 +394,8 @@ TEST(TsqlTranslator, TheFirstFaultMetIsNamed) {
         {u"SELECT CAST(A AS CAST(B AS bit)), CONVERT(int, B, CONVERT(int, C))",
          u"CONVERT with the style CAST(C AS INTEGER)"},
         {u"SELECT CAST(A AS CAST(B AS bit))", u"a conversion to tsql_bit(B)"},
-        {u"SELECT CHARINDEX(SPACE(1, 2), LEN(1, 2))", u"LEN with 2 arguments"},
+        // CHARINDEX keeps the order of its arguments: the first is met first
+        {u"SELECT CHARINDEX(SPACE(1, 2), LEN(1, 2))", u"SPACE with 2 arguments"},
         {u"SELECT LEN(ISNULL(A), 1), SPACE()", u"LEN with 2 arguments"},
         {u"SELECT ISNULL(A, GETDATE(1)), SPACE()", u"GETDATE with 1 arguments"},
         {u"SELECT OBJECT_ID(USER_NAME(1, 2), 3)", u"OBJECT_ID with 2 arguments"},
@@ -416,7 +419,8 @@ TEST(TsqlTranslator, ManyRewrittenCallsInOneStatementTranslateEach) {
         {u"CAST(A AS varchar(5))", u"substr(tsql_varchar(A), 1, 5)"},
         {u"ISNULL(A, 0)", u"IFNULL(A, 0)"},
         {u"LEN(A)", u"length(rtrim(A, ' '))"},
-        {u"CHARINDEX('x', A)", u"instr(A, 'x')"},
+        {u"CHARINDEX('x', A)", u"tsql_charindex('x', A)"},
+        {u"REPLACE(A, 'x', 'y')", u"tsql_replace(A, 'x', 'y')"},
         {u"GETDATE()", u"strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')"},
         {u"@@spid", u"tsql_spid()"},
         {u"OBJECT_ID('T')", u"tsql_object_id('T')"},
@@ -502,6 +506,15 @@ const std::vector<TTsqlColumn>& DatabaseColumns(const String& Table) {
           {u"Name", u"varchar(20)"}}},
         {u"U", {{u"Stamp", u"[datetime]"}, {u"Date", u"varchar(8)"}}},
         {u"CashBox", {{u"Id", u"int"}, {u"MarkAsDeleted", u"datetime"}}},
+        {u"Num",
+         {{u"Amount", u"decimal(8, 2)"},
+          {u"Small", u"tinyint"},
+          {u"Flag", u"bit"},
+          {u"Code", u"char(5)"},
+          {u"Name", u"varchar(3)"},
+          {u"Note", u"varchar"},
+          {u"Memo", u"text"},
+          {u"Id", u"INTEGER"}}},
     };
     static const std::vector<TTsqlColumn> none;
     for (const auto& [name, columns] : tables)
@@ -509,43 +522,55 @@ const std::vector<TTsqlColumn>& DatabaseColumns(const String& Table) {
     return none;
 }
 
-// What is written into a date-time column is converted by the column's type, as the server does;
+// What is written into a column (a date-time, a number, a text of a length) is converted by the
+// column's type, as the server does;
 // the database tells the translator a table's columns, and a batch that makes or changes a table
 // tells it the columns the statements after it write into.
 TEST(TsqlTranslator, ValuesWrittenIntoDateTimeColumnsAreConverted) {
     const TTsqlTableColumns database = DatabaseColumns;
     const Case cases[] = {
         {u"INSERT INTO Log (Number, Stamp, Text) VALUES (1, '20250104', '20250104'), (2, :Stamp, :Text)",
-         u"INSERT INTO Log (Number, Stamp, Text) VALUES (1, tsql_datetime_column('20250104'), '20250104'), "
-         u"(2, tsql_datetime_column(?1), ?2)"},
+         u"INSERT INTO Log (Number, Stamp, Text) VALUES (1, tsql_store('20250104', 'datetime', ''), '20250104'), "
+         u"(2, tsql_store(?1, 'datetime', ''), tsql_store(?2, 'varchar(40)', ''))"},
         {u"INSERT INTO dbo.Log WITH (ROWLOCK) VALUES (1, getdate(), 'x', '2025-01-04T10:00:00')",
-         u"INSERT INTO Log VALUES (1, tsql_datetime_column(strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')), 'x', "
-         u"date(tsql_datetime_column('2025-01-04T10:00:00')))"},
+         u"INSERT INTO Log VALUES (1, tsql_store(strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime'), 'datetime', ''), "
+         u"'x', tsql_store('2025-01-04T10:00:00', 'date', ''))"},
         {u"INSERT INTO Log ([Stamp], Number) VALUES (NULL, 1), (CONVERT(DATETIME, '20250104'), 2), (DATEADD(dd, 1, :S), 3)",
-         u"INSERT INTO Log ([Stamp], Number) VALUES (NULL, 1), (tsql_datetime('20250104', NULL), 2), "
-         u"(tsql_dateadd('day', 1, ?1), 3)"},
+         u"INSERT INTO Log ([Stamp], Number) VALUES (NULL, 1), (tsql_store(tsql_datetime('20250104', NULL), 'datetime', ''), "
+         u"2), (tsql_store(tsql_dateadd('day', 1, ?1), 'datetime', ''), 3)"},
         // a row of another length is the database's to refuse
         {u"INSERT INTO Log VALUES (1, '20250104')", u"INSERT INTO Log VALUES (1, '20250104')"},
         {u"INSERT INTO Log (Number, Stamp) SELECT N, D FROM U WHERE N > :N UNION SELECT 0, '20250104'",
          u"INSERT INTO Log (Number, Stamp) WITH tsql_source(c1, c2) AS (SELECT N, D FROM U WHERE N > ?1 UNION SELECT 0, "
-         u"'20250104') SELECT c1, tsql_datetime_column(c2) FROM tsql_source"},
+         u"'20250104') SELECT tsql_store(c1, 'int', ''), tsql_store(c2, 'datetime', '') FROM tsql_source"},
         {u"INSERT INTO Log SELECT * FROM U",
-         u"INSERT INTO Log WITH tsql_source(c1, c2, c3, c4) AS (SELECT * FROM U) SELECT c1, tsql_datetime_column(c2), c3, "
-         u"date(tsql_datetime_column(c4)) FROM tsql_source"},
+         u"INSERT INTO Log WITH tsql_source(c1, c2, c3, c4) AS (SELECT * FROM U) SELECT tsql_store(c1, 'int', ''), "
+         u"tsql_store(c2, 'datetime', ''), tsql_store(c3, 'varchar(40)', ''), tsql_store(c4, 'date', '') FROM tsql_source"},
         {u"WITH src (D) AS (SELECT '20250104') INSERT INTO Log (Stamp) SELECT D FROM src",
          u"WITH src(D) AS (SELECT '20250104') INSERT INTO Log (Stamp) WITH tsql_source(c1) AS (SELECT D FROM src) "
-         u"SELECT tsql_datetime_column(c1) FROM tsql_source"},
+         u"SELECT tsql_store(c1, 'datetime', '') FROM tsql_source"},
         {u"UPDATE dbo.Log SET Text = 'a', Stamp = '20250105 09:15:00', Day = :Day WHERE Stamp < '20250101'",
-         u"UPDATE Log SET Text = 'a', Stamp = tsql_datetime_column('20250105 09:15:00'), Day = date(tsql_datetime_column(?1)) "
-         u"WHERE Stamp < tsql_datetime_column('20250101')"},
+         u"UPDATE Log SET Text = 'a', Stamp = tsql_store('20250105 09:15:00', 'datetime', ''), Day = tsql_store(?1, 'date', "
+         u"'') WHERE Stamp < tsql_datetime_column('20250101')"},
         {u"UPDATE Log SET Stamp = CASE WHEN Number = 1 THEN :A ELSE Stamp END",
-         u"UPDATE Log SET Stamp = tsql_datetime_column(CASE WHEN Number = 1 THEN tsql_datetime_column(?1) ELSE Stamp END)"},
+         u"UPDATE Log SET Stamp = tsql_store(CASE WHEN Number = 1 THEN tsql_datetime_column(?1) ELSE Stamp END, 'datetime', '')"},
         {u"insert into  ScriptsOnce(FileName, Done) Values('a.sql', '20260203')",
-         u"insert into ScriptsOnce (FileName, Done) Values ('a.sql', tsql_datetime_column('20260203'))"},
+         u"insert into ScriptsOnce (FileName, Done) Values ('a.sql', tsql_store('20260203', 'datetime', ''))"},
         // tables the database does not hold, and columns of other types, are written as they are
         {u"INSERT INTO Other (Stamp) VALUES ('20250104')", u"INSERT INTO Other (Stamp) VALUES ('20250104')"},
         {u"UPDATE Log SET Number = 20250104, Text = '20250104'",
          u"UPDATE Log SET Number = 20250104, Text = '20250104'"},
+        // every column whose type SQLite would not keep as the server does: an integer literal in the
+        // range and a text literal within the length stay as written
+        {u"INSERT INTO Num (Amount, Small, Flag, Code, Name) VALUES (1.005, 300, 2, 'ab', 'abcd')",
+         u"INSERT INTO Num (Amount, Small, Flag, Code, Name) VALUES (tsql_store(1.005, 'decimal(8,2)', ''), "
+         u"tsql_store(300, 'tinyint', ''), tsql_store(2, 'bit', ''), tsql_store('ab', 'char(5)', ''), "
+         u"tsql_store('abcd', 'varchar(3)', ''))"},
+        {u"INSERT INTO Num (Small, Name, Note, Memo, Id) VALUES (25, 'a''b', :A, :B, :C)",
+         u"INSERT INTO Num (Small, Name, Note, Memo, Id) VALUES (25, 'a''b', ?1, ?2, ?3)"},
+        {u"UPDATE Num SET Small = Small + 1, Amount = Amount / 3, Name = NULL",
+         u"UPDATE Num SET Small = tsql_store(tsql_plus(Small, 1), 'tinyint', ''), Amount = tsql_store(Amount / 3, "
+         u"'decimal(8,2)', ''), Name = NULL"},
     };
     ExpectRewrites(cases, database);
 
@@ -561,8 +586,9 @@ TEST(TsqlTranslator, ValuesWrittenIntoDateTimeColumnsAreConverted) {
         u"DROP TABLE Log\r\nCREATE TABLE Log (Stamp varchar(8))\r\nINSERT INTO Log (Stamp) VALUES ('20260203')",
         database);
     ASSERT_EQ(batch.Steps.size(), 7u);
-    EXPECT_EQ(batch.Steps[1].Sql, u"INSERT INTO New (FileName, Done) VALUES ('a', tsql_datetime_column('20260203'))");
-    EXPECT_EQ(batch.Steps[3].Sql, u"UPDATE Other SET Stamp = tsql_datetime_column('20260203')");
+    EXPECT_EQ(batch.Steps[1].Sql,
+              u"INSERT INTO New (FileName, Done) VALUES ('a', tsql_store('20260203', 'datetime', ''))");
+    EXPECT_EQ(batch.Steps[3].Sql, u"UPDATE Other SET Stamp = tsql_store('20260203', 'datetime', '')");
     EXPECT_EQ(batch.Steps[6].Sql, u"INSERT INTO Log (Stamp) VALUES ('20260203')");
 }
 
@@ -605,8 +631,8 @@ TEST(TsqlTranslator, ValuesComparedWithDateTimesAreConverted) {
          u"SELECT * FROM E WHERE Date = tsql_datetime_column(tsql_plus('20250104', ' 10:00'))"},
         {u"DELETE FROM E WHERE Date < '20250101'", u"DELETE FROM E WHERE Date < tsql_datetime_column('20250101')"},
         {u"UPDATE E SET Name = 'x', Id = CASE WHEN Date = '20250104' THEN 1 ELSE Id END WHERE Day > '2025-01-04T10:00:00'",
-         u"UPDATE E SET Name = 'x', Id = CASE WHEN Date = tsql_datetime_column('20250104') THEN 1 ELSE Id END WHERE Day > "
-         u"tsql_datetime_column('2025-01-04T10:00:00')"},
+         u"UPDATE E SET Name = 'x', Id = tsql_store(CASE WHEN Date = tsql_datetime_column('20250104') THEN 1 ELSE Id END, "
+         u"'int', '') WHERE Day > tsql_datetime_column('2025-01-04T10:00:00')"},
         {u"SELECT * FROM E WHERE Date > (SELECT MAX(Stamp) FROM U WHERE Stamp < '20250101')",
          u"SELECT * FROM E WHERE Date > (SELECT MAX(Stamp) FROM U WHERE Stamp < tsql_datetime_column('20250101'))"},
         {u"SELECT * FROM E WHERE (SELECT MIN(Only) FROM E) < '20250104' OR Date = (SELECT TOP 1 Name FROM E)",
@@ -664,12 +690,12 @@ TEST(TsqlTranslator, LongAndDeepStatementsAreConvertedAsShortOnes) {
     EXPECT_EQ(TranslateTsql(u"INSERT INTO Log (Text, Stamp) VALUES ('a', :S)" + Repeat(u", ('a', '2')", n), database)
                   .Steps.at(0)
                   .Sql,
-              u"INSERT INTO Log (Text, Stamp) VALUES ('a', tsql_datetime_column(?1))" +
-                  Repeat(u", ('a', tsql_datetime_column('2'))", n));
+              u"INSERT INTO Log (Text, Stamp) VALUES ('a', tsql_store(?1, 'datetime', ''))" +
+                  Repeat(u", ('a', tsql_store('2', 'datetime', ''))", n));
     EXPECT_EQ(
         TranslateTsql(u"UPDATE Log SET Number = 1" + Repeat(u", Stamp = '1', Day = '2'", n), database).Steps.at(0).Sql,
         u"UPDATE Log SET Number = 1" +
-            Repeat(u", Stamp = tsql_datetime_column('1'), Day = date(tsql_datetime_column('2'))", n));
+            Repeat(u", Stamp = tsql_store('1', 'datetime', ''), Day = tsql_store('2', 'date', '')", n));
     const auto flat =
         TranslateTsql(u"SELECT * FROM E WHERE Id = 1" + Repeat(u" AND Date BETWEEN '1' AND Only", n), database);
     EXPECT_EQ(flat.Steps.at(0).Sql,
@@ -707,13 +733,13 @@ TEST(TsqlTranslator, LongStatementsWithCrossingCaseAreConvertedAsShortOnes) {
          u" AND (CASE WHEN Date = tsql_datetime_column('1') THEN Id)"},
         // once the CASE is converted, the "=" inside it compares instead of assigning
         {u"UPDATE E SET Id = 1 AND Date = CASE WHEN Id = 1 THEN '2' , Date = '3' END WHERE Id = 0", u"",
-         u"UPDATE E SET Id = 1 AND Date = tsql_datetime_column(CASE WHEN Id = 1 THEN '2', Date = "
-         u"tsql_datetime_column('3') END) WHERE Id = 0",
+         u"UPDATE E SET Id = tsql_store(1 AND Date = tsql_datetime_column(CASE WHEN Id = 1 THEN '2', Date = "
+         u"tsql_datetime_column('3') END), 'int', '') WHERE Id = 0",
          u""},
         // ... and the FROM inside it no longer ends the SET list
         {u"UPDATE E SET Id = 1 AND Date = CASE WHEN Id = 1 THEN '2' FROM E END , Date = '3' WHERE Id = 0", u"",
-         u"UPDATE E SET Id = 1 AND Date = tsql_datetime_column(CASE WHEN Id = 1 THEN '2' FROM E END), Date = "
-         u"tsql_datetime_column('3') WHERE Id = 0",
+         u"UPDATE E SET Id = tsql_store(1 AND Date = tsql_datetime_column(CASE WHEN Id = 1 THEN '2' FROM E END), 'int', "
+         u"''), Date = tsql_store('3', 'datetime', '') WHERE Id = 0",
          u""},
     };
     const String comparison = u" AND Date = '2020-01-01'";
@@ -783,7 +809,7 @@ TEST(TsqlTranslator, RollbackBatchKeepsItsStructure) {
     EXPECT_EQ(plan.Steps[0].Names, (std::vector<String>{u"@Version", u"@Pos"}));
     EXPECT_EQ(plan.Steps[1].Kind, TTsqlStepKind::Assign);
     EXPECT_EQ(plan.Steps[1].Sql, u"SELECT tsql_store(tsql_version(), 'varchar(255)', 'nvarchar(128)')");
-    EXPECT_EQ(plan.Steps[2].Sql, u"SELECT instr(@Version, '2000')");
+    EXPECT_EQ(plan.Steps[2].Sql, u"SELECT tsql_charindex('2000', @Version)");
     const auto& cond = plan.Steps[3];
     EXPECT_EQ(cond.Kind, TTsqlStepKind::If);
     ASSERT_EQ(cond.Then.size(), 1u);
