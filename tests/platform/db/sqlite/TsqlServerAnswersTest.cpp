@@ -267,10 +267,10 @@ std::vector<TCase> ResultTypeCases() {
 }
 
 const std::set<std::string> kKnownDifferences1 = {
-    // answered wrongly in silence
-    "1.max",         "1.min-union",    "1.isnull",       "1.coalesce", "1.plus-empty", "1.convert-120",
-    "1.convert-121", "1.literal",      "1.variable",     "1.case",     "1.parameter",  "1.substring",
-    "1.upper",       "1.cast-varchar", "1.dateadd-date", "1.cast-date"};
+    // rows that differ from the server today
+    "1.variable",
+    "1.parameter",
+};
 
 TEST_F(TsqlServerAnswers, AResultColumnHasItsExpressionsType) { Check(ResultTypeCases(), kKnownDifferences1); }
 
@@ -330,12 +330,7 @@ std::vector<TCase> DateComparisonCases() {
     };
 }
 
-const std::set<std::string> kKnownDifferences2 = {
-    // answered wrongly in silence
-    "2.derived", "2.cte", "2.derived-isnull", "2.variable-literal", "2.variable-from-select", "2.case",
-    "2.like-default-form", "2.like-time", "2.minus-one", "2.simple-case", "2.parameter-derived",
-    // an error where the server answers
-    "2.plus-one", "2.plus-one-value"};
+const std::set<std::string> kKnownDifferences2 = {};
 
 TEST_F(TsqlServerAnswers, ADateTimeComparedFromAnyExpression) { Check(DateComparisonCases(), kKnownDifferences2); }
 
@@ -397,16 +392,11 @@ std::vector<TCase> DateTextCases() {
 }
 
 const std::set<std::string> kKnownDifferences3 = {
-    // an error where the server answers
-    "3.slashes", "3.dashes", "3.dots", "3.two-digit-2049", "3.two-digit-1950", "3.year-alone", "3.yymmdd", "3.pm",
-    "3.midnight-am", "3.noon-pm", "3.month-name", "3.day-month-name", "3.default-form", "3.date-type", "3.insert",
-    "3.compared", "3.compared-month-name", "3.dateadd",
-    // answered wrongly in silence
-    "3.variable",
-    // answers where the server raises its error
-    "3.before-1753", "3.smalldatetime-after-2079", "3.smalldatetime-before-1900", "3.four-fraction-digits",
-    // another error than the server's
-    "3.no-such-day", "3.not-a-date", "3.not-a-smalldatetime"};
+    // rows that differ from the server today
+    "3.smalldatetime-after-2079",
+    "3.smalldatetime-before-1900",
+    "3.no-such-day",
+};
 
 TEST_F(TsqlServerAnswers, TheTextsTheServerReadsAsDates) { Check(DateTextCases(), kKnownDifferences3); }
 
@@ -481,14 +471,7 @@ std::vector<TCase> StoredDateCases() {
     };
 }
 
-const std::set<std::string> kKnownDifferences4 = {
-    // answered wrongly in silence
-    "4.text-999",     "4.text-998",       "4.text-994",        "4.text-991",
-    "4.text-002",     "4.day-end",        "4.parameter-date",  "4.parameter-text",
-    "4.journal-day",  "4.insert-select",  "4.update",          "4.stored-then-compared",
-    "4.dateadd-ms",   "4.cast",           "4.variable",        "4.small-down",
-    "4.small-up",     "4.small-next-day", "4.small-variable",  "4.default-text",
-    "4.default-zero", "4.default-date",   "4.add-with-values", "4.default-constraint"};
+const std::set<std::string> kKnownDifferences4 = {};
 
 TEST_F(TsqlServerAnswers, DateTimesAreStoredAsTheServerRoundsThem) { Check(StoredDateCases(), kKnownDifferences4); }
 
@@ -545,12 +528,7 @@ std::vector<TCase> ConvertStyleCases() {
     };
 }
 
-const std::set<std::string> kKnownDifferences5 = {
-    // refused by name where the server answers
-    "5.style-0", "5.style-100", "5.style-1", "5.style-3", "5.style-106", "5.style-107", "5.style-109", "5.style-110",
-    "5.style-111", "5.style-113", "5.style-114", "5.style-100-noon", "5.style-100-midnight",
-    // answered wrongly in silence
-    "5.style-120", "5.style-121", "5.style-126-whole-second", "5.smalldatetime-120"};
+const std::set<std::string> kKnownDifferences5 = {};
 
 TEST_F(TsqlServerAnswers, ConvertWritesEachStylesText) { Check(ConvertStyleCases(), kKnownDifferences5); }
 
@@ -607,12 +585,7 @@ std::vector<TCase> NamedTransactionCases() {
     };
 }
 
-const std::set<std::string> kKnownDifferences6 = {
-    // an error where the server answers
-    "6.rollback-named", "6.rollback-named-trancount", "6.nested-rollback-outer", "6.name-in-variable", "6.begun-before",
-    "6.update-rolled-back", "6.delete-rolled-back", "6.after-rollback",
-    // another error than the server's
-    "6.nested-rollback-inner", "6.name-letter-case"};
+const std::set<std::string> kKnownDifferences6 = {};
 
 TEST_F(TsqlServerAnswers, NamedTransactionsRollBackAndCommit) { Check(NamedTransactionCases(), kKnownDifferences6); }
 
@@ -651,11 +624,9 @@ std::vector<TCase> TrailingBlankCases() {
 }
 
 const std::set<std::string> kKnownDifferences7 = {
-    // answered wrongly in silence
-    "7.join", "7.join-rows", "7.join-derived", "7.literals", "7.char-padded", "7.char-read", "7.char-variable",
-    "7.cast-char", "7.max-char", "7.inserted-char", "7.xtype",
-    // an error where the server answers
-    "7.char-lengths"};
+    // rows that differ from the server today
+    "7.char-lengths",
+};
 
 TEST_F(TsqlServerAnswers, TextsEqualButForTrailingBlanks) { Check(TrailingBlankCases(), kKnownDifferences7); }
 
@@ -714,16 +685,11 @@ std::vector<TCase> NumberCases() {
 }
 
 const std::set<std::string> kKnownDifferences8 = {
-    // answers where the server raises its error
-    "8.int-plus-overflow", "8.literal-overflow", "8.sum-overflow", "8.divide-by-zero", "8.divide-by-column",
-    "8.modulo-zero", "8.text-no-number", "8.cast-fraction-to-int", "8.cast-no-float",
-    // answered wrongly in silence
-    "8.avg-smallint", "8.avg-derived", "8.decimal-divided", "8.decimal-quotient-scale", "8.decimal-product-scale",
-    "8.decimal-sum-scale", "8.decimal-text", "8.money-text", "8.money-sum-exact", "8.text-column-above",
-    "8.text-column-above-9", "8.text-column-equal", "8.text-column-parameter", "8.float-text-six-digits",
-    "8.float-text-exponent",
-    // refused by name where the server answers
-    "8.money-style-2", "8.money-exact"};
+    // rows that differ from the server today
+    "8.text-column-parameter",
+    "8.money-style-2",
+    "8.money-exact",
+};
 
 TEST_F(TsqlServerAnswers, NumbersByTheirTypes) { Check(NumberCases(), kKnownDifferences8); }
 
@@ -784,13 +750,10 @@ std::vector<TCase> StoredValueCases() {
 }
 
 const std::set<std::string> kKnownDifferences9 = {
-    // answered wrongly in silence
-    "9.decimal-rounded", "9.decimal-from-text", "9.decimal-update", "9.decimal-parameter", "9.bit-five",
-    "9.bit-negative", "9.bit-true", "9.bit-update", "9.variable-cut",
-    // answers where the server raises its error
-    "9.decimal-overflow", "9.int-overflow", "9.int-update-overflow", "9.tinyint-above", "9.tinyint-negative",
-    "9.smallint-above", "9.int-from-no-number", "9.bit-no-number", "9.varchar-longer", "9.char-longer",
-    "9.varchar-update-longer", "9.varchar-parameter-longer", "9.varchar-insert-select-longer"};
+    // rows that differ from the server today
+    "9.variable-cut",
+    "9.decimal-overflow",
+};
 
 TEST_F(TsqlServerAnswers, AColumnStoresWhatItsTypeHolds) { Check(StoredValueCases(), kKnownDifferences9); }
 
@@ -830,25 +793,11 @@ std::vector<TCase> CollationCases() {
 }
 
 const std::set<std::string> kKnownDifferences10 = {
-    // answered wrongly in silence
-    "10.literals-case",
-    "10.literals-accented-case",
-    "10.literals-order",
-    "10.expressions",
-    "10.function-column",
-    "10.parameter",
-    "10.replace",
-    "10.replace-column",
-    "10.charindex",
-    "10.charindex-column",
-    "10.nullif",
-    "10.like-value-blanks",
-    "10.like-column-blanks",
+    // rows that differ from the server today
     "10.max",
     "10.order",
     "10.distinct",
-    "10.isnull-length",
-    "10.isnull-char-length"};
+};
 
 TEST_F(TsqlServerAnswers, TextsCompareUnderTheCollationEverywhere) { Check(CollationCases(), kKnownDifferences10); }
 
@@ -911,13 +860,11 @@ std::vector<TCase> StatementFormCases() {
 }
 
 const std::set<std::string> kKnownDifferences11 = {
-    // an error where the server answers
-    "11.update-from-join", "11.update-alias", "11.update-join-condition", "11.update-derived", "11.update-alias-only",
-    "11.update-from-rows", "11.delete-from-join", "11.delete-alias", "11.delete-from-from", "11.left", "11.left-longer",
-    "11.left-number", "11.left-date-text", "11.right", "11.right-column", "11.right-char",
-    // answers where the server raises its error
-    "11.subquery-rows", "11.subquery-compared", "11.subquery-set", "11.ungrouped", "11.ungrouped-by-other",
-    "11.ungrouped-alias"};
+    // rows that differ from the server today
+    "11.subquery-rows",
+    "11.subquery-compared",
+    "11.subquery-set",
+};
 
 TEST_F(TsqlServerAnswers, TheServersStatementFormsAndErrors) { Check(StatementFormCases(), kKnownDifferences11); }
 

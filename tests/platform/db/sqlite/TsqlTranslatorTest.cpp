@@ -569,8 +569,8 @@ TEST(TsqlTranslator, ValuesWrittenIntoDateTimeColumnsAreConverted) {
         {u"INSERT INTO Num (Small, Name, Note, Memo, Id) VALUES (25, 'a''b', :A, :B, :C)",
          u"INSERT INTO Num (Small, Name, Note, Memo, Id) VALUES (25, 'a''b', ?1, ?2, ?3)"},
         {u"UPDATE Num SET Small = Small + 1, Amount = Amount / 3, Name = NULL",
-         u"UPDATE Num SET Small = tsql_store(tsql_plus(Small, 1), 'tinyint', ''), Amount = tsql_store(Amount / 3, "
-         u"'decimal(8,2)', ''), Name = NULL"},
+         u"UPDATE Num SET Small = tsql_store(tsql_check(tsql_plus(Small, 1), 'int'), 'tinyint', ''), Amount = "
+         u"tsql_store(tsql_div(Amount, 3, 'decimal(19,13)'), 'decimal(8,2)', ''), Name = NULL"},
     };
     ExpectRewrites(cases, database);
 
