@@ -335,7 +335,7 @@ void ReadSqliteValue(sqlite3_stmt* St, int Col, TFieldType Type, Variant& Into, 
 }
 
 std::vector<TDbColumn> DescribeSqliteColumns(sqlite3_stmt* St, bool HaveRow, const std::vector<String>* Types,
-                                        std::vector<int>* PadTo) {
+                                             std::vector<int>* PadTo) {
     const int columns = sqlite3_column_count(St);
     std::vector<TDbColumn> out;
     out.reserve(static_cast<size_t>(columns));

@@ -86,6 +86,5 @@ bool TryTsqlStyledDateText(int64_t Ms, int Style, bool DateOnly, String& Out);
 // milliseconds; false for any other text.
 bool TsqlStoredDate(StringView Text, int64_t& Ms, bool& DateOnly);
 
-
 // TryTsqlDateValue converting to Type, with the server's numbered error.
 bool TryTsqlDateValue(sqlite3_value* Value, TTsqlDateType Type, int64_t& Ms, TTsqlDateError& Error);
