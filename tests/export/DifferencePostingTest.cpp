@@ -6,9 +6,11 @@
 #include "export/ExportFixture.h"
 #include "export/KVODifference.h"
 #include "foundation/FileLog.h"
+#include "platform/db/sqlite/SqliteBackend.h"
 #include "platform/ui/MessageBox.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -54,11 +56,28 @@ protected:
         GetStateCollection()->Init(ptNormal, String(), ConnectionString);
     }
     void AddAccount(int Number, const TAccount& A) {
+        // A code longer than the column's 10 characters and a project code that is no number are refused
+        // by the columns' types, as on the server; the export meets them only in a database filled
+        // elsewhere, so they are put in past the conversion, as such a database holds them.
+        const bool longCode = A.Code.size() > 10, textProject = A.ExportProjectCodeNumber.IsStr();
         Db->Execute(u"INSERT INTO Accounts (AccountNumber, AccountText, AccountType, Code, ExportAccountNumber, "
                     u"ExportDepartmentNumber, ExportProjectCodeNumber, MarkAsDeleted) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                    {Variant(Number), Variant(String(u"\u00d6resavrundning")), Variant(A.AccountType), Variant(A.Code),
-                     A.ExportAccountNumber, A.ExportDepartmentNumber, A.ExportProjectCodeNumber,
-                     Variant(A.MarkAsDeleted)});
+                    {Variant(Number), Variant(String(u"\u00d6resavrundning")), Variant(A.AccountType),
+                     Variant(longCode ? String() : A.Code), A.ExportAccountNumber, A.ExportDepartmentNumber,
+                     textProject ? Null() : A.ExportProjectCodeNumber, Variant(A.MarkAsDeleted)});
+        if (longCode) SetUntyped(Number, "Code", A.Code);
+        if (textProject) SetUntyped(Number, "ExportProjectCodeNumber", A.ExportProjectCodeNumber.AsString());
+    }
+    void SetUntyped(int Number, const char* Column, const String& Text) {
+        sqlite3* raw = dynamic_cast<TSqliteBackend&>(*Db).Handle();
+        const std::string sql = std::string("UPDATE Accounts SET ") + Column + " = ?1 WHERE AccountNumber = ?2";
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr), SQLITE_OK);
+        const std::string text = U8(Text);
+        sqlite3_bind_text(st, 1, text.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 2, Number);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
     }
     // A voucher file with lines of these amounts and the footer; the footer's result.
     bool Export(std::initializer_list<int64_t> Amounts) {

@@ -9,8 +9,35 @@ namespace ServerError {
 inline constexpr int UndeclaredVariable = 137;
 // "Procedure or function ... expects parameter ..., which was not supplied."
 inline constexpr int ParameterNotSupplied = 201;
+// "Operand type clash: ... is incompatible with ..."
+inline constexpr int OperandTypeClash = 206;
 // "Invalid column name ..."
 inline constexpr int InvalidColumnName = 207;
+// "Arithmetic overflow error for data type tinyint, value = 300." (tinyint and smallint)
+inline constexpr int SmallIntegerOverflow = 220;
+// "Conversion failed when converting date and/or time from character string."
+inline constexpr int DateTimeText = 241;
+// "The conversion of a varchar data type to a datetime (smalldatetime) data type resulted in an
+// out-of-range value."
+inline constexpr int DateTimeOutOfRange = 242;
+// "The conversion of the varchar value '300' overflowed an INT1 column. Use a larger integer column."
+inline constexpr int TextOverflowedSmallInteger = 244;
+// "Conversion failed when converting the varchar value '7.5' to data type int."
+inline constexpr int TextConversion = 245;
+// "The conversion of the varchar value '3000000000' overflowed an int column."
+inline constexpr int TextOverflowedInteger = 248;
+// "... is not a valid style number when converting from datetime to a character string."
+inline constexpr int InvalidDateStyle = 281;
+// "Conversion failed when converting character string to smalldatetime data type."
+inline constexpr int SmallDateTimeText = 295;
+// "Adding a value to a 'datetime' column caused an overflow."
+inline constexpr int DateAddOverflow = 517;
+// "Subquery returned more than 1 value. ..." (a subquery used as an expression)
+inline constexpr int SubqueryRows = 512;
+// "Invalid length parameter passed to the left function." (also right)
+inline constexpr int InvalidLength = 536;
+// "Explicit conversion from data type date to int is not allowed."
+inline constexpr int ConversionNotAllowed = 529;
 // A SAVE TRANSACTION without a transaction begun.
 inline constexpr int SaveWithoutTransaction = 628;
 // The session was chosen as a deadlock's victim (the embedded database: a write conflict that
@@ -38,8 +65,19 @@ inline constexpr int ObjectNotFound = 4902;
 inline constexpr int NoSuchSavepoint = 6401;
 // "Invalid SPID ... specified."
 inline constexpr int InvalidSpid = 7940;
+// "Error converting data type varchar to numeric." (also "... to float.")
+inline constexpr int ConvertingDataType = 8114;
+// "Arithmetic overflow error converting expression to data type int." (numeric, varchar ...)
+inline constexpr int ArithmeticOverflow = 8115;
+// "Column ... is invalid in the select list because it is not contained in either an aggregate
+// function or the GROUP BY clause."
+inline constexpr int UngroupedColumn = 8120;
+// "Divide by zero error encountered."
+inline constexpr int DivideByZero = 8134;
 // "Procedure or function ... has too many arguments specified."
 inline constexpr int TooManyArguments = 8144;
+// "String or binary data would be truncated."
+inline constexpr int Truncated = 8152;
 // "The object ... does not exist in database ... or is invalid for this operation."
 inline constexpr int ObjectNotInDatabase = 15009;
 // "There is no text for object ..."

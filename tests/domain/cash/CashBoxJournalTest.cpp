@@ -65,10 +65,10 @@ protected:
              {u"2026-03-10 08:00:00.000", u"2026-03-10 09:00:00.000", u"2026-03-10 10:00:00.000"})
             Opening(when);
     }
-    void Sale(int Folio, const String& When, int Bill) {
+    void Sale(int Folio, const Variant& When, int Bill) {
         Row(u"Transactions", {{u"FolioNumber", Variant(Folio)},
                               {u"HotelCustomerNumber", Variant(100)},
-                              {u"DateStamp", Variant(When)},
+                              {u"DateStamp", When},
                               {u"ShowOnBillFlag", Variant(1)},
                               {u"UserIDNumber", Variant(7)},
                               {u"WareNumber", Variant(30)},
@@ -169,6 +169,27 @@ TEST_F(CashBoxJournalTest, TheDaysSalesAndTheLatestDrawerOpeningAreListed) {
     nextDay.GetClient()->Open();
     EXPECT_EQ(nextDay.GetClient()->GetRecordCount(), 1);  // only the next day's first sale; no opening
     EXPECT_EQ(nextDay.GetClient()->FieldByName(u"CBE").GetAsInteger(), 0);
+}
+
+// A datetime counts 1/300 s, so a sale stamped in the last two milliseconds of a day is stored as
+// the day's last instant (.998 is .997) or as the next day's midnight (.999), as on the server: each
+// sale is in exactly one day's journal, stamped by a text or by a date-time value.
+TEST_F(CashBoxJournalTest, ASaleInTheLastMillisecondsOfADayIsInOneDaysJournal) {
+    Fixture();
+    Sale(1, Variant(u"2026-03-12 23:59:59.998"), 0);
+    Sale(1, Variant(u"2026-03-13 23:59:59.999"), 0);
+    Sale(1, Variant::FromDateTime(Day(15) + EncodeTime(23, 59, 59, 998)), 0);
+    Sale(1, Variant::FromDateTime(Day(16) + EncodeTime(23, 59, 59, 999)), 0);
+    const struct { int Day, Sales; } days[] = {{12, 1}, {13, 0}, {14, 1}, {15, 1}, {16, 0}, {17, 1}};
+    for (const auto& d : days) {
+        TCashBoxFX q(nullptr);
+        q.SelectForJournalReport(Day(d.Day), Day(d.Day), u"", u"", u"", u"", u"");
+        TBasicClient* c = q.GetClient();
+        c->Open();
+        int sales = 0;
+        for (c->First(); !c->Eof(); c->Next()) sales += c->FieldByName(u"CBE").GetAsInteger() == 0 ? 1 : 0;
+        EXPECT_EQ(sales, d.Sales) << "2026-03-" << d.Day;
+    }
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 
 #include "platform/db/ServerErrors.h"
 #include "platform/db/sqlite/SqliteBackendInternal.h"
+#include "platform/db/sqlite/SqliteTypedValues.h"
 #include "platform/db/sqlite/SqliteColumnIds.h"
 #include "platform/db/sqlite/SqliteColumns.h"
 #include "platform/db/sqlite/SqliteSchemaCatalog.h"
 #include "platform/db/sqlite/SqliteServerObjects.h"
 #include "platform/db/sqlite/SqliteSystemProcedures.h"
+#include "platform/db/sqlite/SqliteTsqlFunctions.h"
 #include "platform/db/sqlite/TsqlTranslator.h"
 #include <sqlite3.h>
 
@@ -60,14 +62,30 @@ size_t Utf8Prefix(const char* Text, size_t Max) {
     return Max;
 }
 
-// A savepoint's name as one quoted SQLite name, its double quotes doubled, whatever it holds.
-std::string SavepointName(const String& Name) {
-    std::string quoted = "\"";
-    for (char c : U8(Name)) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
+// A transaction's or savepoint's name as the server tells it from others: by its first 32
+// characters, letter case counting.
+String TranName(const String& Name) { return Name.substr(0, 32); }
+
+// The SQLite savepoint of the transaction's savepoint At (0 the oldest): named by its place, so that
+// SQLite (which matches savepoint names without letter case) finds exactly the one the server would.
+std::string SqliteSavepoint(size_t At) { return "tsql_savepoint_" + std::to_string(At); }
+
+// The optimisations that pass over a join's rows by a hash of their bytes (a Bloom filter before an
+// automatic index, and the same pushed down into a subquery) and so drop rows that a collation calls
+// equal with other bytes: the database's texts are equal with or without trailing blanks. SQLite's
+// own flags (its sqliteInt.h), for SQLITE_TESTCTRL_OPTIMIZATIONS, which turns off those set.
+constexpr unsigned kBloomFilter = 0x00080000;
+constexpr unsigned kBloomPulldown = 0x00100000;
+
+void DisableByteFilters(sqlite3* Db) {
+    sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, Db, kBloomFilter | kBloomPulldown);
+}
+
+// The error number the library reads for an SQLite result code: the server's number of an error that
+// one of the session's functions raised as the server does (SqliteTypedValues.h), else the code.
+int NativeErrorOf(int Rc) {
+    const int server = ServerErrorOfResult(Rc);
+    return server ? server : Rc;
 }
 
 String SqlStateOf(int Rc) {
@@ -78,6 +96,19 @@ String SqlStateOf(int Rc) {
     case SQLITE_TOOBIG: return u"22001";
     case SQLITE_CANTOPEN: return u"08001";
     default: return u"HY000";
+    }
+}
+
+// The SQLSTATE the server gives with an error a T-SQL function raises: a date text, a value out of
+// its type's range, or another data error.
+String SqlStateOfServerError(int Number) {
+    switch (Number) {
+    case ServerError::DateTimeText:
+    case ServerError::SmallDateTimeText: return u"22007";
+    case ServerError::DateTimeOutOfRange:
+    case ServerError::DateAddOverflow: return u"22008";
+    case ServerError::ArithmeticOverflow: return u"22003";
+    default: return u"22000";
     }
 }
 
@@ -132,6 +163,8 @@ struct TSqliteBackend::TBatch {
     const std::vector<Variant>& Params;
     std::map<String, Variant> Variables;  // by name in upper case, with "@"
     TDbResult Result;
+    // The server's types of the result columns of the statement run now (TTsqlStep::ColumnTypes).
+    const std::vector<String>* ColumnTypes = nullptr;
 };
 
 // A result read from its statement as the rows are asked for, while the statement stays open. The
@@ -149,7 +182,7 @@ public:
     TCursor& operator=(const TCursor&) = delete;
 
     // Steps to the first row and describes the columns by it; raises as the statement read whole does.
-    void Start(const std::vector<int>& BooleanColumns);
+    void Start(const std::vector<int>& BooleanColumns, const std::vector<String>& ColumnTypes);
     bool Next(TDbRow& Row) override;
     // Reads the rows left into memory and closes the statement. An error met is raised by the read
     // that comes to it, after the rows before it. Not while the statement steps (a function of its
@@ -170,6 +203,7 @@ private:
     std::vector<TFieldType> FTypes;       // as each column is read
     std::vector<size_t> FBooleanAt;       // the columns converted to bit
     std::vector<TSqliteDateMemo> FDates;  // the last date of each column
+    std::vector<int> FPads;               // the length each column's texts are padded to
     bool FOnRow = false;                  // the statement stands on a row not read yet
     bool FStepping = false;
     int64_t FRows = 0;
@@ -227,6 +261,7 @@ TDbResult TSqliteBackend::TPrepared::Execute(const std::vector<Variant>& Params)
     if (!FStep.LockTables.empty()) session.LockForUpdate(FStep.LockTables);
     if (!FSt) session.CompileSql(FStep.Sql, FSt);
     TBatch batch{Params, {}, {}};
+    batch.ColumnTypes = &FStep.ColumnTypes;
     TDbResultSet set;
     try {
         session.BindParams(FSt, batch);
@@ -250,7 +285,9 @@ TSqliteBackend::TCursor::~TCursor() {
         int rc;
         while ((rc = Step()) == SQLITE_ROW) ++FRows;
         if (FSession) {
-            FSession->FLastError = rc == SQLITE_DONE ? 0 : (rc & 0xFF) == SQLITE_BUSY ? ServerError::LockTimeOut : rc;
+            FSession->FLastError = rc == SQLITE_DONE            ? 0
+                                   : (rc & 0xFF) == SQLITE_BUSY ? ServerError::LockTimeOut
+                                                                : NativeErrorOf(rc);
             if (rc == SQLITE_DONE) FSession->FLastRowCount = FRows;
         }
     }
@@ -291,7 +328,7 @@ bool TSqliteBackend::TCursor::Stepped(int Rc) {
         Close();
         return false;
     }
-    session.FLastError = (Rc & 0xFF) == SQLITE_BUSY ? ServerError::LockTimeOut : Rc;
+    session.FLastError = (Rc & 0xFF) == SQLITE_BUSY ? ServerError::LockTimeOut : NativeErrorOf(Rc);
     try {
         session.Fail(Rc);
     } catch (...) {
@@ -300,10 +337,10 @@ bool TSqliteBackend::TCursor::Stepped(int Rc) {
     }
 }
 
-void TSqliteBackend::TCursor::Start(const std::vector<int>& BooleanColumns) {
+void TSqliteBackend::TCursor::Start(const std::vector<int>& BooleanColumns, const std::vector<String>& ColumnTypes) {
     const int rc = Step();
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
-        FColumns = DescribeSqliteColumns(FSt, rc == SQLITE_ROW);
+        FColumns = DescribeSqliteColumns(FSt, rc == SQLITE_ROW, &ColumnTypes, &FPads);
         for (const TDbColumn& c : FColumns) FTypes.push_back(c.DataType);
         FDates.resize(FTypes.size());
         const std::vector<bool> marked = BooleanColumnsOf(FColumns, BooleanColumns);
@@ -318,7 +355,7 @@ void TSqliteBackend::TCursor::Read(TDbRow& Row) {
     Row.resize(FTypes.size());
     try {
         for (size_t c = 0; c < FTypes.size(); ++c)
-            ReadSqliteValue(FSt, static_cast<int>(c), FTypes[c], Row[c], &FDates[c]);
+            ReadSqliteValue(FSt, static_cast<int>(c), FTypes[c], Row[c], &FDates[c], FPads[c]);
         for (size_t c : FBooleanAt) MakeBoolean(Row[c]);
     } catch (...) {
         Close();
@@ -367,7 +404,9 @@ void TSqliteBackend::Fail(int Rc) const {
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         throw EDbError(kLockTimeoutText, ServerError::LockTimeOut, u"HYT00", false);
     String msg = FDb ? Utf8ToString(sqlite3_errmsg(FDb)) : Utf8ToString(sqlite3_errstr(Rc));
-    throw EDbError(std::move(msg), Rc, SqlStateOf(Rc), false);
+    // An error a T-SQL function raised carries the server's number and SQLSTATE.
+    const int native = NativeErrorOf(Rc);
+    throw EDbError(std::move(msg), native, native != Rc ? SqlStateOfServerError(native) : SqlStateOf(Rc), false);
 }
 
 void TSqliteBackend::RequireOpen() const {
@@ -403,6 +442,7 @@ void TSqliteBackend::Open(const TDbParams& Params) {
     SetLockTimeout(-1);
     try {
         sqlite3_extended_result_codes(FDb, 1);
+        DisableByteFilters(FDb);
         // A database that cannot keep a write-ahead log (one in memory) stays in the mode it has.
         FWal = false;
         char* err = nullptr;
@@ -471,6 +511,7 @@ void TSqliteBackend::StartTransaction() {
     SettleCursors();
     if (FTranCount == 0) {
         FSavepoints.clear();
+        FTranName.clear();
         FWriting = false;
     }
     ++FTranCount;
@@ -532,7 +573,7 @@ std::unique_ptr<TDbCursor> TSqliteBackend::OpenCursor(StringView Sql, const std:
         return nullptr;
     }
     auto cursor = std::make_unique<TCursor>(*this, std::exchange(st.St, nullptr));
-    cursor->Start(step.BooleanColumns);
+    cursor->Start(step.BooleanColumns, step.ColumnTypes);
     return cursor;
 }
 
@@ -576,7 +617,9 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
     case TTsqlStepKind::Sql: {
         if (!Step.LockTables.empty()) LockForUpdate(Step.LockTables);
         TDbResultSet set;
+        Batch.ColumnTypes = &Step.ColumnTypes;
         RunSql(Step.Sql, Batch, &set, true);
+        Batch.ColumnTypes = nullptr;
         MarkBooleanColumns(set, Step.BooleanColumns);
         if (!set.Columns.empty()) Batch.Result.Sets.push_back(std::move(set));
         return;
@@ -597,32 +640,39 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
         return;
     }
     case TTsqlStepKind::Block: RunSteps(Step.Then, Batch); return;
-    case TTsqlStepKind::BeginTran: StartTransaction(); return;
+    case TTsqlStepKind::BeginTran: {
+        // Only the outermost transaction's name counts: a nested BEGIN TRAN's is not kept.
+        const bool outermost = FTranCount == 0;
+        StartTransaction();
+        if (outermost && !Step.Names.empty()) FTranName = TranName(Step.Names[0]);
+        return;
+    }
     case TTsqlStepKind::CommitTran:
         if (FTranCount == 1) Commit();
         else if (FTranCount > 1) --FTranCount;
         else Commit();  // raises: no transaction
         return;
-    case TTsqlStepKind::RollbackTran:
+    case TTsqlStepKind::RollbackTran: {
         if (Step.Names.empty()) return Rollback();
         if (FTranCount == 0)
             throw EDbError(u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.",
                            ServerError::RollbackWithoutTransaction, u"25000", false);
-        {
-            const std::string name = SavepointName(Step.Names[0]);
-            const auto it = std::find(FSavepoints.rbegin(), FSavepoints.rend(), name);
-            if (FWriting) {
-                Exec(("ROLLBACK TO " + name).c_str());
-            } else if (it == FSavepoints.rend()) {
-                throw EDbError(u"Cannot roll back " + Step.Names[0] +
-                                   u". No transaction or savepoint of that name was found.",
-                               ServerError::NoSuchSavepoint, u"25000", false);
-            }
-            // The savepoints made after it are gone; it stays. Before the first write nothing was
-            // written since it.
-            if (it != FSavepoints.rend()) FSavepoints.erase(it.base(), FSavepoints.end());
-            return;
+        // The latest savepoint of the name, else the whole transaction by the outermost's name.
+        const String name = TranName(Step.Names[0]);
+        const auto it = std::find(FSavepoints.rbegin(), FSavepoints.rend(), name);
+        if (it == FSavepoints.rend()) {
+            if (!FTranName.empty() && name == FTranName) return Rollback();
+            throw EDbError(u"Cannot roll back " + Step.Names[0] +
+                               u". No transaction or savepoint of that name was found.",
+                           ServerError::NoSuchSavepoint, u"25000", false);
         }
+        // The savepoints made after it are gone; it stays. Before the first write nothing was
+        // written since it.
+        const size_t at = static_cast<size_t>(FSavepoints.rend() - it) - 1;
+        if (FWriting) Exec(("ROLLBACK TO " + SqliteSavepoint(at)).c_str());
+        FSavepoints.resize(at + 1);
+        return;
+    }
     case TTsqlStepKind::AlterConstraint:
         BeginWrite();
         ChangeSqliteTableConstraints(FDb, Step.Names[0],
@@ -632,9 +682,9 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
         if (FTranCount == 0)
             throw EDbError(u"The SAVE TRANSACTION request has no corresponding BEGIN TRANSACTION.",
                            ServerError::SaveWithoutTransaction, u"25000", false);
-        FSavepoints.push_back(SavepointName(Step.Names[0]));
+        FSavepoints.push_back(TranName(Step.Names[0]));
         // Before the first write the savepoint is only noted: BeginWrite makes it.
-        if (FWriting) Exec(("SAVEPOINT " + FSavepoints.back()).c_str());
+        if (FWriting) Exec(("SAVEPOINT " + SqliteSavepoint(FSavepoints.size() - 1)).c_str());
         return;
     case TTsqlStepKind::SetLockTimeout: SetLockTimeout(static_cast<int>(Step.Number)); return;
     case TTsqlStepKind::SetIsolation:
@@ -719,11 +769,11 @@ void TSqliteBackend::BeginWrite() {
             FLastError = ServerError::Deadlock;
             throw EDbError(ConflictText(FSpid), ServerError::Deadlock, u"40001", false);
         }
-        FLastError = IsBusy(rc) ? ServerError::LockTimeOut : rc;
+        FLastError = IsBusy(rc) ? ServerError::LockTimeOut : NativeErrorOf(rc);
         Fail(rc);
     }
     FWriting = true;
-    for (const std::string& name : FSavepoints) Exec(("SAVEPOINT " + name).c_str());
+    for (size_t i = 0; i < FSavepoints.size(); ++i) Exec(("SAVEPOINT " + SqliteSavepoint(i)).c_str());
 }
 
 int TSqliteBackend::FirstStep(sqlite3_stmt* St) {
@@ -751,7 +801,7 @@ void TSqliteBackend::PrepareSql(const String& Sql, TBatch& Batch, sqlite3_stmt*&
 void TSqliteBackend::CompileSql(const String& Sql, sqlite3_stmt*& St) {
     const int rc = sqlite3_prepare16_v2(FDb, Sql.data(), static_cast<int>(Sql.size() * 2), &St, nullptr);
     if (rc != SQLITE_OK) {
-        FLastError = rc;
+        FLastError = NativeErrorOf(rc);
         Fail(rc);
     }
 }
@@ -787,7 +837,7 @@ void TSqliteBackend::RunPrepared(sqlite3_stmt* St, TBatch& Batch, TDbResultSet* 
     if (own) {
         const int rc = sqlite3_exec(FDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
-            FLastError = IsBusy(rc) ? ServerError::LockTimeOut : rc;
+            FLastError = IsBusy(rc) ? ServerError::LockTimeOut : NativeErrorOf(rc);
             Fail(rc);
         }
     }
@@ -805,16 +855,17 @@ void TSqliteBackend::RunPrepared(sqlite3_stmt* St, TBatch& Batch, TDbResultSet* 
 void TSqliteBackend::RunStatement(sqlite3_stmt* St, TBatch& Batch, TDbResultSet* Into, bool CountChanges) {
     const int columns = sqlite3_column_count(St);
     std::vector<TSqliteDateMemo> dates(static_cast<size_t>(columns));
+    std::vector<int> pads;
     int64_t rows = 0;
     bool described = false;
     auto describe = [&](bool HaveRow) {
         described = true;
-        if (Into) Into->Columns = DescribeSqliteColumns(St, HaveRow);
+        if (Into) Into->Columns = DescribeSqliteColumns(St, HaveRow, Batch.ColumnTypes, &pads);
     };
     for (int rc = FirstStep(St);; rc = sqlite3_step(St)) {
         if (rc != SQLITE_ROW) {
             if (rc != SQLITE_DONE) {
-                FLastError = IsBusy(rc) ? ServerError::LockTimeOut : rc;
+                FLastError = IsBusy(rc) ? ServerError::LockTimeOut : NativeErrorOf(rc);
                 Fail(rc);
             }
             break;
@@ -825,7 +876,7 @@ void TSqliteBackend::RunStatement(sqlite3_stmt* St, TBatch& Batch, TDbResultSet*
         TDbRow row(static_cast<size_t>(columns));
         for (int c = 0; c < columns; ++c) {
             const size_t at = static_cast<size_t>(c);
-            ReadSqliteValue(St, c, Into->Columns[at].DataType, row[at], &dates[at]);
+            ReadSqliteValue(St, c, Into->Columns[at].DataType, row[at], &dates[at], pads[at]);
         }
         Into->Rows.push_back(std::move(row));
     }

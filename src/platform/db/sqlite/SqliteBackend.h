@@ -136,10 +136,11 @@ private:
     bool FWriting = false;  // the transaction has begun SQLite's, holding the write lock
     bool FWal = false;      // the database keeps a write-ahead log
     String FLastStatement;
-    std::vector<TCursor*> FCursors;        // open statements of cursors, not owned
-    TSqliteTableColumns FTableColumns;     // the columns of the tables the translator asks for
-    std::vector<std::string> FSavepoints;  // of the transaction, oldest first, quoted for SQLite
-    std::vector<TPrepared*> FPrepared;     // prepared statements, not owned
+    std::vector<TCursor*> FCursors;     // open statements of cursors, not owned
+    TSqliteTableColumns FTableColumns;  // the columns of the tables the translator asks for
+    String FTranName;                   // the outermost BEGIN TRAN's name (TranName), or none
+    std::vector<String> FSavepoints;    // the transaction's savepoints' names (TranName), oldest first
+    std::vector<TPrepared*> FPrepared;  // prepared statements, not owned
 };
 
 // Frees the table of open sessions when none is open (the module's unload).

@@ -159,9 +159,10 @@ struct TTableKind {
 };
 
 const TTableKind kTables[] = {
-    {"tsql_server_objects", "CREATE TABLE x(id INTEGER, name TEXT, xtype TEXT)", ServerObjectRows},
+    {"tsql_server_objects", "CREATE TABLE x(id INTEGER, name TEXT, xtype char(2) COLLATE TSQL)", ServerObjectRows},
     {"tsql_server_object_params", "CREATE TABLE x(id INTEGER, name TEXT, colid INTEGER)", ServerObjectParamRows},
-    {"tsql_schema_objects", "CREATE TABLE x(id INTEGER, name TEXT, xtype TEXT, parent_obj INTEGER, text TEXT)",
+    {"tsql_schema_objects",
+     "CREATE TABLE x(id INTEGER, name TEXT, xtype char(2) COLLATE TSQL, parent_obj INTEGER, text TEXT)",
      SchemaObjectRows},
     {"tsql_schema_columns",
      "CREATE TABLE x(id INTEGER, table_name TEXT, name TEXT, colid INTEGER, isnullable INTEGER, type_name TEXT, xtype INTEGER,"
@@ -329,7 +330,8 @@ int RegisterSqliteCatalogTables(sqlite3* Db) {
 
 const char* SqliteCatalogViewsSql() {
     return "CREATE TEMP VIEW sysobjects AS"
-           " SELECT id, name COLLATE TSQL AS name, xtype COLLATE TSQL AS xtype,"
+           // xtype is the tables' own column, so that it reads as the server's char(2): 'U '.
+           " SELECT id, name COLLATE TSQL AS name, xtype,"
            " (CASE WHEN xtype IN ('PK', 'UQ') THEN 'K' ELSE xtype END) COLLATE TSQL AS type,"
            " 1 AS uid, parent_obj, 0 AS status FROM ("
            "  SELECT id, name, xtype, parent_obj FROM tsql_schema_objects"

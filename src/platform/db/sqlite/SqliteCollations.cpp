@@ -15,7 +15,8 @@ size_t WithoutTrailingBlanks(const char16_t* s, size_t n) {
 Char Fold(Char c) { return static_cast<Char>(u_foldCase(c, U_FOLD_CASE_DEFAULT)); }
 
 // T-SQL LIKE: % any run, _ one character, [abc], [a-z], [^abc], an escape character; letter case
-// does not count.
+// does not count. Every character of the pattern counts, its trailing blanks too; the blanks that end
+// the text need no match, as the server matches a varchar ('abc  ' LIKE 'abc', and 'abc ' LIKE 'abc_').
 bool LikeMatch(StringView P, StringView S, Char Escape) {
     size_t p = 0, s = 0, starP = StringView::npos, starS = 0;
     auto classEnd = [&](size_t at) {
@@ -64,7 +65,9 @@ bool LikeMatch(StringView P, StringView S, Char Escape) {
         ok = Fold(P[at]) == Fold(c);
         ++at;
     };
+    auto blanksFrom = [&](size_t at) { return S.find_first_not_of(u' ', at) == StringView::npos; };
     while (s < S.size()) {
+        if (p == P.size() && blanksFrom(s)) return true;
         if (p < P.size() && P[p] == u'%' && !(Escape && P[p] == Escape)) {
             starP = ++p;
             starS = s;

@@ -90,6 +90,7 @@ bool TryDbTextToDateTime(StringView s, TDateTime& Out) {
 struct TDeclared {
     TFieldType Type = ftUnknown;
     int Size = 0, Precision = 0, Scale = 0;
+    bool Fixed = false;  // a text of the fixed length Size: char(n), nchar(n)
 };
 
 // The declared type of a table column ("varchar(40)", "decimal(19,4)", "datetime" ...).
@@ -125,6 +126,9 @@ TDeclared ParseDeclared(const char* Decl) {
         d.Type = ftString;
         d.Size = args.empty() ? 0 : args[0];
         if (d.Size == 0 && base.find("VAR") != std::string::npos) d.Type = ftMemo;
+        // char and nchar without a length are one character long.
+        d.Fixed = base.find("VAR") == std::string::npos;
+        if (d.Fixed && d.Size == 0) d.Size = 1;
     } else if (is({"TEXT", "NTEXT", "CLOB", "MEMO"})) d.Type = ftMemo;
     else if (is({"INT", "INTEGER", "MEDIUMINT"})) d.Type = ftInteger;
     else if (is({"SMALLINT"})) d.Type = ftSmallint;
@@ -270,7 +274,7 @@ TFieldType TypeOfValue(sqlite3_stmt* St, int Col) {
 
 }  // namespace
 
-void ReadSqliteValue(sqlite3_stmt* St, int Col, TFieldType Type, Variant& Into, TSqliteDateMemo* Memo) {
+void ReadSqliteValue(sqlite3_stmt* St, int Col, TFieldType Type, Variant& Into, TSqliteDateMemo* Memo, int PadTo) {
     // The column's value object answers without the statement's checks on every call (one session is
     // used by one thread at a time).
     sqlite3_value* const value = sqlite3_column_value(St, Col);
@@ -321,16 +325,27 @@ void ReadSqliteValue(sqlite3_stmt* St, int Col, TFieldType Type, Variant& Into, 
         Widen(p, n, Into.ResetToString());
         return;
     }
-    default: ColumnText(value, Into.ResetToString()); return;
+    default: {
+        String& text = Into.ResetToString();
+        ColumnText(value, text);
+        if (text.size() < static_cast<size_t>(PadTo)) text.resize(static_cast<size_t>(PadTo), u' ');
+        return;
+    }
     }
 }
 
-std::vector<TDbColumn> DescribeSqliteColumns(sqlite3_stmt* St, bool HaveRow) {
+std::vector<TDbColumn> DescribeSqliteColumns(sqlite3_stmt* St, bool HaveRow, const std::vector<String>* Types,
+                                             std::vector<int>* PadTo) {
     const int columns = sqlite3_column_count(St);
     std::vector<TDbColumn> out;
     out.reserve(static_cast<size_t>(columns));
+    if (PadTo) PadTo->assign(static_cast<size_t>(columns), 0);
     for (int c = 0; c < columns; ++c) {
-        TDeclared declared = ParseDeclared(sqlite3_column_decltype(St, c));
+        const auto at = static_cast<size_t>(c);
+        TDeclared declared = Types && at < Types->size() && !(*Types)[at].empty()
+                                 ? ParseDeclared(U8((*Types)[at]).c_str())
+                                 : ParseDeclared(sqlite3_column_decltype(St, c));
+        if (PadTo && declared.Fixed && declared.Type == ftString) (*PadTo)[at] = declared.Size;
         if (declared.Type == ftUnknown) declared.Type = HaveRow ? TypeOfValue(St, c) : ftString;
         const auto* name = static_cast<const char16_t*>(sqlite3_column_name16(St, c));
         out.push_back({FromSqlite16(name, static_cast<int>(std::char_traits<char16_t>::length(name) * 2)),

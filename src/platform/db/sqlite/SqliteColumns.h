@@ -16,9 +16,14 @@ String FromSqlite16(const void* Text, int Bytes);
 // A date as the database stores it, rounded to the millisecond; raises for a value outside the calendar.
 String DateTimeToDbText(TDateTime V);
 
-// The columns of a statement's result. The type comes from the declared type of a table column;
-// an expression's from its value in the row the statement stands on (HaveRow), else it is a text.
-std::vector<TDbColumn> DescribeSqliteColumns(sqlite3_stmt* St, bool HaveRow);
+// The columns of a statement's result. The type comes from Types, the server's type of each column
+// as the translator has typed it (TTsqlStep::ColumnTypes), else from the declared type of a table
+// column; an expression the translator could not type has its value's kind in the row the
+// statement stands on (HaveRow), else it is a text. PadTo, where given, receives for each column the
+// length its texts are read padded to with blanks (ReadSqliteValue): n for a column of type char(n)
+// or nchar(n), whose values the server gives padded, 0 for the others.
+std::vector<TDbColumn> DescribeSqliteColumns(sqlite3_stmt* St, bool HaveRow, const std::vector<String>* Types = nullptr,
+                                             std::vector<int>* PadTo = nullptr);
 
 // The last date a column held in the form the database stores it, with its value: the rows a query
 // reads one after another often hold the same date (a day's postings), whose text is then worked out
@@ -31,8 +36,10 @@ struct TSqliteDateMemo {
 
 // The value of a column of the row the statement stands on, as a field of Type holds it (Null for
 // NULL), written over Into; a text takes the room of the text Into held. Memo, where given, is the
-// column's: a date read as the date before it takes the value worked out then.
-void ReadSqliteValue(sqlite3_stmt* St, int Col, TFieldType Type, Variant& Into, TSqliteDateMemo* Memo = nullptr);
+// column's: a date read as the date before it takes the value worked out then. A text shorter than
+// PadTo characters (the column's, from DescribeSqliteColumns) is filled up with blanks.
+void ReadSqliteValue(sqlite3_stmt* St, int Col, TFieldType Type, Variant& Into, TSqliteDateMemo* Memo = nullptr,
+                     int PadTo = 0);
 
 // The columns of the tables of a session's database with their declared types, in their order, as
 // the translator asks for them (TTsqlTableColumns); none for a table the database does not hold.

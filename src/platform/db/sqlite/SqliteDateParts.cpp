@@ -2,7 +2,9 @@
 // milliseconds since 1899-12-30 00:00, so every boundary (day, hour ...) is an exact division.
 #include "platform/db/sqlite/SqliteDateParts.h"
 
+#include "platform/db/ServerErrors.h"
 #include "platform/db/sqlite/SqliteTsqlFunctions.h"
+#include "platform/db/sqlite/SqliteTypedValues.h"
 #include "platform/db/sqlite/TsqlTranslator.h"
 #include "platform/rtl/DateTime.h"
 
@@ -83,9 +85,9 @@ bool ReadArgs(sqlite3_context* Ctx, sqlite3_value** Argv, int First, int Count, 
             sqlite3_result_null(Ctx);
             return false;
         }
-        String error;
-        if (!TryTsqlDateValue(Argv[First + i], Ms[i], error)) {
-            ResultError(Ctx, error);
+        TTsqlDateError error;
+        if (!TryTsqlDateValue(Argv[First + i], TTsqlDateType::DateTime2, Ms[i], error)) {
+            ResultServerError(Ctx, error.Message, error.Number);
             return false;
         }
     }
@@ -144,9 +146,11 @@ void DateAddFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
     case TPart::Second: result = ms + n * 1000; break;
     case TPart::Millisecond: result = ms + n; break;
     }
-    static const int64_t first = DayOf(1753, 1, 1) * TsqlMsPerDay, end = (DayOf(9999, 12, 31) + 1) * TsqlMsPerDay;
-    if (overflow || result < first || result >= end)
-        return ResultError(Ctx, u"Adding a value to a 'datetime' column caused an overflow.");
+    // The sum is a datetime, rounded to 1/300 s as the server stores one.
+    TTsqlDateError error;
+    if (overflow || !TryTsqlRoundDate(result, TTsqlDateType::DateTime, error))
+        return ResultServerError(Ctx, u"Adding a value to a 'datetime' column caused an overflow.",
+                                 ServerError::DateAddOverflow);
     const String text = TsqlDateText(result);
     sqlite3_result_text16(Ctx, text.data(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
 }

@@ -3,11 +3,13 @@
 // T-SQL's + and the registered stand-in functions.
 #include "platform/db/sqlite/SqliteBackend.h"
 
+#include "platform/db/ServerErrors.h"
 #include "platform/db/sqlite/SqliteBackendInternal.h"
 #include "platform/db/sqlite/SqliteCatalogViews.h"
 #include "platform/db/sqlite/SqliteSchemaCatalog.h"
 #include "platform/db/sqlite/SqliteServerObjects.h"
 #include "platform/db/sqlite/SqliteTsqlFunctions.h"
+#include "platform/db/sqlite/SqliteTypedValues.h"
 #include "platform/db/sqlite/TsqlTranslator.h"
 
 #include <string>
@@ -72,13 +74,15 @@ void PlusFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
     for (int k = 0; k < 2; ++k) {
         const bool ok = k == 0 ? TryNumber(Argv[0], da, ia, xa) : TryNumber(Argv[1], db, ib, xb);
         if (!ok) {
-            const std::string text = reinterpret_cast<const char*>(sqlite3_value_text(Argv[k]));
-            const std::string msg =
-                "Conversion failed when converting the varchar value '" + text + "' to data type int.";
-            return sqlite3_result_error(Ctx, msg.c_str(), -1);
+            return ResultServerError(Ctx,
+                                     u"Conversion failed when converting the varchar value '" + ValueText16(Argv[k]) +
+                                         u"' to data type int.",
+                                     ServerError::TextConversion);
         }
     }
-    if (ia && ib) return sqlite3_result_int64(Ctx, xa + xb);
+    // Beyond 64 bits the sum is a double, as SQLite's own +, which tsql_check refuses for an integer type.
+    int64_t sum = 0;
+    if (ia && ib && !__builtin_add_overflow(xa, xb, &sum)) return sqlite3_result_int64(Ctx, sum);
     sqlite3_result_double(Ctx, da + db);
 }
 
@@ -129,6 +133,8 @@ void TSqliteBackend::RegisterFunctions() {
     rc = sqlite3_create_collation(FDb, U8(TsqlBinaryCollation).c_str(), SQLITE_UTF16, nullptr, CompareTsqlBinary);
     if (rc != SQLITE_OK) Fail(rc);
     rc = RegisterSqliteTsqlFunctions(FDb);
+    if (rc != SQLITE_OK) Fail(rc);
+    rc = RegisterSqliteTypedValues(FDb);
     if (rc != SQLITE_OK) Fail(rc);
     rc = RegisterSqliteSchemaFunctions(FDb);
     if (rc != SQLITE_OK) Fail(rc);

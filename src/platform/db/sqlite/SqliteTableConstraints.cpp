@@ -168,7 +168,7 @@ String ChangedTableDefinition(StringView Table, StringView CreateSql, StringView
     if (items.empty())
         throw EDbError(u"The definition of the table " + String(Table) + u" cannot be read.", 0, u"42000", false);
     if (Change.Add) {
-        const Toks clause = Significant(Change.Clause);
+        Toks clause = Significant(Change.Clause);
         if (Change.Column.empty()) {
             Toks with{{K::Symbol, u","}};
             Append(with, clause);
@@ -185,6 +185,10 @@ String ChangedTableDefinition(StringView Table, StringView CreateSql, StringView
                 if (c.XType == u"D" && SameText(c.Columns[0], Change.Column))
                     throw EDbError(u"Column already has a DEFAULT bound to it.", ServerError::DefaultAlreadyBound,
                                    u"42000", false);
+            // CONSTRAINT name DEFAULT value: a date-time column's constant is the date-time it is.
+            size_t end = clause.size();
+            if (clause.size() > 3 && clause[2].IsWord(u"DEFAULT") && column->first + 1 < column->second)
+                ConvertDateDefault(clause, 3, end, Unbracket(t[column->first + 1]));
             t.insert(t.begin() + column->second, clause.begin(), clause.end());
         }
     } else {

@@ -152,7 +152,8 @@ bool DropClustering(Toks& t, size_t i) {
 
 // One column definition from t[i] (its name) to End: the bracketed type name unbracketed; IDENTITY,
 // which SQLite would take as part of the type's name, refused; the clustering of its key; a default
-// that is a call (DEFAULT GETDATE()) in the parentheses SQLite needs around it.
+// that is a call (DEFAULT GETDATE()) in the parentheses SQLite needs around it; a date-time column's
+// constant default converted (ConvertDateDefault).
 void RewriteColumnDefinition(Toks& t, size_t i, size_t& End) {
     if (i + 1 < End && t[i + 1].IsWord(u"AS") && i + 2 < End && IsOpen(t[i + 2])) {
         // A computed column: SQLite works it out from the row alone, so the time of the moment (GETDATE())
@@ -167,6 +168,8 @@ void RewriteColumnDefinition(Toks& t, size_t i, size_t& End) {
     for (size_t j = i + 1; j < End; ++j) {
         if (t[j].IsWord(u"IDENTITY")) Unsupported(u"an IDENTITY column in CREATE or ALTER TABLE");
         if ((t[j].IsWord(u"KEY") || t[j].IsWord(u"UNIQUE")) && DropClustering(t, j + 1)) --End;
+        // A date-time column's default of a text or a number is the date-time the server stores.
+        if (t[j].IsWord(u"DEFAULT") && i + 1 < End) ConvertDateDefault(t, j + 1, End, t[i + 1].Text);
         if (t[j].IsWord(u"DEFAULT") && j + 2 < End && IsFunctionCall(t, j + 1)) {
             const size_t close = Matching(t, j + 2);
             t.insert(t.begin() + close + 1, {K::Symbol, u")"});

@@ -57,8 +57,19 @@ void RewriteFunctions(Toks& t) {
             c.Expect(0, u"XACT_STATE");
             Append(out, Call(TsqlFunctions::XactState, {}));
         } else if (SameText(name, u"CHARINDEX")) {
-            c.Expect(2, u"CHARINDEX");
-            c.Put(Call(u"instr", {c.Hole(1), c.Hole(0)}), out);
+            // The text is found in any letter case, as the database's collation compares.
+            if (c.Args().size() != 3) c.Expect(2, u"CHARINDEX");
+            std::vector<Toks> args{c.Hole(0), c.Hole(1)};
+            if (c.Args().size() == 3) args.push_back(c.Hole(2));
+            c.Put(Call(TsqlFunctions::CharIndex, args), out);
+        } else if (SameText(name, u"REPLACE")) {
+            c.Expect(3, u"REPLACE");
+            c.Put(Call(TsqlFunctions::Replace, {c.Hole(0), c.Hole(1), c.Hole(2)}), out);
+        } else if (SameText(name, u"LEFT") || SameText(name, u"RIGHT")) {
+            // SQLite has neither; "LEFT(" is never a join.
+            c.Expect(2, UpperCase(name));
+            c.Put(Call(SameText(name, u"LEFT") ? TsqlFunctions::Left : TsqlFunctions::Right, {c.Hole(0), c.Hole(1)}),
+                  out);
         } else if (SameText(name, u"LEN")) {
             c.Expect(1, u"LEN");
             c.Put(Call(u"length", {Call(u"rtrim", {c.Hole(0), Lex(u"' '")})}), out);
@@ -77,7 +88,8 @@ enum class TTypeClass { Text, Integer, Bit, Real, Numeric, DateTime, Date, Time 
 
 struct TTsqlType {
     TTypeClass Class;
-    int Length = -1;  // text length when given, or the length SQL Server gives the type without one
+    int Length = -1;      // text length when given, or the length SQL Server gives the type without one
+    String DateTimeName;  // smalldatetime or datetime2, whose values are stored otherwise than datetime's
 };
 
 TTsqlType ParseType(const Toks& t) {
@@ -101,44 +113,36 @@ TTsqlType ParseType(const Toks& t) {
     else if (is({u"bit"})) type.Class = TTypeClass::Bit;
     else if (is({u"float", u"real"})) type.Class = TTypeClass::Real;
     else if (is({u"decimal", u"numeric", u"money", u"smallmoney"})) type.Class = TTypeClass::Numeric;
-    else if (is({u"datetime", u"smalldatetime", u"datetime2"})) type.Class = TTypeClass::DateTime;
-    else if (is({u"date"})) type.Class = TTypeClass::Date;
+    else if (is({u"datetime", u"smalldatetime", u"datetime2"})) {
+        type.Class = TTypeClass::DateTime;
+        if (!SameText(n, u"datetime")) type.DateTimeName = LowerCase(n);
+    } else if (is({u"date"})) type.Class = TTypeClass::Date;
     else if (is({u"time"})) type.Class = TTypeClass::Time;
     else Unsupported(u"a conversion to " + Join(t));
     return type;
 }
 
-// strftime formats of the date styles of CONVERT to text.
-const char16_t* StyleFormat(int Style) {
-    switch (Style) {
-    case 23: return u"'%Y-%m-%d'";
-    case 101: return u"'%m/%d/%Y'";
-    case 102: return u"'%Y.%m.%d'";
-    case 103: return u"'%d/%m/%Y'";
-    case 104: return u"'%d.%m.%Y'";
-    case 105: return u"'%d-%m-%Y'";
-    case 108: return u"'%H:%M:%S'";
-    case 112: return u"'%Y%m%d'";
-    case 120: return u"'%Y-%m-%d %H:%M:%S'";
-    case 121: return u"'%Y-%m-%d %H:%M:%f'";
-    case 126: return u"'%Y-%m-%dT%H:%M:%f'";
-    default: return nullptr;
-    }
+// The date styles of CONVERT to a text (tsql_varchar writes them).
+bool IsDateOutputStyle(int Style) {
+    return (Style >= 0 && Style <= 14) || (Style >= 20 && Style <= 25) || (Style >= 100 && Style <= 114) ||
+           Style == 120 || Style == 121 || Style == 126 || Style == 127;
 }
 
-// The styles in which the embedded database reads a text as a date (tsql_datetime).
+// The styles in which the embedded database reads a text as a date (tsql_datetime): each form of
+// the output styles, which decide the order of a date of three numbers.
 bool IsDateInputStyle(int Style) {
-    static const int styles[] = {0, 100, 101, 102, 103, 104, 105, 20, 21, 23, 112, 120, 121, 126};
-    for (int s : styles)
-        if (s == Style) return true;
-    return false;
+    return (Style >= 0 && Style <= 14) || (Style >= 20 && Style <= 23) || (Style >= 100 && Style <= 114) ||
+           Style == 120 || Style == 121 || Style == 126 || Style == 127;
 }
 
 // The text or number read as SQL Server reads it into a date-time, in the database's form
-// ("yyyy-mm-dd hh:nn:ss.zzz"); a text it cannot read fails naming the text.
-Toks DateTimeValue(const Toks& Expr, int Style) {
+// ("yyyy-mm-dd hh:nn:ss.zzz"), rounded as the type stores it (TypeName, NULL for datetime); a text it
+// cannot read fails naming the text.
+Toks DateTimeValue(const Toks& Expr, int Style, const String& TypeName) {
     if (Style >= 0 && !IsDateInputStyle(Style)) Unsupported(u"CONVERT to a date with style " + IntToStr(Style));
-    return Call(TsqlFunctions::DateTime, {Expr, Lex(Style >= 0 ? IntToStr(Style) : String(u"NULL"))});
+    std::vector<Toks> args{Expr, Lex(Style >= 0 ? IntToStr(Style) : String(u"NULL"))};
+    if (!TypeName.empty()) args.push_back(Lex(u"'" + TypeName + u"'"));
+    return Call(TsqlFunctions::DateTime, args);
 }
 
 Toks Substr(const Toks& Expr, int From, int Count) {
@@ -150,9 +154,8 @@ Toks Convert(const TTsqlType& Type, const Toks& Expr, int Style) {
     case TTypeClass::Text: {
         Toks text;
         if (Style >= 0) {
-            const char16_t* format = StyleFormat(Style);
-            if (!format) Unsupported(u"CONVERT with style " + IntToStr(Style));
-            text = Call(TsqlFunctions::Varchar, {Expr, Lex(format)});
+            if (!IsDateOutputStyle(Style)) Unsupported(u"CONVERT with style " + IntToStr(Style));
+            text = Call(TsqlFunctions::Varchar, {Expr, Lex(IntToStr(Style))});
         } else {
             // A date-time becomes SQL Server's default text of it ("Feb  3 2026 10:05AM").
             text = Call(TsqlFunctions::Varchar, {Expr});
@@ -161,8 +164,8 @@ Toks Convert(const TTsqlType& Type, const Toks& Expr, int Style) {
         const bool cut = Type.Length > 0 && (Style < 0 || Type.Length < 30);
         return cut ? Substr(text, 1, Type.Length) : text;
     }
-    case TTypeClass::DateTime: return DateTimeValue(Expr, Style);
-    case TTypeClass::Date: return Call(u"date", {DateTimeValue(Expr, Style)});
+    case TTypeClass::DateTime: return DateTimeValue(Expr, Style, Type.DateTimeName);
+    case TTypeClass::Date: return Call(u"date", {DateTimeValue(Expr, Style, u"date")});
     case TTypeClass::Time: return Call(u"strftime", {Lex(u"'%H:%M:%f'"), Expr});
     default: break;
     }

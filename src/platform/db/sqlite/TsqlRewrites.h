@@ -116,12 +116,19 @@ TDateKind DateKindOf(const String& DeclaredType);
 // Expr converted to a value of Kind (DateTime or Date) as SQL Server converts a text or a number
 // that meets that type; NULL and what is a date-time already stay as they are.
 Toks AsDateKind(const Toks& Expr, TDateKind Kind);
+// The DEFAULT of a column of the declared Type at t[At] (its expression; End the end of the
+// column's definition, moved): for a date-time type a text or a number, parenthesised or not, becomes
+// the database's text of the date-time the server stores, '20230701' '2023-07-01 00:00:00.000'; a
+// constant that is no date becomes a conversion that fails with the server's error on a write.
+void ConvertDateDefault(Toks& t, size_t At, size_t& End, const String& Type);
 
 // DATEADD, DATEDIFF and DATEPART with a date part SQL Server names (any of its abbreviations).
 void RewriteDateParts(Toks& t);
-// What an INSERT or UPDATE writes into the date-time columns of a table that Columns knows is
-// converted by the column's type; on the tokens after the other rewrites.
-void RewriteDateTimeTargets(Toks& t, const TTsqlTableColumns& Columns);
+// What an INSERT or UPDATE writes into the columns of a table that Columns knows is converted by the
+// column's type (tsql_store), as the server converts it: a text cut to a varchar's length fails, a
+// decimal is rounded to its scale, an integer checked against its range, a date-time rounded as its
+// type keeps it; on the tokens after the other rewrites.
+void RewriteColumnTargets(Toks& t, const TTsqlTableColumns& Columns);
 // Where a date-time value (a column of a table that Columns knows, DATEADD, CONVERT, GETDATE(), and
 // ISNULL, COALESCE, MIN and MAX of them) meets a text, a number, a parameter or a variable in a
 // comparison, BETWEEN, IN or ISNULL, the other side is converted to the date-time, as SQL Server
@@ -157,6 +164,8 @@ void RewriteOptionClause(Toks& t);
 void RewriteTop(Toks& t);
 void RewriteAliasAssignment(Toks& t);
 void RewriteDeleteWithoutFrom(Toks& t);
+void RewriteUpdateFrom(Toks& t);
+void RewriteDeleteFrom(Toks& t);
 void RewriteTextCollation(Toks& t);
 
 // The tables that a statement reads WITH (UPDLOCK) (see TTsqlStep::LockTables); on the tokens before
@@ -166,7 +175,10 @@ std::vector<String> UpdateLockTables(const Toks& t);
 // after the rewrites.
 std::vector<int> BooleanColumns(const Toks& t);
 
-// The table of rewrites, in the order they run, on the tokens of one statement.
-void RewriteStatement(Toks& t, int& NextParam, const TTsqlTableColumns& Columns = nullptr);
+struct TTypedStatement;
+// The table of rewrites, in the order they run, on the tokens of one statement; Typed, where given,
+// takes the batch's variables to the typed reading and its answers back.
+void RewriteStatement(Toks& t, int& NextParam, const TTsqlTableColumns& Columns = nullptr,
+                      TTypedStatement* Typed = nullptr);
 
 }  // namespace TsqlRewrite

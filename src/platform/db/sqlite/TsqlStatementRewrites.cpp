@@ -2,6 +2,7 @@
 // parameters, the dbo schema, table hints, query options, TOP, DELETE without FROM, the collation of
 // new tables; and the table that runs every rewrite of a statement in order.
 #include "platform/db/sqlite/TsqlRewrites.h"
+#include "platform/db/sqlite/tsql/TsqlTypedReading.h"
 
 #include <algorithm>
 #include <map>
@@ -286,6 +287,174 @@ void RewriteDeleteWithoutFrom(Toks& t) {
     if (t.size() >= 2 && t[0].IsWord(u"UPDATE") && t[1].IsWord(u"TOP")) Unsupported(u"UPDATE TOP");
 }
 
+// ---- UPDATE ... FROM and DELETE ... FROM ------------------------------------------------------
+
+namespace {
+
+bool IsWordIn(const TSqlToken& t, std::initializer_list<const char16_t*> Words) {
+    for (const char16_t* w : Words)
+        if (t.IsWord(w)) return true;
+    return false;
+}
+
+// A word that joins two items of a FROM list or begins a join ("," too).
+bool StartsJoin(const TSqlToken& t) {
+    return t.IsSymbol(u",") || IsWordIn(t, {u"JOIN", u"INNER", u"LEFT", u"RIGHT", u"FULL", u"CROSS"});
+}
+
+// One item of a FROM list: its join words t[Join, Begin) (none for the first), the table or
+// parenthesised source t[Begin, End) with its alias, and its ON condition t[On, OnEnd) (On is
+// OnEnd without one).
+struct TFromItem {
+    size_t Join, Begin, End, On, OnEnd;
+    String Table;    // the table's name; empty for a parenthesised source
+    String Exposed;  // the alias, else the table's name
+};
+
+// The items of the FROM list t[From + 1, End) read at its own level (Partner: Partners(t)).
+std::vector<TFromItem> FromItems(const Toks& t, const std::vector<size_t>& Partner, size_t From, size_t End) {
+    std::vector<TFromItem> items;
+    size_t i = From + 1;
+    while (i < End) {
+        TFromItem item{i, i, i, i, i, {}, {}};
+        while (i < End && (StartsJoin(t[i]) || t[i].IsWord(u"OUTER"))) ++i;
+        item.Begin = i;
+        if (i < End && IsOpen(t[i])) {
+            i = Closing(Partner, i) + 1;
+        } else if (i < End && IsNameToken(t[i])) {
+            item.Table = item.Exposed = Unbracket(t[i++]);
+        }
+        if (i < End && t[i].IsWord(u"AS")) ++i;
+        if (i < End && IsNameToken(t[i]) && !IsKeyword(t[i]) && !StartsJoin(t[i]) && !t[i].IsWord(u"OUTER"))
+            item.Exposed = Unbracket(t[i++]);
+        item.End = i;
+        if (i < End && t[i].IsWord(u"ON")) {
+            ++i;
+            while (i < End && !StartsJoin(t[i])) i = IsOpen(t[i]) ? Closing(Partner, i) + 1 : i + 1;
+            item.On = item.End + 1;
+        } else {
+            item.On = i;
+        }
+        item.OnEnd = i;
+        if (item.Begin == item.End) Unsupported(u"a FROM list of this form in UPDATE or DELETE");
+        items.push_back(item);
+    }
+    return items;
+}
+
+// The first word Word at the statement's own level from t[From], else End.
+size_t TopLevelWord(const Toks& t, const std::vector<size_t>& Partner, size_t From, size_t End, StringView Word) {
+    for (size_t i = From; i < End; i = IsOpen(t[i]) ? Closing(Partner, i) + 1 : i + 1)
+        if (t[i].IsWord(Word)) return i;
+    return End;
+}
+
+// The item of a FROM list that an UPDATE or DELETE names as its target: by its alias, or a table
+// named so without one; none (items.size()) when the target is not in the list.
+size_t TargetItem(const std::vector<TFromItem>& Items, const String& Target) {
+    for (size_t k = 0; k < Items.size(); ++k)
+        if (SameText(Items[k].Exposed, Target) && !Items[k].Table.empty()) return k;
+    return Items.size();
+}
+
+void AppendRange(Toks& Out, const Toks& t, size_t Begin, size_t End) {
+    Out.insert(Out.end(), t.begin() + Begin, t.begin() + End);
+}
+
+}  // namespace
+
+// UPDATE T SET ... FROM T JOIN U ON c (or UPDATE A ... FROM T A JOIN U ...) names its target again in
+// FROM, which SQLite's UPDATE ... FROM refuses: the target's item leaves the FROM list and its join
+// condition goes to WHERE, the target taking the item's alias, so that each row of T is the one the
+// server updates with the same values. A target whose rows an outer join keeps unmatched cannot be
+// written so and is refused. The columns of SET lose their qualifier (SET A.Amount = ...).
+void RewriteUpdateFrom(Toks& t) {
+    if (t.size() < 4 || !t[0].IsWord(u"UPDATE")) return;
+    const std::vector<size_t> partner = Partners(t);
+    const size_t end = t.back().IsSymbol(u";") ? t.size() - 1 : t.size();
+    const size_t set = TopLevelWord(t, partner, 1, end, u"SET");
+    const size_t from = TopLevelWord(t, partner, set, end, u"FROM");
+    // SET X.Column = ...: the column alone.
+    for (size_t i = set + 1; i + 3 < from; i = IsOpen(t[i]) ? Closing(partner, i) + 1 : i + 1)
+        if ((i == set + 1 || t[i - 1].IsSymbol(u",")) && IsNameToken(t[i]) && t[i + 1].IsSymbol(u".") &&
+            IsNameToken(t[i + 2]) && t[i + 3].IsSymbol(u"=")) {
+            t.erase(t.begin() + static_cast<std::ptrdiff_t>(i), t.begin() + static_cast<std::ptrdiff_t>(i + 2));
+            return RewriteUpdateFrom(t);  // the places moved: read again (a SET list is short)
+        }
+    if (from == end || set != 2) return;
+    const size_t where = TopLevelWord(t, partner, from, end, u"WHERE");
+    const std::vector<TFromItem> items = FromItems(t, partner, from, where);
+    const size_t k = TargetItem(items, Unbracket(t[1]));
+    if (k == items.size()) return;  // joined with the target as SQLite does
+    for (size_t j = 0; j < items.size(); ++j) {
+        const bool right = IsWordIn(t[items[j].Join], {u"RIGHT", u"FULL"});
+        // The first item is all that a LEFT JOIN after it keeps unmatched.
+        if (right || (k == 0 && j == 1 && t[items[j].Join].IsWord(u"LEFT")))
+            Unsupported(u"UPDATE ... FROM with its target outer-joined");
+    }
+    // The item leaves with its join words, or (the first) with the next one's; their ON goes to WHERE.
+    const TFromItem& target = items[k];
+    const bool first = k == 0;
+    const size_t cutBegin = first ? target.Begin : target.Join;
+    const size_t cutEnd = first ? (items.size() > 1 ? items[1].Begin : target.OnEnd) : target.OnEnd;
+    std::vector<std::pair<size_t, size_t>> moved;
+    if (target.On < target.OnEnd) moved.push_back({target.On, target.OnEnd});
+    if (first && items.size() > 1 && items[1].On < items[1].OnEnd) moved.push_back({items[1].On, items[1].OnEnd});
+    Toks out = Lex(u"UPDATE");
+    out.push_back({K::Word, target.Table});
+    if (!SameText(target.Exposed, target.Table)) {
+        out.push_back({K::Word, u"AS"});
+        out.push_back(t[target.End - 1]);
+    }
+    AppendRange(out, t, set, items.size() == 1 ? from : cutBegin);
+    if (first && items.size() > 1) {
+        AppendRange(out, t, items[1].Begin, items[1].End);  // the next item without its join words and ON
+        AppendRange(out, t, items[1].OnEnd, where);
+    } else {
+        AppendRange(out, t, cutEnd, where);
+    }
+    if (!moved.empty() || where < end) out.push_back({K::Word, u"WHERE"});
+    for (size_t m = 0; m < moved.size(); ++m) {
+        if (m > 0) out.push_back({K::Word, u"AND"});
+        out.push_back({K::Symbol, u"("});
+        AppendRange(out, t, moved[m].first, moved[m].second);
+        out.push_back({K::Symbol, u")"});
+    }
+    if (where < end) {
+        if (!moved.empty()) out.push_back({K::Word, u"AND"});
+        out.push_back({K::Symbol, u"("});
+        AppendRange(out, t, where + 1, end);
+        out.push_back({K::Symbol, u")"});
+    }
+    t = std::move(out);
+}
+
+// DELETE T FROM T JOIN U ON c (also DELETE A FROM T A JOIN ..., and DELETE FROM T FROM ...): the rows
+// of the target that the FROM list and WHERE find go, by their rowid. A target not in the list is
+// joined with it, as the server does.
+void RewriteDeleteFrom(Toks& t) {
+    if (t.size() < 5 || !t[0].IsWord(u"DELETE") || !t[1].IsWord(u"FROM") || !IsNameToken(t[2])) return;
+    const std::vector<size_t> partner = Partners(t);
+    const size_t end = t.back().IsSymbol(u";") ? t.size() - 1 : t.size();
+    if (!t[3].IsWord(u"FROM")) return;
+    const size_t where = TopLevelWord(t, partner, 3, end, u"WHERE");
+    const std::vector<TFromItem> items = FromItems(t, partner, 3, where);
+    const size_t k = TargetItem(items, Unbracket(t[2]));
+    Toks out = Lex(u"DELETE FROM");
+    const TSqlToken exposed = k < items.size() ? t[items[k].End - 1] : t[2];
+    out.push_back(k < items.size() ? TSqlToken{K::Word, items[k].Table} : t[2]);
+    Append(out, Lex(u"WHERE rowid IN (SELECT"));
+    out.push_back(exposed);
+    Append(out, Lex(u". rowid FROM"));
+    if (k == items.size()) {
+        out.push_back(t[2]);
+        out.push_back({K::Symbol, u","});
+    }
+    AppendRange(out, t, 4, end);
+    out.push_back({K::Symbol, u")"});
+    t = std::move(out);
+}
+
 // Text columns of a new table, and a new text column of a table, compare as on SQL Server (letter
 // case and trailing blanks ignored). Written once from the left: the token before t[i] is the last
 // one written, the collation of a type waits for the token after the type.
@@ -484,13 +653,16 @@ std::vector<int> BooleanColumns(const Toks& t) {
 }
 
 // The table of rewrites, in the order they run.
-void RewriteStatement(Toks& t, int& NextParam, const TTsqlTableColumns& Columns) {
+void RewriteStatement(Toks& t, int& NextParam, const TTsqlTableColumns& Columns, TTypedStatement* Typed) {
     RewriteParams(t, NextParam);
     RewriteNationalTexts(t);
     RewriteCatalogNames(t);
     RewriteSchemaPrefix(t);
     RewriteTableHints(t);
     RewriteOptionClause(t);
+    TTypedStatement untyped;
+    TTypedStatement& typed = Typed ? *Typed : untyped;
+    ApplyTypedReading(t, Columns, typed);
     RewriteServerVariables(t);
     RewriteCatalogFunctions(t);
     RewriteFunctions(t);
@@ -503,8 +675,11 @@ void RewriteStatement(Toks& t, int& NextParam, const TTsqlTableColumns& Columns)
     RewriteSchemaStatements(t);
     RewriteCollations(t);
     RewriteTextCollation(t);
-    RewriteDateTimeComparisons(t, Columns);
-    if (Columns) RewriteDateTimeTargets(t, Columns);
+    // A typed statement has its comparisons converted by their types already.
+    if (!typed.Typed) RewriteDateTimeComparisons(t, Columns);
+    if (Columns) RewriteColumnTargets(t, Columns);
+    RewriteUpdateFrom(t);
+    RewriteDeleteFrom(t);
 }
 
 }  // namespace TsqlRewrite

@@ -4,6 +4,7 @@
 #include "platform/db/sqlite/TsqlTranslator.h"
 
 #include "platform/db/sqlite/TsqlRewrites.h"
+#include "platform/db/sqlite/tsql/TsqlTypedReading.h"
 
 #include <map>
 
@@ -65,7 +66,8 @@ private:
     const TTsqlTableColumns& database;
     TTsqlTableColumns columns;  // the batch's own tables first, then the database's
     std::map<String, std::vector<TTsqlColumn>>
-        defined;  // tables the batch has made, changed or dropped, by upper-case name
+        defined;                            // tables the batch has made, changed or dropped, by upper-case name
+    std::map<String, TTsqlType> variables;  // the batch's variables with their declared types, by upper-case name
 
     const std::vector<TTsqlColumn>& TableColumns(const String& Table) {
         const auto it = defined.find(UpperCase(Table));
@@ -87,12 +89,24 @@ private:
     bool At(StringView Word, size_t Offset = 0) const { return p + Offset < t.size() && t[p + Offset].IsWord(Word); }
 
     // The statement's SQLite text; a plain statement's step also learns its locks and Boolean columns.
-    String Rewritten(Toks part, TTsqlStep* Plain = nullptr) {
+    // AssignTo: the types of the variables that the select items of an assignment go into.
+    String Rewritten(Toks part, TTsqlStep* Plain = nullptr, std::vector<TTsqlType> AssignTo = {}) {
         if (Plain) Plain->LockTables = UpdateLockTables(part);
-        RewriteStatement(part, nextParam, columns);
+        TTypedStatement typed;
+        typed.Variables = &variables;
+        typed.AssignTo = std::move(AssignTo);
+        RewriteStatement(part, nextParam, columns, &typed);
         Learn(part);
-        if (Plain) Plain->BooleanColumns = BooleanColumns(part);
+        if (Plain) {
+            Plain->BooleanColumns = BooleanColumns(part);
+            Plain->ColumnTypes = std::move(typed.ResultTypes);
+        }
         return Join(part);
+    }
+
+    TTsqlType VariableType(const String& Name) const {
+        const auto it = variables.find(UpperCase(Name));
+        return it == variables.end() ? TTsqlType{} : it->second;
     }
 
     // End of a plain statement starting at p: the next statement keyword that cannot continue it.
@@ -179,8 +193,8 @@ private:
         if (At(u"BEGIN")) {
             if (At(u"TRAN", 1) || At(u"TRANSACTION", 1)) {
                 p += 2;
-                SkipTransactionName();
                 s.Kind = TTsqlStepKind::BeginTran;
+                if (p < t.size() && IsNameToken(t[p]) && !IsStatementStart(t[p])) s.Names.push_back(Unbracket(t[p++]));
                 return s;
             }
             ++p;
@@ -245,10 +259,6 @@ private:
         Unsupported(u"the statement " + UpperCase(t[p].Text));
     }
 
-    void SkipTransactionName() {
-        if (p < t.size() && IsNameToken(t[p]) && !IsStatementStart(t[p])) ++p;
-    }
-
     TTsqlStep IfStatement() {
         ++p;
         size_t end = p;
@@ -274,29 +284,66 @@ private:
         return s;
     }
 
+    // DECLARE @a type [= value], ...: the variables with their types; a starting value is an
+    // assignment after the declaration.
     TTsqlStep Declare() {
         TTsqlStep s;
         s.Kind = TTsqlStepKind::Declare;
+        std::vector<TTsqlStep> assigns;
         const size_t end = StatementEnd(p);
-        int depth = 0;
-        bool expectName = true;
-        for (size_t i = p + 1; i < end; ++i) {
-            if (IsOpen(t[i])) ++depth;
-            if (IsClose(t[i])) --depth;
-            if (depth > 0) continue;
-            if (t[i].IsSymbol(u",")) {
-                expectName = true;
-                continue;
+        size_t i = p + 1;
+        while (i < end) {
+            if (!t[i].Is(K::Word) || t[i].Text[0] != u'@' || t[i].Text.rfind(u"@@", 0) == 0)
+                Unsupported(u"DECLARE of " + t[i].Text);
+            const String name = t[i++].Text;
+            Take(u"AS", i, end);
+            // The type: its words and parentheses up to "=", "," or the end.
+            String type;
+            int depth = 0;
+            for (; i < end; ++i) {
+                if (depth == 0 && (t[i].IsSymbol(u",") || t[i].IsSymbol(u"="))) break;
+                if (IsOpen(t[i])) ++depth;
+                if (IsClose(t[i])) --depth;
+                type += (type.empty() || IsOpen(t[i]) || IsClose(t[i]) || t[i].IsSymbol(u",") || type.back() == u'('
+                             ? u""
+                             : u" ") +
+                        t[i].Text;
             }
-            if (t[i].IsSymbol(u"=")) Unsupported(u"DECLARE with a starting value");
-            if (expectName) {
-                if (!t[i].Is(K::Word) || t[i].Text[0] != u'@') Unsupported(u"DECLARE of " + t[i].Text);
-                s.Names.push_back(t[i].Text);
-                expectName = false;
+            if (SameText(type, u"TABLE") || type.rfind(u"TABLE", 0) == 0 || type.rfind(u"table", 0) == 0)
+                Unsupported(u"table variables");
+            const TTsqlType declared = TsqlTypeOf(type);
+            if (!declared.Known()) Unsupported(u"DECLARE of " + name + u" " + type);
+            s.Names.push_back(name);
+            variables[UpperCase(name)] = declared;
+            if (i < end && t[i].IsSymbol(u"=")) {
+                const size_t from = ++i;
+                for (depth = 0; i < end; ++i) {
+                    if (IsOpen(t[i])) ++depth;
+                    if (IsClose(t[i])) --depth;
+                    if (depth == 0 && t[i].IsSymbol(u",")) break;
+                }
+                if (from == i) Unsupported(u"DECLARE " + name + u" = without a value");
+                TTsqlStep assign;
+                assign.Kind = TTsqlStepKind::Assign;
+                assign.Names.push_back(name);
+                Toks expr = Lex(u"SELECT");
+                expr.insert(expr.end(), t.begin() + from, t.begin() + i);
+                assign.Sql = Rewritten(expr, nullptr, {declared});
+                assigns.push_back(std::move(assign));
             }
+            if (i < end && t[i].IsSymbol(u",")) ++i;
         }
         p = end;
-        return s;
+        if (assigns.empty()) return s;
+        TTsqlStep block;
+        block.Kind = TTsqlStepKind::Block;
+        block.Then.push_back(std::move(s));
+        for (auto& a : assigns) block.Then.push_back(std::move(a));
+        return block;
+    }
+
+    void Take(StringView Word, size_t& I, size_t End) const {
+        if (I < End && t[I].IsWord(Word)) ++I;
     }
 
     TTsqlStep SetStatement() {
@@ -311,7 +358,7 @@ private:
             s.Names.push_back(part[0].Text);
             Toks expr = Lex(u"SELECT");
             expr.insert(expr.end(), part.begin() + 2, part.end());
-            s.Sql = Rewritten(expr);
+            s.Sql = Rewritten(expr, nullptr, {VariableType(part[0].Text)});
             return s;
         }
         if (part[0].IsWord(u"LOCK_TIMEOUT")) {
@@ -371,7 +418,9 @@ private:
         }
         out.insert(out.end(), t.begin() + i, t.begin() + end);
         p = end;
-        s.Sql = Rewritten(out);
+        std::vector<TTsqlType> types;
+        for (const String& n : s.Names) types.push_back(VariableType(n));
+        s.Sql = Rewritten(out, nullptr, std::move(types));
         return s;
     }
 

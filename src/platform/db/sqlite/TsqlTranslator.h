@@ -21,9 +21,11 @@ enum class TTsqlStepKind {
     Declare,          // Names: the variables declared (all start as NULL)
     If,               // Sql: a SELECT giving 1 or 0; Then / Else
     Block,            // Then: the statements of BEGIN ... END
-    BeginTran,        // BEGIN TRAN[SACTION]: @@trancount rises by one
-    CommitTran,       // COMMIT [TRAN]: @@trancount falls by one, the work is committed at zero
-    RollbackTran,     // ROLLBACK [TRAN] [Name]: all, or back to the savepoint Names[0]
+    BeginTran,        // BEGIN TRAN[SACTION] [Name]: @@trancount rises by one; Names[0] the transaction's name
+    CommitTran,       // COMMIT [TRAN] [Name]: @@trancount falls by one, the work is committed at zero (the
+                      // name does not count)
+    RollbackTran,     // ROLLBACK [TRAN] [Name]: all, or back to the savepoint Names[0], or all when Names[0] is
+                      // the outermost transaction's name
     SaveTran,         // SAVE TRAN[SACTION] Names[0]
     SetLockTimeout,   // SET LOCK_TIMEOUT Number (-1: wait for ever)
     SetIsolation,     // SET TRANSACTION ISOLATION LEVEL Names[0] (READ UNCOMMITTED / READ COMMITTED)
@@ -45,6 +47,9 @@ struct TTsqlStep {
     // Sql: the result columns that are a conversion to bit and so read as Boolean fields, by
     // position from the first column (0, 1, ...) or, behind a "*", from the last (-1, -2, ...).
     std::vector<int> BooleanColumns;
+    // Sql: the server's type of each result column by position ("varchar(30)", "decimal(19,13)"...),
+    // "" where the database's declared type of a table column answers or the type is not known.
+    std::vector<String> ColumnTypes;
     // Sql: the tables read WITH (UPDLOCK): inside a transaction the statement first takes the
     // database's write lock, so that a second session's UPDLOCK waits as on SQL Server.
     std::vector<String> LockTables;
@@ -72,25 +77,50 @@ inline constexpr const char16_t* Error = u"tsql_error";
 inline constexpr const char16_t* Version = u"tsql_version";
 inline constexpr const char16_t* XactState = u"tsql_xact_state";
 inline constexpr const char16_t* Plus = u"tsql_plus";
-// tsql_datetime(value, style): a text (in one of the styles, NULL for the default forms) or a number
-// of days since 1900-01-01 as the database's date-time text; fails naming a text it cannot read.
+// tsql_datetime(value, style [, type]): a text (in one of the styles, NULL for the default forms) or a
+// number of days since 1900-01-01 as the database's text of a datetime (or of the type: 'smalldatetime',
+// 'datetime2', 'date', 'time'), rounded as the server stores one; fails naming a text it cannot read.
 inline constexpr const char16_t* DateTime = u"tsql_datetime";
 // tsql_bit(value): 0 or 1 as SQL Server converts to bit (any other number is 1, 'TRUE'/'FALSE').
 inline constexpr const char16_t* Bit = u"tsql_bit";
 // tsql_varchar(value): the text of a value as CONVERT to a text type without a style writes it; a
 // date-time (the database's "yyyy-mm-dd hh:nn:ss.zzz") in SQL Server's default style "mon dd yyyy hh:miAM".
-// tsql_varchar(value, format): with a style, whose fields it writes as strftime's (%Y, %m ...); only
-// a date-time (also "yyyy-mm-dd" or a time) takes the format, other values are their text.
+// tsql_varchar(value, style): with a date style of CONVERT (0 to 14, 20 to 25, 100 to 114, 120, 121,
+// 126, 127); only a date-time (also "yyyy-mm-dd" or a time) takes the style, other values are their text.
 inline constexpr const char16_t* Varchar = u"tsql_varchar";
-// tsql_datetime_column(value): a value written into a date-time column, converted as SQL Server
-// converts it by the column's type (a text in the default forms of tsql_datetime, a number of days
-// since 1900-01-01) into the database's date-time text; fails with the server's error otherwise.
+// tsql_datetime_column(value [, type]): a value written into a date-time column, converted as SQL
+// Server converts it by the column's type (a text in the default forms of tsql_datetime, a number of
+// days since 1900-01-01) into the database's text of the type ('datetime' without one, 'smalldatetime',
+// 'datetime2', 'date', 'time'), rounded as the type stores it; fails with the server's error otherwise.
 inline constexpr const char16_t* DateTimeColumn = u"tsql_datetime_column";
 // tsql_dateadd(part, number, date), tsql_datediff(part, start, end), tsql_datepart(part, date): DATEADD,
 // DATEDIFF and DATEPART with the date part's full name as a text ('day', 'week' ...).
 inline constexpr const char16_t* DateAdd = u"tsql_dateadd";
 inline constexpr const char16_t* DateDiff = u"tsql_datediff";
 inline constexpr const char16_t* DatePart = u"tsql_datepart";
+// Values by their types (SqliteTypedValues.h); a type is the server's name in lower case ("int",
+// "decimal(8,2)", "varchar(40)" ...), a source type '' where it is not known (the SQLite value's own
+// type decides). NULL stays NULL; a value that does not convert fails with the server's error.
+// tsql_cast(value, target, source): value converted to target as CAST and CONVERT without a style do.
+inline constexpr const char16_t* Cast = u"tsql_cast";
+// tsql_check(value, type): the result of arithmetic brought to its type (integers range-checked, a
+// decimal rounded to its scale, money to four places).
+inline constexpr const char16_t* Check = u"tsql_check";
+// tsql_div(a, b, type), tsql_mod(a, b, type): a / b and a % b in the result type; b zero fails.
+inline constexpr const char16_t* Div = u"tsql_div";
+inline constexpr const char16_t* Mod = u"tsql_mod";
+// tsql_store(value, target, source): a value written into a column or variable of type target (a text
+// too long for it fails unless only blanks are cut, char(n) is padded, a date-time rounded as the type
+// keeps it).
+inline constexpr const char16_t* Store = u"tsql_store";
+// tsql_replace(s, find, with) and tsql_charindex(find, s [, start]): REPLACE and CHARINDEX, finding
+// texts whatever their letter case, as the database's collation compares.
+inline constexpr const char16_t* Replace = u"tsql_replace";
+inline constexpr const char16_t* CharIndex = u"tsql_charindex";
+// tsql_left(text, n), tsql_right(text, n): LEFT and RIGHT, the first or last n characters of a text
+// (of a number its text); a negative n is the server's error.
+inline constexpr const char16_t* Left = u"tsql_left";
+inline constexpr const char16_t* Right = u"tsql_right";
 }  // namespace TsqlFunctions
 
 // The collation of every text column of the embedded database: letter case and trailing blanks

@@ -415,7 +415,7 @@ TEST_F(SqliteBackend, DateTextsReadAsDatesOrStayTexts) {
         {u"1984-02-29 13:45:07.250", leapDay + EncodeTime(13, 45, 7, 250)},  // as the database stores a date
         {u"1984-02-29 13:45:07.25", leapDay + EncodeTime(13, 45, 7, 250)},
         {u"1984-02-29T13:45:07.250", leapDay + EncodeTime(13, 45, 7, 250)},
-        {u"1984-02-29 23:59:59.999", leapDay + EncodeTime(23, 59, 59, 999)},
+        {u"1984-02-29 23:59:59.999", leapDay + 1},  // a datetime counts 1/300 s: .999 is the next second
         {u"1984-02-29", leapDay},
         {u"1985-02-29 13:45:07.250", 0},
         {u"1984-02-29 24:00:00.000", 0},

@@ -473,11 +473,12 @@ TEST_F(SqliteSchemaCatalog, EveryConstraintIsFoundByNameAndAnswersItsProperties)
         const char16_t* Table;
         int Disabled;
     } want[] = {
-        {u"PK_Room", u"PK", u"Room", 0},        {u"DF_Room_Code", u"D", u"Room", 0},
-        {u"DF_Room_Rate", u"D", u"Room", 0},    {u"PK_Booking", u"PK", u"Booking", 0},
-        {u"FK_Booking_1", u"F", u"Booking", 1}, {u"PK_Guest", u"PK", u"Guest", 0},
-        {u"UQ_Guest_1", u"UQ", u"Guest", 0},    {u"FK_Guest_1", u"F", u"Guest", 1},
-        {u"DF_Guest_Age", u"D", u"Guest", 0},   {u"CK_Guest_1", u"C", u"Guest", 0},
+        // xtype is a char(2): a one-letter type reads with its blank.
+        {u"PK_Room", u"PK", u"Room", 0},         {u"DF_Room_Code", u"D ", u"Room", 0},
+        {u"DF_Room_Rate", u"D ", u"Room", 0},    {u"PK_Booking", u"PK", u"Booking", 0},
+        {u"FK_Booking_1", u"F ", u"Booking", 1}, {u"PK_Guest", u"PK", u"Guest", 0},
+        {u"UQ_Guest_1", u"UQ", u"Guest", 0},     {u"FK_Guest_1", u"F ", u"Guest", 1},
+        {u"DF_Guest_Age", u"D ", u"Guest", 0},   {u"CK_Guest_1", u"C ", u"Guest", 0},
     };
     for (const auto& w : want) {
         const auto row = Lines(

@@ -151,7 +151,8 @@ TEST_F(TsqlOnHotelDatabase, DateTextsAreReadAsTheServerReadsThem) {
         EXPECT_EQ(One(u"SELECT " + String(c.Expression) + u" FROM System").AsString(), c.Text) << U8(c.Expression);
     EXPECT_TRUE(One(u"SELECT CONVERT(DATETIME, NULL)").IsNull());
 
-    // The journal's period bounds match the rows of the days, the last millisecond included.
+    // The journal's period bounds match the rows of the days: a datetime stamped in the last
+    // millisecond of a day is the next day's midnight, as on the server.
     for (const char16_t* stamp : {u"2024-12-31 23:59:59.999", u"2025-01-01 00:00:00.000", u"2025-01-31 23:59:59.997",
                                   u"2025-02-01 00:00:00.000"})
         Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES (?, 1, 'x')",
@@ -159,7 +160,7 @@ TEST_F(TsqlOnHotelDatabase, DateTextsAreReadAsTheServerReadsThem) {
     EXPECT_EQ(One(u"SELECT COUNT(*) FROM LogVelmora WITH (NOLOCK) WHERE DateStamp BETWEEN "
                   u"CONVERT(DATETIME, '20250101 00:00:00:000') AND CONVERT(DATETIME, '20250131 23:59:59:997')")
                   .AsInteger(),
-              2);
+              3);
 
     // A text that is no date fails naming it; nothing reads as NULL in its place.
     for (const char16_t* bad : {u"CONVERT(DATETIME, '2025013')", u"CONVERT(DATETIME, '20251301')",
@@ -229,7 +230,7 @@ TEST_F(TsqlOnHotelDatabase, DateTextsWrittenIntoDateTimeColumnsAreConvertedByThe
         {u"20250105 09:15:00.250", 2025, 1, 5, 9, 15, 0, 250},
         {u"20251231 23:59:59:997", 2025, 12, 31, 23, 59, 59, 997},
         {u"2025-01-05T09:15:30", 2025, 1, 5, 9, 15, 30, 0},
-        {u"2025-01-05 09:15:30.125", 2025, 1, 5, 9, 15, 30, 125},
+        {u"2025-01-05 09:15:30.125", 2025, 1, 5, 9, 15, 30, 127},  // a datetime counts 1/300 s
     };
     Session->Execute(u"INSERT INTO Personel (UserIDNumber, UserIDCode, UserTypeNumber, FirstName, LastName, PASSWD, "
                      u"PasswordExpireAfter, DateOfPassword) VALUES (1, 'a', 1, 'A', 'B', 'x', 0, '20260101')");

@@ -34,6 +34,26 @@ const Case kStatements[] = {
      u"SELECT COUNT(*) FROM T WHERE NOT T.E IS NULL AND T.K NOT IN (?1)"},
     // DELETE without FROM
     {u"DELETE PersonnelLogInfo WHERE SPID = 5", u"DELETE FROM PersonnelLogInfo WHERE SPID = 5"},
+    // UPDATE and DELETE naming their target again in FROM: the target's item leaves the list (its ON
+    // goes to WHERE), or the rows go by their rowid
+    {u"UPDATE T SET A = U.B FROM T JOIN U ON U.K = T.K", u"UPDATE T SET A = U.B FROM U WHERE (U.K = T.K)"},
+    {u"UPDATE X SET X.A = U.B, C = 1 FROM dbo.T X WITH (NOLOCK) INNER JOIN U ON U.K = X.K WHERE U.D > 0",
+     u"UPDATE T AS X SET A = U.B, C = 1 FROM U WHERE (U.K = X.K) AND (U.D > 0)"},
+    {u"UPDATE T SET A = 1 FROM U JOIN T ON T.K = U.K LEFT JOIN V ON V.K = U.K WHERE V.K IS NULL",
+     u"UPDATE T SET A = 1 FROM U LEFT JOIN V ON V.K = U.K WHERE (T.K = U.K) AND (V.K IS NULL)"},
+    {u"UPDATE T SET A = 1 FROM U, T AS X WHERE X.K = U.K", u"UPDATE T SET A = 1 FROM U, T AS X WHERE X.K = U.K"},
+    {u"UPDATE T SET A = 0 FROM T WHERE K = 3", u"UPDATE T SET A = 0 WHERE (K = 3)"},
+    {u"UPDATE T SET A = U.B FROM U WHERE U.K = T.K", u"UPDATE T SET A = U.B FROM U WHERE U.K = T.K"},
+    {u"UPDATE T SET A = (SELECT B FROM U WHERE U.K = T.K)", u"UPDATE T SET A = (SELECT B FROM U WHERE U.K = T.K)"},
+    {u"DELETE T FROM T JOIN U ON U.K = T.K WHERE U.B = 7",
+     u"DELETE FROM T WHERE rowid IN (SELECT T.rowid FROM T JOIN U ON U.K = T.K WHERE U.B = 7)"},
+    {u"DELETE X FROM T X LEFT JOIN U ON U.K = X.K WHERE U.K IS NULL",
+     u"DELETE FROM T WHERE rowid IN (SELECT X.rowid FROM T X LEFT JOIN U ON U.K = X.K WHERE U.K IS NULL)"},
+    {u"DELETE FROM T FROM U WHERE U.K = T.K",
+     u"DELETE FROM T WHERE rowid IN (SELECT T.rowid FROM T, U WHERE U.K = T.K)"},
+    // LEFT and RIGHT are functions, not joins
+    {u"SELECT LEFT(Name, 2), RIGHT(Code + 'x', 1) FROM T LEFT JOIN U ON U.K = T.K",
+     u"SELECT tsql_left(Name, 2), tsql_right(tsql_plus(Code, 'x'), 1) FROM T LEFT JOIN U ON U.K = T.K"},
     // OPTION (FAST n)
     {u"SELECT * FROM T\r\nORDER BY A\r\nOPTION (FAST 10)", u"SELECT * FROM T ORDER BY A"},
     // TOP
@@ -46,7 +66,9 @@ const Case kStatements[] = {
      u"SELECT IFNULL(A, 0) FROM T WHERE IFNULL(T.E, ?1) = ?2"},
     {u"/*TSQLQuery.GetServerDateTime*/ SELECT getdate()", u"SELECT strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')"},
     {u"SELECT SPACE(3)", u"SELECT printf('%*s', 3, '')"},
-    {u"SELECT CHARINDEX('2000', @V)", u"SELECT instr(@V, '2000')"},
+    {u"SELECT CHARINDEX('2000', @V)", u"SELECT tsql_charindex('2000', @V)"},
+    {u"SELECT CHARINDEX('b', A, 3), REPLACE(A, 'b', 'c') FROM T",
+     u"SELECT tsql_charindex('b', A, 3), tsql_replace(A, 'b', 'c') FROM T"},
     {u"SELECT LEN(A) FROM T", u"SELECT length(rtrim(A, ' ')) FROM T"},
     // server variables
     {u"SELECT @@spid", u"SELECT tsql_spid()"},
@@ -54,21 +76,22 @@ const Case kStatements[] = {
      u"SELECT tsql_trancount(), tsql_identity(), tsql_rowcount(), tsql_error(), tsql_version()"},
     {u"SELECT XACT_STATE()", u"SELECT tsql_xact_state()"},
     // CONVERT and CAST
-    {u"SELECT CONVERT(varchar(10), D, 104) FROM T", u"SELECT substr(tsql_varchar(D, '%d.%m.%Y'), 1, 10) FROM T"},
-    {u"SELECT CONVERT(varchar, D, 112)", u"SELECT tsql_varchar(D, '%Y%m%d')"},
-    {u"SELECT CONVERT(int, '12')", u"SELECT CAST('12' AS INTEGER)"},
+    {u"SELECT CONVERT(varchar(10), D, 104) FROM T", u"SELECT substr(tsql_varchar(D, 104), 1, 10) FROM T"},
+    {u"SELECT CONVERT(varchar, D, 112)", u"SELECT tsql_varchar(D, 112)"},
+    // a text becomes a number only when it is one, as the server converts it (tsql_cast)
+    {u"SELECT CONVERT(int, '12')", u"SELECT tsql_cast('12', 'int', 'varchar(2)')"},
     // dates are read by tsql_datetime, which fails naming a text it cannot read
     {u"SELECT CONVERT(datetime, '20260102', 112)", u"SELECT tsql_datetime('20260102', 112)"},
     {u"SELECT * FROM T WHERE D BETWEEN CONVERT(DATETIME, '20250101 00:00:00:000') AND CONVERT(DATETIME, :To)",
      u"SELECT * FROM T WHERE D BETWEEN tsql_datetime('20250101 00:00:00:000', NULL) AND tsql_datetime(?1, NULL)"},
     {u"SELECT CAST(D AS datetime), CONVERT(date, D, 104)",
-     u"SELECT tsql_datetime(D, NULL), date(tsql_datetime(D, 104))"},
+     u"SELECT tsql_datetime(D, NULL), date(tsql_datetime(D, 104, 'date'))"},
     // a text type without a length is 30 characters long
     {u"SELECT (CONVERT(VARCHAR, ISNULL(Customer.FirstName, '')) + ' ' + CONVERT(VARCHAR, ISNULL(Customer.LastName, ''))) AS FullName FROM Customer",
      u"SELECT (tsql_plus(tsql_plus(substr(tsql_varchar(IFNULL(Customer.FirstName, '')), 1, 30), ' '), "
      u"substr(tsql_varchar(IFNULL(Customer.LastName, '')), 1, 30))) AS FullName FROM Customer"},
     {u"SELECT CONVERT(CHAR(8), T.DateStamp, 112) AS GroupDate FROM T",
-     u"SELECT substr(tsql_varchar(T.DateStamp, '%Y%m%d'), 1, 8) AS GroupDate FROM T"},
+     u"SELECT substr(tsql_varchar(T.DateStamp, 112), 1, 8) AS GroupDate FROM T"},
     // DATEADD, DATEDIFF and DATEPART take the date part as a word and give it to the session's functions by its full
     // name
     {u"SELECT DATEADD(day, 1, D), DATEADD(mm, -1, :D), DATEDIFF(wk, A, B), DATEPART(dw, getdate()) FROM T",
@@ -77,7 +100,7 @@ const Case kStatements[] = {
     {u"SELECT DATEADD(dd, DATEDIFF(dd, 0, T.DateStamp), 0) AS Day FROM T WHERE DATEPART(yy, T.DateStamp) = 2025",
      u"SELECT tsql_dateadd('day', tsql_datediff('day', 0, T.DateStamp), 0) AS Day FROM T WHERE tsql_datepart('year', T.DateStamp) = 2025"},
     {u"SELECT CONVERT(CHAR(8), DATEADD(d, -1, CONVERT(DATETIME, :Day)), 112)",
-     u"SELECT substr(tsql_varchar(tsql_dateadd('day', - 1, tsql_datetime(?1, NULL)), '%Y%m%d'), 1, 8)"},
+     u"SELECT substr(tsql_varchar(tsql_dateadd('day', - 1, tsql_datetime(?1, NULL)), 112), 1, 8)"},
     // bit: 0 or 1, a Boolean column
     {u"SELECT CAST(0 AS Bit) AS Selected, PK_Department FROM Departments",
      u"SELECT tsql_bit(0) AS Selected, PK_Department FROM Departments"},
@@ -85,7 +108,8 @@ const Case kStatements[] = {
      u"SELECT *, tsql_bit(0) AS PerHotel FROM HotelSetup"},
     {u"SELECT CAST(A AS varchar(5)) FROM T", u"SELECT substr(tsql_varchar(A), 1, 5) FROM T"},
     {u"SELECT CAST(A AS decimal(19,4))", u"SELECT CAST(A AS NUMERIC)"},
-    {u"SELECT CAST(CAST(A AS int) AS varchar)", u"SELECT substr(tsql_varchar(CAST(A AS INTEGER)), 1, 30)"},
+    // the text of a value of a known type is written by that type
+    {u"SELECT CAST(CAST(A AS int) AS varchar)", u"SELECT tsql_cast(CAST(A AS INTEGER), 'varchar(30)', 'int')"},
     // + becomes the T-SQL addition, which joins texts
     {u"SELECT 'a' + B + 'c' FROM T", u"SELECT tsql_plus(tsql_plus('a', B), 'c') FROM T"},
     {u"SELECT A + 1 AS X, B - 2 * C + D y FROM T", u"SELECT tsql_plus(A, 1) AS X, tsql_plus(B - 2 * C, D) y FROM T"},
@@ -98,10 +122,10 @@ const Case kStatements[] = {
     {u"SELECT A - 1 FROM T", u"SELECT A - 1 FROM T"},
     // + after a parenthesised operand is the operator, also right after SELECT or DISTINCT
     {u"SELECT (SELECT COUNT(*) FROM A) + (SELECT COUNT(*) FROM B) NUMBER",
-     u"SELECT tsql_plus((SELECT COUNT(*) FROM A), (SELECT COUNT(*) FROM B)) NUMBER"},
+     u"SELECT tsql_check(tsql_plus((SELECT COUNT(*) FROM A), (SELECT COUNT(*) FROM B)), 'int') NUMBER"},
     {u"SELECT DISTINCT (A) + B FROM T", u"SELECT DISTINCT tsql_plus((A), B) FROM T"},
     {u"SELECT LEFT(A, 2) + 'x' FROM T LEFT JOIN U ON T.A = U.A",
-     u"SELECT tsql_plus(LEFT(A, 2), 'x') FROM T LEFT JOIN U ON T.A = U.A"},
+     u"SELECT tsql_plus(tsql_left(A, 2), 'x') FROM T LEFT JOIN U ON T.A = U.A"},
     // 'Alias' = expression names a column
     {u"SELECT\r\n'UserIdCode' = CASE\r\n    WHEN UserTypeNumber = 3 THEN 'Night''s'\r\n    ELSE UserIdCode\r\n  END, *\r\nFROM Personel",
      u"SELECT CASE WHEN UserTypeNumber = 3 THEN 'Night''s' ELSE UserIdCode END AS \"UserIdCode\", * FROM Personel"},
@@ -226,6 +250,9 @@ TEST(TsqlTranslator, RefusesWhatItCannotServeNamingTheConstruct) {
         {u"CREATE INDEX IX ON T (A) WITH FILLFACTOR = 80", u"WITH FILLFACTOR"},
         {u"ALTER TABLE T ADD [B] int NULL DEFAULT (0)", u"without WITH VALUES"},
         {u"ALTER TABLE T ADD B int NULL, C int NULL", u"several columns"},
+        {u"UPDATE T SET A = U.B FROM T LEFT JOIN U ON U.K = T.K", u"UPDATE ... FROM with its target outer-joined"},
+        {u"UPDATE X SET A = 1 FROM U RIGHT JOIN T X ON X.K = U.K", u"UPDATE ... FROM with its target outer-joined"},
+        {u"SELECT LEFT(Name) FROM T", u"LEFT with 1 argument"},
     };
     for (const auto& c : cases) {
         const String refusal = RefusalOf(c.TSql);
@@ -252,7 +279,7 @@ TEST(TsqlTranslator, NestingUpToTheLimitTranslatesAndDeeperIsRefused) {
         {u"'a' + (", u"'b'", u")", u"tsql_plus('a', (", u"'b'", u"))"},
         {u"ISNULL(", u"A", u", 0)", u"IFNULL(", u"A", u", 0)"},
         {u"LEN(", u"A", u")", u"length(rtrim(", u"A", u", ' '))"},
-        {u"CHARINDEX('x', ", u"A", u")", u"instr(", u"A", u", 'x')"},
+        {u"CHARINDEX('x', ", u"A", u")", u"tsql_charindex('x', ", u"A", u")"},
         {u"OBJECT_ID(", u"A", u")", u"tsql_object_id(", u"A", u")"},
         {u"DATEADD(dd, 1, ", u"A", u")", u"tsql_dateadd('day', 1, ", u"A", u")"},
         {u"CAST(", u"A", u" AS bit)", u"tsql_bit(", u"A", u")"},
@@ -367,7 +394,8 @@ TEST(TsqlTranslator, TheFirstFaultMetIsNamed) {
         {u"SELECT CAST(A AS CAST(B AS bit)), CONVERT(int, B, CONVERT(int, C))",
          u"CONVERT with the style CAST(C AS INTEGER)"},
         {u"SELECT CAST(A AS CAST(B AS bit))", u"a conversion to tsql_bit(B)"},
-        {u"SELECT CHARINDEX(SPACE(1, 2), LEN(1, 2))", u"LEN with 2 arguments"},
+        // CHARINDEX keeps the order of its arguments: the first is met first
+        {u"SELECT CHARINDEX(SPACE(1, 2), LEN(1, 2))", u"SPACE with 2 arguments"},
         {u"SELECT LEN(ISNULL(A), 1), SPACE()", u"LEN with 2 arguments"},
         {u"SELECT ISNULL(A, GETDATE(1)), SPACE()", u"GETDATE with 1 arguments"},
         {u"SELECT OBJECT_ID(USER_NAME(1, 2), 3)", u"OBJECT_ID with 2 arguments"},
@@ -391,7 +419,8 @@ TEST(TsqlTranslator, ManyRewrittenCallsInOneStatementTranslateEach) {
         {u"CAST(A AS varchar(5))", u"substr(tsql_varchar(A), 1, 5)"},
         {u"ISNULL(A, 0)", u"IFNULL(A, 0)"},
         {u"LEN(A)", u"length(rtrim(A, ' '))"},
-        {u"CHARINDEX('x', A)", u"instr(A, 'x')"},
+        {u"CHARINDEX('x', A)", u"tsql_charindex('x', A)"},
+        {u"REPLACE(A, 'x', 'y')", u"tsql_replace(A, 'x', 'y')"},
         {u"GETDATE()", u"strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')"},
         {u"@@spid", u"tsql_spid()"},
         {u"OBJECT_ID('T')", u"tsql_object_id('T')"},
@@ -477,6 +506,15 @@ const std::vector<TTsqlColumn>& DatabaseColumns(const String& Table) {
           {u"Name", u"varchar(20)"}}},
         {u"U", {{u"Stamp", u"[datetime]"}, {u"Date", u"varchar(8)"}}},
         {u"CashBox", {{u"Id", u"int"}, {u"MarkAsDeleted", u"datetime"}}},
+        {u"Num",
+         {{u"Amount", u"decimal(8, 2)"},
+          {u"Small", u"tinyint"},
+          {u"Flag", u"bit"},
+          {u"Code", u"char(5)"},
+          {u"Name", u"varchar(3)"},
+          {u"Note", u"varchar"},
+          {u"Memo", u"text"},
+          {u"Id", u"INTEGER"}}},
     };
     static const std::vector<TTsqlColumn> none;
     for (const auto& [name, columns] : tables)
@@ -484,43 +522,55 @@ const std::vector<TTsqlColumn>& DatabaseColumns(const String& Table) {
     return none;
 }
 
-// What is written into a date-time column is converted by the column's type, as the server does;
+// What is written into a column (a date-time, a number, a text of a length) is converted by the
+// column's type, as the server does;
 // the database tells the translator a table's columns, and a batch that makes or changes a table
 // tells it the columns the statements after it write into.
 TEST(TsqlTranslator, ValuesWrittenIntoDateTimeColumnsAreConverted) {
     const TTsqlTableColumns database = DatabaseColumns;
     const Case cases[] = {
         {u"INSERT INTO Log (Number, Stamp, Text) VALUES (1, '20250104', '20250104'), (2, :Stamp, :Text)",
-         u"INSERT INTO Log (Number, Stamp, Text) VALUES (1, tsql_datetime_column('20250104'), '20250104'), "
-         u"(2, tsql_datetime_column(?1), ?2)"},
+         u"INSERT INTO Log (Number, Stamp, Text) VALUES (1, tsql_store('20250104', 'datetime', ''), '20250104'), "
+         u"(2, tsql_store(?1, 'datetime', ''), tsql_store(?2, 'varchar(40)', ''))"},
         {u"INSERT INTO dbo.Log WITH (ROWLOCK) VALUES (1, getdate(), 'x', '2025-01-04T10:00:00')",
-         u"INSERT INTO Log VALUES (1, tsql_datetime_column(strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')), 'x', "
-         u"date(tsql_datetime_column('2025-01-04T10:00:00')))"},
+         u"INSERT INTO Log VALUES (1, tsql_store(strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime'), 'datetime', ''), "
+         u"'x', tsql_store('2025-01-04T10:00:00', 'date', ''))"},
         {u"INSERT INTO Log ([Stamp], Number) VALUES (NULL, 1), (CONVERT(DATETIME, '20250104'), 2), (DATEADD(dd, 1, :S), 3)",
-         u"INSERT INTO Log ([Stamp], Number) VALUES (NULL, 1), (tsql_datetime('20250104', NULL), 2), "
-         u"(tsql_dateadd('day', 1, ?1), 3)"},
+         u"INSERT INTO Log ([Stamp], Number) VALUES (NULL, 1), (tsql_store(tsql_datetime('20250104', NULL), 'datetime', ''), "
+         u"2), (tsql_store(tsql_dateadd('day', 1, ?1), 'datetime', ''), 3)"},
         // a row of another length is the database's to refuse
         {u"INSERT INTO Log VALUES (1, '20250104')", u"INSERT INTO Log VALUES (1, '20250104')"},
         {u"INSERT INTO Log (Number, Stamp) SELECT N, D FROM U WHERE N > :N UNION SELECT 0, '20250104'",
          u"INSERT INTO Log (Number, Stamp) WITH tsql_source(c1, c2) AS (SELECT N, D FROM U WHERE N > ?1 UNION SELECT 0, "
-         u"'20250104') SELECT c1, tsql_datetime_column(c2) FROM tsql_source"},
+         u"'20250104') SELECT tsql_store(c1, 'int', ''), tsql_store(c2, 'datetime', '') FROM tsql_source"},
         {u"INSERT INTO Log SELECT * FROM U",
-         u"INSERT INTO Log WITH tsql_source(c1, c2, c3, c4) AS (SELECT * FROM U) SELECT c1, tsql_datetime_column(c2), c3, "
-         u"date(tsql_datetime_column(c4)) FROM tsql_source"},
+         u"INSERT INTO Log WITH tsql_source(c1, c2, c3, c4) AS (SELECT * FROM U) SELECT tsql_store(c1, 'int', ''), "
+         u"tsql_store(c2, 'datetime', ''), tsql_store(c3, 'varchar(40)', ''), tsql_store(c4, 'date', '') FROM tsql_source"},
         {u"WITH src (D) AS (SELECT '20250104') INSERT INTO Log (Stamp) SELECT D FROM src",
          u"WITH src(D) AS (SELECT '20250104') INSERT INTO Log (Stamp) WITH tsql_source(c1) AS (SELECT D FROM src) "
-         u"SELECT tsql_datetime_column(c1) FROM tsql_source"},
+         u"SELECT tsql_store(c1, 'datetime', '') FROM tsql_source"},
         {u"UPDATE dbo.Log SET Text = 'a', Stamp = '20250105 09:15:00', Day = :Day WHERE Stamp < '20250101'",
-         u"UPDATE Log SET Text = 'a', Stamp = tsql_datetime_column('20250105 09:15:00'), Day = date(tsql_datetime_column(?1)) "
-         u"WHERE Stamp < tsql_datetime_column('20250101')"},
+         u"UPDATE Log SET Text = 'a', Stamp = tsql_store('20250105 09:15:00', 'datetime', ''), Day = tsql_store(?1, 'date', "
+         u"'') WHERE Stamp < tsql_datetime_column('20250101')"},
         {u"UPDATE Log SET Stamp = CASE WHEN Number = 1 THEN :A ELSE Stamp END",
-         u"UPDATE Log SET Stamp = tsql_datetime_column(CASE WHEN Number = 1 THEN ?1 ELSE Stamp END)"},
+         u"UPDATE Log SET Stamp = tsql_store(CASE WHEN Number = 1 THEN tsql_datetime_column(?1) ELSE Stamp END, 'datetime', '')"},
         {u"insert into  ScriptsOnce(FileName, Done) Values('a.sql', '20260203')",
-         u"insert into ScriptsOnce (FileName, Done) Values ('a.sql', tsql_datetime_column('20260203'))"},
+         u"insert into ScriptsOnce (FileName, Done) Values ('a.sql', tsql_store('20260203', 'datetime', ''))"},
         // tables the database does not hold, and columns of other types, are written as they are
         {u"INSERT INTO Other (Stamp) VALUES ('20250104')", u"INSERT INTO Other (Stamp) VALUES ('20250104')"},
         {u"UPDATE Log SET Number = 20250104, Text = '20250104'",
          u"UPDATE Log SET Number = 20250104, Text = '20250104'"},
+        // every column whose type SQLite would not keep as the server does: an integer literal in the
+        // range and a text literal within the length stay as written
+        {u"INSERT INTO Num (Amount, Small, Flag, Code, Name) VALUES (1.005, 300, 2, 'ab', 'abcd')",
+         u"INSERT INTO Num (Amount, Small, Flag, Code, Name) VALUES (tsql_store(1.005, 'decimal(8,2)', ''), "
+         u"tsql_store(300, 'tinyint', ''), tsql_store(2, 'bit', ''), tsql_store('ab', 'char(5)', ''), "
+         u"tsql_store('abcd', 'varchar(3)', ''))"},
+        {u"INSERT INTO Num (Small, Name, Note, Memo, Id) VALUES (25, 'a''b', :A, :B, :C)",
+         u"INSERT INTO Num (Small, Name, Note, Memo, Id) VALUES (25, 'a''b', ?1, ?2, ?3)"},
+        {u"UPDATE Num SET Small = Small + 1, Amount = Amount / 3, Name = NULL",
+         u"UPDATE Num SET Small = tsql_store(tsql_check(tsql_plus(Small, 1), 'int'), 'tinyint', ''), Amount = "
+         u"tsql_store(tsql_div(Amount, 3, 'decimal(19,13)'), 'decimal(8,2)', ''), Name = NULL"},
     };
     ExpectRewrites(cases, database);
 
@@ -536,8 +586,9 @@ TEST(TsqlTranslator, ValuesWrittenIntoDateTimeColumnsAreConverted) {
         u"DROP TABLE Log\r\nCREATE TABLE Log (Stamp varchar(8))\r\nINSERT INTO Log (Stamp) VALUES ('20260203')",
         database);
     ASSERT_EQ(batch.Steps.size(), 7u);
-    EXPECT_EQ(batch.Steps[1].Sql, u"INSERT INTO New (FileName, Done) VALUES ('a', tsql_datetime_column('20260203'))");
-    EXPECT_EQ(batch.Steps[3].Sql, u"UPDATE Other SET Stamp = tsql_datetime_column('20260203')");
+    EXPECT_EQ(batch.Steps[1].Sql,
+              u"INSERT INTO New (FileName, Done) VALUES ('a', tsql_store('20260203', 'datetime', ''))");
+    EXPECT_EQ(batch.Steps[3].Sql, u"UPDATE Other SET Stamp = tsql_store('20260203', 'datetime', '')");
     EXPECT_EQ(batch.Steps[6].Sql, u"INSERT INTO Log (Stamp) VALUES ('20260203')");
 }
 
@@ -564,10 +615,11 @@ TEST(TsqlTranslator, ValuesComparedWithDateTimesAreConverted) {
         // the values of DATEADD, CONVERT, GETDATE(), MIN and MAX
         {u"SELECT CASE WHEN DATEADD(hour, 1, Date) > '20250103 12:00' THEN 1 END, GETDATE() - 1 FROM E WHERE GETDATE() > :D",
          u"SELECT CASE WHEN tsql_dateadd('hour', 1, Date) > tsql_datetime_column('20250103 12:00') THEN 1 END, "
-         u"strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime') - 1 FROM E WHERE strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime') > "
+         u"tsql_dateadd('day', - (1), strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')) FROM E WHERE "
+         u"strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime') > "
          u"tsql_datetime_column(?1)"},
         {u"SELECT Id FROM E WHERE CONVERT(date, Date) = '20250103' OR CONVERT(DATETIME, Name) < 0",
-         u"SELECT Id FROM E WHERE date(tsql_datetime(Date, NULL)) = date(tsql_datetime_column('20250103')) OR "
+         u"SELECT Id FROM E WHERE date(tsql_datetime(Date, NULL, 'date')) = date(tsql_datetime_column('20250103')) OR "
          u"tsql_datetime(Name, NULL) < tsql_datetime_column(0)"},
         {u"SELECT Id, MAX(Date) FROM E GROUP BY Id HAVING MAX(Date) >= @From AND MIN(Only) < '20250105'",
          u"SELECT Id, MAX(Date) FROM E GROUP BY Id HAVING MAX(Date) >= tsql_datetime_column(@From) AND MIN(Only) < "
@@ -579,35 +631,38 @@ TEST(TsqlTranslator, ValuesComparedWithDateTimesAreConverted) {
          u"SELECT * FROM E WHERE Date = tsql_datetime_column(tsql_plus('20250104', ' 10:00'))"},
         {u"DELETE FROM E WHERE Date < '20250101'", u"DELETE FROM E WHERE Date < tsql_datetime_column('20250101')"},
         {u"UPDATE E SET Name = 'x', Id = CASE WHEN Date = '20250104' THEN 1 ELSE Id END WHERE Day > '2025-01-04T10:00:00'",
-         u"UPDATE E SET Name = 'x', Id = CASE WHEN Date = tsql_datetime_column('20250104') THEN 1 ELSE Id END WHERE Day > "
-         u"tsql_datetime_column('2025-01-04T10:00:00')"},
+         u"UPDATE E SET Name = 'x', Id = tsql_store(CASE WHEN Date = tsql_datetime_column('20250104') THEN 1 ELSE Id END, "
+         u"'int', '') WHERE Day > tsql_datetime_column('2025-01-04T10:00:00')"},
         {u"SELECT * FROM E WHERE Date > (SELECT MAX(Stamp) FROM U WHERE Stamp < '20250101')",
          u"SELECT * FROM E WHERE Date > (SELECT MAX(Stamp) FROM U WHERE Stamp < tsql_datetime_column('20250101'))"},
         {u"SELECT * FROM E WHERE (SELECT MIN(Only) FROM E) < '20250104' OR Date = (SELECT TOP 1 Name FROM E)",
          u"SELECT * FROM E WHERE (SELECT MIN(Only) FROM E) < date(tsql_datetime_column('20250104')) OR Date = "
          u"tsql_datetime_column((SELECT Name FROM E LIMIT 1))"},
-        // left as they are: two date-times, other types, LIKE, longer expressions, columns of tables
-        // the database does not hold or whose name several tables give different types, subqueries
+        // LIKE matches a date-time's default text form; a date-time plus or minus a number is days later or
+        // earlier
         {u"SELECT * FROM E, U WHERE E.Date = U.Stamp AND E.Day <= Stamp AND Id = 1 AND Name = '20250104' AND E.Date LIKE '2025%'",
-         u"SELECT * FROM E, U WHERE E.Date = U.Stamp AND E.Day <= Stamp AND Id = 1 AND Name = '20250104' AND E.Date LIKE '2025%'"},
+         u"SELECT * FROM E, U WHERE E.Date = U.Stamp AND E.Day <= Stamp AND Id = 1 AND Name = '20250104' AND "
+         u"tsql_varchar(E.Date) LIKE '2025%'"},
         {u"SELECT * FROM E WHERE Date + 1 > '20250104' AND Date IS NOT NULL",
-         u"SELECT * FROM E WHERE tsql_plus(Date, 1) > '20250104' AND Date IS NOT NULL"},
+         u"SELECT * FROM E WHERE tsql_dateadd('day', 1, Date) > tsql_datetime_column('20250104') AND Date IS NOT NULL"},
+        // left as they are: columns of tables the database does not hold or whose name several tables
+        // give, other types
         {u"SELECT * FROM T WHERE T.Date = '20250104' AND D = 0",
          u"SELECT * FROM T WHERE T.Date = '20250104' AND D = 0"},
         {u"SELECT * FROM E, U WHERE Date = '20250104'", u"SELECT * FROM E, U WHERE Date = '20250104'"},
         {u"SELECT * FROM (SELECT Id AS Date FROM E) X WHERE Date = 0 AND X.Date = 0",
          u"SELECT * FROM (SELECT Id AS Date FROM E) X WHERE Date = 0 AND X.Date = 0"},
+        // subqueries are typed as any other value
         {u"SELECT * FROM E WHERE Date IN (SELECT Stamp FROM U) AND (SELECT MAX(Stamp) FROM U) > Date AND (SELECT Date - 1 FROM E) > 0",
-         u"SELECT * FROM E WHERE Date IN (SELECT Stamp FROM U) AND (SELECT MAX(Stamp) FROM U) > Date AND (SELECT Date - 1 FROM E) > 0"},
-        // each place is read with the conversions made before it: an ISNULL of a date that a date-time
-        // replaces is a date for a comparison read before it and a date-time for one read after it,
-        // also for one that encloses it
+         u"SELECT * FROM E WHERE Date IN (SELECT Stamp FROM U) AND (SELECT MAX(Stamp) FROM U) > Date AND "
+         u"(SELECT tsql_dateadd('day', - (1), Date) FROM E) > tsql_datetime_column(0)"},
+        // ISNULL is of the type of its first value: a date, its date-time replacement cut to the day
         {u"SELECT * FROM E WHERE '20250104' = ISNULL(Only, Date) AND ISNULL(Only, Date) = '20250104'",
-         u"SELECT * FROM E WHERE date(tsql_datetime_column('20250104')) = IFNULL(tsql_datetime_column(Only), Date) AND "
-         u"IFNULL(tsql_datetime_column(Only), Date) = tsql_datetime_column('20250104')"},
+         u"SELECT * FROM E WHERE date(tsql_datetime_column('20250104')) = IFNULL(Only, date(Date)) AND "
+         u"IFNULL(Only, date(Date)) = date(tsql_datetime_column('20250104'))"},
         {u"SELECT * FROM E WHERE COALESCE(Date, '20250104' = ISNULL(Only, Date)) = '20250105'",
-         u"SELECT * FROM E WHERE COALESCE(Date, tsql_datetime_column(date(tsql_datetime_column('20250104'))) = "
-         u"IFNULL(tsql_datetime_column(Only), Date)) = tsql_datetime_column('20250105')"},
+         u"SELECT * FROM E WHERE COALESCE(Date, date(tsql_datetime_column('20250104')) = IFNULL(Only, date(Date))) = "
+         u"tsql_datetime_column('20250105')"},
         // the tables are read when the first column is placed, with the conversions before it
         {u"SELECT * FROM E WHERE GETDATE() IN (FROM E, '20250104') AND Date = '20250105' AND E.Date = '20250105'",
          u"SELECT * FROM E WHERE strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime') IN (FROM E, "
@@ -635,12 +690,12 @@ TEST(TsqlTranslator, LongAndDeepStatementsAreConvertedAsShortOnes) {
     EXPECT_EQ(TranslateTsql(u"INSERT INTO Log (Text, Stamp) VALUES ('a', :S)" + Repeat(u", ('a', '2')", n), database)
                   .Steps.at(0)
                   .Sql,
-              u"INSERT INTO Log (Text, Stamp) VALUES ('a', tsql_datetime_column(?1))" +
-                  Repeat(u", ('a', tsql_datetime_column('2'))", n));
+              u"INSERT INTO Log (Text, Stamp) VALUES ('a', tsql_store(?1, 'datetime', ''))" +
+                  Repeat(u", ('a', tsql_store('2', 'datetime', ''))", n));
     EXPECT_EQ(
         TranslateTsql(u"UPDATE Log SET Number = 1" + Repeat(u", Stamp = '1', Day = '2'", n), database).Steps.at(0).Sql,
         u"UPDATE Log SET Number = 1" +
-            Repeat(u", Stamp = tsql_datetime_column('1'), Day = date(tsql_datetime_column('2'))", n));
+            Repeat(u", Stamp = tsql_store('1', 'datetime', ''), Day = tsql_store('2', 'date', '')", n));
     const auto flat =
         TranslateTsql(u"SELECT * FROM E WHERE Id = 1" + Repeat(u" AND Date BETWEEN '1' AND Only", n), database);
     EXPECT_EQ(flat.Steps.at(0).Sql,
@@ -650,9 +705,9 @@ TEST(TsqlTranslator, LongAndDeepStatementsAreConvertedAsShortOnes) {
     const auto deep = TranslateTsql(u"SELECT * FROM E WHERE " + Repeat(u"ISNULL(", depth) + u"Only" +
                                         Repeat(u", Date)", depth) + u" = 0",
                                     database);
-    // each ISNULL of a date that a date-time replaces makes its date a date-time
-    EXPECT_EQ(deep.Steps.at(0).Sql, u"SELECT * FROM E WHERE " + Repeat(u"IFNULL(tsql_datetime_column(", depth) +
-                                        u"Only" + Repeat(u"), Date)", depth) + u" = tsql_datetime_column(0)");
+    // each ISNULL of a date is a date, its date-time replacement cut to the day
+    EXPECT_EQ(deep.Steps.at(0).Sql, u"SELECT * FROM E WHERE " + Repeat(u"IFNULL(", depth) + u"Only" +
+                                        Repeat(u", date(Date))", depth) + u" = date(tsql_datetime_column(0))");
 }
 
 // A statement whose parentheses and CASE ... END cross, or whose CASE ... END holds a part of an
@@ -678,13 +733,13 @@ TEST(TsqlTranslator, LongStatementsWithCrossingCaseAreConvertedAsShortOnes) {
          u" AND (CASE WHEN Date = tsql_datetime_column('1') THEN Id)"},
         // once the CASE is converted, the "=" inside it compares instead of assigning
         {u"UPDATE E SET Id = 1 AND Date = CASE WHEN Id = 1 THEN '2' , Date = '3' END WHERE Id = 0", u"",
-         u"UPDATE E SET Id = 1 AND Date = tsql_datetime_column(CASE WHEN Id = 1 THEN '2', Date = "
-         u"tsql_datetime_column('3') END) WHERE Id = 0",
+         u"UPDATE E SET Id = tsql_store(1 AND Date = tsql_datetime_column(CASE WHEN Id = 1 THEN '2', Date = "
+         u"tsql_datetime_column('3') END), 'int', '') WHERE Id = 0",
          u""},
         // ... and the FROM inside it no longer ends the SET list
         {u"UPDATE E SET Id = 1 AND Date = CASE WHEN Id = 1 THEN '2' FROM E END , Date = '3' WHERE Id = 0", u"",
-         u"UPDATE E SET Id = 1 AND Date = tsql_datetime_column(CASE WHEN Id = 1 THEN '2' FROM E END), Date = "
-         u"tsql_datetime_column('3') WHERE Id = 0",
+         u"UPDATE E SET Id = tsql_store(1 AND Date = tsql_datetime_column(CASE WHEN Id = 1 THEN '2' FROM E END), 'int', "
+         u"''), Date = tsql_store('3', 'datetime', '') WHERE Id = 0",
          u""},
     };
     const String comparison = u" AND Date = '2020-01-01'";
@@ -753,8 +808,8 @@ TEST(TsqlTranslator, RollbackBatchKeepsItsStructure) {
     EXPECT_EQ(plan.Steps[0].Kind, TTsqlStepKind::Declare);
     EXPECT_EQ(plan.Steps[0].Names, (std::vector<String>{u"@Version", u"@Pos"}));
     EXPECT_EQ(plan.Steps[1].Kind, TTsqlStepKind::Assign);
-    EXPECT_EQ(plan.Steps[1].Sql, u"SELECT tsql_version()");
-    EXPECT_EQ(plan.Steps[2].Sql, u"SELECT instr(@Version, '2000')");
+    EXPECT_EQ(plan.Steps[1].Sql, u"SELECT tsql_store(tsql_version(), 'varchar(255)', 'nvarchar(128)')");
+    EXPECT_EQ(plan.Steps[2].Sql, u"SELECT tsql_charindex('2000', @Version)");
     const auto& cond = plan.Steps[3];
     EXPECT_EQ(cond.Kind, TTsqlStepKind::If);
     ASSERT_EQ(cond.Then.size(), 1u);

@@ -1,0 +1,816 @@
+// The typing of the typed reading (see TsqlTypedReading.h): every node of the tree gets the server's
+// type, from the innermost out, in the scope of the query it stands in (its sources, then the
+// queries around it), and where two types meet the conversion the server makes is recorded on the
+// node that is converted. The conversions call the session's functions (TsqlFunctions): a date-time
+// as tsql_datetime_column reads it, numbers by tsql_cast, checked arithmetic by tsql_check, division
+// by tsql_div and tsql_mod, date-time arithmetic by tsql_dateadd.
+#include "platform/db/sqlite/tsql/TsqlTypedReading.h"
+
+#include "platform/db/DbBackend.h"
+#include "platform/db/ServerErrors.h"
+#include "platform/db/sqlite/tsql/TsqlTypedTree.h"
+
+namespace TsqlRewrite {
+
+namespace Typed {
+
+namespace {
+
+using B = TTsqlBase;
+
+TSqlToken Sym(StringView S) { return TSqlToken{K::Symbol, String(S)}; }
+TSqlToken Word(StringView S) { return TSqlToken{K::Word, String(S)}; }
+TSqlToken TypeText(const TTsqlType& T) { return TSqlToken{K::Text, u"'" + TsqlTypeName(T) + u"'"}; }
+TSqlToken Hole(size_t K) { return TSqlToken{TSqlTokenKind::Space, IntToStr(static_cast<int64_t>(K))}; }
+
+// Name( ... around the node, ", arguments)" after it.
+void WrapCall(TNode& N, StringView Name, const Toks& After = {}) {
+    N.Pre.insert(N.Pre.begin(), {Word(Name), Sym(u"(")});
+    N.Post.insert(N.Post.end(), After.begin(), After.end());
+    N.Post.push_back(Sym(u")"));
+}
+
+void WrapParens(TNode& N, const Toks& After) {
+    N.Pre.insert(N.Pre.begin(), Sym(u"("));
+    N.Post.push_back(Sym(u")"));
+    N.Post.insert(N.Post.end(), After.begin(), After.end());
+}
+
+const TNode& Inner(const TNode& N) {
+    const TNode* n = &N;
+    while (n->Kind == TNodeKind::Paren) n = n->Args[0];
+    return *n;
+}
+
+// A value whose type the statement does not tell and that takes the type of what it meets: a
+// parameter, an untyped variable. Any other value of unknown type (a column the translator cannot
+// place, a function it does not know) may be of any type, and is left as it is.
+bool TakesType(const TNode& N) {
+    const TNode& n = Inner(N);
+    return n.Type.Base == TTsqlBase::Unknown &&
+           (n.Kind == TNodeKind::Param || n.Kind == TNodeKind::Variable || n.Kind == TNodeKind::Global);
+}
+
+bool IsAggregate(const TNode& N) {
+    if (N.Kind != TNodeKind::Call || N.Op.find(u" OVER") != String::npos) return false;
+    static const char16_t* const names[] = {u"COUNT",    u"COUNT_BIG",  u"SUM",         u"AVG", u"MIN",
+                                            u"MAX",      u"STDEV",      u"STDEVP",      u"VAR", u"VARP",
+                                            u"GROUPING", u"STRING_AGG", u"CHECKSUM_AGG"};
+    for (auto* n : names)
+        if (N.Op == n) return true;
+    return false;
+}
+
+// The type of a niladic function written without parentheses, where no column of that name is found.
+TTsqlType NiladicType(const String& Name) {
+    const String n = UpperCase(Name);
+    if (n == u"CURRENT_TIMESTAMP") return TsqlType(B::DateTime);
+    if (n == u"CURRENT_USER" || n == u"SESSION_USER" || n == u"SYSTEM_USER" || n == u"USER")
+        return TsqlType(B::NVarchar, 128);
+    return TTsqlType{};
+}
+
+struct TColumnInfo {
+    String Name;
+    TTsqlType Type;
+    bool Base = false;
+};
+
+struct TScopeSource {
+    String Alias, Name;
+    std::vector<TColumnInfo> Columns;
+    bool Known = true;  // its columns are known
+};
+
+struct TScope {
+    std::vector<TScopeSource> Sources;
+    const TScope* Outer = nullptr;
+};
+
+struct TCteInfo {
+    std::vector<String> Names;
+    std::vector<TTsqlType> Types;
+};
+
+class TTyper {
+public:
+    TTyper(TTree& Tree, const TTsqlTableColumns& Columns, const TTypedStatement& Info)
+        : tree(Tree), t(Tree.t), columns(Columns), variables(Info.Variables),
+          assignTo(Info.AssignTo.empty() ? nullptr : &Info.AssignTo) {}
+
+    std::vector<String> Statement() {
+        TStatement& s = tree.Statement;
+        for (TCte& cte : s.Ctes) {
+            TypeQuery(*cte.Query, nullptr);
+            TCteInfo info{cte.Query->Names, cte.Query->Types};
+            for (size_t i = 0; i < cte.Columns.size() && i < info.Names.size(); ++i) info.Names[i] = cte.Columns[i];
+            ctes[UpperCase(cte.Name)] = std::move(info);
+        }
+        switch (s.Kind) {
+        case TStatementKind::Select:
+            TypeQuery(*s.Query, nullptr);
+            if (assignTo) Assign(*s.Query);
+            return ResultTypes(*s.Query);
+        case TStatementKind::Insert: {
+            TScope none;
+            for (auto& row : s.Values)
+                for (TNode* n : row) Type(*n, none);
+            if (s.Query) TypeQuery(*s.Query, nullptr);
+            return {};
+        }
+        case TStatementKind::Update:
+        case TStatementKind::Delete: {
+            TScope scope;
+            bool targetInFrom = false;
+            for (const TSource& src : s.Body->Sources)
+                targetInFrom = targetInFrom || SameText(src.Alias, s.Target.Name) || SameText(src.Name, s.Target.Name);
+            if (!targetInFrom) scope.Sources.push_back(SourceOf(s.Target, nullptr));
+            for (const TSource& src : s.Body->Sources) scope.Sources.push_back(SourceOf(src, nullptr));
+            for (TNode* n : s.Body->Others) Type(*n, scope);
+            for (TNode* n : s.Body->Conditions) Type(*n, scope);
+            for (auto& set : s.Sets) Type(*set.second, scope);
+            return {};
+        }
+        }
+        return {};
+    }
+
+private:
+    TTree& tree;
+    const Toks& t;
+    const TTsqlTableColumns& columns;
+    const std::map<String, TTsqlType>* variables;
+    const std::vector<TTsqlType>* assignTo;
+    std::map<String, TCteInfo> ctes;
+
+    // The values a SELECT gives its variables, stored as the variables' types hold them.
+    void Assign(TQuery& Q) {
+        if (Q.Cores.size() != 1) return;
+        auto& items = Q.Cores[0]->Items;
+        for (size_t i = 0; i < items.size() && i < assignTo->size(); ++i) {
+            const TTsqlType& to = (*assignTo)[i];
+            TNode* e = items[i].Expr;
+            if (!e || !to.Known() || e->Type == to) continue;
+            WrapCall(*e, TsqlFunctions::Store,
+                     {Sym(u","), TypeText(to), Sym(u","),
+                      TSqlToken{K::Text, e->Type.Known() ? u"'" + TsqlTypeName(e->Type) + u"'" : String(u"''")}});
+        }
+    }
+
+    // ---- scopes ----------------------------------------------------------------------------------
+
+    TScopeSource SourceOf(const TSource& Src, const TScope* Outer) {
+        TScopeSource s;
+        s.Alias = Src.Alias;
+        s.Name = Src.Name;
+        if (Src.Derived) {
+            TypeQuery(*Src.Derived, Outer);
+            for (size_t i = 0; i < Src.Derived->Types.size(); ++i) {
+                String name = i < Src.ColumnAliases.size() ? Src.ColumnAliases[i] : Src.Derived->Names[i];
+                s.Columns.push_back({std::move(name), Src.Derived->Types[i], false});
+            }
+            return s;
+        }
+        if (Src.Function) {
+            s.Known = false;
+            return s;
+        }
+        if (const auto it = ctes.find(UpperCase(Src.Name)); it != ctes.end()) {
+            for (size_t i = 0; i < it->second.Types.size(); ++i)
+                s.Columns.push_back({it->second.Names[i], it->second.Types[i], false});
+            return s;
+        }
+        if (columns) {
+            for (const TTsqlColumn& c : columns(Src.Name)) s.Columns.push_back({c.Name, TsqlTypeOf(c.Type), true});
+        }
+        s.Known = !s.Columns.empty();
+        return s;
+    }
+
+    // The type of a column reference, false when no source of the scopes has it.
+    bool Resolve(TNode& N, const TScope& Scope) {
+        for (const TScope* scope = &Scope; scope; scope = scope->Outer) {
+            bool unknownSource = false, found = false;
+            for (const TScopeSource& src : scope->Sources) {
+                if (!N.Qualifier.empty() && !SameText(N.Qualifier, src.Alias) && !SameText(N.Qualifier, src.Name))
+                    continue;
+                if (!src.Known) {
+                    unknownSource = true;
+                    if (!N.Qualifier.empty()) return true;
+                    continue;
+                }
+                for (const TColumnInfo& c : src.Columns)
+                    if (SameText(c.Name, N.Name)) {
+                        if (found) {
+                            // A name that two sources give: the database names it ambiguous.
+                            N.Type = TTsqlType{};
+                            N.BaseColumn = false;
+                            return true;
+                        }
+                        found = true;
+                        N.Type = c.Type;
+                        N.BaseColumn = c.Base;
+                        N.Op = N.Qualifier.empty() ? src.Alias : N.Qualifier;
+                        break;
+                    }
+                if (!N.Qualifier.empty()) return true;  // a column the source lacks: the database names it
+            }
+            if (found || unknownSource) return true;
+        }
+        return false;
+    }
+
+    // ---- queries -----------------------------------------------------------------------------
+
+    void TypeQuery(TQuery& Q, const TScope* Outer) {
+        if (Q.Typed) return;
+        Q.Typed = true;
+        TScope firstScope;
+        bool first = true;
+        for (TCore* core : Q.Cores) {
+            TScope scope;
+            TypeCore(*core, Outer, scope);
+            std::vector<TTsqlType> types;
+            std::vector<String> names;
+            std::vector<bool> base;
+            if (!ItemTypes(*core, scope, types, names, base)) {
+                Q.Types.clear();
+                Q.Names.clear();
+                Q.Base.clear();
+                first = false;
+                continue;
+            }
+            if (first) {
+                Q.Types = types;
+                Q.Names = names;
+                Q.Base = base;
+                firstScope = scope;
+                first = false;
+            } else if (types.size() == Q.Types.size()) {
+                for (size_t i = 0; i < types.size(); ++i) {
+                    Q.Types[i] = TsqlDominant(Q.Types[i], types[i]);
+                    Q.Base[i] = false;
+                }
+            }
+        }
+        firstScope.Outer = Outer;
+        for (TNode* n : Q.OrderBy) Type(*n, firstScope);
+    }
+
+    void TypeCore(TCore& C, const TScope* Outer, TScope& Scope) {
+        Scope.Outer = Outer;
+        for (const TSource& src : C.Sources) Scope.Sources.push_back(SourceOf(src, Outer));
+        for (TNode* n : C.Others) Type(*n, Scope);
+        for (TNode* n : C.Conditions) Type(*n, Scope);
+        for (TNode* n : C.GroupBy) Type(*n, Scope);
+        if (C.Having) Type(*C.Having, Scope);
+        for (TItem& item : C.Items)
+            if (item.Expr) Type(*item.Expr, Scope);
+        CheckGrouping(C);
+    }
+
+    // The types and names of the result columns of a core; false where a star's columns are not known.
+    bool ItemTypes(const TCore& C, const TScope& Scope, std::vector<TTsqlType>& Types, std::vector<String>& Names,
+                   std::vector<bool>& Base) {
+        for (const TItem& item : C.Items) {
+            if (item.Star) {
+                bool found = false;
+                for (const TScopeSource& src : Scope.Sources) {
+                    if (!item.StarQualifier.empty() && !SameText(item.StarQualifier, src.Alias) &&
+                        !SameText(item.StarQualifier, src.Name))
+                        continue;
+                    if (!src.Known) return false;
+                    found = true;
+                    for (const TColumnInfo& c : src.Columns) {
+                        Types.push_back(c.Type);
+                        Names.push_back(c.Name);
+                        Base.push_back(c.Base);
+                    }
+                }
+                if (!found) return false;
+                continue;
+            }
+            const TNode& e = Inner(*item.Expr);
+            Types.push_back(item.Expr->Type);
+            Base.push_back(e.BaseColumn);
+            Names.push_back(!item.Alias.empty() ? item.Alias : e.Kind == TNodeKind::Column ? e.Name : String());
+        }
+        return true;
+    }
+
+    // A column of a table has the table's declared type: "" lets the database say it.
+    static std::vector<String> ResultTypes(const TQuery& Q) {
+        std::vector<String> out;
+        if (Q.Cores.empty() || Q.Cores[0]->Assigns) return out;
+        for (size_t i = 0; i < Q.Types.size(); ++i)
+            out.push_back(Q.Types[i].Known() && !Q.Base[i] ? TsqlTypeName(Q.Types[i]) : String());
+        return out;
+    }
+
+    // ---- grouping ------------------------------------------------------------------------------
+
+    bool SameTokens(const TNode& A, const TNode& B) const {
+        if (A.End - A.Begin != B.End - B.Begin) return false;
+        for (size_t i = 0; i < A.End - A.Begin; ++i)
+            if (!SameText(t[A.Begin + i].Text, t[B.Begin + i].Text)) return false;
+        return true;
+    }
+
+    bool HasAggregate(const TNode& N) const {
+        if (IsAggregate(N)) return true;
+        if (N.Kind == TNodeKind::Subquery) return false;
+        for (const TNode* a : N.Args)
+            if (HasAggregate(*a)) return true;
+        return false;
+    }
+
+    // A SELECT that groups, or aggregates, may show only what is grouped or aggregated.
+    void CheckGrouping(const TCore& C) const {
+        bool grouped = !C.GroupBy.empty() || C.Having;
+        for (const TItem& item : C.Items) grouped = grouped || (item.Expr && HasAggregate(*item.Expr));
+        if (!grouped) return;
+        for (const TItem& item : C.Items) {
+            if (item.Star) Ungrouped(C.Sources.empty() ? String(u"*") : C.Sources[0].Alias + u".*");
+            else CheckGrouped(*item.Expr, C);
+        }
+    }
+
+    void CheckGrouped(const TNode& N, const TCore& C) const {
+        for (const TNode* g : C.GroupBy)
+            if (SameTokens(N, *g)) return;
+        if (IsAggregate(N) || N.Kind == TNodeKind::Subquery || N.Kind == TNodeKind::Exists) return;
+        if (N.Kind == TNodeKind::Column && N.Type.Base != B::Unknown) {
+            if (!N.Op.empty() || !N.Qualifier.empty())
+                Ungrouped((N.Qualifier.empty() ? N.Op : N.Qualifier) + u"." + N.Name);
+        }
+        for (const TNode* a : N.Args) CheckGrouped(*a, C);
+    }
+
+    [[noreturn]] static void Ungrouped(const String& Column) {
+        throw EDbError(u"Column '" + Column +
+                           u"' is invalid in the select list because it is not contained in either an aggregate "
+                           u"function or the GROUP BY clause.",
+                       ServerError::UngroupedColumn, u"42000", false);
+    }
+
+    // ---- conversions ---------------------------------------------------------------------------
+
+    // N, of its type, brought to To where it meets a value of To.
+    void Meet(TNode& N, const TTsqlType& To) {
+        const TTsqlType& from = N.Type;
+        if (from.Base == B::Null || !To.Known() || from == To) return;
+        if (!from.Known() && !TakesType(N)) return;
+        if (To.IsDateKind()) {
+            if (To.Base == B::Date && from.IsDateTimeKind()) {
+                WrapCall(N, u"date");
+                return;
+            }
+            if (from.IsDateKind() && !(from.Base == B::Date && To.IsDateTimeKind())) return;
+            if (!from.IsDateKind() && !from.IsText() && !from.IsNumeric() && from.Known()) return;
+            WrapCall(N, TsqlFunctions::DateTimeColumn);
+            if (To.Base == B::Date) WrapCall(N, u"date");
+            return;
+        }
+        if (To.IsNumeric() && from.IsText()) {
+            WrapCall(N, TsqlFunctions::Cast, {Sym(u","), TypeText(To), Sym(u","), TypeText(from)});
+            return;
+        }
+    }
+
+    // Two values compared: the lower brought to the higher; two texts compared under the collation.
+    void Compare(TNode& A, TNode& Bn) {
+        const TTsqlType to = TsqlDominant(A.Type, Bn.Type);
+        if (A.Type.IsDateKind() || Bn.Type.IsDateKind()) {
+            const TTsqlType date = !A.Type.IsDateKind() ? Bn.Type : !Bn.Type.IsDateKind() ? A.Type : to;
+            Meet(A, date);
+            Meet(Bn, date);
+            return;
+        }
+        if (to.Known()) {
+            Meet(A, to);
+            Meet(Bn, to);
+        }
+        Collated({&A, &Bn});
+    }
+
+    // Texts that meet with no column of a table among them compare under the database's collation
+    // (SQLite would compare an expression's bytes).
+    void Collated(std::initializer_list<TNode*> Values) {
+        bool text = false;
+        for (const TNode* v : Values) {
+            if (Inner(*v).BaseColumn) return;
+            if (v->Type.Known() && !v->Type.IsText()) return;
+            if (!v->Type.Known() && v->Type.Base != B::Null && !TakesType(*v)) return;
+            text = text || v->Type.IsText();
+        }
+        if (!text) return;
+        TNode& first = **Values.begin();
+        WrapParens(first, {Word(u"COLLATE"), Word(TsqlCollation)});
+    }
+
+    // ---- expressions ---------------------------------------------------------------------------
+
+    void Type(TNode& N, const TScope& Scope) {
+        for (TNode* a : N.Args) Type(*a, Scope);
+        switch (N.Kind) {
+        case TNodeKind::Literal: N.Type = TsqlLiteralType(t[N.Begin].Text, t[N.Begin].Is(K::Text)); break;
+        case TNodeKind::Null: N.Type = TsqlType(B::Null); break;
+        case TNodeKind::Param: break;
+        case TNodeKind::Global: N.Type = GlobalType(UpperCase(t[N.Begin].Text)); break;
+        case TNodeKind::Variable:
+            if (variables)
+                if (const auto it = variables->find(N.Name); it != variables->end()) N.Type = it->second;
+            break;
+        case TNodeKind::Column:
+            if (!Resolve(N, Scope)) N.Type = NiladicType(N.Name);
+            break;
+        case TNodeKind::Paren:
+        case TNodeKind::Collate: N.Type = N.Args[0]->Type; break;
+        case TNodeKind::Unary: N.Type = N.Args[0]->Type.Base == B::Bit ? TsqlType(B::Int) : N.Args[0]->Type; break;
+        case TNodeKind::Arith: Arithmetic(N); break;
+        case TNodeKind::Compare: Compare(*N.Args[0], *N.Args[1]); break;
+        case TNodeKind::Between:
+        case TNodeKind::InList: {
+            TTsqlType to = N.Args[0]->Type;
+            for (size_t i = 1; i < N.Args.size(); ++i) to = TsqlDominant(to, N.Args[i]->Type);
+            bool date = false;
+            for (const TNode* a : N.Args) date = date || a->Type.IsDateKind();
+            if (date && !to.IsDateKind())
+                for (const TNode* a : N.Args)
+                    if (a->Type.IsDateKind()) to = a->Type;
+            for (TNode* a : N.Args) Meet(*a, to);
+            if (!date) {
+                if (N.Args.size() == 3 && N.Kind == TNodeKind::Between) Collated({N.Args[0], N.Args[1], N.Args[2]});
+                else if (N.Args.size() == 2) Collated({N.Args[0], N.Args[1]});
+                else CollatedList(N);
+            }
+            break;
+        }
+        case TNodeKind::InQuery:
+        case TNodeKind::Quantified: {
+            TNode& q = *N.Args[1];
+            if (!q.Query->Types.empty()) {
+                TNode probe;
+                probe.Type = q.Query->Types[0];
+                Meet(*N.Args[0], TsqlDominant(N.Args[0]->Type, probe.Type));
+            }
+            break;
+        }
+        case TNodeKind::Like: {
+            TNode& value = *N.Args[0];
+            // A date-time is matched in its default text form ("Jul  1 2023 10:00AM").
+            if (value.Type.IsDateTimeKind()) WrapCall(value, TsqlFunctions::Varchar);
+            break;
+        }
+        case TNodeKind::Subquery: {
+            TypeQuery(*N.Query, &Scope);
+            if (N.Query->Types.size() == 1) N.Type = N.Query->Types[0];
+            break;
+        }
+        case TNodeKind::Case: CaseOf(N); break;
+        case TNodeKind::Call: CallOf(N); break;
+        case TNodeKind::Cast: CastOf(N); break;
+        default: break;
+        }
+    }
+
+    void CollatedList(TNode& N) {
+        bool text = false;
+        for (const TNode* v : N.Args) {
+            if (Inner(*v).BaseColumn && v == N.Args[0]) return;
+            if (v->Type.Known() && !v->Type.IsText()) return;
+            if (!v->Type.Known() && v->Type.Base != B::Null && !TakesType(*v)) return;
+            text = text || v->Type.IsText();
+        }
+        if (text) WrapParens(*N.Args[0], {Word(u"COLLATE"), Word(TsqlCollation)});
+    }
+
+    static TTsqlType GlobalType(const String& Name) {
+        if (Name == u"@@ROWCOUNT" || Name == u"@@ERROR" || Name == u"@@TRANCOUNT" || Name == u"@@FETCH_STATUS")
+            return TsqlType(B::Int);
+        if (Name == u"@@SPID") return TsqlType(B::SmallInt);
+        if (Name == u"@@IDENTITY") return TsqlType(B::Decimal, 0, 38, 0);
+        if (Name == u"@@VERSION" || Name == u"@@SERVERNAME") return TsqlType(B::NVarchar, 128);
+        return TTsqlType{};
+    }
+
+    // The type several values of a CASE, COALESCE, IIF ... take, and each brought to it.
+    TTsqlType Results(const std::vector<TNode*>& Values) {
+        TTsqlType to = TsqlType(B::Null);
+        for (const TNode* v : Values) {
+            if (!v->Type.Known() && v->Type.Base != B::Null) {
+                // A value of unknown type: the result is the known values' type where one is a date-time.
+                continue;
+            }
+            to = TsqlDominant(to, v->Type);
+        }
+        if (to.Base == B::Null) return TTsqlType{};
+        for (TNode* v : Values) Meet(*v, to);
+        return to;
+    }
+
+    void CaseOf(TNode& N) {
+        std::vector<TNode*> results;
+        size_t i = 0;
+        TNode* operand = N.CaseOperand ? N.Args[i++] : nullptr;
+        const size_t pairsEnd = N.Args.size() - (N.CaseElse ? 1 : 0);
+        for (; i + 2 <= pairsEnd; i += 2) {
+            if (operand) Compare(*operand, *N.Args[i]);
+            results.push_back(N.Args[i + 1]);
+        }
+        if (N.CaseElse) results.push_back(N.Args.back());
+        N.Type = Results(results);
+    }
+
+    void CallOf(TNode& N) {
+        const String& f = N.Op;
+        auto arg = [&](size_t k) -> TNode& { return *N.Args[k]; };
+        auto type = [&](size_t k) { return k < N.Args.size() ? N.Args[k]->Type : TTsqlType{}; };
+        const bool window = f.find(u" OVER") != String::npos;
+        if (IsAggregate(N) || window) {
+            const String name = window ? f.substr(0, f.find(u' ')) : f;
+            if (name == u"ROW_NUMBER" || name == u"RANK" || name == u"DENSE_RANK" || name == u"NTILE") {
+                N.Type = TsqlType(B::BigInt);
+                return;
+            }
+            N.Type = N.Star ? TsqlAggregate(name, TsqlType(B::Int)) : TsqlAggregate(name, type(0));
+            if (window || N.Args.empty()) return;
+            Aggregate(N, name);
+            return;
+        }
+        if (f == u"ISNULL" && N.Args.size() == 2) {
+            // The type of the value checked (of the replacement where that is NULL).
+            N.Type = type(0).Base == B::Null ? type(1) : type(0);
+            if (type(0).Known()) {
+                TNode& r = arg(1);
+                if (r.Type.Known() && r.Type != type(0)) {
+                    if (type(0).IsDateKind()) Meet(r, type(0));
+                    else if (type(0).IsNumeric() && (r.Type.IsText() || (type(0).IsInteger() && !r.Type.IsInteger())))
+                        WrapCall(r, TsqlFunctions::Cast, {Sym(u","), TypeText(type(0)), Sym(u","), TypeText(r.Type)});
+                    else if (type(0).IsText() && r.Type.IsText() && type(0).Length != TTsqlType::MaxLength &&
+                             (r.Type.Length == TTsqlType::MaxLength || r.Type.Length > type(0).Length))
+                        WrapCall(r, TsqlFunctions::Cast, {Sym(u","), TypeText(type(0)), Sym(u","), TypeText(r.Type)});
+                }
+            }
+            return;
+        }
+        if (f == u"COALESCE") {
+            N.Type = Results(N.Args);
+            return;
+        }
+        if (f == u"IIF" && N.Args.size() == 3) {
+            N.Type = Results({N.Args[1], N.Args[2]});
+            return;
+        }
+        if (f == u"NULLIF" && N.Args.size() == 2) {
+            N.Type = type(0);
+            Compare(arg(0), arg(1));
+            N.Replaced = true;
+            N.Shape = {Word(u"CASE"), Word(u"WHEN"), Hole(0),       Sym(u"="), Hole(1),
+                       Word(u"THEN"), Word(u"NULL"), Word(u"ELSE"), Hole(0),   Word(u"END")};
+            return;
+        }
+        if (f == u"GETDATE" || f == u"GETUTCDATE" || f == u"SYSDATETIME" || f == u"SYSUTCDATETIME") {
+            N.Type = TsqlType(B::DateTime);
+            return;
+        }
+        if (f == u"DATEADD" && N.Args.size() == 3) {
+            const TTsqlType d = type(2);
+            N.Type = d.IsDateKind() ? d : TsqlType(B::DateTime);
+            if (d.Base == B::Date) WrapCall(N, u"date");
+            return;
+        }
+        if (f == u"DATEDIFF" || f == u"DATEPART" || f == u"YEAR" || f == u"MONTH" || f == u"DAY" || f == u"LEN" ||
+            f == u"DATALENGTH" || f == u"CHARINDEX" || f == u"PATINDEX" || f == u"ASCII" || f == u"UNICODE" ||
+            f == u"ISNUMERIC" || f == u"ISDATE" || f == u"OBJECT_ID" || f == u"SIGN" && type(0).IsInteger()) {
+            N.Type = TsqlType(B::Int);
+            return;
+        }
+        if (f == u"DATEDIFF_BIG") {
+            N.Type = TsqlType(B::BigInt);
+            return;
+        }
+        if (f == u"DATENAME") {
+            N.Type = TsqlType(B::NVarchar, 30);
+            return;
+        }
+        if (f == u"UPPER" || f == u"LOWER" || f == u"LTRIM" || f == u"RTRIM" || f == u"TRIM" || f == u"REVERSE" ||
+            f == u"SUBSTRING" || f == u"LEFT" || f == u"RIGHT" || f == u"REPLACE" || f == u"STUFF") {
+            TTsqlType s = type(0);
+            if (s.IsText()) {
+                if (s.Base == B::Char) s.Base = B::Varchar;
+                if (s.Base == B::NChar) s.Base = B::NVarchar;
+                if (f == u"REPLACE" || f == u"STUFF") s.Length = s.Base == B::NVarchar ? 4000 : 8000;
+                N.Type = s;
+            } else if (s.Known() || s.Base == B::Null) {
+                N.Type = TsqlType(B::Varchar, 8000);
+            }
+            return;
+        }
+        if (f == u"SPACE" || f == u"REPLICATE") {
+            N.Type = type(0).Base == B::NVarchar ? TsqlType(B::NVarchar, 4000) : TsqlType(B::Varchar, 8000);
+            return;
+        }
+        if (f == u"STR") {
+            N.Type = TsqlType(B::Char, 10);
+            return;
+        }
+        if (f == u"CHAR") {
+            N.Type = TsqlType(B::Char, 1);
+            return;
+        }
+        if (f == u"NCHAR") {
+            N.Type = TsqlType(B::NChar, 1);
+            return;
+        }
+        if (f == u"ABS" || f == u"CEILING" || f == u"FLOOR" || f == u"ROUND" || f == u"POWER") {
+            const TTsqlType a = type(0);
+            N.Type = a.Base == B::Bit || a.IsText() ? TsqlType(B::Float) : a;
+            return;
+        }
+        if (f == u"SQRT" || f == u"LOG" || f == u"LOG10" || f == u"EXP" || f == u"SIN" || f == u"COS" || f == u"TAN" ||
+            f == u"RAND" || f == u"PI" || f == u"SQUARE" || f == u"ATAN" || f == u"ASIN" || f == u"ACOS") {
+            N.Type = TsqlType(B::Float);
+            return;
+        }
+        if (f == u"NEWID") {
+            N.Type = TsqlType(B::UniqueIdentifier);
+            return;
+        }
+        if (f == u"OBJECT_NAME" || f == u"DB_NAME" || f == u"USER_NAME" || f == u"SUSER_SNAME" || f == u"HOST_NAME" ||
+            f == u"APP_NAME" || f == u"SUSER_NAME") {
+            N.Type = TsqlType(B::NVarchar, 128);
+            return;
+        }
+        if (f == u"SCOPE_IDENTITY" || f == u"IDENT_CURRENT") {
+            N.Type = TsqlType(B::Decimal, 0, 38, 0);
+            return;
+        }
+        if (f == u"XACT_STATE" || f == u"COL_LENGTH") {
+            N.Type = TsqlType(B::SmallInt);
+            return;
+        }
+    }
+
+    // SUM and AVG in the aggregate's type: an integer SUM that leaves int's range fails, AVG of
+    // integers is an integer, decimals keep their scale.
+    void Aggregate(TNode& N, const String& Name) {
+        const TTsqlType& r = N.Type;
+        if (Name == u"AVG" && r.IsInteger() && !N.Distinct) {
+            N.Replaced = true;
+            N.Shape = {Word(TsqlFunctions::Div), Sym(u"("), Word(u"SUM"), Sym(u"("), Hole(0),   Sym(u")"),   Sym(u","),
+                       Word(u"COUNT"),           Sym(u"("), Hole(0),      Sym(u")"), Sym(u","), TypeText(r), Sym(u")")};
+            return;
+        }
+        if ((Name == u"SUM" || Name == u"AVG") && (r.IsInteger() || r.Base == B::Decimal || r.IsMoney()))
+            WrapCall(N, TsqlFunctions::Check, {Sym(u","), TypeText(r)});
+    }
+
+    void Arithmetic(TNode& N) {
+        TNode& a = *N.Args[0];
+        TNode& b = *N.Args[1];
+        const Char op = N.Op.size() == 1 ? N.Op[0] : u'?';
+        const TTsqlType ta = a.Type, tb = b.Type;
+        if (op == u'&' || op == u'|' || op == u'^') {
+            N.Type = TsqlDominant(ta, tb);
+            return;
+        }
+        // Date-time arithmetic: a number of days later or earlier; a date-time minus a date-time is
+        // the time between them after 1900-01-01.
+        if (ta.IsDateKind() || tb.IsDateKind()) {
+            DateArithmetic(N, op, a, b);
+            return;
+        }
+        if (ta.Base == B::Null || tb.Base == B::Null) {
+            N.Type = TsqlArithmetic(op, ta, tb);
+            return;
+        }
+        if (!ta.Known() || !tb.Known()) {
+            // A parameter or an untyped value: the operation is left to the database, its type unknown.
+            return;
+        }
+        N.Type = TsqlArithmetic(op, ta, tb);
+        if (!N.Type.Known())
+            Unsupported(u"the operator " + N.Op + u" between " + TsqlTypeName(ta) + u" and " + TsqlTypeName(tb));
+        if (N.Type.IsText()) return;  // + of texts: joined
+        // A text meeting a number is converted to the number.
+        if (ta.IsText()) Meet(a, N.Type.IsInteger() || N.Type.IsNumeric() ? tb : N.Type);
+        if (tb.IsText()) Meet(b, N.Type.IsInteger() || N.Type.IsNumeric() ? ta : N.Type);
+        const TTsqlType& r = N.Type;
+        if (op == u'/' || op == u'%') {
+            N.Replaced = true;
+            N.Shape = {Word(op == u'/' ? TsqlFunctions::Div : TsqlFunctions::Mod),
+                       Sym(u"("),
+                       Hole(0),
+                       Sym(u","),
+                       Hole(1),
+                       Sym(u","),
+                       TypeText(r),
+                       Sym(u")")};
+            return;
+        }
+        if (r.IsInteger() || r.Base == B::Decimal || r.IsMoney())
+            WrapCall(N, TsqlFunctions::Check, {Sym(u","), TypeText(r)});
+    }
+
+    void DateArithmetic(TNode& N, Char Op, TNode& A, TNode& Bn) {
+        const TTsqlType ta = A.Type, tb = Bn.Type;
+        if (ta.Base == B::Date || tb.Base == B::Date) {
+            const TTsqlType other = ta.Base == B::Date ? tb : ta;
+            throw EDbError(u"Operand type clash: date is incompatible with " +
+                               (other.Known() ? TsqlTypeName(other) : String(u"int")),
+                           ServerError::OperandTypeClash, u"22005", false);
+        }
+        if (ta.IsDateKind() && tb.IsDateKind()) {
+            if (Op != u'-') Unsupported(u"the operator " + N.Op + u" between two date-time values");
+            N.Type = ta;
+            N.Replaced = true;
+            N.Shape = {Word(TsqlFunctions::DateAdd),
+                       Sym(u"("),
+                       TSqlToken{K::Text, u"'millisecond'"},
+                       Sym(u","),
+                       Word(TsqlFunctions::DateDiff),
+                       Sym(u"("),
+                       TSqlToken{K::Text, u"'millisecond'"},
+                       Sym(u","),
+                       Hole(1),
+                       Sym(u","),
+                       Hole(0),
+                       Sym(u")"),
+                       Sym(u","),
+                       TSqlToken{K::Number, u"0"},
+                       Sym(u")")};
+            return;
+        }
+        if (Op != u'+' && Op != u'-') Unsupported(u"the operator " + N.Op + u" on a date-time value");
+        if (Op == u'-' && !ta.IsDateKind()) Unsupported(u"a number minus a date-time value");
+        const bool dateFirst = ta.IsDateKind();
+        const size_t days = dateFirst ? 1 : 0, date = dateFirst ? 0 : 1;
+        const TTsqlType n = dateFirst ? tb : ta;
+        if (n.IsText()) Unsupported(u"the operator " + N.Op + u" between a date-time value and a text");
+        N.Type = dateFirst ? ta : tb;
+        N.Replaced = true;
+        Toks count;
+        if (Op == u'-') count = {Sym(u"-"), Sym(u"("), Hole(days), Sym(u")")};
+        else count = {Hole(days)};
+        if (n.IsInteger() || n.Base == B::Bit) {
+            N.Shape = {Word(TsqlFunctions::DateAdd), Sym(u"("), TSqlToken{K::Text, u"'day'"}, Sym(u",")};
+            Append(N.Shape, count);
+        } else {
+            // A fraction of a day: in milliseconds.
+            N.Shape = {Word(TsqlFunctions::DateAdd),
+                       Sym(u"("),
+                       TSqlToken{K::Text, u"'millisecond'"},
+                       Sym(u","),
+                       Word(u"round"),
+                       Sym(u"("),
+                       Sym(u"(")};
+            Append(N.Shape, count);
+            Append(N.Shape, {Sym(u")"), Sym(u"*"), TSqlToken{K::Number, u"86400000"}, Sym(u")")});
+        }
+        Append(N.Shape, {Sym(u","), Hole(date), Sym(u")")});
+    }
+
+    void CastOf(TNode& N) {
+        N.Type = N.Target;
+        const TTsqlType from = N.Args[0]->Type;
+        const TTsqlType& to = N.Target;
+        const bool style = N.Args.size() > 1;
+        if (from == to || !from.Known()) return;
+        bool typed = false;
+        if (to.IsNumeric()) typed = !from.IsDateKind();
+        else if (to.IsText()) typed = !style || from.IsText();
+        if (!typed) return;
+        N.Replaced = true;
+        N.Shape = {Word(TsqlFunctions::Cast),
+                   Sym(u"("),
+                   Hole(0),
+                   Sym(u","),
+                   TypeText(to),
+                   Sym(u","),
+                   TSqlToken{K::Text, from.Known() ? u"'" + TsqlTypeName(from) + u"'" : String(u"''")},
+                   Sym(u")")};
+    }
+};
+
+}  // namespace
+
+}  // namespace Typed
+
+void ApplyTypedReading(Toks& t, const TTsqlTableColumns& Columns, TTypedStatement& Info) {
+    Info.Typed = false;
+    Info.ResultTypes.clear();
+    if (t.empty()) return;
+    Typed::TTree tree(t);
+    try {
+        Typed::ParseStatement(tree);
+        Typed::CheckDepth(tree);
+    } catch (const Typed::TNotRead&) {
+        return;
+    }
+    Info.ResultTypes = Typed::TTyper(tree, Columns, Info).Statement();
+    t = Typed::WriteStatement(tree);
+    Info.Typed = true;
+}
+
+}  // namespace TsqlRewrite

@@ -1,0 +1,796 @@
+// The parser of the typed reading (see TsqlTypedTree.h): a SELECT, INSERT, UPDATE or DELETE, with its
+// common table expressions, read by recursive descent over the statement's tokens into queries,
+// sources and expression nodes, each node the range of tokens it covers. The operators bind as the
+// server binds them: * / % before + - & | ^, before the comparisons, before NOT, AND, OR. What it does
+// not know ends the reading (TNotRead); the statement is then left to the untyped rewrites.
+#include "platform/db/sqlite/tsql/TsqlTypedTree.h"
+
+#include <algorithm>
+
+namespace TsqlRewrite::Typed {
+
+namespace {
+
+bool IsComparison(const TSqlToken& t) {
+    static const char16_t* const ops[] = {u"=", u"<>", u"!=", u"<", u">", u"<=", u">=", u"!<", u"!>"};
+    if (!t.Is(K::Symbol)) return false;
+    for (auto* o : ops)
+        if (t.Text == o) return true;
+    return false;
+}
+
+// Words that end an expression or a name where an alias could stand.
+bool IsReserved(const TSqlToken& t) {
+    static const char16_t* const words[] = {
+        u"SELECT",    u"FROM",  u"WHERE",     u"GROUP",  u"HAVING",  u"ORDER",  u"UNION",   u"EXCEPT",
+        u"INTERSECT", u"ON",    u"JOIN",      u"INNER",  u"LEFT",    u"RIGHT",  u"FULL",    u"CROSS",
+        u"OUTER",     u"AS",    u"AND",       u"OR",     u"NOT",     u"IN",     u"IS",      u"LIKE",
+        u"BETWEEN",   u"CASE",  u"WHEN",      u"THEN",   u"ELSE",    u"END",    u"SET",     u"VALUES",
+        u"INTO",      u"BY",    u"ASC",       u"DESC",   u"NULL",    u"EXISTS", u"TOP",     u"DISTINCT",
+        u"ALL",       u"WITH",  u"OPTION",    u"APPLY",  u"INSERT",  u"UPDATE", u"DELETE",  u"ESCAPE",
+        u"COLLATE",   u"OVER",  u"PARTITION", u"FOR",    u"DEFAULT", u"LIMIT",  u"OFFSET",  u"FETCH",
+        u"IF",        u"BEGIN", u"DECLARE",   u"EXEC",   u"EXECUTE", u"RETURN", u"WHILE",   u"COMMIT",
+        u"ROLLBACK",  u"SAVE",  u"PRINT",     u"OUTPUT", u"MERGE",   u"PIVOT",  u"UNPIVOT", u"TABLESAMPLE"};
+    if (!t.Is(K::Word)) return false;
+    for (auto* w : words)
+        if (t.IsWord(w)) return true;
+    return false;
+}
+
+bool IsName(const TSqlToken& t) {
+    if (t.Is(K::BracketName) || t.Is(K::QuotedName)) return true;
+    return t.Is(K::Word) && !t.Text.empty() && t.Text[0] != u'@' && !IsReserved(t);
+}
+
+class TParser {
+public:
+    explicit TParser(TTree& Tree) : tree(Tree), t(Tree.t) {}
+
+    void Statement() {
+        TStatement& s = tree.Statement;
+        if (At(u"WITH")) {
+            ++p;
+            for (;;) {
+                TCte cte;
+                cte.Name = NameText();
+                if (IsOpenAt()) cte.Columns = NameList();
+                Expect(u"AS");
+                ExpectSymbol(u"(");
+                cte.Query = Query();
+                ExpectSymbol(u")");
+                s.Ctes.push_back(std::move(cte));
+                if (!AtSymbol(u",")) break;
+                ++p;
+            }
+        }
+        if (At(u"SELECT") || IsOpenAt()) {
+            s.Kind = TStatementKind::Select;
+            s.Query = Query();
+        } else if (At(u"INSERT")) {
+            Insert();
+        } else if (At(u"UPDATE")) {
+            Update();
+        } else if (At(u"DELETE")) {
+            Delete();
+        } else {
+            throw TNotRead{};
+        }
+        if (AtSymbol(u";")) ++p;
+        if (p != t.size()) throw TNotRead{};
+    }
+
+private:
+    TTree& tree;
+    const Toks& t;
+    size_t p = 0;
+
+    bool At(StringView Word, size_t Ahead = 0) const { return p + Ahead < t.size() && t[p + Ahead].IsWord(Word); }
+    bool AtSymbol(StringView S, size_t Ahead = 0) const { return p + Ahead < t.size() && t[p + Ahead].IsSymbol(S); }
+    bool IsOpenAt(size_t Ahead = 0) const { return AtSymbol(u"(", Ahead); }
+    void Expect(StringView Word) {
+        if (!At(Word)) throw TNotRead{};
+        ++p;
+    }
+    void ExpectSymbol(StringView S) {
+        if (!AtSymbol(S)) throw TNotRead{};
+        ++p;
+    }
+    bool Take(StringView Word) {
+        if (!At(Word)) return false;
+        ++p;
+        return true;
+    }
+
+    String NameText() {
+        if (p >= t.size() || !IsName(t[p])) throw TNotRead{};
+        return Unbracket(t[p++]);
+    }
+
+    // A name of several parts (a.b.c) as its last part; Qualifier the one before it.
+    String DottedName(String* Qualifier = nullptr) {
+        String name = NameText();
+        while (AtSymbol(u".") && p + 1 < t.size() && IsName(t[p + 1])) {
+            if (Qualifier) *Qualifier = name;
+            ++p;
+            name = NameText();
+        }
+        return name;
+    }
+
+    std::vector<String> NameList() {
+        ExpectSymbol(u"(");
+        std::vector<String> names;
+        for (;;) {
+            names.push_back(NameText());
+            if (!AtSymbol(u",")) break;
+            ++p;
+        }
+        ExpectSymbol(u")");
+        return names;
+    }
+
+    // [AS] alias after an expression or a source; a text is an alias too ('Total' = ... is handled
+    // by the item).
+    String Alias() {
+        if (Take(u"AS")) {
+            if (p < t.size() && t[p].Is(K::Text)) return Unquote(t[p++].Text);
+            return NameText();
+        }
+        if (p < t.size() && IsName(t[p])) return Unbracket(t[p++]);
+        if (p < t.size() && t[p].Is(K::Text)) return Unquote(t[p++].Text);
+        return String();
+    }
+
+    static String Unquote(const String& Text) {
+        const size_t from = !Text.empty() && (Text[0] == u'N' || Text[0] == u'n') ? 2 : 1;
+        String out;
+        for (size_t i = from; i + 1 < Text.size(); ++i) {
+            if (Text[i] == u'\'' && i + 2 < Text.size() && Text[i + 1] == u'\'') ++i;
+            out += Text[i];
+        }
+        return out;
+    }
+
+    // ---- queries -------------------------------------------------------------------------------
+
+    TQuery* Query() {
+        tree.Queries.emplace_back();
+        TQuery* q = &tree.Queries.back();
+        for (;;) {
+            if (IsOpenAt()) {
+                // ( query ) as a term of a UNION: its cores count as the union's.
+                ++p;
+                TQuery* inner = Query();
+                ExpectSymbol(u")");
+                q->Cores.insert(q->Cores.end(), inner->Cores.begin(), inner->Cores.end());
+                q->OrderBy.insert(q->OrderBy.end(), inner->OrderBy.begin(), inner->OrderBy.end());
+            } else {
+                q->Cores.push_back(Core());
+            }
+            if (At(u"UNION")) {
+                ++p;
+                Take(u"ALL");
+                continue;
+            }
+            if (At(u"EXCEPT") || At(u"INTERSECT")) {
+                ++p;
+                continue;
+            }
+            break;
+        }
+        if (At(u"ORDER") && At(u"BY", 1)) {
+            p += 2;
+            for (;;) {
+                q->OrderBy.push_back(Expr());
+                if (!Take(u"ASC")) Take(u"DESC");
+                if (!AtSymbol(u",")) break;
+                ++p;
+            }
+        }
+        if (At(u"OFFSET") || At(u"FOR")) throw TNotRead{};
+        return q;
+    }
+
+    TCore* Core() {
+        Expect(u"SELECT");
+        tree.Cores.emplace_back();
+        TCore* c = &tree.Cores.back();
+        if (!Take(u"DISTINCT")) Take(u"ALL");
+        if (Take(u"TOP")) {
+            c->Others.push_back(Primary());
+            Take(u"PERCENT");
+            if (At(u"WITH") && At(u"TIES", 1)) p += 2;
+        }
+        for (;;) {
+            c->Items.push_back(Item(*c));
+            if (!AtSymbol(u",")) break;
+            ++p;
+        }
+        if (Take(u"INTO")) throw TNotRead{};  // SELECT ... INTO makes a table: left to the rewrites
+        if (Take(u"FROM")) Sources(*c);
+        if (Take(u"WHERE")) c->Conditions.push_back(Expr());
+        if (At(u"GROUP") && At(u"BY", 1)) {
+            p += 2;
+            if (At(u"ALL")) throw TNotRead{};
+            for (;;) {
+                c->GroupBy.push_back(Expr());
+                if (!AtSymbol(u",")) break;
+                ++p;
+            }
+            if (At(u"WITH")) throw TNotRead{};  // WITH ROLLUP / CUBE
+        }
+        if (Take(u"HAVING")) c->Having = Expr();
+        return c;
+    }
+
+    TItem Item(TCore& Core) {
+        TItem item;
+        if (AtSymbol(u"*")) {
+            ++p;
+            item.Star = true;
+            return item;
+        }
+        // q.*
+        if (p + 2 < t.size() && IsName(t[p]) && t[p + 1].IsSymbol(u".") && t[p + 2].IsSymbol(u"*")) {
+            item.Star = true;
+            item.StarQualifier = Unbracket(t[p]);
+            p += 3;
+            return item;
+        }
+        // @v = expression, alias = expression
+        if (p + 1 < t.size() && t[p + 1].IsSymbol(u"=") &&
+            ((t[p].Is(K::Word) && t[p].Text.size() > 1 && t[p].Text[0] == u'@' && t[p].Text[1] != u'@'))) {
+            Core.Assigns = true;
+            p += 2;
+            item.Expr = Expr();
+            return item;
+        }
+        if (p + 1 < t.size() && t[p + 1].IsSymbol(u"=") && (IsName(t[p]) || t[p].Is(K::Text))) {
+            item.Alias = t[p].Is(K::Text) ? Unquote(t[p].Text) : Unbracket(t[p]);
+            p += 2;
+            item.Expr = Expr();
+            return item;
+        }
+        item.Expr = Expr();
+        item.Alias = Alias();
+        return item;
+    }
+
+    // ---- sources -------------------------------------------------------------------------------
+
+    void Sources(TCore& Core) {
+        for (;;) {
+            Source(Core);
+            for (;;) {
+                if (AtSymbol(u",")) break;
+                if (At(u"CROSS") && (At(u"JOIN", 1) || At(u"APPLY", 1))) {
+                    p += 2;
+                    Source(Core);
+                    continue;
+                }
+                if (At(u"OUTER") && At(u"APPLY", 1)) {
+                    p += 2;
+                    Source(Core);
+                    continue;
+                }
+                const size_t from = p;
+                if (At(u"INNER")) ++p;
+                else if (At(u"LEFT") || At(u"RIGHT") || At(u"FULL")) {
+                    ++p;
+                    Take(u"OUTER");
+                }
+                if (!At(u"JOIN")) {
+                    p = from;
+                    break;
+                }
+                ++p;
+                Source(Core);
+                Expect(u"ON");
+                Core.Conditions.push_back(Expr());
+            }
+            if (!AtSymbol(u",")) break;
+            ++p;
+        }
+    }
+
+    void Source(TCore& Core) {
+        TSource s;
+        if (IsOpenAt()) {
+            if (At(u"SELECT", 1) || (IsOpenAt(1) && At(u"SELECT", 2)) || At(u"WITH", 1)) {
+                ++p;
+                s.Derived = Query();
+                ExpectSymbol(u")");
+                s.Alias = Alias();
+                if (s.Alias.empty()) throw TNotRead{};
+                if (IsOpenAt()) s.ColumnAliases = NameList();
+                Core.Sources.push_back(std::move(s));
+                return;
+            }
+            // ( a JOIN b ON ... )
+            ++p;
+            Sources(Core);
+            ExpectSymbol(u")");
+            return;
+        }
+        if (p < t.size() && t[p].Is(K::Word) && t[p].Text[0] == u'@') throw TNotRead{};  // a table variable
+        s.Name = DottedName();
+        if (IsOpenAt()) {
+            // A table function: its arguments are expressions, its columns unknown.
+            s.Function = true;
+            ++p;
+            if (!AtSymbol(u")"))
+                for (;;) {
+                    Core.Others.push_back(Expr());
+                    if (!AtSymbol(u",")) break;
+                    ++p;
+                }
+            ExpectSymbol(u")");
+        }
+        s.Alias = Alias();
+        if (s.Alias.empty()) s.Alias = s.Name;
+        if (At(u"WITH") && IsOpenAt(1)) throw TNotRead{};
+        Core.Sources.push_back(std::move(s));
+    }
+
+    // ---- INSERT, UPDATE, DELETE ----------------------------------------------------------------
+
+    void Insert() {
+        TStatement& s = tree.Statement;
+        s.Kind = TStatementKind::Insert;
+        ++p;
+        Take(u"INTO");
+        s.Target.Name = DottedName();
+        s.Target.Alias = s.Target.Name;
+        if (IsOpenAt() && !At(u"SELECT", 1)) s.InsertColumns = NameList();
+        if (Take(u"VALUES")) {
+            for (;;) {
+                ExpectSymbol(u"(");
+                std::vector<TNode*> row;
+                for (;;) {
+                    row.push_back(At(u"DEFAULT") ? Token(TNodeKind::Other) : Expr());
+                    if (!AtSymbol(u",")) break;
+                    ++p;
+                }
+                ExpectSymbol(u")");
+                s.Values.push_back(std::move(row));
+                if (!AtSymbol(u",")) break;
+                ++p;
+            }
+            return;
+        }
+        if (At(u"SELECT") || IsOpenAt() || At(u"WITH")) {
+            s.Query = Query();
+            return;
+        }
+        throw TNotRead{};  // DEFAULT VALUES, EXEC
+    }
+
+    void Update() {
+        TStatement& s = tree.Statement;
+        s.Kind = TStatementKind::Update;
+        ++p;
+        tree.Cores.emplace_back();
+        s.Body = &tree.Cores.back();
+        if (Take(u"TOP")) s.Body->Others.push_back(Primary());
+        s.Target.Name = DottedName();
+        s.Target.Alias = s.Target.Name;
+        Expect(u"SET");
+        for (;;) {
+            String column;
+            if (p < t.size() && t[p].Is(K::Word) && t[p].Text[0] == u'@') {
+                ++p;  // @v = [column =] expression
+                ExpectSymbol(u"=");
+                if (p + 1 < t.size() && IsName(t[p]) && t[p + 1].IsSymbol(u"=")) {
+                    column = Unbracket(t[p]);
+                    p += 2;
+                }
+            } else {
+                column = DottedName();
+                if (!AtSymbol(u"=")) throw TNotRead{};  // += and the other compound assignments
+                ++p;
+            }
+            s.Sets.emplace_back(column, At(u"DEFAULT") ? Token(TNodeKind::Other) : Expr());
+            if (!AtSymbol(u",")) break;
+            ++p;
+        }
+        if (Take(u"FROM")) Sources(*s.Body);
+        if (Take(u"WHERE")) {
+            if (At(u"CURRENT")) throw TNotRead{};
+            s.Body->Conditions.push_back(Expr());
+        }
+    }
+
+    void Delete() {
+        TStatement& s = tree.Statement;
+        s.Kind = TStatementKind::Delete;
+        ++p;
+        tree.Cores.emplace_back();
+        s.Body = &tree.Cores.back();
+        if (Take(u"TOP")) s.Body->Others.push_back(Primary());
+        Take(u"FROM");
+        s.Target.Name = DottedName();
+        s.Target.Alias = s.Target.Name;
+        if (Take(u"FROM")) Sources(*s.Body);
+        if (Take(u"WHERE")) {
+            if (At(u"CURRENT")) throw TNotRead{};
+            s.Body->Conditions.push_back(Expr());
+        }
+    }
+
+    // ---- expressions ---------------------------------------------------------------------------
+
+    TNode* Token(TNodeKind Kind) {
+        TNode* n = tree.Make(Kind, p, p + 1);
+        ++p;
+        return n;
+    }
+
+    TNode* Binary(TNodeKind Kind, String Op, TNode* A, TNode* B) {
+        TNode* n = tree.Make(Kind, A->Begin, B->End);
+        n->Op = std::move(Op);
+        n->Args = {A, B};
+        return n;
+    }
+
+    TNode* Expr() { return Or(); }
+
+    TNode* Or() {
+        TNode* a = And();
+        while (At(u"OR")) {
+            ++p;
+            a = Binary(TNodeKind::Logic, u"OR", a, And());
+        }
+        return a;
+    }
+
+    TNode* And() {
+        TNode* a = NotExpr();
+        while (At(u"AND")) {
+            ++p;
+            a = Binary(TNodeKind::Logic, u"AND", a, NotExpr());
+        }
+        return a;
+    }
+
+    TNode* NotExpr() {
+        if (At(u"NOT")) {
+            const size_t from = p++;
+            TNode* a = NotExpr();
+            TNode* n = tree.Make(TNodeKind::Not, from, a->End);
+            n->Args = {a};
+            return n;
+        }
+        return Predicate();
+    }
+
+    TNode* Predicate() {
+        if (At(u"EXISTS")) {
+            const size_t from = p++;
+            if (!IsOpenAt()) throw TNotRead{};
+            TNode* q = SubqueryAt();
+            TNode* n = tree.Make(TNodeKind::Exists, from, q->End);
+            n->Args = {q};
+            return n;
+        }
+        TNode* a = Additive();
+        if (p >= t.size()) return a;
+        if (IsComparison(t[p])) {
+            String op = t[p++].Text;
+            if (At(u"ANY") || At(u"ALL") || At(u"SOME")) {
+                ++p;
+                if (!IsOpenAt()) throw TNotRead{};
+                TNode* n = Binary(TNodeKind::Quantified, op, a, SubqueryAt());
+                return n;
+            }
+            return Binary(TNodeKind::Compare, op, a, Additive());
+        }
+        bool negated = false;
+        if (At(u"NOT") && (At(u"BETWEEN", 1) || At(u"IN", 1) || At(u"LIKE", 1))) {
+            negated = true;
+            ++p;
+        }
+        if (Take(u"BETWEEN")) {
+            TNode* lo = Additive();
+            Expect(u"AND");
+            TNode* hi = Additive();
+            TNode* n = tree.Make(TNodeKind::Between, a->Begin, hi->End);
+            n->Args = {a, lo, hi};
+            n->Negated = negated;
+            return n;
+        }
+        if (Take(u"IN")) {
+            if (!IsOpenAt()) throw TNotRead{};
+            if (At(u"SELECT", 1) || (IsOpenAt(1) && At(u"SELECT", 2))) {
+                TNode* n = Binary(TNodeKind::InQuery, u"IN", a, SubqueryAt());
+                n->Negated = negated;
+                return n;
+            }
+            ++p;
+            std::vector<TNode*> args{a};
+            for (;;) {
+                args.push_back(Expr());
+                if (!AtSymbol(u",")) break;
+                ++p;
+            }
+            const size_t close = p;
+            ExpectSymbol(u")");
+            TNode* n = tree.Make(TNodeKind::InList, a->Begin, close + 1);
+            n->Args = std::move(args);
+            n->Negated = negated;
+            return n;
+        }
+        if (Take(u"LIKE")) {
+            TNode* pattern = Additive();
+            TNode* n = tree.Make(TNodeKind::Like, a->Begin, pattern->End);
+            n->Args = {a, pattern};
+            if (Take(u"ESCAPE")) {
+                TNode* e = Additive();
+                n->Args.push_back(e);
+                n->End = e->End;
+            }
+            n->Negated = negated;
+            return n;
+        }
+        if (negated) throw TNotRead{};
+        if (At(u"IS")) {
+            ++p;
+            const bool isNot = Take(u"NOT");
+            if (!At(u"NULL")) throw TNotRead{};
+            TNode* n = tree.Make(TNodeKind::IsNull, a->Begin, p + 1);
+            ++p;
+            n->Args = {a};
+            n->Negated = isNot;
+            return n;
+        }
+        return a;
+    }
+
+    TNode* Additive() {
+        TNode* a = Multiplicative();
+        while (AtSymbol(u"+") || AtSymbol(u"-") || AtSymbol(u"&") || AtSymbol(u"|") || AtSymbol(u"^") ||
+               AtSymbol(u"||")) {
+            if (AtSymbol(u"||")) throw TNotRead{};
+            String op = t[p++].Text;
+            a = Binary(TNodeKind::Arith, op, a, Multiplicative());
+        }
+        return a;
+    }
+
+    TNode* Multiplicative() {
+        TNode* a = Unary();
+        while (AtSymbol(u"*") || AtSymbol(u"/") || AtSymbol(u"%")) {
+            String op = t[p++].Text;
+            a = Binary(TNodeKind::Arith, op, a, Unary());
+        }
+        return a;
+    }
+
+    TNode* Unary() {
+        if (AtSymbol(u"-") || AtSymbol(u"+") || AtSymbol(u"~")) {
+            const size_t from = p;
+            String op = t[p++].Text;
+            TNode* a = Unary();
+            TNode* n = tree.Make(TNodeKind::Unary, from, a->End);
+            n->Op = op;
+            n->Args = {a};
+            return n;
+        }
+        TNode* a = Primary();
+        while (At(u"COLLATE")) {
+            p += 2;
+            if (p > t.size()) throw TNotRead{};
+            TNode* n = tree.Make(TNodeKind::Collate, a->Begin, p);
+            n->Args = {a};
+            n->Op = Unbracket(t[p - 1]);
+            a = n;
+        }
+        return a;
+    }
+
+    TNode* SubqueryAt() {
+        const size_t from = p;
+        ++p;
+        TQuery* q = Query();
+        ExpectSymbol(u")");
+        TNode* n = tree.Make(TNodeKind::Subquery, from, p);
+        n->Query = q;
+        return n;
+    }
+
+    TNode* Primary() {
+        if (p >= t.size()) throw TNotRead{};
+        const TSqlToken& tok = t[p];
+        if (tok.IsSymbol(u"(")) {
+            if (At(u"SELECT", 1) || At(u"WITH", 1) || (IsOpenAt(1) && At(u"SELECT", 2))) return SubqueryAt();
+            const size_t from = p++;
+            TNode* inner = Expr();
+            ExpectSymbol(u")");
+            TNode* n = tree.Make(TNodeKind::Paren, from, p);
+            n->Args = {inner};
+            return n;
+        }
+        switch (tok.Kind) {
+        case K::Number: return Token(TNodeKind::Literal);
+        case K::Text: return Token(TNodeKind::Literal);
+        case K::Param: return Token(TNodeKind::Param);
+        default: break;
+        }
+        if (tok.IsWord(u"NULL")) return Token(TNodeKind::Null);
+        if (tok.IsWord(u"CASE")) return Case();
+        if (tok.Is(K::Word) && tok.Text.size() > 1 && tok.Text[0] == u'@') {
+            if (tok.Text[1] == u'@') return Token(TNodeKind::Global);
+            TNode* n = Token(TNodeKind::Variable);
+            n->Name = UpperCase(tok.Text);
+            return n;
+        }
+        if (tok.Is(K::Word) && tok.Text[0] == u'$') throw TNotRead{};  // $1.50: money literals
+        if ((tok.IsWord(u"CAST") || tok.IsWord(u"TRY_CAST")) && IsOpenAt(1)) return Cast();
+        if ((tok.IsWord(u"CONVERT") || tok.IsWord(u"TRY_CONVERT")) && IsOpenAt(1)) return Convert();
+        if ((tok.IsWord(u"LEFT") || tok.IsWord(u"RIGHT")) && IsOpenAt(1)) return Call();
+        if (!IsName(tok)) throw TNotRead{};
+        if (tok.Is(K::Word) && IsOpenAt(1)) return Call();
+        // a column, or a function of a schema: dbo.f(...) is gone with the prefix, s.f( is not read
+        const size_t from = p;
+        String qualifier;
+        String name = DottedName(&qualifier);
+        if (IsOpenAt()) throw TNotRead{};
+        TNode* n = tree.Make(TNodeKind::Column, from, p);
+        n->Qualifier = qualifier;
+        n->Name = name;
+        return n;
+    }
+
+    TNode* Case() {
+        const size_t from = p++;
+        std::vector<TNode*> args;
+        bool operand = false;
+        if (!At(u"WHEN")) {
+            args.push_back(Expr());
+            operand = true;
+        }
+        while (Take(u"WHEN")) {
+            args.push_back(Expr());
+            Expect(u"THEN");
+            args.push_back(Expr());
+        }
+        bool hasElse = false;
+        if (Take(u"ELSE")) {
+            args.push_back(Expr());
+            hasElse = true;
+        }
+        Expect(u"END");
+        TNode* n = tree.Make(TNodeKind::Case, from, p);
+        n->Args = std::move(args);
+        n->CaseOperand = operand;
+        n->CaseElse = hasElse;
+        return n;
+    }
+
+    // A type name as CAST and CONVERT write it: varchar without a length is 30 characters long.
+    TTsqlType TypeName(bool& LengthGiven) {
+        const size_t from = p;
+        if (p >= t.size() || !(t[p].Is(K::Word) || t[p].Is(K::BracketName))) throw TNotRead{};
+        String text = Unbracket(t[p++]);
+        if (At(u"PRECISION") || At(u"VARYING")) text += u" " + t[p++].Text;
+        LengthGiven = false;
+        if (IsOpenAt()) {
+            LengthGiven = true;
+            text += u"(";
+            ++p;
+            while (p < t.size() && !t[p].IsSymbol(u")")) text += t[p++].Text;
+            ExpectSymbol(u")");
+            text += u")";
+        }
+        TTsqlType type = TsqlTypeOf(text);
+        if (type.Base == TTsqlBase::Unknown) {
+            p = from;
+            throw TNotRead{};
+        }
+        if (!LengthGiven && (type.IsText() || type.Base == TTsqlBase::VarBinary || type.Base == TTsqlBase::Binary) &&
+            type.Length != TTsqlType::MaxLength)
+            type.Length = 30;
+        return type;
+    }
+
+    TNode* Cast() {
+        const size_t from = p;
+        p += 2;
+        TNode* value = Expr();
+        Expect(u"AS");
+        bool given = false;
+        const TTsqlType target = TypeName(given);
+        ExpectSymbol(u")");
+        TNode* n = tree.Make(TNodeKind::Cast, from, p);
+        n->Op = UpperCase(t[from].Text);
+        n->Args = {value};
+        n->Target = target;
+        n->TargetLengthGiven = given;
+        return n;
+    }
+
+    TNode* Convert() {
+        const size_t from = p;
+        p += 2;
+        bool given = false;
+        const TTsqlType target = TypeName(given);
+        ExpectSymbol(u",");
+        TNode* value = Expr();
+        std::vector<TNode*> args{value};
+        if (AtSymbol(u",")) {
+            ++p;
+            args.push_back(Expr());
+        }
+        ExpectSymbol(u")");
+        TNode* n = tree.Make(TNodeKind::Cast, from, p);
+        n->Op = UpperCase(t[from].Text);
+        n->Args = std::move(args);
+        n->Target = target;
+        n->TargetLengthGiven = given;
+        return n;
+    }
+
+    TNode* Call() {
+        const size_t from = p;
+        String name = t[p].Text;
+        p += 2;
+        std::vector<TNode*> args;
+        bool star = false, distinct = false;
+        const String upper = UpperCase(name);
+        const bool datePart = upper == u"DATEADD" || upper == u"DATEDIFF" || upper == u"DATEPART" ||
+                              upper == u"DATENAME" || upper == u"DATEDIFF_BIG" || upper == u"DATETRUNC";
+        if (AtSymbol(u"*")) {
+            star = true;
+            ++p;
+        } else if (!AtSymbol(u")")) {
+            if (Take(u"DISTINCT")) distinct = true;
+            else Take(u"ALL");
+            for (;;) {
+                if (datePart && args.empty() && p < t.size() && (t[p].Is(K::Word) || t[p].Is(K::BracketName)))
+                    args.push_back(Token(TNodeKind::Other));
+                else args.push_back(Expr());
+                if (!AtSymbol(u",")) break;
+                ++p;
+            }
+        }
+        ExpectSymbol(u")");
+        TNode* n = tree.Make(TNodeKind::Call, from, p);
+        n->Op = upper;
+        n->Args = std::move(args);
+        n->Star = star;
+        n->Distinct = distinct;
+        if (At(u"OVER")) {
+            // A window: its PARTITION BY and ORDER BY expressions are kept as arguments after a marker.
+            ++p;
+            ExpectSymbol(u"(");
+            n->Op += u" OVER";
+            if (At(u"PARTITION") && At(u"BY", 1)) {
+                p += 2;
+                for (;;) {
+                    n->Args.push_back(Expr());
+                    if (!AtSymbol(u",")) break;
+                    ++p;
+                }
+            }
+            if (At(u"ORDER") && At(u"BY", 1)) {
+                p += 2;
+                for (;;) {
+                    n->Args.push_back(Expr());
+                    if (!Take(u"ASC")) Take(u"DESC");
+                    if (!AtSymbol(u",")) break;
+                    ++p;
+                }
+            }
+            if (At(u"ROWS") || At(u"RANGE")) throw TNotRead{};
+            ExpectSymbol(u")");
+            n->End = p;
+        }
+        if (At(u"WITHIN")) throw TNotRead{};
+        return n;
+    }
+};
+
+}  // namespace
+
+void ParseStatement(TTree& Tree) { TParser(Tree).Statement(); }
+
+}  // namespace TsqlRewrite::Typed

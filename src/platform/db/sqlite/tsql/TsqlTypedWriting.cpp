@@ -1,0 +1,104 @@
+// The writer of the typed reading (see TsqlTypedTree.h): the statement's tokens again, each node
+// written with the conversions the typing recorded on it: its Pre and Post around it, or its Shape
+// in its place with the holes filled by its arguments, written the same way. The nodes are nested by
+// their ranges once, so each token is copied once however deep the conversions nest.
+#include "platform/db/sqlite/tsql/TsqlTypedTree.h"
+
+#include <algorithm>
+
+namespace TsqlRewrite::Typed {
+
+namespace {
+
+class TWriter {
+public:
+    explicit TWriter(TTree& Tree) : tree(Tree), t(Tree.t) {}
+
+    // The deepest nesting of nodes within each other.
+    size_t Depth() {
+        Nest();
+        return depth;
+    }
+
+    Toks Write() {
+        if (top.empty()) Nest();
+        Toks out;
+        out.reserve(t.size() + 16);
+        size_t i = 0;
+        for (TNode* n : top) {
+            out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(i),
+                       t.begin() + static_cast<std::ptrdiff_t>(n->Begin));
+            Node(*n, out);
+            i = n->End;
+        }
+        out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(i), t.end());
+        return out;
+    }
+
+private:
+    TTree& tree;
+    const Toks& t;
+    std::vector<TNode*> top;
+    size_t depth = 0;
+
+    // Each node becomes a kid of the innermost node around it: sorted by start, the longer (and of
+    // the same range the later made, which holds the other) first.
+    void Nest() {
+        std::vector<TNode*> all;
+        all.reserve(tree.Nodes.size());
+        for (TNode& n : tree.Nodes) {
+            n.Kids.clear();
+            if (n.End > n.Begin) all.push_back(&n);
+        }
+        std::sort(all.begin(), all.end(), [](const TNode* a, const TNode* b) {
+            if (a->Begin != b->Begin) return a->Begin < b->Begin;
+            if (a->End != b->End) return a->End > b->End;
+            return a->Created > b->Created;
+        });
+        std::vector<TNode*> open;
+        for (TNode* n : all) {
+            while (!open.empty() && open.back()->End <= n->Begin) open.pop_back();
+            if (open.empty()) top.push_back(n);
+            else open.back()->Kids.push_back(n);
+            open.push_back(n);
+            depth = std::max(depth, open.size());
+        }
+    }
+
+    void Node(const TNode& n, Toks& Out) {
+        Out.insert(Out.end(), n.Pre.begin(), n.Pre.end());
+        if (n.Replaced) {
+            for (const TSqlToken& tok : n.Shape) {
+                if (tok.Is(K::Space)) Node(*n.Args[static_cast<size_t>(StrToInt(tok.Text))], Out);
+                else Out.push_back(tok);
+            }
+        } else {
+            size_t i = n.Begin;
+            for (const TNode* kid : n.Kids) {
+                Out.insert(Out.end(), t.begin() + static_cast<std::ptrdiff_t>(i),
+                           t.begin() + static_cast<std::ptrdiff_t>(kid->Begin));
+                Node(*kid, Out);
+                i = kid->End;
+            }
+            Out.insert(Out.end(), t.begin() + static_cast<std::ptrdiff_t>(i),
+                       t.begin() + static_cast<std::ptrdiff_t>(n.End));
+        }
+        Out.insert(Out.end(), n.Post.begin(), n.Post.end());
+    }
+};
+
+}  // namespace
+
+void CheckDepth(TTree& Tree) {
+    if (TWriter(Tree).Depth() > MaxTypedDepth) throw TNotRead{};
+}
+
+Toks WriteStatement(TTree& Tree) {
+    TWriter writer(Tree);
+    // The typing and the writing go down the tree by recursion: a statement nested deeper (a chain
+    // of thousands of + in one expression) is left to the rewrites that read it in one pass.
+    if (writer.Depth() > MaxTypedDepth) throw TNotRead{};
+    return writer.Write();
+}
+
+}  // namespace TsqlRewrite::Typed
