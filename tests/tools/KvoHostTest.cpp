@@ -1,7 +1,7 @@
 // kvo-host as the night audit runs it: the example batch through the real module in a child process,
 // on the example's embedded hotel database (its UserId.Sys found through VELMORA_HOME), its four export
-// files against the expected ones, and its exit status and reports when exports fail or the batch
-// cannot be used.
+// files against the expected ones, and its exit status and reports when exports fail, when the module
+// writes to its daily log, or when the batch cannot be used.
 #include "catalog/EmbeddedSchema.h"
 #include "catalog/VelmoraFX.h"
 #include "common/TempFolder.h"
@@ -9,13 +9,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
 const std::filesystem::path SourceDir() { return std::getenv("VELMORA_SOURCE_DIR"); }
+
+// The export files of the example's date.
+const std::string VoucherFile = "20141231 Redovisning fr\xc3\xa5n Velmora till KVO.Txt";
+const std::string LedgerFile = "20141231 Fakturor fr\xc3\xa5n Velmora till KVO.Txt";
+const std::string PersonFile = "20141231 Kunder fr\xc3\xa5n Velmora till KVO.Txt";
+const std::string CombinedFile =
+    "20141231 Sammanst\xc3\xa4lld \xc3\x96verf\xc3\xb6ring fr\xc3\xa5n Velmora till KVO.Txt";
+using TNames = std::vector<std::string>;
 
 // The voucher lines' time stamp (field 1) and export day (field 4) are the clock's; everything else
 // must match byte for byte.
@@ -50,15 +61,37 @@ std::string WithoutClockFields(const std::string& File) {
 
 class KvoHostTest : public TempFolderTest {
 protected:
-    // The example's UserId.Sys and its embedded hotel database, made from the example's seed, in the
-    // test's folder.
-    void PrepareHotelDatabase() {
+    enum class TSeed { Example, None };
+    // The example's UserId.Sys and its embedded hotel database, made from the example's seed (None: no
+    // account at all, so no "atDiff" one either), in the test's folder.
+    void PrepareHotelDatabase(TSeed Seed = TSeed::Example) {
         std::filesystem::copy_file(SourceDir() / "examples" / "UserId.Sys", Folder / "UserId.Sys");
         const std::filesystem::path seed = SourceDir() / "examples" / "hotel-seed.sql";
         EmbeddedSchema::CreateDatabaseFile(Root() + u"/hotel.db", *VelmoraDef, false);
+        if (Seed == TSeed::None) return;
         auto session = EmbeddedSchema::OpenDatabase(Root() + u"/hotel.db", false);
         EmbeddedSchema::LoadSeed(*session, Utf8ToString(ReadBytes(seed)), Utf8ToString(seed.string()));
         session->Close();
+    }
+    // The names of the files the summary lists under Heading, in its order.
+    TNames Listed(const std::string& Heading) const {
+        TNames names;
+        size_t at = Out.find(Heading + "\n");
+        if (at == std::string::npos) return names;
+        for (at += Heading.size() + 1; Out.compare(at, 2, "  ") == 0;) {
+            const size_t end = Out.find('\n', at);
+            const std::string path = Out.substr(at + 2, end - at - 2);
+            names.push_back(path.substr(path.rfind('/') + 1));
+            at = end + 1;
+        }
+        return names;
+    }
+    // The module's day file for today, as the child names it.
+    static std::string TodaysLogName() {
+        const std::time_t now = std::time(nullptr);
+        char day[16];
+        std::strftime(day, sizeof day, "%Y%m%d", std::localtime(&now));
+        return std::string(day) + ".kvo-host.Txt";
     }
     // Runs kvo-host in the test's folder, which VELMORA_HOME names; the exit status, with its output
     // in Out and Err.
@@ -117,6 +150,105 @@ TEST_F(KvoHostTest, FailedExportsAreReportedWithTheirDailyLogLinesAndFailTheRun)
     EXPECT_NE(Out.find("3 exports failed"), std::string::npos) << Out;
 }
 
+// A hotel database without an "atDiff" account: the footer logs that it cannot post the rounding
+// difference and returns true, so the voucher file, and the combined file that holds it, do not
+// balance. The run shows the line, lists only the other files as whole and ends with a status of its
+// own. Lines that were in the day file before the run are not the run's.
+TEST_F(KvoHostTest, ARunDuringWhichTheModuleWritesToItsDailyLogSaysSoAndEndsWithStatusThree) {
+    PrepareHotelDatabase(TSeed::None);
+    std::filesystem::create_directories(Folder / "Logs");
+    std::ofstream(Folder / "Logs" / TodaysLogName(), std::ios::binary) << "- 01:02:03,4\tError \t: an earlier line\r\n";
+    ASSERT_EQ(Run(Example()), 3) << Out << Err;
+    EXPECT_NE(Err.find("WARNING WriteBookKeepingFooter (rounding difference) returned true but wrote to the daily log\n"
+                       "  daily log: - "),
+              std::string::npos)
+        << Err;
+    EXPECT_NE(Err.find("\tError \t: Cannot post decimal differences due to lack of an account of type \"atDiff\".\n"),
+              std::string::npos)
+        << Err;
+    EXPECT_EQ(Err.find("an earlier line"), std::string::npos) << Err;
+    EXPECT_EQ(Out.find("All exports done."), std::string::npos) << Out;
+    EXPECT_EQ(Listed("Export files:"), (TNames{LedgerFile, PersonFile})) << Out;
+    EXPECT_EQ(Listed("Export files made while the module wrote to its daily log (see its lines above):"),
+              (TNames{VoucherFile, CombinedFile}))
+        << Out;
+    EXPECT_NE(Out.find("Every export returned true, but the module wrote 1 line to its daily log " + Folder.string() +
+                       "/Logs/"),
+              std::string::npos)
+        << Out;
+
+    // With nothing to balance the footer needs no account: the run goes well, beside the lines of both
+    // earlier runs.
+    std::ofstream(Folder / "ledger.json")
+        << R"({"ExportDate": "2014-12-31", "ExportFolder": "out", "LedgerEntries": [{"Amount": "1"}]})";
+    ASSERT_EQ(Run("ledger.json"), 0) << Out << Err;
+    EXPECT_EQ(Err, "");
+    EXPECT_EQ(Listed("Export files:"), (TNames{VoucherFile, LedgerFile, PersonFile, CombinedFile})) << Out;
+    EXPECT_NE(Out.find("All exports done."), std::string::npos) << Out;
+}
+
+// A failed export: the summary names it, lists as export files only those that are whole, and names
+// the others as incomplete or as not written by this run; a folder that cannot be written is named
+// with its path and the reason.
+TEST_F(KvoHostTest, AFailedExportIsNamedAndOnlyWholeFilesAreListedAsExportFiles) {
+    const std::string out = (Folder / "out").string();
+    const struct {
+        const char* What;
+        std::function<void()> Prepare;
+        std::string Args;
+        TNames Whole, Incomplete, NotWritten, Says;
+    } cases[] = {
+        {"no hotel database beside UserId.Sys: the footer cannot look its account up",
+         [&] { std::filesystem::copy_file(SourceDir() / "examples" / "UserId.Sys", Folder / "UserId.Sys"); },
+         "--out '" + out + "' " + Example(),
+         {LedgerFile, PersonFile},
+         {VoucherFile, CombinedFile},
+         {},
+         {"1 export failed: WriteBookKeepingFooter (rounding difference); see above and the daily log " +
+          Folder.string() + "/Logs/"}},
+        {"no UserId.Sys",
+         [] {},
+         "--out '" + out + "' " + Example(),
+         {LedgerFile, PersonFile},
+         {VoucherFile, CombinedFile},
+         {},
+         {"1 export failed: WriteBookKeepingFooter (rounding difference);"}},
+        {"a file where the export folder should be made",
+         [&] { std::ofstream(Folder / "blocker") << "x"; },
+         "--out '" + (Folder / "blocker" / "out").string() + "' " + Example(),
+         {},
+         {},
+         {VoucherFile, LedgerFile, PersonFile, CombinedFile},
+         {"Export files: none is whole\n",
+          "The export folder " + (Folder / "blocker" / "out").string() +
+              " cannot be written: " + (Folder / "blocker").string() + " is not a folder.\n",
+          "3 exports failed: OpenBookKeepingFile, OpenInvoiceFile, OpenCustomerFile; see above and the daily log "}},
+        {"a folder where the voucher file should be: the combined file cannot hold it",
+         [&] {
+             PrepareHotelDatabase();
+             std::filesystem::create_directories(Folder / "out" / VoucherFile);
+         },
+         "--out '" + out + "' " + Example(),
+         {LedgerFile, PersonFile},
+         {CombinedFile},
+         {VoucherFile},
+         {"2 exports failed: OpenBookKeepingFile, CloseCustomerFile (and the combined file); see above"}},
+    };
+    for (const auto& c : cases) {
+        for (const auto& e : std::filesystem::directory_iterator(Folder)) std::filesystem::remove_all(e.path());
+        c.Prepare();
+        EXPECT_EQ(Run(c.Args), 1) << c.What << "\n" << Out << Err;
+        EXPECT_EQ(Listed("Export files:"), c.Whole) << c.What << "\n" << Out;
+        EXPECT_EQ(Listed("Export files that are incomplete (an export that writes them failed):"), c.Incomplete)
+            << c.What << "\n"
+            << Out;
+        EXPECT_EQ(Listed("Export files not written by this run:"), c.NotWritten) << c.What << "\n" << Out;
+        for (const std::string& text : c.Says)
+            EXPECT_NE(Out.find(text), std::string::npos) << c.What << ": " << text << "\n" << Out;
+        EXPECT_EQ(Out.find("All exports done."), std::string::npos) << c.What;
+    }
+}
+
 TEST_F(KvoHostTest, AnUnusableBatchOrCommandLineStopsBeforeAnyFileIsWritten) {
     const struct {
         const char* Batch;  // written to batch.json; nullptr: Args alone
@@ -152,8 +284,9 @@ TEST_F(KvoHostTest, AnUnusableBatchOrCommandLineStopsBeforeAnyFileIsWritten) {
 
 TEST_F(KvoHostTest, HelpExplainsTheOptionsAndTheBatchLayout) {
     EXPECT_EQ(Run("--help"), 0);
-    for (const char* text :
-         {"Usage: kvo-host", "--out FOLDER", "\"Vouchers\"", "\"LedgerEntries\"", "\"Persons\"", "\"PersonText33\""})
+    for (const char* text : {"Usage: kvo-host", "--out FOLDER", "\"Vouchers\"", "\"LedgerEntries\"", "\"Persons\"",
+                             "\"PersonText33\"", "  1  an export failed (returned false)\n",
+                             "  3  every export returned true, but the module wrote to its daily log during the run"})
         EXPECT_NE(Out.find(text), std::string::npos) << text;
 }
 

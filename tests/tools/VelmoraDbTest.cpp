@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sys/wait.h>
 
 namespace {
@@ -34,7 +35,9 @@ protected:
 
 TEST_F(VelmoraDb, HelpSaysHowToCreateSeedAndReplace) {
     EXPECT_EQ(Run("--help"), 0);
-    for (const char* text : {"velmora-db create FILE [--seed SEEDFILE] [--replace]", "GO", "--replace"})
+    for (const char* text :
+         {"velmora-db create FILE [--seed SEEDFILE] [--replace]", "GO", "--replace",
+          "Exit status: 0 done; 1 the database could not be made or seeded (an existing FILE is left"})
         EXPECT_NE(Output.find(text), std::string::npos) << text;
 }
 
@@ -58,6 +61,46 @@ TEST_F(VelmoraDb, RefusesAnExistingFileUnlessToldToReplaceIt) {
     EXPECT_EQ(Count("hotel.db", u"SELECT COUNT(*) FROM Departments"), 1);
     ASSERT_EQ(Run("create hotel.db --replace"), 0) << Output;
     EXPECT_EQ(Count("hotel.db", u"SELECT COUNT(*) FROM Departments"), 0);
+}
+
+// A create that fails, with --replace or without, leaves the database that was there byte for byte and
+// nothing beside it.
+TEST_F(VelmoraDb, AFailedCreateLeavesTheExistingDatabaseAsItWas) {
+    Write("seed.sql", "INSERT INTO Departments (DepartmentNumber, Name) VALUES ('1', 'Reception')\n");
+    Write("bad.sql",
+          "INSERT INTO Departments (DepartmentNumber, Name) VALUES ('2', 'R')\nGO\nINSERT INTO Nope VALUES (1)\n");
+    ASSERT_EQ(Run("create hotel.db --seed seed.sql"), 0) << Output;
+    const std::string before = ReadBytes(Folder / "hotel.db");
+    const auto entries = [&] {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(Folder)) names.insert(e.path().filename().string());
+        return names;
+    };
+    const std::set<std::string> files = entries();
+    const struct {
+        const char* Args;
+        const char* Says;
+    } cases[] = {
+        {"create hotel.db --seed bad.sql --replace", "bad.sql, the batch from line 3: no such table: Nope"},
+        {"create hotel.db --replace --seed missing.sql", "the seed file missing.sql does not exist"},
+        {"create hotel.db --seed seed.sql", "hotel.db exists already; it is left as it is (--replace makes it anew)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.Args), 1) << c.Args;
+        EXPECT_NE(Output.find(c.Says), std::string::npos) << c.Args << ": " << Output;
+        EXPECT_TRUE(ReadBytes(Folder / "hotel.db") == before) << c.Args << ": the database changed";
+        EXPECT_EQ(entries(), files) << c.Args;
+    }
+    EXPECT_EQ(Count("hotel.db", u"SELECT COUNT(*) FROM Departments"), 1);
+
+    // A folder of that name is not replaced; the database made for its place is removed again.
+    std::filesystem::create_directory(Folder / "taken.db");
+    EXPECT_EQ(Run("create taken.db --replace"), 1);
+    EXPECT_NE(Output.find("cannot put the new database in place of taken.db: "), std::string::npos) << Output;
+    EXPECT_TRUE(std::filesystem::is_directory(Folder / "taken.db"));
+    std::set<std::string> withFolder = files;
+    withFolder.insert("taken.db");
+    EXPECT_EQ(entries(), withFolder);
 }
 
 TEST_F(VelmoraDb, HashPasswordPrintsTheSaltedHashOfThePasswordInCapitals) {

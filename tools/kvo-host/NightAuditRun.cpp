@@ -1,14 +1,9 @@
-// One run over the three export kinds.
+// One run over the three export kinds, and what it made of each export file.
 #include "NightAuditRun.h"
 
 #include "export/KVOCompact.h"
-#include "foundation/FileLog.h"
-#include "platform/os/Clock.h"
-#include "platform/os/Paths.h"
-#include "platform/text/AnsiCodePage.h"
 
-#include <fstream>
-#include <system_error>
+#include <cstring>
 
 namespace KvoHost {
 
@@ -50,80 +45,69 @@ bool TKVOExports::Bind(const TModule& Module, std::string& Missing) {
 
 namespace {
 
-// The lines that the module adds to its daily log (the host's name under the current folder's "Logs").
-class TDailyLogWatch {
-public:
-    TDailyLogWatch() : FName(CurrentName()), FSeen(Size(FName)) {}
+// The export files, in the order of TRunResult::Files.
+enum TFileIndex : size_t { VoucherFile, LedgerFile, PersonFile, CombinedFile, FileCount };
 
-    std::vector<std::string> NewLines() {
-        std::vector<std::string> lines;
-        const String name = CurrentName();
-        if (name != FName) {  // past midnight: the rest of yesterday's file, then today's
-            ReadFrom(FName, FSeen, lines);
-            FName = name;
-            FSeen = 0;
-        }
-        FSeen = ReadFrom(FName, FSeen, lines);
-        return lines;
-    }
-
-private:
-    static String CurrentName() {
-        return GetCurrentDir() + u"\\Logs\\" + FormatDateTime(u"yyyymmdd", Clock().Now()) + u"." +
-               ExtractExeBaseName(HostProgramPath()) + u".Txt";
-    }
-    static uintmax_t Size(const String& Name) {
-        std::error_code ec;
-        const uintmax_t n = std::filesystem::file_size(NativePath(Name), ec);
-        return ec ? 0 : n;
-    }
-    // Adds the lines after byte From and gives the size read up to.
-    static uintmax_t ReadFrom(const String& Name, uintmax_t From, std::vector<std::string>& Lines) {
-        const uintmax_t size = Size(Name);
-        if (size <= From) return size < From ? size : From;
-        std::ifstream in(NativePath(Name), std::ios::binary);
-        in.seekg(static_cast<std::streamoff>(From));
-        std::string bytes(static_cast<size_t>(size - From), '\0');
-        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        bytes.resize(static_cast<size_t>(in.gcount()));
-        size_t start = 0;
-        while (start < bytes.size()) {
-            size_t end = bytes.find('\n', start);
-            if (end == std::string::npos) end = bytes.size();
-            std::string line = bytes.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            Lines.push_back(StringToUtf8(AnsiToString(line)));
-            start = end + 1;
-        }
-        return From + bytes.size();
-    }
-
-    String FName;
-    uintmax_t FSeen;
+// What the exports did to one file.
+struct TFileTrack {
+    bool Made = false;    // its open returned true (the combined file: its building ran)
+    bool Failed = false;  // an export that writes it returned false
+    bool Logged = false;  // an export that writes it wrote to the daily log
 };
+
+bool Mentions(const std::vector<std::string>& Lines, const char16_t* Text) {
+    const std::string text = StringToUtf8(Text);
+    for (const std::string& l : Lines)
+        if (l.find(text) != std::string::npos) return true;
+    return false;
+}
 
 class TRun {
 public:
-    TRun(const TKVOExports& E, const TNightAudit& A, TProgress& P) : FE(E), FA(A), FP(P) {}
+    TRun(TModule& M, const TKVOExports& E, const TNightAudit& A, TDailyLogWatch& L, TProgress& P)
+        : FModule(M), FE(E), FA(A), FLog(L), FP(P) {
+        FResult.Files.resize(FileCount);
+    }
 
     TRunResult Run() {
+        Outside("loading the module", FLog.NewLines());
         Vouchers();
         InvoicesAndCustomers();
+        FModule.Unload();
+        // The last look compares the contents too: a day file written over to its old size shows.
+        Outside("unloading the module", FLog.NewLines(TDailyLogWatch::TCompare::ByContents));
+        Settle();
         return std::move(FResult);
     }
 
 private:
-    // Reports a false result and every daily-log line the call added; true when the export was done.
-    bool Done(const char* Export, const std::string& What, KVOBool Result) {
+    // Reports a false result and every daily-log line the call added, and notes both for Files; true
+    // when the export was done.
+    bool Done(const char* Export, const std::string& What, KVOBool Result, std::initializer_list<TFileIndex> Files) {
         const bool ok = Result != 0;
-        const std::vector<std::string> lines = FLog.NewLines();
+        FLines = FLog.NewLines();
+        FResult.LogLines += FLines.size();
+        const std::string call = Export + (What.empty() ? "" : " (" + What + ")");
         if (!ok) {
-            ++FResult.Failed;
-            FP.Message(stderr, std::string("FAILED ") + Export + (What.empty() ? "" : " (" + What + ")"));
-            if (lines.empty()) FP.Message(stderr, "  daily log: (no line written)");
+            FResult.FailedExports.push_back(call);
+            FP.Message(stderr, "FAILED " + call);
+            if (FLines.empty()) FP.Message(stderr, "  daily log: (no line written)");
+        } else if (!FLines.empty()) {
+            FP.Message(stderr, "WARNING " + call + " returned true but wrote to the daily log");
         }
-        for (const std::string& l : lines) FP.Message(stderr, "  daily log: " + l);
+        for (const std::string& l : FLines) FP.Message(stderr, "  daily log: " + l);
+        for (TFileIndex f : Files) {
+            FTrack[f].Failed = FTrack[f].Failed || !ok;
+            FTrack[f].Logged = FTrack[f].Logged || !FLines.empty();
+        }
         return ok;
+    }
+    // Lines the module wrote outside its exports.
+    void Outside(const char* When, const std::vector<std::string>& Lines) {
+        FResult.LogLines += Lines.size();
+        if (Lines.empty()) return;
+        FP.Message(stderr, std::string("WARNING ") + When + " wrote to the daily log");
+        for (const std::string& l : Lines) FP.Message(stderr, "  daily log: " + l);
     }
     void Skipped(const std::string& What) { FP.Message(stderr, "  skipped: " + What + " (the file is not open)"); }
 
@@ -132,24 +116,25 @@ private:
         TBookKeepingRecord record(bytes.data());
         FillVoucherHead(FA, record);
         void* p = bytes.data();
-        FResult.Files.push_back(KVOCompact::BookKeepingFileName(record));
-        Done("SetBookKeepingVars", "", FE.SetBookKeepingVars(&p, 0));
-        if (!Done("OpenBookKeepingFile", "", FE.OpenBookKeepingFile(p))) {
+        FResult.Files[VoucherFile].Name = KVOCompact::BookKeepingFileName(record);
+        Done("SetBookKeepingVars", "", FE.SetBookKeepingVars(&p, 0), {VoucherFile});
+        if (!Done("OpenBookKeepingFile", "", FE.OpenBookKeepingFile(p), {VoucherFile})) {
             Skipped("the voucher header, lines, footer and close");
             return;
         }
-        Done("WriteBookKeepingHeader", "", FE.WriteBookKeepingHeader(p));
+        FTrack[VoucherFile].Made = true;
+        Done("WriteBookKeepingHeader", "", FE.WriteBookKeepingHeader(p), {VoucherFile});
         const size_t n = FA.Vouchers.size();
         FP.Begin("voucher lines", n, 750);
         for (size_t i = 0; i < n; ++i) {
             FillVoucherLine(FA, FA.Vouchers[i], record);
             Done("WriteBookKeepingLine", "voucher line " + std::to_string(i + 1) + " of " + std::to_string(n),
-                 FE.WriteBookKeepingLine(p));
+                 FE.WriteBookKeepingLine(p), {VoucherFile});
             FP.Step(i + 1);
         }
         FP.End();
-        Done("WriteBookKeepingFooter", "rounding difference", FE.WriteBookKeepingFooter(&p));
-        Done("CloseBookKeepingFile", "", FE.CloseBookKeepingFile(p));
+        Done("WriteBookKeepingFooter", "rounding difference", FE.WriteBookKeepingFooter(&p), {VoucherFile});
+        Done("CloseBookKeepingFile", "", FE.CloseBookKeepingFile(p), {VoucherFile});
     }
 
     void InvoicesAndCustomers() {
@@ -157,54 +142,96 @@ private:
         TInvoiceRecord record(bytes.data());
         FillInvoiceHead(FA, record);
         void* p = bytes.data();
-        FResult.Files.push_back(KVOCompact::LedgerFileName(record));
-        FResult.Files.push_back(KVOCompact::PersonFileName(record));
-        FResult.Files.push_back(KVOCompact::CombinedFileName(record));
-        Done("SetInvoiceVars", "", FE.SetInvoiceVars(&p, 0));
-        if (!Done("OpenInvoiceFile", "", FE.OpenInvoiceFile(p))) {
+        FResult.Files[LedgerFile].Name = KVOCompact::LedgerFileName(record);
+        FResult.Files[PersonFile].Name = KVOCompact::PersonFileName(record);
+        FResult.Files[CombinedFile].Name = KVOCompact::CombinedFileName(record);
+        Done("SetInvoiceVars", "", FE.SetInvoiceVars(&p, 0), {LedgerFile, PersonFile});
+        if (!Done("OpenInvoiceFile", "", FE.OpenInvoiceFile(p), {LedgerFile})) {
             Skipped("the ledger header, lines, footer and close");
         } else {
-            Done("WriteInvoiceHeader", "", FE.WriteInvoiceHeader(p));
+            FTrack[LedgerFile].Made = true;
+            Done("WriteInvoiceHeader", "", FE.WriteInvoiceHeader(p), {LedgerFile});
             Lines("ledger entries", FA.LedgerEntries, "ledger entry", "WriteInvoiceLine", FE.WriteInvoiceLine, record,
-                  FillLedgerEntry);
-            Done("WriteInvoiceFooter", "", FE.WriteInvoiceFooter(p));
-            Done("CloseInvoiceFile", "", FE.CloseInvoiceFile(p));
+                  FillLedgerEntry, LedgerFile);
+            Done("WriteInvoiceFooter", "", FE.WriteInvoiceFooter(p), {LedgerFile});
+            Done("CloseInvoiceFile", "", FE.CloseInvoiceFile(p), {LedgerFile});
         }
-        if (!Done("OpenCustomerFile", "", FE.OpenCustomerFile(p))) {
+        if (!Done("OpenCustomerFile", "", FE.OpenCustomerFile(p), {PersonFile})) {
             Skipped("the person header, lines, footer, close and the combined file");
             return;
         }
-        Done("WriteCustomerHeader", "", FE.WriteCustomerHeader(p));
-        Lines("persons", FA.Persons, "person", "WriteCustomerLine", FE.WriteCustomerLine, record, FillPerson);
-        Done("WriteCustomerFooter", "", FE.WriteCustomerFooter(p));
-        Done("CloseCustomerFile", "and the combined file", FE.CloseCustomerFile(p));
+        FTrack[PersonFile].Made = true;
+        Done("WriteCustomerHeader", "", FE.WriteCustomerHeader(p), {PersonFile});
+        Lines("persons", FA.Persons, "person", "WriteCustomerLine", FE.WriteCustomerLine, record, FillPerson,
+              PersonFile);
+        Done("WriteCustomerFooter", "", FE.WriteCustomerFooter(p), {PersonFile});
+        CloseAndCombine(p);
+    }
+
+    // The close of the person file builds the combined file once the person file is closed; when it
+    // returns false, its daily-log line says which of the two failed.
+    void CloseAndCombine(void* P) {
+        const bool ok = Done("CloseCustomerFile", "and the combined file", FE.CloseCustomerFile(P), {});
+        const bool closeFailed = !ok && Mentions(FLines, KVOCompact::Texts::CloseCustomerFile);
+        const bool mergeFailed = !ok && Mentions(FLines, KVOCompact::Texts::MergeCustomerFiles);
+        const bool unknown = !ok && !closeFailed && !mergeFailed;
+        TFileTrack& person = FTrack[PersonFile];
+        TFileTrack& combined = FTrack[CombinedFile];
+        person.Failed = person.Failed || closeFailed || unknown;
+        person.Logged = person.Logged || (ok && !FLines.empty());
+        combined.Made = !closeFailed;
+        combined.Failed = mergeFailed || unknown;
+        combined.Logged = ok && !FLines.empty();
     }
 
     template <class TFn, class TFill>
     void Lines(const char* Stage, const std::vector<nlohmann::json>& Items, const char* Item, const char* Export,
-               TFn Write, TInvoiceRecord& Record, TFill Fill) {
+               TFn Write, TInvoiceRecord& Record, TFill Fill, TFileIndex File) {
         const size_t n = Items.size();
         FP.Begin(Stage, n, 0);
         for (size_t i = 0; i < n; ++i) {
             Fill(FA, Items[i], Record);
             Done(Export, std::string(Item) + " " + std::to_string(i + 1) + " of " + std::to_string(n),
-                 Write(Record.At(0)));
+                 Write(Record.At(0)), {File});
             FP.Step(i + 1);
         }
         FP.End();
     }
 
+    // Each file's state from what the exports did to it; the combined file is no better than the three
+    // it holds.
+    void Settle() {
+        for (size_t f = 0; f < FileCount; ++f) {
+            const TFileTrack& t = FTrack[f];
+            FResult.Files[f].State = !t.Made    ? TFileState::NotWritten
+                                     : t.Failed ? TFileState::Incomplete
+                                     : t.Logged ? TFileState::Logged
+                                                : TFileState::Whole;
+        }
+        TFileState& combined = FResult.Files[CombinedFile].State;
+        if (combined == TFileState::NotWritten) return;
+        for (size_t f : {VoucherFile, LedgerFile, PersonFile}) {
+            const TFileState held = FResult.Files[f].State;
+            if (held == TFileState::Incomplete || held == TFileState::NotWritten) combined = TFileState::Incomplete;
+            else if (held == TFileState::Logged && combined == TFileState::Whole) combined = TFileState::Logged;
+        }
+    }
+
+    TModule& FModule;
     const TKVOExports& FE;
     const TNightAudit& FA;
+    TDailyLogWatch& FLog;
     TProgress& FP;
-    TDailyLogWatch FLog;
+    TFileTrack FTrack[FileCount];
+    std::vector<std::string> FLines;  // the daily-log lines of the last export called
     TRunResult FResult;
 };
 
 }  // namespace
 
-TRunResult RunNightAudit(const TKVOExports& Exports, const TNightAudit& Audit, TProgress& Progress) {
-    return TRun(Exports, Audit, Progress).Run();
+TRunResult RunNightAudit(TModule& Module, const TKVOExports& Exports, const TNightAudit& Audit, TDailyLogWatch& Log,
+                         TProgress& Progress) {
+    return TRun(Module, Exports, Audit, Log, Progress).Run();
 }
 
 }  // namespace KvoHost

@@ -1,8 +1,10 @@
 // Drives the module's exports through one night-audit batch in the calling order the module expects:
 // vouchers, then invoices (ledger file), then customers (person file, whose close builds the combined
-// file). Every export that returns false is reported with the lines it added to the daily log.
+// file). Every export that returns false is reported with the lines it added to the daily log, and so is
+// every other line the module writes there during the run; the result says which files are whole.
 #pragma once
 
+#include "DailyLogWatch.h"
 #include "HostSystem.h"
 #include "NightAudit.h"
 #include "Progress.h"
@@ -38,11 +40,28 @@ struct TKVOExports {
     bool Bind(const TModule& Module, std::string& Missing);
 };
 
-struct TRunResult {
-    int Failed = 0;             // exports that returned false
-    std::vector<String> Files;  // the voucher, ledger, person and combined file names
+// What became of an export file in a run.
+enum class TFileState {
+    Whole,       // made, and every export that writes it returned true without a daily-log line
+    Logged,      // made, every export returned true, but one of them wrote to the daily log
+    Incomplete,  // made, but an export that writes it returned false, or it holds a file that is not whole
+    NotWritten,  // not made by this run: a file of that name there is an earlier one
 };
 
-TRunResult RunNightAudit(const TKVOExports& Exports, const TNightAudit& Audit, TProgress& Progress);
+struct TExportFile {
+    String Name;
+    TFileState State = TFileState::NotWritten;
+};
+
+struct TRunResult {
+    std::vector<std::string> FailedExports;  // each export that returned false, with the item it wrote
+    size_t LogLines = 0;                     // lines the module wrote to its daily log during the run
+    std::vector<TExportFile> Files;          // the voucher, ledger, person and combined files
+};
+
+// Runs the batch through the loaded module and unloads it. Log began before the module was loaded, so
+// that the lines of the load, of every export and of the unload are all seen.
+TRunResult RunNightAudit(TModule& Module, const TKVOExports& Exports, const TNightAudit& Audit, TDailyLogWatch& Log,
+                         TProgress& Progress);
 
 }  // namespace KvoHost

@@ -6,7 +6,10 @@
 #include "domain/personnel/PersonelKL.h"
 #include "export/Startup.h"
 #include "platform/os/Clock.h"
+#include "platform/os/FileOps.h"
 #include "platform/os/FileSystem.h"
+#include "platform/os/Paths.h"
+#include "platform/os/System.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,16 +30,19 @@ const char* const kHelp =
     "         or trailing blanks, and the tables Country and CountryCurrencyXTab.\n"
     "--seed   then runs SEEDFILE, a UTF-8 text of T-SQL statements (INSERT ... VALUES ...), as the\n"
     "         library sends them; a line that holds only GO ends a batch. All batches run in one\n"
-    "         transaction: when one fails, nothing of the seed is kept and FILE is removed again.\n"
-    "--replace  an existing FILE is deleted and made anew. Without it an existing FILE is refused and\n"
-    "         left as it is.\n"
+    "         transaction: when one fails, no database is made.\n"
+    "--replace  an existing FILE is replaced. Without it an existing FILE is refused and left as it is.\n"
+    "         The database is made and seeded beside FILE, in FILE.new-XXXXXX, and takes FILE's place\n"
+    "         only once it is complete: when making or seeding it fails, that file is removed and an\n"
+    "         existing FILE is left as it was.\n"
     "\n"
     "hash-password  reads a password from the first line of standard input (UTF-8) and prints its\n"
     "         salted PBKDF2-HMAC-SHA-256 hash, the value of VELMORA_MASTER_PASSWORD_HASH. The password\n"
     "         is compared without regard to letter case, so the hash is of its capitals. An empty\n"
     "         password is refused.\n"
     "\n"
-    "Exit status: 0 done, 1 the database could not be made or seeded, 2 wrong arguments.\n";
+    "Exit status: 0 done; 1 the database could not be made or seeded (an existing FILE is left as it\n"
+    "was); 2 wrong arguments.\n";
 
 int Usage(const std::string& Problem) {
     std::fprintf(stderr, "velmora-db: %s\n\n%s", Problem.c_str(), kHelp);
@@ -55,21 +61,62 @@ struct TCreateArgs {
     bool Replace = false;
 };
 
+// Stops a create with its reason; FILE is as it was.
+int Refuse(const String& Reason) {
+    std::fprintf(stderr, "velmora-db: %s\n", U8(Reason).c_str());
+    return 1;
+}
+
+// The journals that the embedded database keeps beside a database file while it is open.
+void DeleteJournals(const String& AFileName) {
+    for (const char16_t* journal : {u"-wal", u"-shm", u"-journal"})
+        if (FileExists(AFileName + journal)) DeleteFile(AFileName + journal);
+}
+
+void DeleteDatabase(const String& AFileName) {
+    if (FileExists(AFileName)) DeleteFile(AFileName);
+    DeleteJournals(AFileName);
+}
+
+String ExistsAlready(const String& AFileName) {
+    return AFileName + u" exists already; it is left as it is (--replace makes it anew)";
+}
+
+// Makes the database whole under a name of its own beside FILE (the same folder, so that the rename
+// that puts it in place is one step of the file system), then puts it in FILE's place. Until that
+// rename an existing FILE is not touched; a failure before it removes the new file.
 int Create(const TCreateArgs& Args) {
     String seed;
     bool hasSeed = !Args.Seed.empty();
     if (hasSeed) seed = ReadSeed(Args.Seed);  // before anything is touched
-    EmbeddedSchema::CreateDatabaseFile(Args.File, *VelmoraDef, Args.Replace);
-    if (hasSeed) {
-        try {
-            auto session = EmbeddedSchema::OpenDatabase(Args.File, false);
+    if (FileExists(Args.File) && !Args.Replace) return Refuse(ExistsAlready(Args.File));
+    uint32_t error = 0;
+    const String made =
+        OsFiles::CreateUniqueFile(ExtractFileDir(Args.File), ExtractFileName(Args.File) + u".new-", error);
+    if (made.empty())
+        return Refuse(u"cannot make the new database beside " + Args.File + u": " +
+                      OsSystem::SystemErrorMessage(error));
+    try {
+        EmbeddedSchema::CreateDatabaseFile(made, *VelmoraDef, true);  // in place of the empty file that holds the name
+        if (hasSeed) {
+            auto session = EmbeddedSchema::OpenDatabase(made, false);
             EmbeddedSchema::LoadSeed(*session, seed, Args.Seed);
             session->Close();
-        } catch (...) {
-            for (const char16_t* suffix : {u"", u"-wal", u"-shm"}) DeleteFile(Args.File + suffix);
-            throw;
         }
+    } catch (...) {
+        DeleteDatabase(made);
+        throw;
     }
+    // Without --replace a FILE that appeared meanwhile is not replaced either.
+    if (!(Args.Replace ? RenameFileOver(made, Args.File) : RenameFile(made, Args.File))) {
+        const String why = OsSystem::SystemErrorMessage(OsSystem::LastError());
+        DeleteDatabase(made);
+        if (!Args.Replace && FileExists(Args.File)) return Refuse(ExistsAlready(Args.File));
+        return Refuse(u"cannot put the new database in place of " + Args.File + u": " + why);
+    }
+    // Journals left beside FILE belong to the database it replaced (or to an earlier one of that name);
+    // the new database, closed, has none, and would be read with them.
+    DeleteJournals(Args.File);
     std::printf("velmora-db: %s created with %d tables%s\n", U8(Args.File).c_str(), VelmoraDef->Count() + 2,
                 hasSeed ? " and seeded" : "");
     return 0;

@@ -16,7 +16,11 @@ bool DirectoryExists(const String& Dir);
 bool ForceDirectories(const String& Dir);
 bool CreateDir(const String& Dir);
 bool DeleteFile(const String& FileName);
+// Refuses an existing NewName, as the system's own rename on Windows does.
 bool RenameFile(const String& OldName, const String& NewName);
+// Renames OldName to NewName, replacing a file of that name in one step: whoever opens NewName finds
+// the old file or the new one, whole. False when the system refuses (the reason in LastError()).
+bool RenameFileOver(const String& OldName, const String& NewName);
 // The text of an I/O error code as the run-time library words it (2 "File not found", 5 "File access
 // denied", ...; other codes "I/O error n").
 String InOutErrorText(int Code);

@@ -83,6 +83,10 @@ bool RenameFile(const String& OldName, const String& NewName) {
     return rename(NativePath(OldName).c_str(), to.c_str()) == 0;
 }
 
+bool RenameFileOver(const String& OldName, const String& NewName) {
+    return rename(NativePath(OldName).c_str(), NativePath(NewName).c_str()) == 0;
+}
+
 namespace FileSystemImpl {
 
 TFileWriter::THandle* Open(const String& FileName, bool Write, bool Truncate, bool Exclusive, int& Error) {

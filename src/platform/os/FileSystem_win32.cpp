@@ -74,6 +74,11 @@ bool RenameFile(const String& OldName, const String& NewName) {
     return MoveFileW(Wide(OldName).c_str(), Wide(NewName).c_str()) != 0;
 }
 
+bool RenameFileOver(const String& OldName, const String& NewName) {
+    return MoveFileExW(Wide(OldName).c_str(), Wide(NewName).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 namespace FileSystemImpl {
 
 // Files are shared as on Linux: other readers and writers, and renaming or deleting the name, are not

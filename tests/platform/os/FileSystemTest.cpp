@@ -219,6 +219,31 @@ TEST_F(FileSystemTest, DeleteAndRename) {
     EXPECT_FALSE(DeleteFile(b));
 }
 
+// A file made beside another takes its place whole; a rename the system refuses leaves both as they were.
+TEST_F(FileSystemTest, RenameFileOverReplacesTheTargetAndRefusesWithoutLosingIt) {
+    const String made = Root + u"\\made.txt", kept = Root + u"\\kept.txt", folder = Root + u"\\folder";
+    const auto write = [](const String& Name, const std::string& Bytes) {
+        TFileWriter w;
+        w.Open(Name, TFileWriter::TMode::Create);
+        w.Write(Bytes);
+        w.Close();
+    };
+    write(made, "new");
+    write(kept, "old");
+    EXPECT_FALSE(RenameFile(made, kept));
+    EXPECT_EQ(ReadFileBytes(kept), "old");
+    EXPECT_TRUE(RenameFileOver(made, kept));
+    EXPECT_FALSE(FileExists(made));
+    EXPECT_EQ(ReadFileBytes(kept), "new");
+
+    EXPECT_FALSE(RenameFileOver(made, kept)) << "no such file";
+    EXPECT_EQ(ReadFileBytes(kept), "new");
+    ASSERT_TRUE(CreateDir(folder));
+    EXPECT_FALSE(RenameFileOver(kept, folder)) << "a folder is not replaced";
+    EXPECT_EQ(ReadFileBytes(kept), "new");
+    EXPECT_TRUE(DirectoryExists(folder));
+}
+
 // Two programs appending to one daily log: each write lands after the other's, nothing is refused and
 // no line is lost.
 TEST_F(FileSystemTest, TwoWritersAppendingToOneFileBothKeepEveryLine) {
