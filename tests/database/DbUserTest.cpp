@@ -88,6 +88,36 @@ TEST_F(DbUser, TheEmbeddedDatabaseFileIsRelativeToUserIdSys) {
     EXPECT_EQ(u->GetDatabaseName(), Utf8ToString((Dir / "hotel.db").string()));
 }
 
+// A UserId.Sys copied from a Windows installation has its name in any letter case; it is found in the
+// four places as Windows finds it, the name as spelt here first.
+TEST_F(DbUser, UserIdSysIsFoundInAnyLetterCase) {
+    OsSystem::SetEnv(u"VELMORA_HOME", Utf8ToString(Dir.string()));
+    auto put = [&](const std::string& Name) {
+        std::ofstream(Dir / Name) << "[Database]\nServerName=SRV01\nDatabaseName=" << Name << "\n";
+    };
+    auto found = [&] {
+        TDbUserCollection users;
+        return (new TDbUserSys(&users, String(), ptNormal))->GetDatabaseName();
+    };
+    for (const char* name : {"UserID.sys", "userid.sys", "USERID.SYS"}) {
+        put(name);
+        EXPECT_EQ(found(), Utf8ToString(name));
+        fs::remove(Dir / name);
+    }
+    // Where names differ by letter case alone (not on Windows): of two files the one spelt as here comes
+    // first, and a folder of that name is no file.
+    put("USERID.SYS");
+    put("UserId.Sys");
+    if (std::distance(fs::directory_iterator(Dir), fs::directory_iterator()) == 2) {
+        EXPECT_EQ(found(), u"UserId.Sys");
+        fs::remove(Dir / "UserId.Sys");
+        fs::remove(Dir / "USERID.SYS");
+        fs::create_directory(Dir / "USERID.SYS");  // before the file in the order of names
+        put("userid.sys");
+        EXPECT_EQ(found(), u"userid.sys");
+    }
+}
+
 TEST_F(DbUser, SyncFindsOrAddsTheUserWithTheseParameters) {
     TDbUserCollection users;
     TStringList a, c;
