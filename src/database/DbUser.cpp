@@ -15,6 +15,8 @@ String WithDelim(const String& Dir) {
 }
 
 const char16_t* const kFileName = u"UserId.Sys";
+// The [Database] Backend value of the embedded database.
+const char16_t* const kEmbeddedBackend = u"SQLite";
 
 bool IsAbsolute(const String& Path) {
     return (!Path.empty() && (Path[0] == u'/' || Path[0] == u'\\')) || (Path.size() > 1 && Path[1] == u':');
@@ -124,8 +126,16 @@ void TDbUserSys::Read(TPoolType APoolType) {
         break;
     default: break;
     }
+    // The embedded database or, without Backend, SQL Server through ODBC. Any other value is refused, not
+    // taken for ODBC: the file's reader keeps a comment after a value as part of it ("SQLite ; note").
     const String backend = ini.ReadString(u"Database", u"Backend", String());
-    const bool embedded = SameText(backend, u"SQLite");
+    const bool embedded = SameText(backend, kEmbeddedBackend);
+    if (!embedded && !backend.empty())
+        throw EVelmoraException::CreateFmt(
+            ClassName(), u"Create",
+            u"Unknown Backend '%s' in %s (%s for the embedded database, none for "
+            u"SQL Server through ODBC; a comment goes on a line of its own)",
+            {TVarRec(backend), TVarRec(ini.GetFileName()), TVarRec(String(kEmbeddedBackend))});
     if (embedded) {
         // The embedded database has no server; its file lies relative to UserId.Sys.
         if (host.empty()) host = u"localhost";
@@ -143,7 +153,7 @@ void TDbUserSys::Read(TPoolType APoolType) {
                                                   OsSystem::GetEnv(u"VELMORA_DB_USER").value_or(u"SYSDBA")));
     params.SetValues(u"Password", ini.ReadString(u"Database", u"PassWord",
                                                  OsSystem::GetEnv(u"VELMORA_DB_PASSWORD").value_or(String())));
-    if (embedded) params.SetValues(u"Backend", u"SQLite");
+    if (embedded) params.SetValues(u"Backend", kEmbeddedBackend);
     const String driver = ini.ReadString(u"Database", u"OdbcDriver", String());
     if (!driver.empty()) params.SetValues(u"OdbcDriver", driver);
 }
