@@ -3,6 +3,7 @@
 
 #include "foundation/FileLogEntries.h"
 #include "foundation/SystemTL.h"
+#include "platform/os/FileOps.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/Paths.h"
 #include "platform/os/System.h"
@@ -14,9 +15,32 @@ String WithDelim(const String& Dir) {
 }
 
 const char16_t* const kFileName = u"UserId.Sys";
+// The [Database] Backend value of the embedded database.
+const char16_t* const kEmbeddedBackend = u"SQLite";
 
 bool IsAbsolute(const String& Path) {
     return (!Path.empty() && (Path[0] == u'/' || Path[0] == u'\\')) || (Path.size() > 1 && Path[1] == u':');
+}
+
+// The four folders UserId.Sys is looked for in, in order, each ending with a separator.
+std::vector<String> CandidateFolders() {
+    const String host = WithDelim(ExtractFileDir(HostProgramPath()));
+    const String module = WithDelim(ExtractFileDir(ThisModulePath()));
+    const String home = OsSystem::GetEnv(u"VELMORA_HOME").value_or(String());
+    return {host, module, host + u".." + PathDelim, home + PathDelim};
+}
+
+// UserId.Sys in Folder in any letter case: a file copied from a Windows installation keeps the case it
+// had there (UserID.sys, userid.sys), and Windows finds it as it is. The name as the code spells it comes
+// first, then the first of the others in the order of their names; empty when there is none.
+String FindInAnyCase(const String& Folder) {
+    const String exact = Folder + kFileName;
+    if (FileExists(exact)) return exact;
+    String name;
+    for (const OsFiles::TFileEntry& e : OsFiles::FindEntries(Folder + u"*"))
+        if (SameText(e.Name, kFileName) && (name.empty() || e.Name < name) && FileExists(Folder + e.Name))
+            name = e.Name;
+    return name.empty() ? String() : Folder + name;
 }
 
 }  // namespace
@@ -41,20 +65,18 @@ String TDbUser::GetServerName() const { return StripBrackets(FParams->GetValues(
 String TDbUser::GetDatabaseName() const { return StripBrackets(FParams->GetValues(u"Database")); }
 
 std::vector<String> TDbUserSys::CandidatePaths() {
-    const String host = WithDelim(ExtractFileDir(HostProgramPath()));
-    const String module = WithDelim(ExtractFileDir(ThisModulePath()));
-    const String home = OsSystem::GetEnv(u"VELMORA_HOME").value_or(String());
-    return {host + kFileName, module + kFileName, host + u".." + PathDelim + kFileName, home + PathDelim + kFileName};
+    std::vector<String> paths;
+    for (const String& folder : CandidateFolders()) paths.push_back(folder + kFileName);
+    return paths;
 }
 
 String TDbUserSys::GetDbUserFilePath(const String& ADbUserFilePath, TPoolType APoolType) {
     String path = ADbUserFilePath;
     if (path.empty())
-        for (const String& p : CandidatePaths())
-            if (FileExists(p)) {
-                path = p;
-                break;
-            }
+        for (const String& folder : CandidateFolders()) {
+            path = FindInAnyCase(folder);
+            if (!path.empty()) break;
+        }
     if (path.empty()) {
         if (FPreviousIndex == -1)
             throw Exception(ClassName() + u".Create.GetDbUserFilePath: UserID.sys file not found in folder, parent "
@@ -104,8 +126,16 @@ void TDbUserSys::Read(TPoolType APoolType) {
         break;
     default: break;
     }
+    // The embedded database or, without Backend, SQL Server through ODBC. Any other value is refused, not
+    // taken for ODBC: the file's reader keeps a comment after a value as part of it ("SQLite ; note").
     const String backend = ini.ReadString(u"Database", u"Backend", String());
-    const bool embedded = SameText(backend, u"SQLite");
+    const bool embedded = SameText(backend, kEmbeddedBackend);
+    if (!embedded && !backend.empty())
+        throw EVelmoraException::CreateFmt(
+            ClassName(), u"Create",
+            u"Unknown Backend '%s' in %s (%s for the embedded database, none for "
+            u"SQL Server through ODBC; a comment goes on a line of its own)",
+            {TVarRec(backend), TVarRec(ini.GetFileName()), TVarRec(String(kEmbeddedBackend))});
     if (embedded) {
         // The embedded database has no server; its file lies relative to UserId.Sys.
         if (host.empty()) host = u"localhost";
@@ -123,7 +153,7 @@ void TDbUserSys::Read(TPoolType APoolType) {
                                                   OsSystem::GetEnv(u"VELMORA_DB_USER").value_or(u"SYSDBA")));
     params.SetValues(u"Password", ini.ReadString(u"Database", u"PassWord",
                                                  OsSystem::GetEnv(u"VELMORA_DB_PASSWORD").value_or(String())));
-    if (embedded) params.SetValues(u"Backend", u"SQLite");
+    if (embedded) params.SetValues(u"Backend", kEmbeddedBackend);
     const String driver = ini.ReadString(u"Database", u"OdbcDriver", String());
     if (!driver.empty()) params.SetValues(u"OdbcDriver", driver);
 }

@@ -5,8 +5,8 @@
 // The installation's default user name and password (used when UserId.Sys names none) are settings
 // of the installation: the environment variables VELMORA_DB_USER and VELMORA_DB_PASSWORD (see
 // README). [Database] Backend=SQLite selects the embedded database, whose file DatabaseName names
-// relative to the UserId.Sys folder; otherwise sessions go to SQL Server through ODBC
-// ([Database] OdbcDriver= names the driver).
+// relative to the UserId.Sys folder; without Backend sessions go to SQL Server through ODBC
+// ([Database] OdbcDriver= names the driver), and any other Backend value is refused.
 #pragma once
 
 #include "foundation/PoolTL.h"
@@ -55,7 +55,7 @@ public:
     TIniFile* GetIniUserID() const { return FIniUserID.get(); }
 
     // The four places looked in, in order (the host program's folder, this module's, the host's
-    // parent folder, VELMORA_HOME).
+    // parent folder, VELMORA_HOME); in each the file's name may have any letter case.
     static std::vector<String> CandidatePaths();
 
 private:

@@ -88,6 +88,74 @@ TEST_F(DbUser, TheEmbeddedDatabaseFileIsRelativeToUserIdSys) {
     EXPECT_EQ(u->GetDatabaseName(), Utf8ToString((Dir / "hotel.db").string()));
 }
 
+// Backend is the embedded database's name in any letter case, or none for SQL Server through ODBC. Any
+// other value, a comment written after the value included, is refused with the value and the file.
+TEST_F(DbUser, AnUnknownBackendIsRefusedNamingTheValueAndTheFile) {
+    struct Case {
+        const char* Line;
+        const char16_t* Backend;  // the parameter the user gets; nullptr: the file is refused
+        const char16_t* Value;    // the value the refusal names
+    };
+    const Case cases[] = {
+        {"", u"", nullptr},
+        {"Backend=\n", u"", nullptr},
+        {"Backend=SQLite\n", u"SQLite", nullptr},
+        {"Backend=sqlite\n", u"SQLite", nullptr},
+        {"Backend=SQLite            ; optional: the embedded database\n", nullptr,
+         u"SQLite            ; optional: the embedded database"},
+        {"Backend=MSSQL\n", nullptr, u"MSSQL"},
+        {"Backend=ODBC\n", nullptr, u"ODBC"},
+    };
+    for (const auto& c : cases) {
+        const String path = Write(std::string("[Database]\nServerName=SRV01\nDatabaseName=hotel.db\n") + c.Line);
+        TDbUserCollection users;
+        if (c.Backend) {
+            auto* u = new TDbUserSys(&users, path, ptNormal);
+            EXPECT_EQ(u->GetParams().GetValues(u"Backend"), c.Backend) << c.Line;
+            continue;
+        }
+        try {
+            new TDbUserSys(&users, path, ptNormal);
+            ADD_FAILURE() << "no error for " << c.Line;
+        } catch (const EVelmoraException& e) {
+            EXPECT_EQ(e.Message(), u"TDbUserSys.Create: Unknown Backend '" + String(c.Value) + u"' in " + path +
+                                       u" (SQLite for the embedded database, none for SQL Server through ODBC; a "
+                                       u"comment goes on a line of its own)");
+        }
+        EXPECT_EQ(users.GetCurrentDbUser(), nullptr) << c.Line;
+    }
+}
+
+// A UserId.Sys copied from a Windows installation has its name in any letter case; it is found in the
+// four places as Windows finds it, the name as spelt here first.
+TEST_F(DbUser, UserIdSysIsFoundInAnyLetterCase) {
+    OsSystem::SetEnv(u"VELMORA_HOME", Utf8ToString(Dir.string()));
+    auto put = [&](const std::string& Name) {
+        std::ofstream(Dir / Name) << "[Database]\nServerName=SRV01\nDatabaseName=" << Name << "\n";
+    };
+    auto found = [&] {
+        TDbUserCollection users;
+        return (new TDbUserSys(&users, String(), ptNormal))->GetDatabaseName();
+    };
+    for (const char* name : {"UserID.sys", "userid.sys", "USERID.SYS"}) {
+        put(name);
+        EXPECT_EQ(found(), Utf8ToString(name));
+        fs::remove(Dir / name);
+    }
+    // Where names differ by letter case alone (not on Windows): of two files the one spelt as here comes
+    // first, and a folder of that name is no file.
+    put("USERID.SYS");
+    put("UserId.Sys");
+    if (std::distance(fs::directory_iterator(Dir), fs::directory_iterator()) == 2) {
+        EXPECT_EQ(found(), u"UserId.Sys");
+        fs::remove(Dir / "UserId.Sys");
+        fs::remove(Dir / "USERID.SYS");
+        fs::create_directory(Dir / "USERID.SYS");  // before the file in the order of names
+        put("userid.sys");
+        EXPECT_EQ(found(), u"userid.sys");
+    }
+}
+
 TEST_F(DbUser, SyncFindsOrAddsTheUserWithTheseParameters) {
     TDbUserCollection users;
     TStringList a, c;

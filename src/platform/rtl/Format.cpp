@@ -10,6 +10,10 @@
 
 namespace {
 
+// The widest width and precision a directive takes, written in the pattern or given by an argument: a
+// larger one would have the text padded out to gigabytes.
+constexpr int64_t kMaxWidth = 1000000;
+
 class TFormatter {
 public:
     TFormatter(StringView Pattern, const TVarRec* Args, size_t Count, const TFormatSettings& Settings)
@@ -47,19 +51,20 @@ private:
         return FArgs[FNext++];
     }
 
-    // A number in the directive, or "*" taking the next integer argument; -1 when absent.
+    // A number in the directive, or "*" taking the next integer argument; -1 when absent. Either is
+    // refused above kMaxWidth.
     int Number(size_t& i) {
         if (i < FPattern.size() && FPattern[i] == u'*') {
             ++i;
             const TVarRec& a = NextArg();
-            if (a.VType != vtInteger) Invalid();
+            if (a.VType != vtInteger || a.VInt > kMaxWidth) Invalid();
             return static_cast<int>(a.VInt);
         }
         if (i >= FPattern.size() || FPattern[i] < u'0' || FPattern[i] > u'9') return -1;
         int64_t v = 0;
         while (i < FPattern.size() && FPattern[i] >= u'0' && FPattern[i] <= u'9') {
             v = v * 10 + (FPattern[i] - u'0');
-            if (v > 1000000) Invalid();
+            if (v > kMaxWidth) Invalid();
             ++i;
         }
         return static_cast<int>(v);

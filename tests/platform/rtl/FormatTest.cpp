@@ -102,6 +102,29 @@ TEST(Format, MismatchedOrMissingArgumentsRaiseNamingThePattern) {
     }
 }
 
+// A width or precision above a million is refused the same whether the pattern writes it or an argument
+// gives it: either would have the text padded out to gigabytes.
+TEST(Format, WidthsAndPrecisionsAboveAMillionRaiseWrittenOrTaken) {
+    const FormatCase refused[] = {
+        {u"%1000001d", {1}, nullptr},        {u"%*d", {825307441, 1}, nullptr},
+        {u"%*d", {1000001, 1}, nullptr},     {u"%.1000001d", {1}, nullptr},
+        {u"%.*d", {1000001, 1}, nullptr},    {u"%.*f", {1000001, 1.5}, nullptr},
+        {u"%-*s", {1000001, u"a"}, nullptr}, {u"%*.*s", {1, 1000001, u"a"}, nullptr},
+    };
+    for (const auto& c : refused) {
+        try {
+            Format(c.Pattern, c.Args);
+            ADD_FAILURE() << "no error for " << U8(c.Pattern);
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), String(u"Format '") + c.Pattern + u"' invalid or incompatible with argument");
+        }
+    }
+    // A million itself is taken from either.
+    EXPECT_EQ(Format(u"%1000000d", {1}).size(), 1000000u);
+    EXPECT_EQ(Format(u"%*d", {1000000, 1}).size(), 1000000u);
+    EXPECT_EQ(Format(u"%.*d", {1000000, 1}).size(), 1000000u);
+}
+
 TEST(Format, SettingsGiveSeparatorsAndCurrencyLayout) {
     TFormatSettings s;
     s.DecimalSeparator = u',';

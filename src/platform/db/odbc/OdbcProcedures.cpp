@@ -62,7 +62,7 @@ void BindProc(SQLHSTMT St, SQLUSMALLINT Index, const TDbProcParam& P, TProcBound
     const bool hasValue = P.Direction != pdOutput && P.Direction != pdResult && !P.Value.IsEmpty() && !P.Value.IsNull();
     const TFieldType type = P.Direction == pdResult ? ftInteger : P.DataType;
     B.Ind = hasValue ? 0 : SQL_NULL_DATA;
-    SQLRETURN rc;
+    SQLRETURN rc = SQL_ERROR;  // set by the bind of each kind below
     switch (KindOf(type)) {
     case pkInt:
         if (hasValue) B.Int = P.Value.VarType() == varBoolean ? (P.Value.AsBoolean() ? 1 : 0) : P.Value.AsInt64();

@@ -202,10 +202,13 @@ TSchemaCatalog ReadSqliteSchemaCatalog(sqlite3* Db, unsigned Parts) {
                 if (!c.Computed) declared.emplace_back(c.Name, c.Type);
             for (size_t i = 0; i < columns.size(); ++i) {
                 const TColumnInfo& c = columns[i];
-                TSchemaColumnRow row{
-                    table.Id, table.Name, c.Name, ids[i],   !c.NotNull && c.Pk == 0,
-                    false,    {},         0,      String(), autoIncrement && c.Pk == 1 && SameText(c.Type, u"INTEGER"),
-                    false,    String()};
+                TSchemaColumnRow row;
+                row.Id = table.Id;
+                row.Table = table.Name;
+                row.Name = c.Name;
+                row.ColId = ids[i];
+                row.Nullable = !c.NotNull && c.Pk == 0;
+                row.Identity = autoIncrement && c.Pk == 1 && SameText(c.Type, u"INTEGER");
                 if (c.Computed) {
                     // The server gives a computed column the type of its expression, and lets it be NULL.
                     row.Computed = true;

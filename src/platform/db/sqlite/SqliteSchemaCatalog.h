@@ -86,17 +86,17 @@ struct TSchemaObjectRow {
     String Text;  // a default's or check's text as the server keeps it
 };
 struct TSchemaColumnRow {
-    int64_t Id;  // the table or view
+    int64_t Id = 0;  // the table or view
     String Table;
     String Name;
-    int ColId;  // from 1
-    bool Nullable;
-    bool HasType;  // the server has a name for the declared type (Type)
+    int ColId = 0;  // from 1
+    bool Nullable = false;
+    bool HasType = false;  // the server has a name for the declared type (Type)
     TServerType Type;
-    int64_t Default;     // the default's object, 0 for none
-    String DefaultText;  // as the server keeps it
-    bool Identity;
-    bool Computed;  // a computed column: Type is its expression's, ComputedText its text as the server keeps it
+    int64_t Default = 0;  // the default's object, 0 for none
+    String DefaultText;   // as the server keeps it
+    bool Identity = false;
+    bool Computed = false;  // a computed column: Type is its expression's, ComputedText its text as the server keeps it
     String ComputedText;
 };
 struct TSchemaIndexRow {
