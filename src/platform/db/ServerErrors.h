@@ -30,6 +30,8 @@ inline constexpr int TextOverflowedInteger = 248;
 inline constexpr int InvalidDateStyle = 281;
 // "Conversion failed when converting character string to smalldatetime data type."
 inline constexpr int SmallDateTimeText = 295;
+// "The conversion of a varchar data type to a smalldatetime data type resulted in an out-of-range value."
+inline constexpr int SmallDateTimeOutOfRange = 296;
 // "Adding a value to a 'datetime' column caused an overflow."
 inline constexpr int DateAddOverflow = 517;
 // "Subquery returned more than 1 value. ..." (a subquery used as an expression)

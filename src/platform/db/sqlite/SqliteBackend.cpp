@@ -167,6 +167,58 @@ struct TSqliteBackend::TBatch {
     const std::vector<String>* ColumnTypes = nullptr;
 };
 
+namespace {
+
+// The result types of a step with a parameter shown as it is ("?N") typed by the value bound to it:
+// a date-time, a text (never read as a date), a Boolean; the others as the database reads them.
+std::vector<String> BoundColumnTypes(const std::vector<String>& Types, const std::vector<Variant>& Params) {
+    std::vector<String> out = Types;
+    for (String& type : out) {
+        if (type.empty() || type[0] != u'?') continue;
+        int n = 0;
+        const Variant* v = TryStrToInt(type.substr(1), n) && n >= 1 && static_cast<size_t>(n) <= Params.size()
+                               ? &Params[static_cast<size_t>(n - 1)]
+                               : nullptr;
+        type.clear();
+        if (!v) continue;
+        if (v->VarType() == varDate) type = u"datetime";
+        else if (v->VarType() == varUString) type = TsqlTextValueType;
+        else if (v->VarType() == varBoolean) type = u"bit";
+    }
+    return out;
+}
+
+bool HasBoundColumnTypes(const std::vector<String>& Types) {
+    for (const String& type : Types)
+        if (!type.empty() && type[0] == u'?') return true;
+    return false;
+}
+
+// The result types of the statement run now, for as long as it runs.
+class TColumnTypesScope {
+public:
+    // Slot: the batch's ColumnTypes.
+    TColumnTypesScope(const std::vector<String>*& Slot, const std::vector<Variant>& Params,
+                      const std::vector<String>& Types)
+        : slot(Slot) {
+        if (HasBoundColumnTypes(Types)) {
+            bound = BoundColumnTypes(Types, Params);
+            slot = &bound;
+        } else {
+            slot = &Types;
+        }
+    }
+    ~TColumnTypesScope() { slot = nullptr; }
+    TColumnTypesScope(const TColumnTypesScope&) = delete;
+    TColumnTypesScope& operator=(const TColumnTypesScope&) = delete;
+
+private:
+    const std::vector<String>*& slot;
+    std::vector<String> bound;
+};
+
+}  // namespace
+
 // A result read from its statement as the rows are asked for, while the statement stays open. The
 // statement runs in the session's snapshot of the database from its first step on, so the rows are
 // those it would have read all at once. Before the session runs anything else, the rows left are read
@@ -261,7 +313,7 @@ TDbResult TSqliteBackend::TPrepared::Execute(const std::vector<Variant>& Params)
     if (!FStep.LockTables.empty()) session.LockForUpdate(FStep.LockTables);
     if (!FSt) session.CompileSql(FStep.Sql, FSt);
     TBatch batch{Params, {}, {}};
-    batch.ColumnTypes = &FStep.ColumnTypes;
+    const TColumnTypesScope types(batch.ColumnTypes, Params, FStep.ColumnTypes);
     TDbResultSet set;
     try {
         session.BindParams(FSt, batch);
@@ -573,7 +625,9 @@ std::unique_ptr<TDbCursor> TSqliteBackend::OpenCursor(StringView Sql, const std:
         return nullptr;
     }
     auto cursor = std::make_unique<TCursor>(*this, std::exchange(st.St, nullptr));
-    cursor->Start(step.BooleanColumns, step.ColumnTypes);
+    cursor->Start(step.BooleanColumns, HasBoundColumnTypes(step.ColumnTypes)
+                                           ? BoundColumnTypes(step.ColumnTypes, batch.Params)
+                                           : step.ColumnTypes);
     return cursor;
 }
 
@@ -617,16 +671,20 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
     case TTsqlStepKind::Sql: {
         if (!Step.LockTables.empty()) LockForUpdate(Step.LockTables);
         TDbResultSet set;
-        Batch.ColumnTypes = &Step.ColumnTypes;
-        RunSql(Step.Sql, Batch, &set, true);
-        Batch.ColumnTypes = nullptr;
+        {
+            const TColumnTypesScope types(Batch.ColumnTypes, Batch.Params, Step.ColumnTypes);
+            RunSql(Step.Sql, Batch, &set, true);
+        }
         MarkBooleanColumns(set, Step.BooleanColumns);
         if (!set.Columns.empty()) Batch.Result.Sets.push_back(std::move(set));
         return;
     }
     case TTsqlStepKind::Assign: {
         std::vector<Variant> row;
-        FirstValue(Step.Sql, Batch, &row);
+        {
+            const TColumnTypesScope types(Batch.ColumnTypes, Batch.Params, Step.ColumnTypes);
+            FirstValue(Step.Sql, Batch, &row);
+        }
         for (size_t i = 0; i < Step.Names.size() && i < row.size(); ++i)
             Batch.Variables[UpperCase(Step.Names[i])] = row[i];
         return;

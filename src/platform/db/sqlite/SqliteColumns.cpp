@@ -342,9 +342,10 @@ std::vector<TDbColumn> DescribeSqliteColumns(sqlite3_stmt* St, bool HaveRow, con
     if (PadTo) PadTo->assign(static_cast<size_t>(columns), 0);
     for (int c = 0; c < columns; ++c) {
         const auto at = static_cast<size_t>(c);
-        TDeclared declared = Types && at < Types->size() && !(*Types)[at].empty()
-                                 ? ParseDeclared(U8((*Types)[at]).c_str())
-                                 : ParseDeclared(sqlite3_column_decltype(St, c));
+        const bool typed = Types && at < Types->size() && !(*Types)[at].empty();
+        TDeclared declared;
+        if (typed && (*Types)[at] == TsqlTextValueType) declared.Type = ftString;
+        else declared = typed ? ParseDeclared(U8((*Types)[at]).c_str()) : ParseDeclared(sqlite3_column_decltype(St, c));
         if (PadTo && declared.Fixed && declared.Type == ftString) (*PadTo)[at] = declared.Size;
         if (declared.Type == ftUnknown) declared.Type = HaveRow ? TypeOfValue(St, c) : ftString;
         const auto* name = static_cast<const char16_t*>(sqlite3_column_name16(St, c));

@@ -343,14 +343,26 @@ bool TryTsqlRoundDate(int64_t& Ms, TTsqlDateType Type, TTsqlDateError& Error) {
     const int64_t from = Type == TTsqlDateType::DateTime ? first : smallType ? small : any;
     const int64_t to = smallType ? smallEnd : end;
     if (Ms >= from && Ms < to) return true;
-    Error = {ServerError::DateTimeOutOfRange, String(u"The conversion of a varchar data type to a ") + TypeName(Type) +
-                                                  u" data type resulted in an out-of-range value."};
+    Error = {smallType ? ServerError::SmallDateTimeOutOfRange : ServerError::DateTimeOutOfRange,
+             String(u"The conversion of a varchar data type to a ") + TypeName(Type) +
+                 u" data type resulted in an out-of-range value."};
     return false;
 }
 
 bool TryTsqlDateFromText(StringView Text, int Style, TTsqlDateType Type, int64_t& Ms, TTsqlDateError& Error) {
     TParts p;
-    if (!ReadParts(Text, Style, p)) return NotADate(Type, Error);
+    if (!ReadParts(Text, Style, p)) {
+        // A date of a month's form but a day the month does not have (30 February) is out of range.
+        if (p.Year >= 1 && p.Year <= 9999 && p.Month >= 1 && p.Month <= 12 && p.Day > DaysInMonth(p.Year, p.Month) &&
+            p.Day <= 31) {
+            Error = {Type == TTsqlDateType::SmallDateTime ? ServerError::SmallDateTimeOutOfRange
+                                                          : ServerError::DateTimeOutOfRange,
+                     String(u"The conversion of a varchar data type to a ") + TypeName(Type) +
+                         u" data type resulted in an out-of-range value."};
+            return false;
+        }
+        return NotADate(Type, Error);
+    }
     // datetime and smalldatetime take milliseconds at most.
     if (p.FractionDigits > 3 && (Type == TTsqlDateType::DateTime || Type == TTsqlDateType::SmallDateTime))
         return NotADate(Type, Error);

@@ -179,7 +179,9 @@ std::string SourceName(TKind Kind, const TType& Source) {
     switch (Kind) {
     case TKind::Text: return Source.Unicode ? "nvarchar" : "varchar";
     case TKind::BigInt: return "bigint";
-    case TKind::Float: return "float";
+    // A number with a fraction whose type the statement did not tell is a decimal literal or column
+    // more often than a float.
+    case TKind::Float: return Source.Kind == TKind::Unknown ? "numeric" : "float";
     case TKind::Int: return "int";
     default: return "expression";
     }
@@ -692,6 +694,22 @@ void StoreFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
     Convert(Ctx, Argv[0], TypeArgument(Argv, 1, target), TypeArgument(Argv, 2, source), true);
 }
 
+// A text compared in order with a parameter: converted to a number where the parameter's value is one.
+void AsOperandFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
+    const int param = sqlite3_value_type(Argv[1]);
+    if (sqlite3_value_type(Argv[0]) != SQLITE_TEXT || (param != SQLITE_INTEGER && param != SQLITE_FLOAT))
+        return sqlite3_result_value(Ctx, Argv[0]);
+    TType target, source;
+    target = ParseType(param == SQLITE_INTEGER ? u"int" : u"float");
+    source = ParseType(u"varchar(8000)");
+    Convert(Ctx, Argv[0], target, source, false);
+}
+
+// The server's error of a number and a text.
+void RaiseFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
+    ResultServerError(Ctx, ValueText16(Argv[1]), sqlite3_value_int(Argv[0]));
+}
+
 // ---- arithmetic --------------------------------------------------------------------------------
 
 // A result of SQLite's arithmetic brought to Type.
@@ -854,7 +872,8 @@ int RegisterSqliteTypedValues(sqlite3* Db) {
         {TsqlFunctions::Cast, 3, CastFunction},           {TsqlFunctions::Store, 3, StoreFunction},
         {TsqlFunctions::Check, 2, CheckFunction},         {TsqlFunctions::Div, 3, DivisionFunction<false>},
         {TsqlFunctions::Mod, 3, DivisionFunction<true>},  {TsqlFunctions::Replace, 3, ReplaceFunction},
-        {TsqlFunctions::CharIndex, 2, CharIndexFunction}, {TsqlFunctions::CharIndex, 3, CharIndexFunction}};
+        {TsqlFunctions::CharIndex, 2, CharIndexFunction}, {TsqlFunctions::CharIndex, 3, CharIndexFunction},
+        {TsqlFunctions::AsOperand, 2, AsOperandFunction}, {TsqlFunctions::Raise, 2, RaiseFunction}};
     for (const auto& f : fns) {
         // The types come as UTF-8 and the values pass through as they are; REPLACE and CHARINDEX work on UTF-16.
         const int encoding = f.Call == ReplaceFunction || f.Call == CharIndexFunction ? SQLITE_UTF16 : SQLITE_UTF8;

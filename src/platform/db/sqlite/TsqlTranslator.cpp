@@ -104,6 +104,16 @@ private:
         return Join(part);
     }
 
+    // The types the values of an assignment are read as: a text variable's value stays a text,
+    // whatever it looks like; the others keep the form the database gives them.
+    std::vector<String> VariableTypeNames(const std::vector<String>& Names) const {
+        std::vector<String> out;
+        for (const String& n : Names) out.push_back(VariableTypeName(VariableType(n)));
+        return out;
+    }
+
+    static String VariableTypeName(const TTsqlType& Type) { return Type.IsText() ? TsqlTextValueType : String(); }
+
     TTsqlType VariableType(const String& Name) const {
         const auto it = variables.find(UpperCase(Name));
         return it == variables.end() ? TTsqlType{} : it->second;
@@ -329,6 +339,7 @@ private:
                 Toks expr = Lex(u"SELECT");
                 expr.insert(expr.end(), t.begin() + from, t.begin() + i);
                 assign.Sql = Rewritten(expr, nullptr, {declared});
+                assign.ColumnTypes = {VariableTypeName(declared)};
                 assigns.push_back(std::move(assign));
             }
             if (i < end && t[i].IsSymbol(u",")) ++i;
@@ -359,6 +370,7 @@ private:
             Toks expr = Lex(u"SELECT");
             expr.insert(expr.end(), part.begin() + 2, part.end());
             s.Sql = Rewritten(expr, nullptr, {VariableType(part[0].Text)});
+            s.ColumnTypes = VariableTypeNames(s.Names);
             return s;
         }
         if (part[0].IsWord(u"LOCK_TIMEOUT")) {
@@ -421,6 +433,7 @@ private:
         std::vector<TTsqlType> types;
         for (const String& n : s.Names) types.push_back(VariableType(n));
         s.Sql = Rewritten(out, nullptr, std::move(types));
+        s.ColumnTypes = VariableTypeNames(s.Names);
         return s;
     }
 

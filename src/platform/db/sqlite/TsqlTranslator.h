@@ -41,6 +41,10 @@ enum class TTsqlStepKind {
                       // variable of "EXEC @r = name" that receives the return status
 };
 
+// In TTsqlStep::ColumnTypes: a column of a text whose type its value alone tells (a text variable or
+// parameter): a text field, never read as a date; "?N": the type of the value bound to parameter N.
+inline constexpr const char16_t* TsqlTextValueType = u"=text";
+
 struct TTsqlStep {
     TTsqlStepKind Kind = TTsqlStepKind::Sql;
     String Sql;
@@ -116,6 +120,12 @@ inline constexpr const char16_t* Store = u"tsql_store";
 // tsql_replace(s, find, with) and tsql_charindex(find, s [, start]): REPLACE and CHARINDEX, finding
 // texts whatever their letter case, as the database's collation compares.
 inline constexpr const char16_t* Replace = u"tsql_replace";
+// tsql_raise(number, message): fails with the server's error of that number and text.
+inline constexpr const char16_t* Raise = u"tsql_raise";
+// tsql_as_operand(text, parameter): the text as the number it holds where the parameter's value is
+// a number (a text that is none fails as the server's conversion does), else the text: a text
+// compared in order with a parameter meets it as the parameter's type wants.
+inline constexpr const char16_t* AsOperand = u"tsql_as_operand";
 inline constexpr const char16_t* CharIndex = u"tsql_charindex";
 // tsql_left(text, n), tsql_right(text, n): LEFT and RIGHT, the first or last n characters of a text
 // (of a number its text); a negative n is the server's error.

@@ -429,7 +429,12 @@ TEST_F(SqliteBackend, DateTextsReadAsDatesOrStayTexts) {
                 A.Execute(u"INSERT INTO D VALUES (?, ?)", {Variant(n), Variant(c.Text)});
                 ADD_FAILURE() << "written: " << U8(c.Text);
             } catch (const EDbError& e) {
-                EXPECT_EQ(e.Message(), u"Conversion failed when converting date and/or time from character string.");
+                // a day the month does not have is out of range, anything else no date
+                EXPECT_TRUE(
+                    e.Message() == u"Conversion failed when converting date and/or time from character string." ||
+                    e.Message() == u"The conversion of a varchar data type to a datetime data type resulted in an "
+                                   u"out-of-range value.")
+                    << U8(e.Message());
             }
             EXPECT_EQ(One(u"SELECT COUNT(*) FROM D WHERE N = ?", {Variant(n)}).AsInteger(), 0);
             // A text that a file holds from elsewhere reads as it is.

@@ -266,11 +266,7 @@ std::vector<TCase> ResultTypeCases() {
     };
 }
 
-const std::set<std::string> kKnownDifferences1 = {
-    // rows that differ from the server today
-    "1.variable",
-    "1.parameter",
-};
+const std::set<std::string> kKnownDifferences1 = {};
 
 TEST_F(TsqlServerAnswers, AResultColumnHasItsExpressionsType) { Check(ResultTypeCases(), kKnownDifferences1); }
 
@@ -391,12 +387,7 @@ std::vector<TCase> DateTextCases() {
     };
 }
 
-const std::set<std::string> kKnownDifferences3 = {
-    // rows that differ from the server today
-    "3.smalldatetime-after-2079",
-    "3.smalldatetime-before-1900",
-    "3.no-such-day",
-};
+const std::set<std::string> kKnownDifferences3 = {};
 
 TEST_F(TsqlServerAnswers, TheTextsTheServerReadsAsDates) { Check(DateTextCases(), kKnownDifferences3); }
 
@@ -623,10 +614,7 @@ std::vector<TCase> TrailingBlankCases() {
     };
 }
 
-const std::set<std::string> kKnownDifferences7 = {
-    // rows that differ from the server today
-    "7.char-lengths",
-};
+const std::set<std::string> kKnownDifferences7 = {};
 
 TEST_F(TsqlServerAnswers, TextsEqualButForTrailingBlanks) { Check(TrailingBlankCases(), kKnownDifferences7); }
 
@@ -684,12 +672,7 @@ std::vector<TCase> NumberCases() {
     };
 }
 
-const std::set<std::string> kKnownDifferences8 = {
-    // rows that differ from the server today
-    "8.text-column-parameter",
-    "8.money-style-2",
-    "8.money-exact",
-};
+const std::set<std::string> kKnownDifferences8 = {};
 
 TEST_F(TsqlServerAnswers, NumbersByTheirTypes) { Check(NumberCases(), kKnownDifferences8); }
 
@@ -749,11 +732,7 @@ std::vector<TCase> StoredValueCases() {
     };
 }
 
-const std::set<std::string> kKnownDifferences9 = {
-    // rows that differ from the server today
-    "9.variable-cut",
-    "9.decimal-overflow",
-};
+const std::set<std::string> kKnownDifferences9 = {};
 
 TEST_F(TsqlServerAnswers, AColumnStoresWhatItsTypeHolds) { Check(StoredValueCases(), kKnownDifferences9); }
 
@@ -792,12 +771,7 @@ std::vector<TCase> CollationCases() {
     };
 }
 
-const std::set<std::string> kKnownDifferences10 = {
-    // rows that differ from the server today
-    "10.max",
-    "10.order",
-    "10.distinct",
-};
+const std::set<std::string> kKnownDifferences10 = {};
 
 TEST_F(TsqlServerAnswers, TextsCompareUnderTheCollationEverywhere) { Check(CollationCases(), kKnownDifferences10); }
 
@@ -859,12 +833,7 @@ std::vector<TCase> StatementFormCases() {
     };
 }
 
-const std::set<std::string> kKnownDifferences11 = {
-    // rows that differ from the server today
-    "11.subquery-rows",
-    "11.subquery-compared",
-    "11.subquery-set",
-};
+const std::set<std::string> kKnownDifferences11 = {};
 
 TEST_F(TsqlServerAnswers, TheServersStatementFormsAndErrors) { Check(StatementFormCases(), kKnownDifferences11); }
 

@@ -44,7 +44,12 @@ const Case kStatements[] = {
     {u"UPDATE T SET A = 1 FROM U, T AS X WHERE X.K = U.K", u"UPDATE T SET A = 1 FROM U, T AS X WHERE X.K = U.K"},
     {u"UPDATE T SET A = 0 FROM T WHERE K = 3", u"UPDATE T SET A = 0 WHERE (K = 3)"},
     {u"UPDATE T SET A = U.B FROM U WHERE U.K = T.K", u"UPDATE T SET A = U.B FROM U WHERE U.K = T.K"},
-    {u"UPDATE T SET A = (SELECT B FROM U WHERE U.K = T.K)", u"UPDATE T SET A = (SELECT B FROM U WHERE U.K = T.K)"},
+    // a subquery used as a value has one row at most, a second is the server's error
+    {u"UPDATE T SET A = (SELECT B FROM U WHERE U.K = T.K)",
+     u"UPDATE T SET A = (SELECT CASE WHEN COUNT(*) > 1 THEN tsql_raise(512, 'Subquery returned more than 1 "
+     u"value. This is not permitted when the subquery follows =, !=, <, <= , >, >= or when the subquery is "
+     u"used as an expression.') ELSE MAX([tsql_value]) END FROM (SELECT B AS tsql_value FROM U WHERE U.K = "
+     u"T.K))"},
     {u"DELETE T FROM T JOIN U ON U.K = T.K WHERE U.B = 7",
      u"DELETE FROM T WHERE rowid IN (SELECT T.rowid FROM T JOIN U ON U.K = T.K WHERE U.B = 7)"},
     {u"DELETE X FROM T X LEFT JOIN U ON U.K = X.K WHERE U.K IS NULL",
@@ -88,10 +93,10 @@ const Case kStatements[] = {
      u"SELECT tsql_datetime(D, NULL), date(tsql_datetime(D, 104, 'date'))"},
     // a text type without a length is 30 characters long
     {u"SELECT (CONVERT(VARCHAR, ISNULL(Customer.FirstName, '')) + ' ' + CONVERT(VARCHAR, ISNULL(Customer.LastName, ''))) AS FullName FROM Customer",
-     u"SELECT (tsql_plus(tsql_plus(substr(tsql_varchar(IFNULL(Customer.FirstName, '')), 1, 30), ' '), "
-     u"substr(tsql_varchar(IFNULL(Customer.LastName, '')), 1, 30))) AS FullName FROM Customer"},
+     u"SELECT ((tsql_plus(tsql_plus(substr(tsql_varchar(IFNULL(Customer.FirstName, '')), 1, 30), ' '), "
+     u"substr(tsql_varchar(IFNULL(Customer.LastName, '')), 1, 30)))) COLLATE TSQL AS FullName FROM Customer"},
     {u"SELECT CONVERT(CHAR(8), T.DateStamp, 112) AS GroupDate FROM T",
-     u"SELECT substr(tsql_varchar(T.DateStamp, 112), 1, 8) AS GroupDate FROM T"},
+     u"SELECT (substr(tsql_varchar(T.DateStamp, 112), 1, 8)) COLLATE TSQL AS GroupDate FROM T"},
     // DATEADD, DATEDIFF and DATEPART take the date part as a word and give it to the session's functions by its full
     // name
     {u"SELECT DATEADD(day, 1, D), DATEADD(mm, -1, :D), DATEDIFF(wk, A, B), DATEPART(dw, getdate()) FROM T",
@@ -128,7 +133,8 @@ const Case kStatements[] = {
      u"SELECT tsql_plus(tsql_left(A, 2), 'x') FROM T LEFT JOIN U ON T.A = U.A"},
     // 'Alias' = expression names a column
     {u"SELECT\r\n'UserIdCode' = CASE\r\n    WHEN UserTypeNumber = 3 THEN 'Night''s'\r\n    ELSE UserIdCode\r\n  END, *\r\nFROM Personel",
-     u"SELECT CASE WHEN UserTypeNumber = 3 THEN 'Night''s' ELSE UserIdCode END AS \"UserIdCode\", * FROM Personel"},
+     u"SELECT (CASE WHEN UserTypeNumber = 3 THEN 'Night''s' ELSE UserIdCode END) COLLATE TSQL AS "
+     u"\"UserIdCode\", * FROM Personel"},
     {u"SELECT [Full Name] = A + B, C = 1 FROM T WHERE A = B",
      u"SELECT tsql_plus(A, B) AS \"Full Name\", 1 AS \"C\" FROM T WHERE A = B"},
     {u"SELECT A FROM T WHERE B IN (SELECT 'x' = B FROM U)", u"SELECT A FROM T WHERE B IN (SELECT B AS \"x\" FROM U)"},
@@ -547,8 +553,8 @@ TEST(TsqlTranslator, ValuesWrittenIntoDateTimeColumnsAreConverted) {
          u"INSERT INTO Log WITH tsql_source(c1, c2, c3, c4) AS (SELECT * FROM U) SELECT tsql_store(c1, 'int', ''), "
          u"tsql_store(c2, 'datetime', ''), tsql_store(c3, 'varchar(40)', ''), tsql_store(c4, 'date', '') FROM tsql_source"},
         {u"WITH src (D) AS (SELECT '20250104') INSERT INTO Log (Stamp) SELECT D FROM src",
-         u"WITH src(D) AS (SELECT '20250104') INSERT INTO Log (Stamp) WITH tsql_source(c1) AS (SELECT D FROM src) "
-         u"SELECT tsql_store(c1, 'datetime', '') FROM tsql_source"},
+         u"WITH src(D) AS (SELECT ('20250104') COLLATE TSQL) INSERT INTO Log (Stamp) WITH tsql_source(c1) AS "
+         u"(SELECT D FROM src) SELECT tsql_store(c1, 'datetime', '') FROM tsql_source"},
         {u"UPDATE dbo.Log SET Text = 'a', Stamp = '20250105 09:15:00', Day = :Day WHERE Stamp < '20250101'",
          u"UPDATE Log SET Text = 'a', Stamp = tsql_store('20250105 09:15:00', 'datetime', ''), Day = tsql_store(?1, 'date', "
          u"'') WHERE Stamp < tsql_datetime_column('20250101')"},
@@ -655,7 +661,10 @@ TEST(TsqlTranslator, ValuesComparedWithDateTimesAreConverted) {
         // subqueries are typed as any other value
         {u"SELECT * FROM E WHERE Date IN (SELECT Stamp FROM U) AND (SELECT MAX(Stamp) FROM U) > Date AND (SELECT Date - 1 FROM E) > 0",
          u"SELECT * FROM E WHERE Date IN (SELECT Stamp FROM U) AND (SELECT MAX(Stamp) FROM U) > Date AND "
-         u"(SELECT tsql_dateadd('day', - (1), Date) FROM E) > tsql_datetime_column(0)"},
+         u"(SELECT CASE WHEN COUNT(*) > 1 THEN tsql_raise(512, 'Subquery returned more than 1 value. This is "
+         u"not permitted when the subquery follows =, !=, <, <= , >, >= or when the subquery is used as an "
+         u"expression.') ELSE MAX([tsql_value]) END FROM (SELECT tsql_dateadd('day', - (1), Date) AS "
+         u"tsql_value FROM E)) > tsql_datetime_column(0)"},
         // ISNULL is of the type of its first value: a date, its date-time replacement cut to the day
         {u"SELECT * FROM E WHERE '20250104' = ISNULL(Only, Date) AND ISNULL(Only, Date) = '20250104'",
          u"SELECT * FROM E WHERE date(tsql_datetime_column('20250104')) = IFNULL(Only, date(Date)) AND "
@@ -808,7 +817,7 @@ TEST(TsqlTranslator, RollbackBatchKeepsItsStructure) {
     EXPECT_EQ(plan.Steps[0].Kind, TTsqlStepKind::Declare);
     EXPECT_EQ(plan.Steps[0].Names, (std::vector<String>{u"@Version", u"@Pos"}));
     EXPECT_EQ(plan.Steps[1].Kind, TTsqlStepKind::Assign);
-    EXPECT_EQ(plan.Steps[1].Sql, u"SELECT tsql_store(tsql_version(), 'varchar(255)', 'nvarchar(128)')");
+    EXPECT_EQ(plan.Steps[1].Sql, u"SELECT tsql_cast(tsql_version(), 'varchar(255)', 'nvarchar(128)')");
     EXPECT_EQ(plan.Steps[2].Sql, u"SELECT tsql_charindex('2000', @Version)");
     const auto& cond = plan.Steps[3];
     EXPECT_EQ(cond.Kind, TTsqlStepKind::If);

@@ -102,6 +102,7 @@ public:
         TStatement& s = tree.Statement;
         for (TCte& cte : s.Ctes) {
             TypeQuery(*cte.Query, nullptr);
+            CollatedItems(*cte.Query, true);
             TCteInfo info{cte.Query->Names, cte.Query->Types};
             for (size_t i = 0; i < cte.Columns.size() && i < info.Names.size(); ++i) info.Names[i] = cte.Columns[i];
             ctes[UpperCase(cte.Name)] = std::move(info);
@@ -109,6 +110,7 @@ public:
         switch (s.Kind) {
         case TStatementKind::Select:
             TypeQuery(*s.Query, nullptr);
+            CollatedItems(*s.Query, false);
             if (assignTo) Assign(*s.Query);
             return ResultTypes(*s.Query);
         case TStatementKind::Insert: {
@@ -151,7 +153,8 @@ private:
             const TTsqlType& to = (*assignTo)[i];
             TNode* e = items[i].Expr;
             if (!e || !to.Known() || e->Type == to) continue;
-            WrapCall(*e, TsqlFunctions::Store,
+            // A variable takes a value as an explicit conversion does: a text too long is cut.
+            WrapCall(*e, TsqlFunctions::Cast,
                      {Sym(u","), TypeText(to), Sym(u","),
                       TSqlToken{K::Text, e->Type.Known() ? u"'" + TsqlTypeName(e->Type) + u"'" : String(u"''")}});
         }
@@ -165,6 +168,7 @@ private:
         s.Name = Src.Name;
         if (Src.Derived) {
             TypeQuery(*Src.Derived, Outer);
+            CollatedItems(*Src.Derived, true);
             for (size_t i = 0; i < Src.Derived->Types.size(); ++i) {
                 String name = i < Src.ColumnAliases.size() ? Src.ColumnAliases[i] : Src.Derived->Names[i];
                 s.Columns.push_back({std::move(name), Src.Derived->Types[i], false});
@@ -299,11 +303,23 @@ private:
     }
 
     // A column of a table has the table's declared type: "" lets the database say it.
-    static std::vector<String> ResultTypes(const TQuery& Q) {
+    std::vector<String> ResultTypes(const TQuery& Q) const {
         std::vector<String> out;
         if (Q.Cores.empty() || Q.Cores[0]->Assigns) return out;
         for (size_t i = 0; i < Q.Types.size(); ++i)
             out.push_back(Q.Types[i].Known() && !Q.Base[i] ? TsqlTypeName(Q.Types[i]) : String());
+        // A parameter shown as it is has the type of the value bound to it: "?N" for parameter N.
+        if (Q.Cores.size() == 1) {
+            const auto& items = Q.Cores[0]->Items;
+            for (size_t i = 0; i < items.size() && i < out.size() && !items[i].Star; ++i) {
+                const TNode& e = Inner(*items[i].Expr);
+                if (e.Kind != TNodeKind::Param) continue;
+                String digits;
+                for (const Char c : t[e.Begin].Text)
+                    if (c >= u'0' && c <= u'9') digits += c;
+                if (!digits.empty()) out[i] = u"?" + digits;
+            }
+        }
         return out;
     }
 
@@ -378,7 +394,8 @@ private:
     }
 
     // Two values compared: the lower brought to the higher; two texts compared under the collation.
-    void Compare(TNode& A, TNode& Bn) {
+    // Ordering: by < > <= >= or BETWEEN, where a text meeting a parameter of a number is that number.
+    void Compare(TNode& A, TNode& Bn, bool Ordering = false) {
         const TTsqlType to = TsqlDominant(A.Type, Bn.Type);
         if (A.Type.IsDateKind() || Bn.Type.IsDateKind()) {
             const TTsqlType date = !A.Type.IsDateKind() ? Bn.Type : !Bn.Type.IsDateKind() ? A.Type : to;
@@ -390,7 +407,18 @@ private:
             Meet(A, to);
             Meet(Bn, to);
         }
+        if (Ordering && A.Type.IsText() && TakesType(Bn)) return AsOperand(A, Bn);
+        if (Ordering && Bn.Type.IsText() && TakesType(A)) return AsOperand(Bn, A);
         Collated({&A, &Bn});
+    }
+
+    // A text compared in order with a parameter, whose type only its value tells.
+    void AsOperand(TNode& Text, const TNode& Param) {
+        Toks after{Sym(u",")};
+        after.insert(after.end(), t.begin() + static_cast<std::ptrdiff_t>(Param.Begin),
+                     t.begin() + static_cast<std::ptrdiff_t>(Param.End));
+        WrapCall(Text, TsqlFunctions::AsOperand, after);
+        WrapParens(Text, {Word(u"COLLATE"), Word(TsqlCollation)});
     }
 
     // Texts that meet with no column of a table among them compare under the database's collation
@@ -411,6 +439,8 @@ private:
     // ---- expressions ---------------------------------------------------------------------------
 
     void Type(TNode& N, const TScope& Scope) {
+        if (N.Kind == TNodeKind::Exists) N.Args[0]->Scalar = false;
+        if (N.Kind == TNodeKind::InQuery || N.Kind == TNodeKind::Quantified) N.Args[1]->Scalar = false;
         for (TNode* a : N.Args) Type(*a, Scope);
         switch (N.Kind) {
         case TNodeKind::Literal: N.Type = TsqlLiteralType(t[N.Begin].Text, t[N.Begin].Is(K::Text)); break;
@@ -428,7 +458,7 @@ private:
         case TNodeKind::Collate: N.Type = N.Args[0]->Type; break;
         case TNodeKind::Unary: N.Type = N.Args[0]->Type.Base == B::Bit ? TsqlType(B::Int) : N.Args[0]->Type; break;
         case TNodeKind::Arith: Arithmetic(N); break;
-        case TNodeKind::Compare: Compare(*N.Args[0], *N.Args[1]); break;
+        case TNodeKind::Compare: Compare(*N.Args[0], *N.Args[1], N.Op != u"=" && N.Op != u"<>" && N.Op != u"!="); break;
         case TNodeKind::Between:
         case TNodeKind::InList: {
             TTsqlType to = N.Args[0]->Type;
@@ -439,6 +469,11 @@ private:
                 for (const TNode* a : N.Args)
                     if (a->Type.IsDateKind()) to = a->Type;
             for (TNode* a : N.Args) Meet(*a, to);
+            if (N.Kind == TNodeKind::Between && N.Args[0]->Type.IsText() &&
+                (TakesType(*N.Args[1]) || TakesType(*N.Args[2]))) {
+                AsOperand(*N.Args[0], TakesType(*N.Args[1]) ? *N.Args[1] : *N.Args[2]);
+                break;
+            }
             if (!date) {
                 if (N.Args.size() == 3 && N.Kind == TNodeKind::Between) Collated({N.Args[0], N.Args[1], N.Args[2]});
                 else if (N.Args.size() == 2) Collated({N.Args[0], N.Args[1]});
@@ -465,6 +500,7 @@ private:
         case TNodeKind::Subquery: {
             TypeQuery(*N.Query, &Scope);
             if (N.Query->Types.size() == 1) N.Type = N.Query->Types[0];
+            if (N.Scalar) OneRow(N);
             break;
         }
         case TNodeKind::Case: CaseOf(N); break;
@@ -472,6 +508,46 @@ private:
         case TNodeKind::Cast: CastOf(N); break;
         default: break;
         }
+    }
+
+    // A subquery used as a value has one row at most: a second one is the server's error, where the
+    // query does not give one row by its form (an aggregate without GROUP BY, TOP 1).
+    void OneRow(TNode& N) {
+        const TQuery& q = *N.Query;
+        if (q.Cores.empty() || q.Types.size() != 1) return;
+        const TCore& first = *q.Cores[0];
+        if (first.Items.size() != 1 || first.Items[0].Star || !first.Items[0].Expr) return;
+        if (q.Cores.size() == 1 && first.Sources.empty()) return;  // a SELECT of values alone
+        if (q.Cores.size() == 1) {
+            if (first.GroupBy.empty() && HasAggregate(*first.Items[0].Expr)) return;
+            if (first.Top && Inner(*first.Top).Kind == TNodeKind::Literal && t[Inner(*first.Top).Begin].Text == u"1")
+                return;
+        }
+        String name = first.Items[0].Alias;
+        if (name.empty()) {
+            name = u"tsql_value";
+            first.Items[0].Expr->Post.insert(first.Items[0].Expr->Post.end(), {Word(u"AS"), Word(name)});
+        }
+        const String message =
+            u"'Subquery returned more than 1 value. This is not permitted when the subquery follows =, !=, <, <= , "
+            u">, >= or when the subquery is used as an expression.'";
+        Toks pre = Lex(u"(SELECT CASE WHEN COUNT(*) > 1 THEN " + String(TsqlFunctions::Raise) + u"(" +
+                       IntToStr(ServerError::SubqueryRows) + u", " + message + u") ELSE MAX(");
+        pre.push_back(TSqlToken{K::BracketName, u"[" + name + u"]"});
+        Append(pre, Lex(u") END FROM"));
+        N.Pre.insert(N.Pre.begin(), pre.begin(), pre.end());
+        N.Post.push_back(Sym(u")"));
+    }
+
+    // The text columns of a query are compared under the database's collation where they are
+    // compared again: in a derived table, a common table expression, an ORDER BY of an alias.
+    static void CollatedItems(TQuery& Q, bool Named) {
+        for (TCore* core : Q.Cores)
+            for (TItem& item : core->Items) {
+                if (!item.Expr || !item.Expr->Type.IsText() || Inner(*item.Expr).BaseColumn) continue;
+                if (!Named && item.Alias.empty() && core == Q.Cores[0]) continue;
+                WrapParens(*item.Expr, {Word(u"COLLATE"), Word(TsqlCollation)});
+            }
     }
 
     void CollatedList(TNode& N) {
@@ -581,9 +657,13 @@ private:
             return;
         }
         if (f == u"DATEDIFF" || f == u"DATEPART" || f == u"YEAR" || f == u"MONTH" || f == u"DAY" || f == u"LEN" ||
-            f == u"DATALENGTH" || f == u"CHARINDEX" || f == u"PATINDEX" || f == u"ASCII" || f == u"UNICODE" ||
-            f == u"ISNUMERIC" || f == u"ISDATE" || f == u"OBJECT_ID" || f == u"SIGN" && type(0).IsInteger()) {
+            f == u"CHARINDEX" || f == u"PATINDEX" || f == u"ASCII" || f == u"UNICODE" || f == u"ISNUMERIC" ||
+            f == u"ISDATE" || f == u"OBJECT_ID" || f == u"SIGN" && type(0).IsInteger()) {
             N.Type = TsqlType(B::Int);
+            return;
+        }
+        if (f == u"DATALENGTH" && N.Args.size() == 1) {
+            DataLength(N);
             return;
         }
         if (f == u"DATEDIFF_BIG") {
@@ -650,6 +730,45 @@ private:
             N.Type = TsqlType(B::SmallInt);
             return;
         }
+    }
+
+    // The bytes a value of its type takes on the server: a char(n) its length, a varchar its text's,
+    // two for each character of the Unicode types, a number its type's size.
+    void DataLength(TNode& N) {
+        N.Type = TsqlType(B::Int);
+        const TTsqlType a = N.Args[0]->Type;
+        int size = 0;
+        switch (a.Base) {
+        case B::Char: size = a.Length; break;
+        case B::NChar: size = 2 * a.Length; break;
+        case B::Bit:
+        case B::TinyInt: size = 1; break;
+        case B::SmallInt: size = 2; break;
+        case B::Int:
+        case B::Real:
+        case B::SmallMoney:
+        case B::SmallDateTime: size = 4; break;
+        case B::BigInt:
+        case B::Float:
+        case B::Money:
+        case B::DateTime: size = 8; break;
+        case B::Date: size = 3; break;
+        case B::Decimal: size = a.Precision <= 9 ? 5 : a.Precision <= 19 ? 9 : a.Precision <= 28 ? 13 : 17; break;
+        case B::UniqueIdentifier: size = 16; break;
+        default: break;
+        }
+        N.Replaced = true;
+        if (size > 0)
+            N.Shape = {Word(u"CASE"), Word(u"WHEN"), Hole(0),
+                       Word(u"IS"),   Word(u"NULL"), Word(u"THEN"),
+                       Word(u"NULL"), Word(u"ELSE"), TSqlToken{K::Number, IntToStr(size)},
+                       Word(u"END")};
+        else if (a.Base == B::NVarchar || a.Base == B::NText)
+            N.Shape = {Sym(u"("), TSqlToken{K::Number, u"2"}, Sym(u"*"), Word(u"length"), Sym(u"("), Hole(0), Sym(u")"),
+                       Sym(u")")};
+        else
+            N.Shape = {Word(u"length"), Sym(u"("),     Word(u"CAST"), Sym(u"("), Hole(0),
+                       Word(u"AS"),     Word(u"BLOB"), Sym(u")"),     Sym(u")")};
     }
 
     // SUM and AVG in the aggregate's type: an integer SUM that leaves int's range fails, AVG of
@@ -777,6 +896,13 @@ private:
         const TTsqlType& to = N.Target;
         const bool style = N.Args.size() > 1;
         if (from == to || !from.Known()) return;
+        if (style && from.IsMoney() && to.IsText() && Inner(*N.Args[1]).Kind == TNodeKind::Literal &&
+            t[Inner(*N.Args[1]).Begin].Text == u"2") {
+            // Style 2 of money: four places, no thousands separators.
+            N.Replaced = true;
+            N.Shape = {Word(u"printf"), Sym(u"("), TSqlToken{K::Text, u"'%.4f'"}, Sym(u","), Hole(0), Sym(u")")};
+            return;
+        }
         bool typed = false;
         if (to.IsNumeric()) typed = !from.IsDateKind();
         else if (to.IsText()) typed = !style || from.IsText();

@@ -197,7 +197,8 @@ private:
         TCore* c = &tree.Cores.back();
         if (!Take(u"DISTINCT")) Take(u"ALL");
         if (Take(u"TOP")) {
-            c->Others.push_back(Primary());
+            c->Top = Primary();
+            c->Others.push_back(c->Top);
             Take(u"PERCENT");
             if (At(u"WITH") && At(u"TIES", 1)) p += 2;
         }

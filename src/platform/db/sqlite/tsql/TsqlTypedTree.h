@@ -59,6 +59,7 @@ struct TNode {
     bool CaseOperand = false;  // CASE x WHEN ...: Args[0] is x, then WHEN, THEN pairs
     bool CaseElse = false;     // the last of Args is the ELSE
     bool BaseColumn = false;   // a column of a table (not of a derived table or an expression)
+    bool Scalar = true;        // a Subquery that is one value (not the rows of IN, EXISTS, ANY)
     size_t Created = 0;        // the order of making: a node is made after those inside it
 
     // The conversions written around it, or in place of it (Shape, whose holes are Args).
@@ -92,6 +93,7 @@ struct TCore {
     std::vector<TNode*> GroupBy;
     TNode* Having = nullptr;
     std::vector<TNode*> Others;  // TOP, the expressions of table functions: typed, nothing else
+    TNode* Top = nullptr;        // the count of TOP
     bool Assigns = false;        // SELECT @v = ...
 };
 
