@@ -604,6 +604,9 @@ std::vector<TCase> TrailingBlankCases() {
         {"7.char-padded", nullptr, u"SELECT C + '|' FROM Pairs ORDER BY C", Column({u"ab   |", u"abc  |"})},
         {"7.char-read", nullptr, u"SELECT C FROM Pairs WHERE V = 'abc'", Value(u"abc  ")},
         {"7.char-lengths", nullptr, u"SELECT LEN(C), DATALENGTH(C) FROM Pairs WHERE V = 'ab'", Rows({{u"2", u"5"}})},
+        {"7.literal-lengths", nullptr,
+         u"SELECT LEN('ab  '), DATALENGTH('ab  '), DATALENGTH(N'ab  '), DATALENGTH(V) FROM Pairs WHERE C = 'ab'",
+         Rows({{u"2", u"4", u"8", u"4"}})},
         {"7.varchar-kept", nullptr, u"SELECT V + '|' FROM Pairs WHERE C = 'ab'", Value(u"ab  |")},
         {"7.char-variable", nullptr, u"DECLARE @c char(5)\r\nSET @c = 'ab'\r\nSELECT @c + '|'", Value(u"ab   |")},
         {"7.cast-char", nullptr, u"SELECT CAST('ab' AS char(5)) + '|'", Value(u"ab   |")},
@@ -626,6 +629,8 @@ std::vector<TCase> NumberCases() {
     return {
         {"8.int-plus-overflow", nullptr, u"SELECT N + 1 FROM Numbers WHERE Id = 1", Error(8115, intOverflow)},
         {"8.literal-overflow", nullptr, u"SELECT 2147483647 + 1", Error(8115, intOverflow)},
+        {"8.negation", nullptr, u"SELECT -N, -(-N - 1) FROM Numbers WHERE Id = 2", Rows({{u"-7", u"8"}})},
+        {"8.negation-overflow", nullptr, u"SELECT -(-N - 1) FROM Numbers WHERE Id = 1", Error(8115, intOverflow)},
         {"8.sum-overflow", nullptr, u"SELECT SUM(N) FROM Numbers", Error(8115, intOverflow)},
         {"8.sum-bigint", nullptr, u"SELECT SUM(CAST(N AS bigint)) FROM Numbers", Value(u"2147483654")},
         {"8.avg-smallint", nullptr, u"SELECT AVG(S) FROM Numbers", Value(u"16384")},

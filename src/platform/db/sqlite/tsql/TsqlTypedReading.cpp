@@ -456,7 +456,13 @@ private:
             break;
         case TNodeKind::Paren:
         case TNodeKind::Collate: N.Type = N.Args[0]->Type; break;
-        case TNodeKind::Unary: N.Type = N.Args[0]->Type.Base == B::Bit ? TsqlType(B::Int) : N.Args[0]->Type; break;
+        case TNodeKind::Unary:
+            N.Type = N.Args[0]->Type.Base == B::Bit ? TsqlType(B::Int) : N.Args[0]->Type;
+            // the negative of the type's least value is out of its range
+            if (N.Op == u"-" && N.Args[0]->Kind != TNodeKind::Literal &&
+                (N.Type.Base == B::SmallInt || N.Type.Base == B::Int || N.Type.Base == B::BigInt))
+                WrapCall(N, TsqlFunctions::Check, {Sym(u","), TypeText(N.Type)});
+            break;
         case TNodeKind::Arith: Arithmetic(N); break;
         case TNodeKind::Compare: Compare(*N.Args[0], *N.Args[1], N.Op != u"=" && N.Op != u"<>" && N.Op != u"!="); break;
         case TNodeKind::Between:
@@ -658,7 +664,7 @@ private:
         }
         if (f == u"DATEDIFF" || f == u"DATEPART" || f == u"YEAR" || f == u"MONTH" || f == u"DAY" || f == u"LEN" ||
             f == u"CHARINDEX" || f == u"PATINDEX" || f == u"ASCII" || f == u"UNICODE" || f == u"ISNUMERIC" ||
-            f == u"ISDATE" || f == u"OBJECT_ID" || f == u"SIGN" && type(0).IsInteger()) {
+            f == u"ISDATE" || f == u"OBJECT_ID" || (f == u"SIGN" && type(0).IsInteger())) {
             N.Type = TsqlType(B::Int);
             return;
         }
@@ -739,7 +745,8 @@ private:
         const TTsqlType a = N.Args[0]->Type;
         int size = 0;
         switch (a.Base) {
-        case B::Char: size = a.Length; break;
+        case B::Char:
+        case B::Binary: size = a.Length; break;
         case B::NChar: size = 2 * a.Length; break;
         case B::Bit:
         case B::TinyInt: size = 1; break;
@@ -766,9 +773,8 @@ private:
         else if (a.Base == B::NVarchar || a.Base == B::NText)
             N.Shape = {Sym(u"("), TSqlToken{K::Number, u"2"}, Sym(u"*"), Word(u"length"), Sym(u"("), Hole(0), Sym(u")"),
                        Sym(u")")};
-        else
-            N.Shape = {Word(u"length"), Sym(u"("),     Word(u"CAST"), Sym(u"("), Hole(0),
-                       Word(u"AS"),     Word(u"BLOB"), Sym(u")"),     Sym(u")")};
+        else  // varchar is one byte a character in the server's code page; a blob's length is its bytes
+            N.Shape = {Word(u"length"), Sym(u"("), Hole(0), Sym(u")")};
     }
 
     // SUM and AVG in the aggregate's type: an integer SUM that leaves int's range fails, AVG of
