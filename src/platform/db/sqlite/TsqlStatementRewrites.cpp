@@ -662,6 +662,7 @@ void RewriteStatement(Toks& t, int& NextParam, const TTsqlTableColumns& Columns,
     TTypedStatement untyped;
     TTypedStatement& typed = Typed ? *Typed : untyped;
     ApplyTypedReading(t, Columns, typed);  // reads N'text' as nvarchar
+    if (!typed.Typed) ApplyTypedChecks(t, Columns);
     RewriteNationalTexts(t);
     RewriteServerVariables(t);
     RewriteCatalogFunctions(t);

@@ -323,12 +323,31 @@ std::vector<TCase> DateComparisonCases() {
          Column({u"1", u"2"})},
         {"2.subquery-max", nullptr, u"SELECT Id FROM Stamps WHERE Stamp = (SELECT MAX(Stamp) FROM Stamps)",
          Value(u"2")},
+        {"2.number-as-days", nullptr, u"SELECT Id FROM Stamps WHERE Stamp > 45106.5", Value(u"2")},
+        {"2.number-against-date", nullptr, u"SELECT Id FROM Stamps WHERE Day = 45107",
+         Error(206, u"Operand type clash: int is incompatible with date")},
     };
 }
 
 const std::set<std::string> kKnownDifferences2 = {};
 
 TEST_F(TsqlServerAnswers, ADateTimeComparedFromAnyExpression) { Check(DateComparisonCases(), kKnownDifferences2); }
+
+// A CHECK constraint compares by its columns' types as a query's condition does (SQLite alone would
+// compare a datetime column with a text by the column's affinity, and let every date pass).
+TEST_F(TsqlServerAnswers, ACheckConstraintComparesByTheColumnsTypes) {
+    TSqliteBackend db;
+    db.Open({{u"Database", Root() + u"/checked.db"}, {u"Create", u"1"}});
+    db.Execute(u"CREATE TABLE Checked (Id int NOT NULL, D datetime NULL CHECK (D > '20230101'), "
+               u"N int NULL, CONSTRAINT CK_Checked_N CHECK (N > '5'))");
+    EXPECT_NO_THROW(db.Execute(u"INSERT INTO Checked (Id, D, N) VALUES (1, '20230601', 7)"));
+    EXPECT_THROW(db.Execute(u"INSERT INTO Checked (Id, D) VALUES (2, '20221231')"), EDbError);
+    EXPECT_THROW(db.Execute(u"INSERT INTO Checked (Id, N) VALUES (3, 10 - 7)"), EDbError);
+    db.Execute(u"ALTER TABLE Checked ADD Stamp datetime NULL CHECK (Stamp < '20300101')");
+    EXPECT_THROW(db.Execute(u"INSERT INTO Checked (Id, Stamp) VALUES (4, '20310101')"), EDbError);
+    EXPECT_EQ(db.Execute(u"SELECT COUNT(*) FROM Checked").Sets.back().Rows.at(0).at(0).AsInteger(), 1);
+    db.Close();
+}
 
 // ---- 3. The texts the server reads as dates (us_english, DATEFORMAT mdy) ----
 

@@ -24,6 +24,13 @@ TSqlToken TypeText(const TTsqlType& T) { return TSqlToken{K::Text, u"'" + TsqlTy
 TSqlToken Hole(size_t K) { return TSqlToken{TSqlTokenKind::Space, IntToStr(static_cast<int64_t>(K))}; }
 
 // Name( ... around the node, ", arguments)" after it.
+// A type's name without its length, precision or scale, as the server's messages give it.
+String BaseName(const TTsqlType& T) {
+    const String name = TsqlTypeName(T);
+    const size_t open = name.find(u'(');
+    return open == String::npos ? name : name.substr(0, open);
+}
+
 void WrapCall(TNode& N, StringView Name, const Toks& After = {}) {
     N.Pre.insert(N.Pre.begin(), {Word(Name), Sym(u"(")});
     N.Post.insert(N.Post.end(), After.begin(), After.end());
@@ -383,6 +390,10 @@ private:
             }
             if (from.IsDateKind() && !(from.Base == B::Date && To.IsDateTimeKind())) return;
             if (!from.IsDateKind() && !from.IsText() && !from.IsNumeric() && from.Known()) return;
+            // Only datetime and smalldatetime take a number (as days since 1900-01-01).
+            if (from.IsNumeric() && (To.Base == B::Date || To.Base == B::Time || To.Base == B::DateTime2))
+                throw EDbError(u"Operand type clash: " + BaseName(from) + u" is incompatible with " + BaseName(To),
+                               ServerError::OperandTypeClash, u"22005", false);
             WrapCall(N, TsqlFunctions::DateTimeColumn);
             if (To.Base == B::Date) WrapCall(N, u"date");
             return;
@@ -943,6 +954,48 @@ void ApplyTypedReading(Toks& t, const TTsqlTableColumns& Columns, TTypedStatemen
     Info.ResultTypes = Typed::TTyper(tree, Columns, Info).Statement();
     t = Typed::WriteStatement(tree);
     Info.Typed = true;
+}
+
+void ApplyTypedChecks(Toks& t, const TTsqlTableColumns& Columns) {
+    if (t.size() < 4 || !(t[0].IsWord(u"CREATE") || t[0].IsWord(u"ALTER")) || !t[1].IsWord(u"TABLE")) return;
+    size_t check = 3;
+    while (check + 1 < t.size() && !(t[check].IsWord(u"CHECK") && IsOpen(t[check + 1]))) ++check;
+    if (check + 1 >= t.size()) return;
+    String table;
+    std::vector<TTsqlColumn> defined;
+    bool adds = false;
+    if (!DefinedColumns(t, table, defined, adds)) {
+        if (!t[0].IsWord(u"ALTER") || !IsNameToken(t[2])) return;
+        table = Unbracket(t[2]);
+        adds = true;
+    }
+    std::vector<TTsqlColumn> own;
+    if (adds && Columns) own = Columns(table);
+    own.insert(own.end(), defined.begin(), defined.end());
+    const String upper = UpperCase(table);
+    const TTsqlTableColumns columns = [&](const String& Name) -> const std::vector<TTsqlColumn>& {
+        static const std::vector<TTsqlColumn> none;
+        if (UpperCase(Name) == upper) return own;
+        return Columns ? Columns(Name) : none;
+    };
+    for (; check + 1 < t.size(); ++check) {
+        if (!t[check].IsWord(u"CHECK") || !IsOpen(t[check + 1])) continue;
+        const size_t open = check + 1, close = Matching(t, open);
+        if (close >= t.size()) return;
+        // SELECT 1 FROM table WHERE condition, whose condition comes back typed.
+        Toks query{Typed::Word(u"SELECT"), TSqlToken{K::Number, u"1"}, Typed::Word(u"FROM"),
+                   TSqlToken{K::BracketName, u"[" + table + u"]"}, Typed::Word(u"WHERE")};
+        const size_t head = query.size();
+        query.insert(query.end(), t.begin() + static_cast<std::ptrdiff_t>(open + 1),
+                     t.begin() + static_cast<std::ptrdiff_t>(close));
+        TTypedStatement info;
+        ApplyTypedReading(query, columns, info);
+        if (!info.Typed || query.size() < head || !query[head - 1].IsWord(u"WHERE")) continue;
+        t.erase(t.begin() + static_cast<std::ptrdiff_t>(open + 1), t.begin() + static_cast<std::ptrdiff_t>(close));
+        t.insert(t.begin() + static_cast<std::ptrdiff_t>(open + 1), query.begin() + static_cast<std::ptrdiff_t>(head),
+                 query.end());
+        check = Matching(t, open);
+    }
 }
 
 }  // namespace TsqlRewrite
