@@ -626,8 +626,16 @@ private:
                 N.Type = TsqlType(B::BigInt);
                 return;
             }
+            if ((name == u"SUM" || name == u"AVG") && !N.Star && !N.Args.empty()) {
+                const TTsqlType a = type(0);
+                if (a.Known() && !a.IsNumeric() && !a.IsMoney())
+                    throw EDbError(u"Operand data type " + BaseName(a) + u" is invalid for " + LowerCase(name) +
+                                       u" operator.",
+                                   ServerError::InvalidAggregateOperand, u"42000", false);
+            }
             N.Type = N.Star ? TsqlAggregate(name, TsqlType(B::Int)) : TsqlAggregate(name, type(0));
-            if (window || N.Args.empty()) return;
+            if (N.Args.empty()) return;
+            if (window) return WindowAggregate(N, name);
             Aggregate(N, name);
             return;
         }
@@ -786,6 +794,17 @@ private:
                        Sym(u")")};
         else  // varchar is one byte a character in the server's code page; a blob's length is its bytes
             N.Shape = {Word(u"length"), Sym(u"("), Hole(0), Sym(u")")};
+    }
+
+    // A window's SUM and AVG over its frame, in the aggregate's type as the plain aggregates.
+    void WindowAggregate(TNode& N, const String& Name) {
+        const TTsqlType& r = N.Type;
+        if (Name == u"AVG" && r.IsInteger()) {
+            N.Pre.insert(N.Pre.begin(), {Word(u"CAST"), Sym(u"(")});
+            N.Post.insert(N.Post.end(), {Word(u"AS"), Word(u"INTEGER"), Sym(u")")});
+        } else if (Name == u"SUM" && (r.IsInteger() || r.Base == B::Decimal || r.IsMoney())) {
+            WrapCall(N, TsqlFunctions::Check, {Sym(u","), TypeText(r)});
+        }
     }
 
     // SUM and AVG in the aggregate's type: an integer SUM that leaves int's range fails, AVG of

@@ -781,7 +781,12 @@ private:
                     ++p;
                 }
             }
-            if (At(u"ROWS") || At(u"RANGE")) throw TNotRead{};
+            if (At(u"ROWS") || At(u"RANGE")) {
+                // The frame (UNBOUNDED PRECEDING, BETWEEN n PRECEDING AND CURRENT ROW ...) holds words
+                // and numbers only, written as they stand.
+                for (++p; p < t.size() && !AtSymbol(u")"); ++p)
+                    if (!t[p].Is(K::Word) && !t[p].Is(K::Number)) throw TNotRead{};
+            }
             ExpectSymbol(u")");
             n->End = p;
         }
