@@ -632,6 +632,12 @@ std::vector<TCase> TrailingBlankCases() {
         {"7.max-char", nullptr, u"SELECT MAX(C) + '|' FROM Pairs", Value(u"abc  |")},
         {"7.inserted-char", u"INSERT INTO Pairs (C, V) VALUES ('x', 'x')", u"SELECT C + '|' FROM Pairs WHERE V = 'x'",
          Value(u"x    |")},
+        {"7.like-blanks", nullptr,
+         u"SELECT CASE WHEN 'abc  ' LIKE 'abc' THEN 1 ELSE 0 END, CASE WHEN N'abc  ' LIKE N'abc' THEN 1 ELSE 0 END, "
+         u"CASE WHEN N'abc ' LIKE N'abc_' THEN 1 ELSE 0 END",
+         Rows({{u"1", u"0", u"1"}})},
+        {"7.like-national-column", nullptr,
+         u"SELECT COUNT(*) FROM Pairs WHERE CAST(V AS nvarchar(10)) NOT LIKE 'ab' AND V LIKE 'ab'", Value(u"1")},
         {"7.xtype", nullptr, u"SELECT xtype FROM sysobjects WHERE name = 'Pairs'", Value(u"U ")},
     };
 }

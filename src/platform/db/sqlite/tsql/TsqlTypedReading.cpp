@@ -512,6 +512,7 @@ private:
             TNode& value = *N.Args[0];
             // A date-time is matched in its default text form ("Jul  1 2023 10:00AM").
             if (value.Type.IsDateTimeKind()) WrapCall(value, TsqlFunctions::Varchar);
+            if (IsNational(value.Type) || IsNational(N.Args[1]->Type)) NationalLike(N);
             break;
         }
         case TNodeKind::Subquery: {
@@ -794,6 +795,20 @@ private:
                        Sym(u")")};
         else  // varchar is one byte a character in the server's code page; a blob's length is its bytes
             N.Shape = {Word(u"length"), Sym(u"("), Hole(0), Sym(u")")};
+    }
+
+    static bool IsNational(const TTsqlType& T) {
+        return T.Base == B::NChar || T.Base == B::NVarchar || T.Base == B::NText;
+    }
+
+    // LIKE of national texts: the text's trailing blanks need a match.
+    void NationalLike(TNode& N) {
+        N.Replaced = true;
+        N.Shape = {Sym(u"(")};
+        if (N.Negated) N.Shape.push_back(Word(u"NOT"));
+        N.Shape.insert(N.Shape.end(), {Word(TsqlFunctions::NationalLike), Sym(u"("), Hole(1), Sym(u","), Hole(0)});
+        if (N.Args.size() > 2) N.Shape.insert(N.Shape.end(), {Sym(u","), Hole(2)});
+        N.Shape.insert(N.Shape.end(), {Sym(u")"), Sym(u")")});
     }
 
     // A window's SUM and AVG over its frame, in the aggregate's type as the plain aggregates.
