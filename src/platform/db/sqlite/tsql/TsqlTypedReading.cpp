@@ -18,6 +18,16 @@ namespace {
 
 using B = TTsqlBase;
 
+// Whether SQLite keeps a decimal literal as it is written: as a 64-bit integer without a point, else
+// as a double, which holds 15 digits before the point exactly.
+bool ExactInSqlite(const String& Literal, const TTsqlType& T) {
+    if (Literal.find_first_of(u".eE") != String::npos) return T.Precision - T.Scale <= 15;
+    const size_t first = Literal.find_first_not_of(u'0');
+    const String digits = first == String::npos ? String() : Literal.substr(first);
+    const String largest = u"9223372036854775807";
+    return digits.size() < largest.size() || (digits.size() == largest.size() && digits <= largest);
+}
+
 TSqlToken Sym(StringView S) { return TSqlToken{K::Symbol, String(S)}; }
 TSqlToken Word(StringView S) { return TSqlToken{K::Word, String(S)}; }
 TSqlToken TypeText(const TTsqlType& T) { return TSqlToken{K::Text, u"'" + TsqlTypeName(T) + u"'"}; }
@@ -454,7 +464,11 @@ private:
         if (N.Kind == TNodeKind::InQuery || N.Kind == TNodeKind::Quantified) N.Args[1]->Scalar = false;
         for (TNode* a : N.Args) Type(*a, Scope);
         switch (N.Kind) {
-        case TNodeKind::Literal: N.Type = TsqlLiteralType(t[N.Begin].Text, t[N.Begin].Is(K::Text)); break;
+        case TNodeKind::Literal:
+            N.Type = TsqlLiteralType(t[N.Begin].Text, t[N.Begin].Is(K::Text));
+            if (N.Type.Base == B::Decimal && !ExactInSqlite(t[N.Begin].Text, N.Type))
+                Unsupported(u"the number " + t[N.Begin].Text + u" (decimals are kept below 10^15)");
+            break;
         case TNodeKind::Null: N.Type = TsqlType(B::Null); break;
         case TNodeKind::Param: break;
         case TNodeKind::Global: N.Type = GlobalType(UpperCase(t[N.Begin].Text)); break;
