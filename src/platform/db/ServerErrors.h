@@ -71,6 +71,8 @@ inline constexpr int InvalidSpid = 7940;
 inline constexpr int ConvertingDataType = 8114;
 // "Arithmetic overflow error converting expression to data type int." (numeric, varchar ...)
 inline constexpr int ArithmeticOverflow = 8115;
+// "Operand data type varchar is invalid for sum operator." (avg, and the other types no number)
+inline constexpr int InvalidAggregateOperand = 8117;
 // "Column ... is invalid in the select list because it is not contained in either an aggregate
 // function or the GROUP BY clause."
 inline constexpr int UngroupedColumn = 8120;

@@ -16,8 +16,9 @@ Char Fold(Char c) { return static_cast<Char>(u_foldCase(c, U_FOLD_CASE_DEFAULT))
 
 // T-SQL LIKE: % any run, _ one character, [abc], [a-z], [^abc], an escape character; letter case
 // does not count. Every character of the pattern counts, its trailing blanks too; the blanks that end
-// the text need no match, as the server matches a varchar ('abc  ' LIKE 'abc', and 'abc ' LIKE 'abc_').
-bool LikeMatch(StringView P, StringView S, Char Escape) {
+// the text need no match, as the server matches a varchar ('abc  ' LIKE 'abc', and 'abc ' LIKE 'abc_'),
+// unless National: a national text's trailing blanks count.
+bool LikeMatch(StringView P, StringView S, Char Escape, bool National) {
     size_t p = 0, s = 0, starP = StringView::npos, starS = 0;
     auto classEnd = [&](size_t at) {
         size_t j = at + 1;
@@ -67,7 +68,7 @@ bool LikeMatch(StringView P, StringView S, Char Escape) {
     };
     auto blanksFrom = [&](size_t at) { return S.find_first_not_of(u' ', at) == StringView::npos; };
     while (s < S.size()) {
-        if (p == P.size() && blanksFrom(s)) return true;
+        if (!National && p == P.size() && blanksFrom(s)) return true;
         if (p < P.size() && P[p] == u'%' && !(Escape && P[p] == Escape)) {
             starP = ++p;
             starS = s;
@@ -121,7 +122,8 @@ void LikeFunction(sqlite3_context* Ctx, int Argc, sqlite3_value** Argv) {
         if (e.size() != 1) return sqlite3_result_error(Ctx, "The ESCAPE clause takes one character.", -1);
         escape = e[0];
     }
-    sqlite3_result_int(Ctx, LikeMatch(ValueText16(Argv[0]), ValueText16(Argv[1]), escape) ? 1 : 0);
+    const bool national = sqlite3_user_data(Ctx) != nullptr;
+    sqlite3_result_int(Ctx, LikeMatch(ValueText16(Argv[0]), ValueText16(Argv[1]), escape, national) ? 1 : 0);
 }
 
 }  // namespace SqliteBackendInternal

@@ -123,9 +123,14 @@ void TSqliteBackend::RegisterFunctions() {
         const int rc = sqlite3_create_function(FDb, U8(f.Name).c_str(), f.Args, flags, this, f.Call, nullptr, nullptr);
         if (rc != SQLITE_OK) Fail(rc);
     }
+    // like: varchar's rule; tsql_nlike (any user data marks it): national texts'.
+    static int national = 1;
     for (int args : {2, 3}) {
-        const int rc = sqlite3_create_function(FDb, "like", args, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
-                                               LikeFunction, nullptr, nullptr);
+        int rc = sqlite3_create_function(FDb, "like", args, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, LikeFunction,
+                                         nullptr, nullptr);
+        if (rc != SQLITE_OK) Fail(rc);
+        rc = sqlite3_create_function(FDb, U8(TsqlFunctions::NationalLike).c_str(), args,
+                                     SQLITE_UTF16 | SQLITE_DETERMINISTIC, &national, LikeFunction, nullptr, nullptr);
         if (rc != SQLITE_OK) Fail(rc);
     }
     int rc = sqlite3_create_collation(FDb, U8(TsqlCollation).c_str(), SQLITE_UTF16, nullptr, CompareTsql);

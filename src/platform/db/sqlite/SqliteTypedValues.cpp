@@ -328,10 +328,18 @@ bool NumberOf(sqlite3_value* V, TDecimal& D) {
     }
 }
 
-// A decimal as SQLite keeps it: an integer where it has no places and fits, else a double.
+// A decimal as SQLite keeps it: an integer where it has no places and fits, else a double, which
+// holds 15 digits before the point exactly: a larger value fails rather than lose its last digits.
 void ResultDecimal(sqlite3_context* Ctx, const TDecimal& D, int Scale) {
     int64_t n = 0;
     if (Scale == 0 && TruncatedInteger(D, n)) return sqlite3_result_int64(Ctx, n);
+    const size_t first = D.Whole.find_first_not_of('0');
+    if (first != std::string::npos && D.Whole.size() - first > 15)
+        return ResultServerError(Ctx,
+                                 u"Arithmetic overflow error: the embedded database keeps decimal values below 10^15, "
+                                 u"not " +
+                                     Ascii(DecimalText(D, 0)) + u".",
+                                 ServerError::ArithmeticOverflow);
     sqlite3_result_double(Ctx, DoubleOf(D));
 }
 

@@ -95,7 +95,7 @@ struct TTsqlType {
 TTsqlType ParseType(const Toks& t) {
     if (t.empty() || !t[0].Is(K::Word)) Unsupported(u"a conversion to " + Join(t));
     const String& n = t[0].Text;
-    TTsqlType type{TTypeClass::Text};
+    TTsqlType type{TTypeClass::Text, -1, {}};
     auto is = [&](std::initializer_list<const char16_t*> names) {
         for (auto* x : names)
             if (SameText(n, x)) return true;

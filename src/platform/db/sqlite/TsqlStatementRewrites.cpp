@@ -655,14 +655,15 @@ std::vector<int> BooleanColumns(const Toks& t) {
 // The table of rewrites, in the order they run.
 void RewriteStatement(Toks& t, int& NextParam, const TTsqlTableColumns& Columns, TTypedStatement* Typed) {
     RewriteParams(t, NextParam);
-    RewriteNationalTexts(t);
     RewriteCatalogNames(t);
     RewriteSchemaPrefix(t);
     RewriteTableHints(t);
     RewriteOptionClause(t);
     TTypedStatement untyped;
     TTypedStatement& typed = Typed ? *Typed : untyped;
-    ApplyTypedReading(t, Columns, typed);
+    ApplyTypedReading(t, Columns, typed);  // reads N'text' as nvarchar
+    if (!typed.Typed) ApplyTypedChecks(t, Columns);
+    RewriteNationalTexts(t);
     RewriteServerVariables(t);
     RewriteCatalogFunctions(t);
     RewriteFunctions(t);

@@ -127,6 +127,9 @@ inline constexpr const char16_t* Raise = u"tsql_raise";
 // compared in order with a parameter meets it as the parameter's type wants.
 inline constexpr const char16_t* AsOperand = u"tsql_as_operand";
 inline constexpr const char16_t* CharIndex = u"tsql_charindex";
+// tsql_nlike(pattern, text [, escape]): LIKE of national texts, where the blanks that end the text
+// need a match in the pattern as every other character does.
+inline constexpr const char16_t* NationalLike = u"tsql_nlike";
 // tsql_left(text, n), tsql_right(text, n): LEFT and RIGHT, the first or last n characters of a text
 // (of a number its text); a negative n is the server's error.
 inline constexpr const char16_t* Left = u"tsql_left";

@@ -120,7 +120,14 @@ TEST_F(TypedValues, CastToDecimalsAndMoney) {
         {u"tsql_cast(214748.3648, 'smallmoney', 'decimal(10,4)')", u"error 8115"},
         {u"tsql_cast(214748.3647, 'smallmoney', 'decimal(10,4)')", u"214748.3647"},
         {u"tsql_cast('2023-07-01', 'decimal(8,2)', 'varchar(10)')", u"error 8114"},
+        // a double keeps 15 digits before the point: beyond, the value fails rather than change
+        {u"tsql_cast('1234567890123456.5', 'decimal(38,1)', 'varchar(18)')", u"error 8115"},
+        {u"tsql_check(999999999999999.0 * 10, 'decimal(38,1)')", u"error 8115"},
+        {u"tsql_cast('12345678901234567', 'decimal(38,0)', 'varchar(17)')", u"12345678901234567"},
     });
+    EXPECT_EQ(ErrorOf(u"SELECT 12345678901234567.89"),
+              u"0 The embedded database does not support the number 12345678901234567.89 (decimals are kept below "
+              u"10^15).");
     EXPECT_EQ(ErrorOf(u"SELECT tsql_cast(1000000, 'decimal(8,2)', 'int')"),
               u"8115 Arithmetic overflow error converting int to data type numeric.");
     EXPECT_EQ(ErrorOf(u"SELECT tsql_cast('x', 'decimal(8,2)', 'varchar(1)')"),

@@ -323,12 +323,31 @@ std::vector<TCase> DateComparisonCases() {
          Column({u"1", u"2"})},
         {"2.subquery-max", nullptr, u"SELECT Id FROM Stamps WHERE Stamp = (SELECT MAX(Stamp) FROM Stamps)",
          Value(u"2")},
+        {"2.number-as-days", nullptr, u"SELECT Id FROM Stamps WHERE Stamp > 45106.5", Value(u"2")},
+        {"2.number-against-date", nullptr, u"SELECT Id FROM Stamps WHERE Day = 45107",
+         Error(206, u"Operand type clash: int is incompatible with date")},
     };
 }
 
 const std::set<std::string> kKnownDifferences2 = {};
 
 TEST_F(TsqlServerAnswers, ADateTimeComparedFromAnyExpression) { Check(DateComparisonCases(), kKnownDifferences2); }
+
+// A CHECK constraint compares by its columns' types as a query's condition does (SQLite alone would
+// compare a datetime column with a text by the column's affinity, and let every date pass).
+TEST_F(TsqlServerAnswers, ACheckConstraintComparesByTheColumnsTypes) {
+    TSqliteBackend db;
+    db.Open({{u"Database", Root() + u"/checked.db"}, {u"Create", u"1"}});
+    db.Execute(u"CREATE TABLE Checked (Id int NOT NULL, D datetime NULL CHECK (D > '20230101'), "
+               u"N int NULL, CONSTRAINT CK_Checked_N CHECK (N > '5'))");
+    EXPECT_NO_THROW(db.Execute(u"INSERT INTO Checked (Id, D, N) VALUES (1, '20230601', 7)"));
+    EXPECT_THROW(db.Execute(u"INSERT INTO Checked (Id, D) VALUES (2, '20221231')"), EDbError);
+    EXPECT_THROW(db.Execute(u"INSERT INTO Checked (Id, N) VALUES (3, 10 - 7)"), EDbError);
+    db.Execute(u"ALTER TABLE Checked ADD Stamp datetime NULL CHECK (Stamp < '20300101')");
+    EXPECT_THROW(db.Execute(u"INSERT INTO Checked (Id, Stamp) VALUES (4, '20310101')"), EDbError);
+    EXPECT_EQ(db.Execute(u"SELECT COUNT(*) FROM Checked").Sets.back().Rows.at(0).at(0).AsInteger(), 1);
+    db.Close();
+}
 
 // ---- 3. The texts the server reads as dates (us_english, DATEFORMAT mdy) ----
 
@@ -604,12 +623,21 @@ std::vector<TCase> TrailingBlankCases() {
         {"7.char-padded", nullptr, u"SELECT C + '|' FROM Pairs ORDER BY C", Column({u"ab   |", u"abc  |"})},
         {"7.char-read", nullptr, u"SELECT C FROM Pairs WHERE V = 'abc'", Value(u"abc  ")},
         {"7.char-lengths", nullptr, u"SELECT LEN(C), DATALENGTH(C) FROM Pairs WHERE V = 'ab'", Rows({{u"2", u"5"}})},
+        {"7.literal-lengths", nullptr,
+         u"SELECT LEN('ab  '), DATALENGTH('ab  '), DATALENGTH(N'ab  '), DATALENGTH(V) FROM Pairs WHERE C = 'ab'",
+         Rows({{u"2", u"4", u"8", u"4"}})},
         {"7.varchar-kept", nullptr, u"SELECT V + '|' FROM Pairs WHERE C = 'ab'", Value(u"ab  |")},
         {"7.char-variable", nullptr, u"DECLARE @c char(5)\r\nSET @c = 'ab'\r\nSELECT @c + '|'", Value(u"ab   |")},
         {"7.cast-char", nullptr, u"SELECT CAST('ab' AS char(5)) + '|'", Value(u"ab   |")},
         {"7.max-char", nullptr, u"SELECT MAX(C) + '|' FROM Pairs", Value(u"abc  |")},
         {"7.inserted-char", u"INSERT INTO Pairs (C, V) VALUES ('x', 'x')", u"SELECT C + '|' FROM Pairs WHERE V = 'x'",
          Value(u"x    |")},
+        {"7.like-blanks", nullptr,
+         u"SELECT CASE WHEN 'abc  ' LIKE 'abc' THEN 1 ELSE 0 END, CASE WHEN N'abc  ' LIKE N'abc' THEN 1 ELSE 0 END, "
+         u"CASE WHEN N'abc ' LIKE N'abc_' THEN 1 ELSE 0 END",
+         Rows({{u"1", u"0", u"1"}})},
+        {"7.like-national-column", nullptr,
+         u"SELECT COUNT(*) FROM Pairs WHERE CAST(V AS nvarchar(10)) NOT LIKE 'ab' AND V LIKE 'ab'", Value(u"1")},
         {"7.xtype", nullptr, u"SELECT xtype FROM sysobjects WHERE name = 'Pairs'", Value(u"U ")},
     };
 }
@@ -626,7 +654,18 @@ std::vector<TCase> NumberCases() {
     return {
         {"8.int-plus-overflow", nullptr, u"SELECT N + 1 FROM Numbers WHERE Id = 1", Error(8115, intOverflow)},
         {"8.literal-overflow", nullptr, u"SELECT 2147483647 + 1", Error(8115, intOverflow)},
+        {"8.negation", nullptr, u"SELECT -N, -(-N - 1) FROM Numbers WHERE Id = 2", Rows({{u"-7", u"8"}})},
+        {"8.negation-overflow", nullptr, u"SELECT -(-N - 1) FROM Numbers WHERE Id = 1", Error(8115, intOverflow)},
         {"8.sum-overflow", nullptr, u"SELECT SUM(N) FROM Numbers", Error(8115, intOverflow)},
+        {"8.sum-of-text", nullptr, u"SELECT SUM(V) FROM Pairs",
+         Error(8117, u"Operand data type varchar is invalid for sum operator.")},
+        {"8.window-frame-overflow", nullptr,
+         u"SELECT SUM(N) OVER (ORDER BY Id ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) FROM Numbers",
+         Error(8115, intOverflow)},
+        {"8.window-avg", nullptr, u"SELECT AVG(S) OVER () FROM Numbers WHERE Id < 3", Column({u"16384", u"16384"})},
+        {"8.window-frame", nullptr,
+         u"SELECT SUM(S) OVER (ORDER BY Id ROWS 1 PRECEDING) FROM Numbers WHERE Id > 1 ORDER BY Id",
+         Column({u"2", u"2"})},
         {"8.sum-bigint", nullptr, u"SELECT SUM(CAST(N AS bigint)) FROM Numbers", Value(u"2147483654")},
         {"8.avg-smallint", nullptr, u"SELECT AVG(S) FROM Numbers", Value(u"16384")},
         {"8.avg-derived", nullptr, u"SELECT AVG(X.V) FROM (SELECT 1 AS V UNION ALL SELECT 2) X", Value(u"1")},

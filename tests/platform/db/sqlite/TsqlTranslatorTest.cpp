@@ -712,11 +712,11 @@ TEST(TsqlTranslator, LongAndDeepStatementsAreConvertedAsShortOnes) {
                   Repeat(u" AND Date BETWEEN tsql_datetime_column('1') AND tsql_datetime_column(Only)", n));
     const int depth = 250;
     const auto deep = TranslateTsql(u"SELECT * FROM E WHERE " + Repeat(u"ISNULL(", depth) + u"Only" +
-                                        Repeat(u", Date)", depth) + u" = 0",
+                                        Repeat(u", Date)", depth) + u" = '20260203'",
                                     database);
     // each ISNULL of a date is a date, its date-time replacement cut to the day
     EXPECT_EQ(deep.Steps.at(0).Sql, u"SELECT * FROM E WHERE " + Repeat(u"IFNULL(", depth) + u"Only" +
-                                        Repeat(u", date(Date))", depth) + u" = date(tsql_datetime_column(0))");
+                                        Repeat(u", date(Date))", depth) + u" = date(tsql_datetime_column('20260203'))");
 }
 
 // A statement whose parentheses and CASE ... END cross, or whose CASE ... END holds a part of an

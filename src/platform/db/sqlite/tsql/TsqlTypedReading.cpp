@@ -18,12 +18,29 @@ namespace {
 
 using B = TTsqlBase;
 
+// Whether SQLite keeps a decimal literal as it is written: as a 64-bit integer without a point, else
+// as a double, which holds 15 digits before the point exactly.
+bool ExactInSqlite(const String& Literal, const TTsqlType& T) {
+    if (Literal.find_first_of(u".eE") != String::npos) return T.Precision - T.Scale <= 15;
+    const size_t first = Literal.find_first_not_of(u'0');
+    const String digits = first == String::npos ? String() : Literal.substr(first);
+    const String largest = u"9223372036854775807";
+    return digits.size() < largest.size() || (digits.size() == largest.size() && digits <= largest);
+}
+
 TSqlToken Sym(StringView S) { return TSqlToken{K::Symbol, String(S)}; }
 TSqlToken Word(StringView S) { return TSqlToken{K::Word, String(S)}; }
 TSqlToken TypeText(const TTsqlType& T) { return TSqlToken{K::Text, u"'" + TsqlTypeName(T) + u"'"}; }
 TSqlToken Hole(size_t K) { return TSqlToken{TSqlTokenKind::Space, IntToStr(static_cast<int64_t>(K))}; }
 
 // Name( ... around the node, ", arguments)" after it.
+// A type's name without its length, precision or scale, as the server's messages give it.
+String BaseName(const TTsqlType& T) {
+    const String name = TsqlTypeName(T);
+    const size_t open = name.find(u'(');
+    return open == String::npos ? name : name.substr(0, open);
+}
+
 void WrapCall(TNode& N, StringView Name, const Toks& After = {}) {
     N.Pre.insert(N.Pre.begin(), {Word(Name), Sym(u"(")});
     N.Post.insert(N.Post.end(), After.begin(), After.end());
@@ -383,6 +400,10 @@ private:
             }
             if (from.IsDateKind() && !(from.Base == B::Date && To.IsDateTimeKind())) return;
             if (!from.IsDateKind() && !from.IsText() && !from.IsNumeric() && from.Known()) return;
+            // Only datetime and smalldatetime take a number (as days since 1900-01-01).
+            if (from.IsNumeric() && (To.Base == B::Date || To.Base == B::Time || To.Base == B::DateTime2))
+                throw EDbError(u"Operand type clash: " + BaseName(from) + u" is incompatible with " + BaseName(To),
+                               ServerError::OperandTypeClash, u"22005", false);
             WrapCall(N, TsqlFunctions::DateTimeColumn);
             if (To.Base == B::Date) WrapCall(N, u"date");
             return;
@@ -443,7 +464,11 @@ private:
         if (N.Kind == TNodeKind::InQuery || N.Kind == TNodeKind::Quantified) N.Args[1]->Scalar = false;
         for (TNode* a : N.Args) Type(*a, Scope);
         switch (N.Kind) {
-        case TNodeKind::Literal: N.Type = TsqlLiteralType(t[N.Begin].Text, t[N.Begin].Is(K::Text)); break;
+        case TNodeKind::Literal:
+            N.Type = TsqlLiteralType(t[N.Begin].Text, t[N.Begin].Is(K::Text));
+            if (N.Type.Base == B::Decimal && !ExactInSqlite(t[N.Begin].Text, N.Type))
+                Unsupported(u"the number " + t[N.Begin].Text + u" (decimals are kept below 10^15)");
+            break;
         case TNodeKind::Null: N.Type = TsqlType(B::Null); break;
         case TNodeKind::Param: break;
         case TNodeKind::Global: N.Type = GlobalType(UpperCase(t[N.Begin].Text)); break;
@@ -456,7 +481,13 @@ private:
             break;
         case TNodeKind::Paren:
         case TNodeKind::Collate: N.Type = N.Args[0]->Type; break;
-        case TNodeKind::Unary: N.Type = N.Args[0]->Type.Base == B::Bit ? TsqlType(B::Int) : N.Args[0]->Type; break;
+        case TNodeKind::Unary:
+            N.Type = N.Args[0]->Type.Base == B::Bit ? TsqlType(B::Int) : N.Args[0]->Type;
+            // the negative of the type's least value is out of its range
+            if (N.Op == u"-" && N.Args[0]->Kind != TNodeKind::Literal &&
+                (N.Type.Base == B::SmallInt || N.Type.Base == B::Int || N.Type.Base == B::BigInt))
+                WrapCall(N, TsqlFunctions::Check, {Sym(u","), TypeText(N.Type)});
+            break;
         case TNodeKind::Arith: Arithmetic(N); break;
         case TNodeKind::Compare: Compare(*N.Args[0], *N.Args[1], N.Op != u"=" && N.Op != u"<>" && N.Op != u"!="); break;
         case TNodeKind::Between:
@@ -495,6 +526,7 @@ private:
             TNode& value = *N.Args[0];
             // A date-time is matched in its default text form ("Jul  1 2023 10:00AM").
             if (value.Type.IsDateTimeKind()) WrapCall(value, TsqlFunctions::Varchar);
+            if (IsNational(value.Type) || IsNational(N.Args[1]->Type)) NationalLike(N);
             break;
         }
         case TNodeKind::Subquery: {
@@ -609,8 +641,16 @@ private:
                 N.Type = TsqlType(B::BigInt);
                 return;
             }
+            if ((name == u"SUM" || name == u"AVG") && !N.Star && !N.Args.empty()) {
+                const TTsqlType a = type(0);
+                if (a.Known() && !a.IsNumeric() && !a.IsMoney())
+                    throw EDbError(u"Operand data type " + BaseName(a) + u" is invalid for " + LowerCase(name) +
+                                       u" operator.",
+                                   ServerError::InvalidAggregateOperand, u"42000", false);
+            }
             N.Type = N.Star ? TsqlAggregate(name, TsqlType(B::Int)) : TsqlAggregate(name, type(0));
-            if (window || N.Args.empty()) return;
+            if (N.Args.empty()) return;
+            if (window) return WindowAggregate(N, name);
             Aggregate(N, name);
             return;
         }
@@ -658,7 +698,7 @@ private:
         }
         if (f == u"DATEDIFF" || f == u"DATEPART" || f == u"YEAR" || f == u"MONTH" || f == u"DAY" || f == u"LEN" ||
             f == u"CHARINDEX" || f == u"PATINDEX" || f == u"ASCII" || f == u"UNICODE" || f == u"ISNUMERIC" ||
-            f == u"ISDATE" || f == u"OBJECT_ID" || f == u"SIGN" && type(0).IsInteger()) {
+            f == u"ISDATE" || f == u"OBJECT_ID" || (f == u"SIGN" && type(0).IsInteger())) {
             N.Type = TsqlType(B::Int);
             return;
         }
@@ -739,7 +779,8 @@ private:
         const TTsqlType a = N.Args[0]->Type;
         int size = 0;
         switch (a.Base) {
-        case B::Char: size = a.Length; break;
+        case B::Char:
+        case B::Binary: size = a.Length; break;
         case B::NChar: size = 2 * a.Length; break;
         case B::Bit:
         case B::TinyInt: size = 1; break;
@@ -766,9 +807,33 @@ private:
         else if (a.Base == B::NVarchar || a.Base == B::NText)
             N.Shape = {Sym(u"("), TSqlToken{K::Number, u"2"}, Sym(u"*"), Word(u"length"), Sym(u"("), Hole(0), Sym(u")"),
                        Sym(u")")};
-        else
-            N.Shape = {Word(u"length"), Sym(u"("),     Word(u"CAST"), Sym(u"("), Hole(0),
-                       Word(u"AS"),     Word(u"BLOB"), Sym(u")"),     Sym(u")")};
+        else  // varchar is one byte a character in the server's code page; a blob's length is its bytes
+            N.Shape = {Word(u"length"), Sym(u"("), Hole(0), Sym(u")")};
+    }
+
+    static bool IsNational(const TTsqlType& T) {
+        return T.Base == B::NChar || T.Base == B::NVarchar || T.Base == B::NText;
+    }
+
+    // LIKE of national texts: the text's trailing blanks need a match.
+    void NationalLike(TNode& N) {
+        N.Replaced = true;
+        N.Shape = {Sym(u"(")};
+        if (N.Negated) N.Shape.push_back(Word(u"NOT"));
+        N.Shape.insert(N.Shape.end(), {Word(TsqlFunctions::NationalLike), Sym(u"("), Hole(1), Sym(u","), Hole(0)});
+        if (N.Args.size() > 2) N.Shape.insert(N.Shape.end(), {Sym(u","), Hole(2)});
+        N.Shape.insert(N.Shape.end(), {Sym(u")"), Sym(u")")});
+    }
+
+    // A window's SUM and AVG over its frame, in the aggregate's type as the plain aggregates.
+    void WindowAggregate(TNode& N, const String& Name) {
+        const TTsqlType& r = N.Type;
+        if (Name == u"AVG" && r.IsInteger()) {
+            N.Pre.insert(N.Pre.begin(), {Word(u"CAST"), Sym(u"(")});
+            N.Post.insert(N.Post.end(), {Word(u"AS"), Word(u"INTEGER"), Sym(u")")});
+        } else if (Name == u"SUM" && (r.IsInteger() || r.Base == B::Decimal || r.IsMoney())) {
+            WrapCall(N, TsqlFunctions::Check, {Sym(u","), TypeText(r)});
+        }
     }
 
     // SUM and AVG in the aggregate's type: an integer SUM that leaves int's range fails, AVG of
@@ -937,6 +1002,48 @@ void ApplyTypedReading(Toks& t, const TTsqlTableColumns& Columns, TTypedStatemen
     Info.ResultTypes = Typed::TTyper(tree, Columns, Info).Statement();
     t = Typed::WriteStatement(tree);
     Info.Typed = true;
+}
+
+void ApplyTypedChecks(Toks& t, const TTsqlTableColumns& Columns) {
+    if (t.size() < 4 || !(t[0].IsWord(u"CREATE") || t[0].IsWord(u"ALTER")) || !t[1].IsWord(u"TABLE")) return;
+    size_t check = 3;
+    while (check + 1 < t.size() && !(t[check].IsWord(u"CHECK") && IsOpen(t[check + 1]))) ++check;
+    if (check + 1 >= t.size()) return;
+    String table;
+    std::vector<TTsqlColumn> defined;
+    bool adds = false;
+    if (!DefinedColumns(t, table, defined, adds)) {
+        if (!t[0].IsWord(u"ALTER") || !IsNameToken(t[2])) return;
+        table = Unbracket(t[2]);
+        adds = true;
+    }
+    std::vector<TTsqlColumn> own;
+    if (adds && Columns) own = Columns(table);
+    own.insert(own.end(), defined.begin(), defined.end());
+    const String upper = UpperCase(table);
+    const TTsqlTableColumns columns = [&](const String& Name) -> const std::vector<TTsqlColumn>& {
+        static const std::vector<TTsqlColumn> none;
+        if (UpperCase(Name) == upper) return own;
+        return Columns ? Columns(Name) : none;
+    };
+    for (; check + 1 < t.size(); ++check) {
+        if (!t[check].IsWord(u"CHECK") || !IsOpen(t[check + 1])) continue;
+        const size_t open = check + 1, close = Matching(t, open);
+        if (close >= t.size()) return;
+        // SELECT 1 FROM table WHERE condition, whose condition comes back typed.
+        Toks query{Typed::Word(u"SELECT"), TSqlToken{K::Number, u"1"}, Typed::Word(u"FROM"),
+                   TSqlToken{K::BracketName, u"[" + table + u"]"}, Typed::Word(u"WHERE")};
+        const size_t head = query.size();
+        query.insert(query.end(), t.begin() + static_cast<std::ptrdiff_t>(open + 1),
+                     t.begin() + static_cast<std::ptrdiff_t>(close));
+        TTypedStatement info;
+        ApplyTypedReading(query, columns, info);
+        if (!info.Typed || query.size() < head || !query[head - 1].IsWord(u"WHERE")) continue;
+        t.erase(t.begin() + static_cast<std::ptrdiff_t>(open + 1), t.begin() + static_cast<std::ptrdiff_t>(close));
+        t.insert(t.begin() + static_cast<std::ptrdiff_t>(open + 1), query.begin() + static_cast<std::ptrdiff_t>(head),
+                 query.end());
+        check = Matching(t, open);
+    }
 }
 
 }  // namespace TsqlRewrite

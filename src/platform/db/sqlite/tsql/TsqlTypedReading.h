@@ -37,4 +37,9 @@ struct TTypedStatement {
 // error (an ungrouped column in the select list, an operand clash) raises it.
 void ApplyTypedReading(Toks& t, const TTsqlTableColumns& Columns, TTypedStatement& Info);
 
+// The CHECK constraints of a CREATE TABLE or ALTER TABLE t, typed as the conditions of a query of
+// the table: the columns' types (the new ones with the database's) decide what their values are
+// compared as, where SQLite would compare them by its column affinity.
+void ApplyTypedChecks(Toks& t, const TTsqlTableColumns& Columns);
+
 }  // namespace TsqlRewrite

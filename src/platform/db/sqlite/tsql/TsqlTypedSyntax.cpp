@@ -435,22 +435,23 @@ private:
 
     TNode* Expr() { return Or(); }
 
-    TNode* Or() {
-        TNode* a = And();
-        while (At(u"OR")) {
-            ++p;
-            a = Binary(TNodeKind::Logic, u"OR", a, And());
-        }
-        return a;
-    }
+    // A chain of ORs (of ANDs) is one node of all its operands, however long the chain: nothing
+    // converts a condition's truth, and the statement stays as shallow as it is written.
+    TNode* Or() { return Chain(u"OR", &TParser::And); }
+    TNode* And() { return Chain(u"AND", &TParser::NotExpr); }
 
-    TNode* And() {
-        TNode* a = NotExpr();
-        while (At(u"AND")) {
+    TNode* Chain(const char16_t* Op, TNode* (TParser::*Operand)()) {
+        TNode* a = (this->*Operand)();
+        if (!At(Op)) return a;
+        std::vector<TNode*> args{a};
+        while (At(Op)) {
             ++p;
-            a = Binary(TNodeKind::Logic, u"AND", a, NotExpr());
+            args.push_back((this->*Operand)());
         }
-        return a;
+        TNode* n = tree.Make(TNodeKind::Logic, a->Begin, args.back()->End);
+        n->Op = Op;
+        n->Args = std::move(args);
+        return n;
     }
 
     TNode* NotExpr() {
@@ -781,7 +782,12 @@ private:
                     ++p;
                 }
             }
-            if (At(u"ROWS") || At(u"RANGE")) throw TNotRead{};
+            if (At(u"ROWS") || At(u"RANGE")) {
+                // The frame (UNBOUNDED PRECEDING, BETWEEN n PRECEDING AND CURRENT ROW ...) holds words
+                // and numbers only, written as they stand.
+                for (++p; p < t.size() && !AtSymbol(u")"); ++p)
+                    if (!t[p].Is(K::Word) && !t[p].Is(K::Number)) throw TNotRead{};
+            }
             ExpectSymbol(u")");
             n->End = p;
         }

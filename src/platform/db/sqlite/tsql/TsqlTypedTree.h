@@ -25,7 +25,7 @@ enum class TNodeKind {
     Unary,       // Op Args[0]: - + ~
     Arith,       // Args[0] Op Args[1]: + - * / % & | ^
     Compare,     // Args[0] Op Args[1]: = <> != < > <= >= !< !>
-    Logic,       // Args[0] AND / OR Args[1]
+    Logic,       // Args[0] AND / OR Args[1] ... (one operator)
     Not,         // NOT Args[0]
     IsNull,      // Args[0] IS [NOT] NULL
     Between,     // Args[0] [NOT] BETWEEN Args[1] AND Args[2]
