@@ -404,11 +404,13 @@ private:
             if (from.IsNumeric() && (To.Base == B::Date || To.Base == B::Time || To.Base == B::DateTime2))
                 throw EDbError(u"Operand type clash: " + BaseName(from) + u" is incompatible with " + BaseName(To),
                                ServerError::OperandTypeClash, u"22005", false);
-            WrapCall(N, TsqlFunctions::DateTimeColumn);
+            // a smalldatetime's value is rounded to the minute, as the column keeps it
+            if (To.Base == B::SmallDateTime) WrapCall(N, TsqlFunctions::DateTimeColumn, {Sym(u","), TypeText(To)});
+            else WrapCall(N, TsqlFunctions::DateTimeColumn);
             if (To.Base == B::Date) WrapCall(N, u"date");
             return;
         }
-        if (To.IsNumeric() && from.IsText()) {
+        if ((To.IsNumeric() || To.Base == B::Bit) && from.IsText()) {
             WrapCall(N, TsqlFunctions::Cast, {Sym(u","), TypeText(To), Sym(u","), TypeText(from)});
             return;
         }
@@ -694,6 +696,19 @@ private:
             const TTsqlType d = type(2);
             N.Type = d.IsDateKind() ? d : TsqlType(B::DateTime);
             if (d.Base == B::Date) WrapCall(N, u"date");
+            return;
+        }
+        if ((f == u"YEAR" || f == u"MONTH" || f == u"DAY") && N.Args.size() == 1) {
+            // DATEPART of the part: a text or a number is read as a datetime
+            if (!type(0).IsDateKind()) Meet(*N.Args[0], TsqlType(B::DateTime));
+            N.Type = TsqlType(B::Int);
+            N.Replaced = true;
+            N.Shape = {Word(TsqlFunctions::DatePart),
+                       Sym(u"("),
+                       TSqlToken{K::Text, u"'" + LowerCase(f) + u"'"},
+                       Sym(u","),
+                       Hole(0),
+                       Sym(u")")};
             return;
         }
         if (f == u"DATEDIFF" || f == u"DATEPART" || f == u"YEAR" || f == u"MONTH" || f == u"DAY" || f == u"LEN" ||
