@@ -500,6 +500,8 @@ void ToInteger(sqlite3_context* Ctx, sqlite3_value* V, const TType& Target, cons
                 ServerError::ArithmeticOverflow);
         shown = Ascii(DecimalText(d, static_cast<int>(d.Fraction.size())));
         if (Target.Kind == TKind::Bit) return sqlite3_result_int(Ctx, d.IsZero() ? 0 : 1);
+        // money is rounded to a whole number, decimals and floats are cut
+        if (source == TKind::Money || source == TKind::SmallMoney) Round(d, 0);
         if (!TruncatedInteger(d, n)) return IntegerOverflow(Ctx, Target, shown, Store);
     }
     if (Target.Kind == TKind::Bit) return sqlite3_result_int(Ctx, n != 0 ? 1 : 0);

@@ -641,6 +641,14 @@ std::vector<TCase> TrailingBlankCases() {
          Rows({{u"1", u"0", u"1"}})},
         {"7.like-national-column", nullptr,
          u"SELECT COUNT(*) FROM Pairs WHERE CAST(V AS nvarchar(10)) NOT LIKE 'ab' AND V LIKE 'ab'", Value(u"1")},
+        {"7.distinct-expression", u"INSERT INTO Pairs (C, V) VALUES ('X', 'AB')",
+         u"SELECT COUNT(*) FROM (SELECT DISTINCT V + '' AS W FROM Pairs) X", Value(u"2")},
+        {"7.group-expression", u"INSERT INTO Pairs (C, V) VALUES ('X', 'AB')",
+         u"SELECT COUNT(*) FROM (SELECT V + '' AS W FROM Pairs GROUP BY V + '') X", Value(u"2")},
+        {"7.count-distinct-expression", u"INSERT INTO Pairs (C, V) VALUES ('X', 'AB')",
+         u"SELECT COUNT(DISTINCT UPPER(V)) FROM Pairs", Value(u"2")},
+        {"7.union-expression", nullptr, u"SELECT COUNT(*) FROM (SELECT V + '' AS W FROM Pairs UNION SELECT 'ABC') X",
+         Value(u"2")},
         {"7.xtype", nullptr, u"SELECT xtype FROM sysobjects WHERE name = 'Pairs'", Value(u"U ")},
     };
 }

@@ -276,6 +276,26 @@ private:
         }
         firstScope.Outer = Outer;
         for (TNode* n : Q.OrderBy) Type(*n, firstScope);
+        // Values told apart (DISTINCT, UNION) or grouped: texts by the collation, as columns are.
+        for (TCore* core : Q.Cores) {
+            bool stars = false;
+            for (const TItem& item : core->Items) stars = stars || item.Star;
+            if (core->Distinct || Q.Deduplicates)
+                for (size_t i = 0; i < core->Items.size(); ++i) {
+                    // of a UNION, where the result column is a text
+                    if (!core->Items[i].Expr) continue;
+                    if (Q.Cores.size() > 1 && (stars || i >= Q.Types.size() || !Q.Types[i].IsText())) continue;
+                    CollatedText(*core->Items[i].Expr);
+                }
+            for (TNode* g : core->GroupBy) CollatedText(*g);
+        }
+    }
+
+    // A text that no column of a table gives under the database's collation (SQLite would tell
+    // values apart by their bytes: 'b', 'B' and 'b  ' are one value to the server).
+    void CollatedText(TNode& N) {
+        if (!N.Type.IsText() || Inner(N).BaseColumn) return;
+        WrapParens(N, {Word(u"COLLATE"), Word(TsqlCollation)});
     }
 
     void TypeCore(TCore& C, const TScope* Outer, TScope& Scope) {
@@ -652,6 +672,7 @@ private:
             }
             N.Type = N.Star ? TsqlAggregate(name, TsqlType(B::Int)) : TsqlAggregate(name, type(0));
             if (N.Args.empty()) return;
+            if (N.Distinct || name == u"MIN" || name == u"MAX") CollatedText(*N.Args[0]);
             if (window) return WindowAggregate(N, name);
             Aggregate(N, name);
             return;
