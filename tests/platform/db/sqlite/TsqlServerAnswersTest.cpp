@@ -327,6 +327,10 @@ std::vector<TCase> DateComparisonCases() {
         {"2.date-parts", nullptr, u"SELECT YEAR(Stamp), MONTH('20230702'), DAY(Day) FROM Stamps WHERE Id = 1",
          Rows({{u"2023", u"7", u"1"}})},
         {"2.number-as-days", nullptr, u"SELECT Id FROM Stamps WHERE Stamp > 45106.5", Value(u"2")},
+        {"2.number-into-date", nullptr, u"INSERT INTO Stamps (Id, Day) VALUES (9, 45106)",
+         Error(206, u"Operand type clash: int is incompatible with date")},
+        {"2.number-cast-to-date", nullptr, u"SELECT CAST(45106 AS date)",
+         Error(529, u"Explicit conversion from data type int to date is not allowed.")},
         {"2.number-against-date", nullptr, u"SELECT Id FROM Stamps WHERE Day = 45107",
          Error(206, u"Operand type clash: int is incompatible with date")},
     };

@@ -997,6 +997,12 @@ private:
         const TTsqlType& to = N.Target;
         const bool style = N.Args.size() > 1;
         if (from == to || !from.Known()) return;
+        // Only datetime and smalldatetime are made from a number (its days since 1900-01-01).
+        if ((from.IsNumeric() || from.Base == B::Bit) &&
+            (to.Base == B::Date || to.Base == B::Time || to.Base == B::DateTime2))
+            throw EDbError(u"Explicit conversion from data type " + BaseName(from) + u" to " + BaseName(to) +
+                               u" is not allowed.",
+                           ServerError::ConversionNotAllowed, u"22005", false);
         if (style && from.IsMoney() && to.IsText() && Inner(*N.Args[1]).Kind == TNodeKind::Literal &&
             t[Inner(*N.Args[1]).Begin].Text == u"2") {
             // Style 2 of money: four places, no thousands separators.
