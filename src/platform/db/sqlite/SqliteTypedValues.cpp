@@ -500,6 +500,8 @@ void ToInteger(sqlite3_context* Ctx, sqlite3_value* V, const TType& Target, cons
                 ServerError::ArithmeticOverflow);
         shown = Ascii(DecimalText(d, static_cast<int>(d.Fraction.size())));
         if (Target.Kind == TKind::Bit) return sqlite3_result_int(Ctx, d.IsZero() ? 0 : 1);
+        // money is rounded to a whole number, decimals and floats are cut
+        if (source == TKind::Money || source == TKind::SmallMoney) Round(d, 0);
         if (!TruncatedInteger(d, n)) return IntegerOverflow(Ctx, Target, shown, Store);
     }
     if (Target.Kind == TKind::Bit) return sqlite3_result_int(Ctx, n != 0 ? 1 : 0);
@@ -688,7 +690,21 @@ void Convert(sqlite3_context* Ctx, sqlite3_value* V, const TType& Target, const 
     if (IsExactKind(kind)) return ToExact(Ctx, V, Target, Source);
     if (IsApproximateKind(kind)) return ToApproximate(Ctx, V, Target, Source);
     if (kind == TKind::Text) return ToText(Ctx, V, Target, Source, Store);
-    if (IsDateKind(kind)) return ToDate(Ctx, V, Target, KindOf(Source, V));
+    if (IsDateKind(kind)) {
+        const TKind from = KindOf(Source, V);
+        // Only datetime and smalldatetime take a number (its days since 1900-01-01).
+        const bool number = IsIntegerKind(from) || IsExactKind(from) || IsApproximateKind(from) || from == TKind::Bit;
+        if (number && kind != TKind::DateTime && kind != TKind::SmallDateTime) {
+            const String from16 = Ascii(SourceName(from, Source)), to16 = Ascii(Target.Name);
+            if (Store)
+                return ResultServerError(Ctx, u"Operand type clash: " + from16 + u" is incompatible with " + to16,
+                                         ServerError::OperandTypeClash);
+            return ResultServerError(
+                Ctx, u"Explicit conversion from data type " + from16 + u" to " + to16 + u" is not allowed.",
+                ServerError::ConversionNotAllowed);
+        }
+        return ToDate(Ctx, V, Target, from);
+    }
     sqlite3_result_value(Ctx, V);
 }
 

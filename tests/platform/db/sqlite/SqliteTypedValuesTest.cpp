@@ -71,6 +71,10 @@ TEST_F(TypedValues, CastToIntegersAsTheServer) {
         {u"tsql_cast(7.9, 'int', 'decimal(2,1)')", u"7"},
         {u"tsql_cast(-7.9, 'int', 'decimal(2,1)')", u"-7"},
         {u"tsql_cast(2.5e0, 'int', 'float')", u"2"},
+        // money is rounded to a whole number
+        {u"tsql_cast(1.5, 'int', 'money')", u"2"},
+        {u"tsql_cast(-2.5, 'int', 'smallmoney')", u"-3"},
+        {u"tsql_cast(2.4999, 'int', 'money')", u"2"},
         {u"tsql_cast(3000000000, 'int', 'bigint')", u"error 8115"},
         {u"tsql_cast(256, 'tinyint', 'int')", u"error 8115"},
         {u"tsql_cast(-1, 'tinyint', 'int')", u"error 8115"},

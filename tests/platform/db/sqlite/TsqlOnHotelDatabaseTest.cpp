@@ -371,15 +371,21 @@ TEST_F(TsqlOnHotelDatabase, TextsAndNumbersComparedWithDateTimesCompareByTime) {
     EXPECT_EQ(One(u"SELECT COUNT(*) FROM E WHERE Date < '20250103 12:00'").AsInteger(), 0);
     EXPECT_EQ(One(u"SELECT COUNT(*) FROM E WHERE Date = '20250103 12:30'").AsInteger(), 1);
 
-    // A text that is no date fails as a text written into a date-time column does.
-    for (const char16_t* bad : {u"Date = '2025013'", u"'x' < Date", u"Date IN ('20250104', '20251301')",
-                                u"Only = 'abc'", u"Day BETWEEN '20250101' AND '31.01.2025'"}) {
+    // A text that is no date fails as a text written into a date-time column does (into a
+    // smalldatetime with that type's message).
+    const String notADate = u"Conversion failed when converting date and/or time from character string.";
+    const String notASmallDate = u"Conversion failed when converting character string to smalldatetime data type.";
+    for (const auto& [bad, message] : std::initializer_list<std::pair<const char16_t*, const String*>>{
+             {u"Date = '2025013'", &notADate},
+             {u"'x' < Date", &notADate},
+             {u"Date IN ('20250104', '20251301')", &notADate},
+             {u"Only = 'abc'", &notADate},
+             {u"Day BETWEEN '20250101' AND '31.01.2025'", &notASmallDate}}) {
         try {
             One(u"SELECT COUNT(*) FROM E WHERE " + String(bad));
             ADD_FAILURE() << "answered: " << U8(bad);
         } catch (const EDbError& e) {
-            EXPECT_EQ(e.Message(), u"Conversion failed when converting date and/or time from character string.")
-                << U8(bad);
+            EXPECT_EQ(e.Message(), *message) << U8(bad);
         }
     }
 }

@@ -605,11 +605,11 @@ TEST(TsqlTranslator, ValuesComparedWithDateTimesAreConverted) {
     const TTsqlTableColumns database = DatabaseColumns;
     const Case cases[] = {
         {u"SELECT COUNT(*) FROM E WHERE Date = '20250104' AND Day <> 45659 OR '20250104' > [Date]",
-         u"SELECT COUNT(*) FROM E WHERE Date = tsql_datetime_column('20250104') AND Day <> tsql_datetime_column(45659) OR "
+         u"SELECT COUNT(*) FROM E WHERE Date = tsql_datetime_column('20250104') AND Day <> tsql_datetime_column(45659, 'smalldatetime') OR "
          u"tsql_datetime_column('20250104') > [Date]"},
         {u"SELECT * FROM dbo.E x WITH (NOLOCK) WHERE x.Date BETWEEN :A AND '20250104' AND NOT x.Day NOT IN ('20250104', ?, NULL)",
          u"SELECT * FROM E x WHERE x.Date BETWEEN tsql_datetime_column(?1) AND tsql_datetime_column('20250104') AND NOT x.Day NOT "
-         u"IN (tsql_datetime_column('20250104'), tsql_datetime_column(?2), NULL)"},
+         u"IN (tsql_datetime_column('20250104', 'smalldatetime'), tsql_datetime_column(?2, 'smalldatetime'), NULL)"},
         {u"SELECT Id FROM E WHERE Only < '20250105 10:00' OR Only = Date OR (Date >= -1.5)",
          u"SELECT Id FROM E WHERE Only < date(tsql_datetime_column('20250105 10:00')) OR tsql_datetime_column(Only) = Date OR "
          u"(Date >= tsql_datetime_column(- 1.5))"},
@@ -638,7 +638,7 @@ TEST(TsqlTranslator, ValuesComparedWithDateTimesAreConverted) {
         {u"DELETE FROM E WHERE Date < '20250101'", u"DELETE FROM E WHERE Date < tsql_datetime_column('20250101')"},
         {u"UPDATE E SET Name = 'x', Id = CASE WHEN Date = '20250104' THEN 1 ELSE Id END WHERE Day > '2025-01-04T10:00:00'",
          u"UPDATE E SET Name = 'x', Id = tsql_store(CASE WHEN Date = tsql_datetime_column('20250104') THEN 1 ELSE Id END, "
-         u"'int', '') WHERE Day > tsql_datetime_column('2025-01-04T10:00:00')"},
+         u"'int', '') WHERE Day > tsql_datetime_column('2025-01-04T10:00:00', 'smalldatetime')"},
         {u"SELECT * FROM E WHERE Date > (SELECT MAX(Stamp) FROM U WHERE Stamp < '20250101')",
          u"SELECT * FROM E WHERE Date > (SELECT MAX(Stamp) FROM U WHERE Stamp < tsql_datetime_column('20250101'))"},
         {u"SELECT * FROM E WHERE (SELECT MIN(Only) FROM E) < '20250104' OR Date = (SELECT TOP 1 Name FROM E)",

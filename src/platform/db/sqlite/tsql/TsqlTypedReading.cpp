@@ -276,6 +276,26 @@ private:
         }
         firstScope.Outer = Outer;
         for (TNode* n : Q.OrderBy) Type(*n, firstScope);
+        // Values told apart (DISTINCT, UNION) or grouped: texts by the collation, as columns are.
+        for (TCore* core : Q.Cores) {
+            bool stars = false;
+            for (const TItem& item : core->Items) stars = stars || item.Star;
+            if (core->Distinct || Q.Deduplicates)
+                for (size_t i = 0; i < core->Items.size(); ++i) {
+                    // of a UNION, where the result column is a text
+                    if (!core->Items[i].Expr) continue;
+                    if (Q.Cores.size() > 1 && (stars || i >= Q.Types.size() || !Q.Types[i].IsText())) continue;
+                    CollatedText(*core->Items[i].Expr);
+                }
+            for (TNode* g : core->GroupBy) CollatedText(*g);
+        }
+    }
+
+    // A text that no column of a table gives under the database's collation (SQLite would tell
+    // values apart by their bytes: 'b', 'B' and 'b  ' are one value to the server).
+    void CollatedText(TNode& N) {
+        if (!N.Type.IsText() || Inner(N).BaseColumn) return;
+        WrapParens(N, {Word(u"COLLATE"), Word(TsqlCollation)});
     }
 
     void TypeCore(TCore& C, const TScope* Outer, TScope& Scope) {
@@ -404,11 +424,13 @@ private:
             if (from.IsNumeric() && (To.Base == B::Date || To.Base == B::Time || To.Base == B::DateTime2))
                 throw EDbError(u"Operand type clash: " + BaseName(from) + u" is incompatible with " + BaseName(To),
                                ServerError::OperandTypeClash, u"22005", false);
-            WrapCall(N, TsqlFunctions::DateTimeColumn);
+            // a smalldatetime's value is rounded to the minute, as the column keeps it
+            if (To.Base == B::SmallDateTime) WrapCall(N, TsqlFunctions::DateTimeColumn, {Sym(u","), TypeText(To)});
+            else WrapCall(N, TsqlFunctions::DateTimeColumn);
             if (To.Base == B::Date) WrapCall(N, u"date");
             return;
         }
-        if (To.IsNumeric() && from.IsText()) {
+        if ((To.IsNumeric() || To.Base == B::Bit) && from.IsText()) {
             WrapCall(N, TsqlFunctions::Cast, {Sym(u","), TypeText(To), Sym(u","), TypeText(from)});
             return;
         }
@@ -650,6 +672,7 @@ private:
             }
             N.Type = N.Star ? TsqlAggregate(name, TsqlType(B::Int)) : TsqlAggregate(name, type(0));
             if (N.Args.empty()) return;
+            if (N.Distinct || name == u"MIN" || name == u"MAX") CollatedText(*N.Args[0]);
             if (window) return WindowAggregate(N, name);
             Aggregate(N, name);
             return;
@@ -694,6 +717,19 @@ private:
             const TTsqlType d = type(2);
             N.Type = d.IsDateKind() ? d : TsqlType(B::DateTime);
             if (d.Base == B::Date) WrapCall(N, u"date");
+            return;
+        }
+        if ((f == u"YEAR" || f == u"MONTH" || f == u"DAY") && N.Args.size() == 1) {
+            // DATEPART of the part: a text or a number is read as a datetime
+            if (!type(0).IsDateKind()) Meet(*N.Args[0], TsqlType(B::DateTime));
+            N.Type = TsqlType(B::Int);
+            N.Replaced = true;
+            N.Shape = {Word(TsqlFunctions::DatePart),
+                       Sym(u"("),
+                       TSqlToken{K::Text, u"'" + LowerCase(f) + u"'"},
+                       Sym(u","),
+                       Hole(0),
+                       Sym(u")")};
             return;
         }
         if (f == u"DATEDIFF" || f == u"DATEPART" || f == u"YEAR" || f == u"MONTH" || f == u"DAY" || f == u"LEN" ||
@@ -961,6 +997,12 @@ private:
         const TTsqlType& to = N.Target;
         const bool style = N.Args.size() > 1;
         if (from == to || !from.Known()) return;
+        // Only datetime and smalldatetime are made from a number (its days since 1900-01-01).
+        if ((from.IsNumeric() || from.Base == B::Bit) &&
+            (to.Base == B::Date || to.Base == B::Time || to.Base == B::DateTime2))
+            throw EDbError(u"Explicit conversion from data type " + BaseName(from) + u" to " + BaseName(to) +
+                               u" is not allowed.",
+                           ServerError::ConversionNotAllowed, u"22005", false);
         if (style && from.IsMoney() && to.IsText() && Inner(*N.Args[1]).Kind == TNodeKind::Literal &&
             t[Inner(*N.Args[1]).Begin].Text == u"2") {
             // Style 2 of money: four places, no thousands separators.

@@ -163,17 +163,19 @@ private:
                 TQuery* inner = Query();
                 ExpectSymbol(u")");
                 q->Cores.insert(q->Cores.end(), inner->Cores.begin(), inner->Cores.end());
+                q->Deduplicates = q->Deduplicates || inner->Deduplicates;
                 q->OrderBy.insert(q->OrderBy.end(), inner->OrderBy.begin(), inner->OrderBy.end());
             } else {
                 q->Cores.push_back(Core());
             }
             if (At(u"UNION")) {
                 ++p;
-                Take(u"ALL");
+                if (!Take(u"ALL")) q->Deduplicates = true;
                 continue;
             }
             if (At(u"EXCEPT") || At(u"INTERSECT")) {
                 ++p;
+                q->Deduplicates = true;
                 continue;
             }
             break;
@@ -195,7 +197,8 @@ private:
         Expect(u"SELECT");
         tree.Cores.emplace_back();
         TCore* c = &tree.Cores.back();
-        if (!Take(u"DISTINCT")) Take(u"ALL");
+        if (Take(u"DISTINCT")) c->Distinct = true;
+        else Take(u"ALL");
         if (Take(u"TOP")) {
             c->Top = Primary();
             c->Others.push_back(c->Top);

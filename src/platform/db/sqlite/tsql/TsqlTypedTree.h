@@ -95,6 +95,7 @@ struct TCore {
     std::vector<TNode*> Others;  // TOP, the expressions of table functions: typed, nothing else
     TNode* Top = nullptr;        // the count of TOP
     bool Assigns = false;        // SELECT @v = ...
+    bool Distinct = false;       // SELECT DISTINCT
 };
 
 struct TQuery {
@@ -103,6 +104,7 @@ struct TQuery {
     std::vector<TTsqlType> Types;  // of the result columns, once typed
     std::vector<String> Names;     // of the result columns
     std::vector<bool> Base;        // a result column is a column of a table
+    bool Deduplicates = false;     // a UNION without ALL, EXCEPT or INTERSECT among the cores
     bool Typed = false;
 };
 
