@@ -652,11 +652,35 @@ private:
         N.Type = Results(results);
     }
 
+    // The arguments of the text functions are texts: a decimal, money, float or datetime is the text
+    // the server converts it to ('12.50', '1.23457e+008', 'Jul  1 2023 10:00AM'), not SQLite's.
+    void TextArguments(TNode& N) {
+        static const struct {
+            const char16_t* Name;
+            unsigned Args;  // a bit for each argument that is a text
+        } functions[] = {{u"LEN", 1},     {u"UPPER", 1},   {u"LOWER", 1},     {u"LTRIM", 1}, {u"RTRIM", 1},
+                         {u"TRIM", 1},    {u"REVERSE", 1}, {u"SUBSTRING", 1}, {u"LEFT", 1},  {u"RIGHT", 1},
+                         {u"REPLACE", 7}, {u"STUFF", 9},   {u"CHARINDEX", 3}};
+        unsigned args = 0;
+        for (const auto& fn : functions)
+            if (N.Op == fn.Name) args = fn.Args;
+        for (size_t k = 0; k < N.Args.size() && k < 4; ++k) {
+            if (!(args & (1u << k))) continue;
+            TNode& a = *N.Args[k];
+            const TTsqlType& at = a.Type;
+            if (at.Base == B::DateTime || at.Base == B::SmallDateTime) WrapCall(a, TsqlFunctions::Varchar);
+            else if (at.Base == B::Decimal || at.IsMoney() || at.Base == B::Float || at.Base == B::Real)
+                WrapCall(a, TsqlFunctions::Cast,
+                         {Sym(u","), TypeText(TsqlType(B::Varchar, 40)), Sym(u","), TypeText(at)});
+        }
+    }
+
     void CallOf(TNode& N) {
         const String& f = N.Op;
         auto arg = [&](size_t k) -> TNode& { return *N.Args[k]; };
         auto type = [&](size_t k) { return k < N.Args.size() ? N.Args[k]->Type : TTsqlType{}; };
         const bool window = f.find(u" OVER") != String::npos;
+        TextArguments(N);
         if (IsAggregate(N) || window) {
             const String name = window ? f.substr(0, f.find(u' ')) : f;
             if (name == u"ROW_NUMBER" || name == u"RANK" || name == u"DENSE_RANK" || name == u"NTILE") {
