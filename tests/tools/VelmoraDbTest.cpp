@@ -1,5 +1,6 @@
 // The velmora-db program as users run it: its help, the database it makes, seeding, and its refusals.
 #include "catalog/EmbeddedSchema.h"
+#include "common/RunCommand.h"
 #include "common/TempFolder.h"
 #include "platform/crypto/PasswordHash.h"
 
@@ -16,14 +17,8 @@ class VelmoraDb : public TempFolderTest {
 protected:
     // Runs the tool in the test's folder; its exit status, with standard output and error in Output.
     int Run(const std::string& Args) {
-        const std::string cmd = std::string("cd '") + Folder.string() + "' && '" VELMORA_DB_PATH "' " + Args + " 2>&1";
-        Output.clear();
-        FILE* p = ::popen(cmd.c_str(), "r");
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) Output.append(buf, n);
-        const int status = ::pclose(p);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return RunCommand(std::string("cd '") + Folder.string() + "' && '" VELMORA_DB_PATH "' " + Args + " 2>&1",
+                          Output);
     }
     void Write(const char* Name, const std::string& Text) { std::ofstream(Folder / Name, std::ios::binary) << Text; }
     int64_t Count(const char* File, const char16_t* Sql) {
