@@ -214,6 +214,22 @@ void DatePartFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
     sqlite3_result_int64(Ctx, PartValue(part, ms));
 }
 
+// DATENAME(part, date): the month's and the weekday's names in us_english, any other part's number.
+void DateNameFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
+    static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                         "July",    "August",   "September", "October", "November", "December"};
+    static const char* const weekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                           "Thursday", "Friday", "Saturday"};
+    TPart part;
+    int64_t ms = 0;
+    if (!ReadArgs(Ctx, Argv, 1, 1, part, &ms)) return;
+    const int64_t n = PartValue(part, ms);
+    std::string text = part == TPart::Month     ? months[n - 1]
+                       : part == TPart::Weekday ? weekdays[n - 1]
+                                                : std::to_string(n);
+    sqlite3_result_text(Ctx, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
 }  // namespace
 
 int RegisterSqliteDateParts(sqlite3* Db) {
@@ -224,7 +240,8 @@ int RegisterSqliteDateParts(sqlite3* Db) {
     };
     const Fn fns[] = {{TsqlFunctions::DateAdd, 3, DateAddFunction},
                       {TsqlFunctions::DateDiff, 3, DateDiffFunction},
-                      {TsqlFunctions::DatePart, 2, DatePartFunction}};
+                      {TsqlFunctions::DatePart, 2, DatePartFunction},
+                      {TsqlFunctions::DateName, 2, DateNameFunction}};
     for (const auto& f : fns) {
         const int rc = sqlite3_create_function(Db, U8(f.Name).c_str(), f.Args, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                                nullptr, f.Call, nullptr, nullptr);

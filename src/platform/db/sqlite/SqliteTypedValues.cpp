@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -132,6 +133,8 @@ TType ParseType(StringView Text) {
         t.Scale = 4;
         break;
     case TKind::Int: t.Name = "int"; break;
+    case TKind::DateTime2:
+    case TKind::Time: t.Scale = std::clamp(number(0, 7), 0, 7); break;
     case TKind::Float:
         if (number(0, 53) <= 24) t.Kind = TKind::Real;
         break;
@@ -600,9 +603,31 @@ String FloatText(double X) {
     return Ascii(s);
 }
 
+// A datetime2's or time's text with Scale places of a second (seven by default), as the server writes
+// them: "2023-07-01 10:00:00.1230000", "10:00:00.5000000". The database keeps milliseconds: the places
+// after them are zeros, fewer places are rounded.
+bool FractionText(sqlite3_value* V, bool TimeOnly, int Scale, String& Text) {
+    int64_t ms = 0;
+    String error;
+    if (!TryTsqlDateValue(V, ms, error)) return false;
+    if (Scale < 3) {
+        int64_t unit = 1;
+        for (int k = Scale; k < 3; ++k) unit *= 10;
+        ms = FloorDiv(ms + unit / 2, unit) * unit;
+    }
+    String text = TsqlDateText(ms);  // yyyy-mm-dd hh:nn:ss.zzz
+    if (TimeOnly) text = text.substr(11);
+    const size_t point = text.find(u'.');
+    if (point == String::npos) return false;
+    String fraction = text.substr(point + 1);
+    fraction.resize(static_cast<size_t>(Scale), u'0');
+    Text = text.substr(0, point) + (Scale > 0 ? u"." + fraction : String());
+    return true;
+}
+
 // The text of a value as the server writes its type without a style; Number tells how a text too long
 // for its target fails: 'i' an integer ('*'), 'n' a decimal or money, 'f' a float, 0 any other text.
-String TextOf(sqlite3_value* V, TKind Source, char& Number) {
+String TextOf(sqlite3_value* V, TKind Source, int Scale, char& Number) {
     Number = 0;
     const int type = sqlite3_value_type(V);
     if (IsIntegerKind(Source) || Source == TKind::Bit) {
@@ -618,6 +643,10 @@ String TextOf(sqlite3_value* V, TKind Source, char& Number) {
         if (TryTsqlDefaultStyleText(ValueText16(V), text)) return text;
     }
     if (Source == TKind::Date && type == SQLITE_TEXT) return ValueText16(V).substr(0, 10);
+    if ((Source == TKind::DateTime2 || Source == TKind::Time) && type == SQLITE_TEXT) {
+        String text;
+        if (FractionText(V, Source == TKind::Time, Scale, text)) return text;
+    }
     if (type == SQLITE_BLOB) {
         // Binary bytes as characters: one a byte (the code page's first 256 characters).
         const auto* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(V));
@@ -642,7 +671,7 @@ void ToText(sqlite3_context* Ctx, sqlite3_value* V, const TType& Target, const T
         text = Ascii(DecimalText(d, scale));
         number = 'n';
     } else {
-        text = TextOf(V, source, number);
+        text = TextOf(V, source, Source.Kind == source ? Source.Scale : 7, number);
     }
     const size_t length = static_cast<size_t>(Target.Length);
     if (Target.Length >= 0 && text.size() > length) {

@@ -57,7 +57,8 @@ void RewriteDateParts(Toks& t) {
         size_t Args;
     } functions[] = {{u"DATEADD", TsqlFunctions::DateAdd, 3},
                      {u"DATEDIFF", TsqlFunctions::DateDiff, 3},
-                     {u"DATEPART", TsqlFunctions::DatePart, 2}};
+                     {u"DATEPART", TsqlFunctions::DatePart, 2},
+                     {u"DATENAME", TsqlFunctions::DateName, 2}};
     RewriteCalls(t, [](TCall& c, Toks& out) {
         if (c.Name > 0 && c.t[c.Name - 1].IsSymbol(u".")) return false;
         for (const auto& f : functions) {

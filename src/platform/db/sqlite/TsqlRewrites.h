@@ -122,7 +122,7 @@ Toks AsDateKind(const Toks& Expr, TDateKind Kind);
 // constant that is no date becomes a conversion that fails with the server's error on a write.
 void ConvertDateDefault(Toks& t, size_t At, size_t& End, const String& Type);
 
-// DATEADD, DATEDIFF and DATEPART with a date part SQL Server names (any of its abbreviations).
+// DATEADD, DATEDIFF, DATEPART and DATENAME with a date part SQL Server names (any of its abbreviations).
 void RewriteDateParts(Toks& t);
 // What an INSERT or UPDATE writes into the columns of a table that Columns knows is converted by the
 // column's type (tsql_store), as the server converts it: a text cut to a varchar's length fails, a

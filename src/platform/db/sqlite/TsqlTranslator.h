@@ -102,6 +102,8 @@ inline constexpr const char16_t* DateTimeColumn = u"tsql_datetime_column";
 inline constexpr const char16_t* DateAdd = u"tsql_dateadd";
 inline constexpr const char16_t* DateDiff = u"tsql_datediff";
 inline constexpr const char16_t* DatePart = u"tsql_datepart";
+// tsql_datename(part, date): DATENAME in us_english (SqliteDateParts.h).
+inline constexpr const char16_t* DateName = u"tsql_datename";
 // Values by their types (SqliteTypedValues.h); a type is the server's name in lower case ("int",
 // "decimal(8,2)", "varchar(40)" ...), a source type '' where it is not known (the SQLite value's own
 // type decides). NULL stays NULL; a value that does not convert fails with the server's error.

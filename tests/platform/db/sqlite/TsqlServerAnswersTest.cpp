@@ -917,6 +917,15 @@ std::vector<TCase> ConstantCases() {
         {"const.binary-as-text", nullptr, u"SELECT CAST(0x414243 AS varchar(10))", Value(u"ABC")},
         {"const.binary-plus-number", nullptr, u"SELECT 0x0A + 1", Value(u"11")},
         {"const.binary-compared-with-number", nullptr, u"SELECT COUNT(*) FROM Numbers WHERE N = 0x07", Value(u"1")},
+        // $ before a number is money: four places, money's arithmetic and conversions
+        {"const.money", nullptr, u"SELECT $1.50", Value(u"1.5", TKind::Decimal)},
+        {"const.money-four-places", nullptr, u"SELECT CAST($1.23456 AS varchar(20))", Value(u"1.23")},
+        {"const.money-rounded", nullptr, u"SELECT CONVERT(varchar(20), $1.23456, 2)", Value(u"1.2346")},
+        {"const.money-negative", nullptr, u"SELECT -$3.25 + 1", Value(u"-2.25")},
+        {"const.money-to-int", nullptr, u"SELECT CAST($2.5 AS int)", Value(u"3")},
+        {"const.money-stored-in-int", u"INSERT INTO Numbers (Id, N) VALUES (9, $3.5)",
+         u"SELECT N FROM Numbers WHERE Id = 9", Value(u"4")},
+        {"const.money-compared", nullptr, u"SELECT Id FROM Numbers WHERE Price = $3.50", Value(u"1")},
     };
 }
 
@@ -1047,6 +1056,43 @@ std::vector<TCase> DateTimeNumberCases() {
 const std::set<std::string> kKnownDifferencesDayNumbers = {};
 
 TEST_F(TsqlServerAnswers, ADateTimeIsANumberOfDays) { Check(DateTimeNumberCases(), kKnownDifferencesDayNumbers); }
+
+// ---- Date-times as texts: datetime2 and time at their scale, the names of DATENAME ----
+
+std::vector<TCase> DateTimeTextCases() {
+    return {
+        {"dtext.datetime2", nullptr, u"SELECT CAST(CAST('2023-07-01 10:00:00.123' AS datetime2) AS varchar(40))",
+         Value(u"2023-07-01 10:00:00.1230000")},
+        {"dtext.datetime2-whole-second", nullptr, u"SELECT CONVERT(varchar(40), CAST('20230701 10:00' AS datetime2))",
+         Value(u"2023-07-01 10:00:00.0000000")},
+        {"dtext.time", nullptr, u"SELECT CAST(CAST('10:00:00.5' AS time) AS varchar(30))", Value(u"10:00:00.5000000")},
+        {"dtext.time-stored-in-text", u"UPDATE Codes SET Name = CAST('23:59:59' AS time) WHERE Id = 1",
+         u"SELECT Name FROM Codes WHERE Id = 1", Value(u"23:59:59.0000000")},
+        {"dtext.date", nullptr, u"SELECT CAST(Day AS varchar(20)) FROM Stamps WHERE Id = 1", Value(u"2023-07-01")},
+        {"dtext.datename-month", nullptr, u"SELECT DATENAME(month, Stamp) FROM Stamps WHERE Id = 1", Value(u"July")},
+        {"dtext.datename-weekday", nullptr, u"SELECT DATENAME(weekday, '20230702')", Value(u"Sunday")},
+        {"dtext.datename-abbreviations", nullptr, u"SELECT DATENAME(mm, '20231231'), DATENAME(dw, '20231231')",
+         Rows({{u"December", u"Sunday"}})},
+        {"dtext.datename-numbers", nullptr,
+         u"SELECT DATENAME(year, Day), DATENAME(day, Day), DATENAME(quarter, Day), DATENAME(dayofyear, Day) "
+         u"FROM Stamps WHERE Id = 1",
+         Rows({{u"2023", u"1", u"3", u"182"}})},
+        {"dtext.datename-joined", nullptr,
+         u"SELECT DATENAME(month, Stamp) + ' ' + DATENAME(year, Stamp) FROM Stamps "
+         u"WHERE Id = 2",
+         Value(u"July 2023")},
+        // a column named as a date part is still the part
+        {"dtext.part-beside-column",
+         u"CREATE TABLE Parts (d int, m int, Stamp datetime)\r\n"
+         u"INSERT INTO Parts VALUES (5, 6, '20230701 10:00')",
+         u"SELECT DATEPART(d, Stamp), DATEPART(m, Stamp), DATENAME(m, Stamp), d + m FROM Parts",
+         Rows({{u"1", u"7", u"July", u"11"}})},
+    };
+}
+
+const std::set<std::string> kKnownDifferencesDateTexts = {};
+
+TEST_F(TsqlServerAnswers, DateTimesBecomeTheServersTexts) { Check(DateTimeTextCases(), kKnownDifferencesDateTexts); }
 
 // ---- 10. Texts under the database's collation (case-insensitive, accent-sensitive) everywhere ----
 

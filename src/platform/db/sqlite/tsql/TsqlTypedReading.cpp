@@ -646,6 +646,10 @@ private:
         for (TNode* a : N.Args) Type(*a, Scope);
         switch (N.Kind) {
         case TNodeKind::Literal:
+            if (t[N.Begin].IsSymbol(u"$")) {
+                MoneyLiteral(N);
+                break;
+            }
             N.Type = TsqlLiteralType(t[N.Begin].Text, t[N.Begin].Is(K::Text));
             if (N.Type.Base == B::Decimal && !ExactInSqlite(t[N.Begin].Text, N.Type))
                 Unsupported(u"the number " + t[N.Begin].Text + u" (decimals are kept below 10^15)");
@@ -1019,6 +1023,26 @@ private:
         }
         if ((Name == u"SUM" || Name == u"AVG") && (r.IsInteger() || r.Base == B::Decimal || r.IsMoney()))
             WrapCall(N, TsqlFunctions::Check, {Sym(u","), TypeText(r)});
+    }
+
+    // $1.50 is money: the number, rounded to money's four places where it has more.
+    void MoneyLiteral(TNode& N) {
+        const TSqlToken& number = t[N.Begin + 1];
+        N.Type = TsqlType(B::Money);
+        N.Replaced = true;
+        const TTsqlType written = TsqlLiteralType(number.Text, false);
+        if (written.Scale <= 4 && ExactInSqlite(number.Text, written)) {
+            N.Shape = {number};
+            return;
+        }
+        N.Shape = {Word(TsqlFunctions::Cast),
+                   Sym(u"("),
+                   TSqlToken{K::Text, u"'" + number.Text + u"'"},
+                   Sym(u","),
+                   TypeText(N.Type),
+                   Sym(u","),
+                   TypeText(TsqlType(B::Varchar, 40)),
+                   Sym(u")")};
     }
 
     // 0x0A0B is varbinary: the bytes as SQLite writes a blob (an odd count of digits has a 0 first).

@@ -630,7 +630,14 @@ private:
             n->Name = UpperCase(tok.Text);
             return n;
         }
-        if (tok.Is(K::Word) && tok.Text[0] == u'$') throw TNotRead{};  // $1.50: money literals
+        if (tok.IsSymbol(u"$")) {
+            // $1.50: a money literal, the number right after the sign
+            if (p + 1 >= t.size() || !t[p + 1].Is(K::Number) || t[p + 1].Text.find_first_of(u"eExX") != String::npos)
+                throw TNotRead{};
+            TNode* n = tree.Make(TNodeKind::Literal, p, p + 2);
+            p += 2;
+            return n;
+        }
         if ((tok.IsWord(u"CAST") || tok.IsWord(u"TRY_CAST")) && IsOpenAt(1)) return Cast();
         if ((tok.IsWord(u"CONVERT") || tok.IsWord(u"TRY_CONVERT")) && IsOpenAt(1)) return Convert();
         if ((tok.IsWord(u"LEFT") || tok.IsWord(u"RIGHT")) && IsOpenAt(1)) return Call();
