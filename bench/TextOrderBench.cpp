@@ -1,6 +1,7 @@
 // The hotel database's order of texts, as the embedded database sorts and looks up by it (the
-// collation TSQL of varchar columns), against SQLite's own case-insensitive collation NOCASE doing the
-// same work on the same rows of plain ASCII names, interleaved in the same run (BenchSupport.h).
+// collations TSQL of varchar columns and TSQL_N of nvarchar columns), against SQLite's own
+// case-insensitive collation NOCASE doing the same work on the same rows of plain ASCII names,
+// interleaved in the same run (BenchSupport.h).
 #include "BenchSupport.h"
 #include "platform/db/sqlite/SqliteBackendInternal.h"
 
@@ -15,19 +16,21 @@ constexpr int kRows = 100000;
 constexpr int kLookUps = 10000;
 
 // A database in memory of kRows names in a scrambled order, each column with an index under one of
-// the two collations.
+// the three collations.
 struct TNames {
     sqlite3* Db = nullptr;
     TNames() {
         sqlite3_open(":memory:", &Db);
         sqlite3_create_collation(Db, "TSQL", SQLITE_UTF8, nullptr, SqliteBackendInternal::CompareVarcharText);
+        sqlite3_create_collation(Db, "TSQL_N", SQLITE_UTF8, nullptr, SqliteBackendInternal::CompareNationalText);
         sqlite3_exec(
             Db,
-            "CREATE TABLE Guest (Id int PRIMARY KEY, T varchar(40) COLLATE TSQL, C varchar(40) COLLATE NOCASE);"
+            "CREATE TABLE Guest (Id int PRIMARY KEY, T varchar(40) COLLATE TSQL, N nvarchar(40) COLLATE TSQL_N, "
+            "C varchar(40) COLLATE NOCASE);"
             "BEGIN;",
             nullptr, nullptr, nullptr);
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(Db, "INSERT INTO Guest VALUES (?1, ?2, ?2)", -1, &st, nullptr);
+        sqlite3_prepare_v2(Db, "INSERT INTO Guest VALUES (?1, ?2, ?2, ?2)", -1, &st, nullptr);
         for (int i = 1; i <= kRows; ++i) {
             sqlite3_bind_int(st, 1, i);
             sqlite3_bind_text(st, 2, Name(i).c_str(), -1, SQLITE_TRANSIENT);
@@ -35,8 +38,10 @@ struct TNames {
             sqlite3_reset(st);
         }
         sqlite3_finalize(st);
-        sqlite3_exec(Db, "COMMIT; CREATE INDEX IX_T ON Guest (T); CREATE INDEX IX_C ON Guest (C)", nullptr, nullptr,
-                     nullptr);
+        sqlite3_exec(
+            Db,
+            "COMMIT; CREATE INDEX IX_T ON Guest (T); CREATE INDEX IX_N ON Guest (N); CREATE INDEX IX_C ON Guest (C)",
+            nullptr, nullptr, nullptr);
     }
     ~TNames() { sqlite3_close(Db); }
 
@@ -91,6 +96,25 @@ void BM_LookUpByTextOrderVsNocase(benchmark::State& state) {
     state.counters["look-ups"] = kLookUps;
 }
 BENCHMARK(BM_LookUpByTextOrderVsNocase)->Apply(bench::AsComparison);
+
+void BM_SortByNationalOrderVsNocase(benchmark::State& state) {
+    TNames names;
+    bench::Compare(
+        state,
+        bench::CpuTimed([&] { benchmark::DoNotOptimize(names.Rows("SELECT N FROM Guest NOT INDEXED ORDER BY N")); }),
+        bench::CpuTimed([&] { benchmark::DoNotOptimize(names.Rows("SELECT C FROM Guest NOT INDEXED ORDER BY C")); }));
+    state.counters["rows"] = kRows;
+}
+BENCHMARK(BM_SortByNationalOrderVsNocase)->Apply(bench::AsComparison);
+
+void BM_LookUpByNationalOrderVsNocase(benchmark::State& state) {
+    TNames names;
+    bench::Compare(
+        state, bench::CpuTimed([&] { benchmark::DoNotOptimize(names.LookUps("SELECT Id FROM Guest WHERE N = ?1")); }),
+        bench::CpuTimed([&] { benchmark::DoNotOptimize(names.LookUps("SELECT Id FROM Guest WHERE C = ?1")); }));
+    state.counters["look-ups"] = kLookUps;
+}
+BENCHMARK(BM_LookUpByNationalOrderVsNocase)->Apply(bench::AsComparison);
 
 }  // namespace
 
