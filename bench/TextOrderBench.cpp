@@ -62,7 +62,7 @@ struct TNames {
         return n;
     }
 
-    // kLookUps names looked up one by one through the index of Column.
+    // kLookUps names looked up one by one by Sql.
     int64_t LookUps(const char* Sql) const {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(Db, Sql, -1, &st, nullptr);
@@ -78,42 +78,33 @@ struct TNames {
     }
 };
 
-void BM_SortByTextOrderVsNocase(benchmark::State& state) {
+// Sorting every row by Column (no index serves the sort) against the same under NOCASE.
+void SortVsNocase(benchmark::State& state, const std::string& Column) {
     TNames names;
+    const std::string sql = "SELECT " + Column + " FROM Guest NOT INDEXED ORDER BY " + Column;
     bench::Compare(
-        state,
-        bench::CpuTimed([&] { benchmark::DoNotOptimize(names.Rows("SELECT T FROM Guest NOT INDEXED ORDER BY T")); }),
+        state, bench::CpuTimed([&] { benchmark::DoNotOptimize(names.Rows(sql.c_str())); }),
         bench::CpuTimed([&] { benchmark::DoNotOptimize(names.Rows("SELECT C FROM Guest NOT INDEXED ORDER BY C")); }));
     state.counters["rows"] = kRows;
 }
+
+// Looking names up through the index of Column against the same under NOCASE.
+void LookUpVsNocase(benchmark::State& state, const std::string& Column) {
+    TNames names;
+    const std::string sql = "SELECT Id FROM Guest WHERE " + Column + " = ?1";
+    bench::Compare(
+        state, bench::CpuTimed([&] { benchmark::DoNotOptimize(names.LookUps(sql.c_str())); }),
+        bench::CpuTimed([&] { benchmark::DoNotOptimize(names.LookUps("SELECT Id FROM Guest WHERE C = ?1")); }));
+    state.counters["look-ups"] = kLookUps;
+}
+
+void BM_SortByTextOrderVsNocase(benchmark::State& state) { SortVsNocase(state, "T"); }
+void BM_LookUpByTextOrderVsNocase(benchmark::State& state) { LookUpVsNocase(state, "T"); }
+void BM_SortByNationalOrderVsNocase(benchmark::State& state) { SortVsNocase(state, "N"); }
+void BM_LookUpByNationalOrderVsNocase(benchmark::State& state) { LookUpVsNocase(state, "N"); }
 BENCHMARK(BM_SortByTextOrderVsNocase)->Apply(bench::AsComparison);
-
-void BM_LookUpByTextOrderVsNocase(benchmark::State& state) {
-    TNames names;
-    bench::Compare(
-        state, bench::CpuTimed([&] { benchmark::DoNotOptimize(names.LookUps("SELECT Id FROM Guest WHERE T = ?1")); }),
-        bench::CpuTimed([&] { benchmark::DoNotOptimize(names.LookUps("SELECT Id FROM Guest WHERE C = ?1")); }));
-    state.counters["look-ups"] = kLookUps;
-}
 BENCHMARK(BM_LookUpByTextOrderVsNocase)->Apply(bench::AsComparison);
-
-void BM_SortByNationalOrderVsNocase(benchmark::State& state) {
-    TNames names;
-    bench::Compare(
-        state,
-        bench::CpuTimed([&] { benchmark::DoNotOptimize(names.Rows("SELECT N FROM Guest NOT INDEXED ORDER BY N")); }),
-        bench::CpuTimed([&] { benchmark::DoNotOptimize(names.Rows("SELECT C FROM Guest NOT INDEXED ORDER BY C")); }));
-    state.counters["rows"] = kRows;
-}
 BENCHMARK(BM_SortByNationalOrderVsNocase)->Apply(bench::AsComparison);
-
-void BM_LookUpByNationalOrderVsNocase(benchmark::State& state) {
-    TNames names;
-    bench::Compare(
-        state, bench::CpuTimed([&] { benchmark::DoNotOptimize(names.LookUps("SELECT Id FROM Guest WHERE N = ?1")); }),
-        bench::CpuTimed([&] { benchmark::DoNotOptimize(names.LookUps("SELECT Id FROM Guest WHERE C = ?1")); }));
-    state.counters["look-ups"] = kLookUps;
-}
 BENCHMARK(BM_LookUpByNationalOrderVsNocase)->Apply(bench::AsComparison);
 
 }  // namespace
