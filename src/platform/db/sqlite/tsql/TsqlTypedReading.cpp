@@ -296,7 +296,7 @@ private:
     // values apart by their bytes: 'b', 'B' and 'b  ' are one value to the server).
     void CollatedText(TNode& N) {
         if (!N.Type.IsText() || Inner(N).BaseColumn) return;
-        WrapParens(N, {Word(u"COLLATE"), Word(TsqlCollation)});
+        WrapParens(N, {Word(u"COLLATE"), CollationOf(N.Type)});
     }
 
     void TypeCore(TCore& C, const TScope* Outer, TScope& Scope) {
@@ -462,22 +462,25 @@ private:
         after.insert(after.end(), t.begin() + static_cast<std::ptrdiff_t>(Param.Begin),
                      t.begin() + static_cast<std::ptrdiff_t>(Param.End));
         WrapCall(Text, TsqlFunctions::AsOperand, after);
-        WrapParens(Text, {Word(u"COLLATE"), Word(TsqlCollation)});
+        WrapParens(Text, {Word(u"COLLATE"), CollationOf(Text.Type)});
     }
 
     // Texts that meet with no column of a table among them compare under the database's collation
     // (SQLite would compare an expression's bytes).
     void Collated(std::initializer_list<TNode*> Values) {
         bool text = false;
+        TTsqlType met;
         for (const TNode* v : Values) {
-            if (Inner(*v).BaseColumn) return;
+            if (Inner(*v).BaseColumn) return NationalMeetsColumn(Values);
             if (v->Type.Known() && !v->Type.IsText()) return;
             if (!v->Type.Known() && v->Type.Base != B::Null && !TakesType(*v)) return;
             text = text || v->Type.IsText();
+            if (v->Type.IsText() && (!met.IsText() || TsqlPrecedence(v->Type.Base) > TsqlPrecedence(met.Base)))
+                met = v->Type;
         }
         if (!text) return;
         TNode& first = **Values.begin();
-        WrapParens(first, {Word(u"COLLATE"), Word(TsqlCollation)});
+        WrapParens(first, {Word(u"COLLATE"), CollationOf(met)});
     }
 
     // ---- expressions ---------------------------------------------------------------------------
@@ -601,19 +604,34 @@ private:
             for (TItem& item : core->Items) {
                 if (!item.Expr || !item.Expr->Type.IsText() || Inner(*item.Expr).BaseColumn) continue;
                 if (!Named && item.Alias.empty() && core == Q.Cores[0]) continue;
-                WrapParens(*item.Expr, {Word(u"COLLATE"), Word(TsqlCollation)});
+                WrapParens(*item.Expr, {Word(u"COLLATE"), CollationOf(item.Expr->Type)});
             }
+    }
+
+    // A varchar column meeting a national text: the server converts the column, so that they compare
+    // in the national order (and no index of the column serves, there neither).
+    static void NationalMeetsColumn(std::initializer_list<TNode*> Values) {
+        TNode* national = nullptr;
+        bool column = false;
+        for (TNode* v : Values) {
+            if (IsNational(v->Type)) national = national ? national : v;
+            else if (Inner(*v).BaseColumn && v->Type.IsText()) column = true;
+        }
+        if (national && column) WrapParens(*national, {Word(u"COLLATE"), Word(TsqlNationalCollation)});
     }
 
     void CollatedList(TNode& N) {
         bool text = false;
+        TTsqlType met;
         for (const TNode* v : N.Args) {
             if (Inner(*v).BaseColumn && v == N.Args[0]) return;
             if (v->Type.Known() && !v->Type.IsText()) return;
             if (!v->Type.Known() && v->Type.Base != B::Null && !TakesType(*v)) return;
             text = text || v->Type.IsText();
+            if (v->Type.IsText() && (!met.IsText() || TsqlPrecedence(v->Type.Base) > TsqlPrecedence(met.Base)))
+                met = v->Type;
         }
-        if (text) WrapParens(*N.Args[0], {Word(u"COLLATE"), Word(TsqlCollation)});
+        if (text) WrapParens(*N.Args[0], {Word(u"COLLATE"), CollationOf(met)});
     }
 
     static TTsqlType GlobalType(const String& Name) {
@@ -806,6 +824,10 @@ private:
 
     static bool IsNational(const TTsqlType& T) {
         return T.Base == B::NChar || T.Base == B::NVarchar || T.Base == B::NText;
+    }
+    // The collation a text of type T compares under: the national texts' order differs from varchar's.
+    static TSqlToken CollationOf(const TTsqlType& T) {
+        return Word(IsNational(T) ? TsqlNationalCollation : TsqlCollation);
     }
 
     // LIKE of national texts: the text's trailing blanks need a match.
