@@ -393,13 +393,15 @@ private:
         Q.Typed = true;
         TScope firstScope;
         bool first = true;
+        std::vector<std::vector<size_t>> columnOf;  // of each core, the result column of each item
         for (TCore* core : Q.Cores) {
             TScope scope;
             TypeCore(*core, Outer, scope);
             std::vector<TTsqlType> types;
             std::vector<String> names;
             std::vector<bool> base;
-            if (!ItemTypes(*core, scope, types, names, base)) {
+            columnOf.emplace_back();
+            if (!ItemTypes(*core, scope, types, names, base, &columnOf.back())) {
                 Q.Types.clear();
                 Q.Names.clear();
                 Q.Base.clear();
@@ -422,12 +424,10 @@ private:
         // The branches of a UNION, EXCEPT or INTERSECT meet in each column's type: a text meeting a
         // number is converted to it (and fails as the server's conversion does).
         if (Q.Cores.size() > 1)
-            for (TCore* core : Q.Cores) {
-                auto& items = core->Items;
-                bool stars = false;
-                for (const TItem& item : items) stars = stars || item.Star;
-                if (stars || items.size() != Q.Types.size()) continue;
-                for (size_t i = 0; i < items.size(); ++i) Meet(*items[i].Expr, Q.Types[i]);
+            for (size_t c = 0; c < Q.Cores.size(); ++c) {
+                auto& items = Q.Cores[c]->Items;
+                for (size_t i = 0; i < items.size() && i < columnOf[c].size(); ++i)
+                    if (items[i].Expr && columnOf[c][i] < Q.Types.size()) Meet(*items[i].Expr, Q.Types[columnOf[c][i]]);
             }
         firstScope.Outer = Outer;
         for (TNode* n : Q.OrderBy) Type(*n, firstScope);
@@ -466,9 +466,11 @@ private:
     }
 
     // The types and names of the result columns of a core; false where a star's columns are not known.
+    // ColumnOf: the result column of each item (none for a star).
     bool ItemTypes(const TCore& C, const TScope& Scope, std::vector<TTsqlType>& Types, std::vector<String>& Names,
-                   std::vector<bool>& Base) {
+                   std::vector<bool>& Base, std::vector<size_t>* ColumnOf = nullptr) {
         for (const TItem& item : C.Items) {
+            if (ColumnOf) ColumnOf->push_back(item.Star ? String::npos : Types.size());
             if (item.Star) {
                 bool found = false;
                 for (const TScopeSource& src : Scope.Sources) {
