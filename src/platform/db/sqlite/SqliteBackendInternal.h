@@ -30,9 +30,9 @@ void ResultVariant(sqlite3_context* Ctx, const Variant& V);
 // ---- comparison rules (SqliteCollations.cpp) -------------------------------------------------
 
 // The collations TSQL (letter case does not count) and TSQL_BIN, on UTF-16 texts; trailing blanks
-// do not count in either.
-int CompareTsql(void*, int Bytes1, const void* S1, int Bytes2, const void* S2);
-int CompareTsqlBinary(void*, int Bytes1, const void* S1, int Bytes2, const void* S2);
+// do not count in either. A collation has no way to report an error to SQLite: these cannot fail.
+int CompareTsql(void*, int Bytes1, const void* S1, int Bytes2, const void* S2) noexcept;
+int CompareTsqlBinary(void*, int Bytes1, const void* S1, int Bytes2, const void* S2) noexcept;
 // like(pattern, text[, escape]): T-SQL LIKE, in place of SQLite's.
 void LikeFunction(sqlite3_context* Ctx, int Argc, sqlite3_value** Argv);
 
@@ -47,8 +47,8 @@ struct TStatement {
     ~TStatement() { sqlite3_finalize(St); }
 };
 
-// The stand-in EXEC Name calls (a registered one first, then a system procedure into System);
+// The stand-in EXEC Name calls (a registered one first, then a system procedure), copied into Entry;
 // raises for a procedure the database has no stand-in for.
-const TSqliteProcedureEntry* FindProcedure(const String& Name, TSqliteProcedureEntry& System);
+const TSqliteProcedureEntry* FindProcedure(const String& Name, TSqliteProcedureEntry& Entry);
 
 }  // namespace SqliteBackendInternal

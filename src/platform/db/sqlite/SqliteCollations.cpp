@@ -1,6 +1,7 @@
 // The comparison rules of the embedded database, as those of the hotel database on SQL Server: the
 // collations TSQL and TSQL_BIN (trailing blanks do not count) and T-SQL LIKE.
 #include "platform/db/sqlite/SqliteBackendInternal.h"
+#include "platform/db/sqlite/SqliteCallbacks.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -96,7 +97,7 @@ bool LikeMatch(StringView P, StringView S, Char Escape, bool National) {
 
 namespace SqliteBackendInternal {
 
-int CompareTsql(void*, int Bytes1, const void* S1, int Bytes2, const void* S2) {
+int CompareTsql(void*, int Bytes1, const void* S1, int Bytes2, const void* S2) noexcept {
     const auto* a = static_cast<const char16_t*>(S1);
     const auto* b = static_cast<const char16_t*>(S2);
     const size_t na = WithoutTrailingBlanks(a, Bytes1 / 2), nb = WithoutTrailingBlanks(b, Bytes2 / 2);
@@ -105,7 +106,7 @@ int CompareTsql(void*, int Bytes1, const void* S1, int Bytes2, const void* S2) {
     return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
-int CompareTsqlBinary(void*, int Bytes1, const void* S1, int Bytes2, const void* S2) {
+int CompareTsqlBinary(void*, int Bytes1, const void* S1, int Bytes2, const void* S2) noexcept {
     const auto* a = static_cast<const char16_t*>(S1);
     const auto* b = static_cast<const char16_t*>(S2);
     const StringView x(a, WithoutTrailingBlanks(a, Bytes1 / 2)), y(b, WithoutTrailingBlanks(b, Bytes2 / 2));
@@ -122,7 +123,7 @@ void LikeFunction(sqlite3_context* Ctx, int Argc, sqlite3_value** Argv) {
         if (e.size() != 1) return sqlite3_result_error(Ctx, "The ESCAPE clause takes one character.", -1);
         escape = e[0];
     }
-    const bool national = sqlite3_user_data(Ctx) != nullptr;
+    const bool national = SqliteFunctionData(Ctx) != nullptr;
     sqlite3_result_int(Ctx, LikeMatch(ValueText16(Argv[0]), ValueText16(Argv[1]), escape, national) ? 1 : 0);
 }
 
