@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -91,6 +92,12 @@ int CreateSqliteFunction(sqlite3* Db, const char* Name, int Args, int Flags, voi
     // SQLite frees the data with the function, also when registering fails.
     return sqlite3_create_function_v2(Db, Name, Args, Flags, guarded, CallGuarded, nullptr, nullptr,
                                       [](void* p) { delete static_cast<TGuardedFunction*>(p); });
+}
+
+int CompareBytes(int Bytes1, const void* S1, int Bytes2, const void* S2) noexcept {
+    const int common = Bytes1 < Bytes2 ? Bytes1 : Bytes2;
+    const int r = common > 0 ? std::memcmp(S1, S2, static_cast<size_t>(common)) : 0;
+    return r != 0 ? (r < 0 ? -1 : 1) : Bytes1 < Bytes2 ? -1 : Bytes1 > Bytes2 ? 1 : 0;
 }
 
 void* SqliteFunctionData(sqlite3_context* Ctx) {

@@ -42,3 +42,17 @@ int CreateSqliteFunction(sqlite3* Db, const char* Name, int Args, int Flags, voi
                          void (*Destroy)(void*) = nullptr);
 // The data a function was registered with through CreateSqliteFunction.
 void* SqliteFunctionData(sqlite3_context* Ctx);
+
+using TSqliteCollation = int (*)(void* Data, int Bytes1, const void* S1, int Bytes2, const void* S2);
+
+// A collation has no way to report an error: where Compare fails (memory runs out while it folds or
+// weighs the texts) the texts compare by their bytes, the shorter first where one begins the other.
+int CompareBytes(int Bytes1, const void* S1, int Bytes2, const void* S2) noexcept;
+template <TSqliteCollation Compare>
+int GuardedCollation(void* Data, int Bytes1, const void* S1, int Bytes2, const void* S2) noexcept {
+    try {
+        return Compare(Data, Bytes1, S1, Bytes2, S2);
+    } catch (...) {
+        return CompareBytes(Bytes1, S1, Bytes2, S2);
+    }
+}
