@@ -516,6 +516,13 @@ void TSqliteBackend::Open(const TDbParams& Params) {
         if (walRc != SQLITE_OK) Fail(walRc);
         Exec("PRAGMA synchronous=NORMAL");
         RegisterFunctions();
+        String reason;
+        if (const int orderRc = SettleTextOrder(FDb, reason); orderRc != SQLITE_OK) {
+            if ((orderRc & 0xFF) == SQLITE_BUSY || (orderRc & 0xFF) == SQLITE_LOCKED) Fail(orderRc);
+            throw EDbError(u"Cannot rebuild the indexes of the embedded database " + file +
+                               u" in the order of its texts: " + reason,
+                           orderRc, u"HY000", false);
+        }
     } catch (...) {
         Close();
         throw;
@@ -687,11 +694,15 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
         return;
     }
     case TTsqlStepKind::Assign: {
-        std::vector<Variant> row;
+        // SELECT @v = x FROM ... assigns once for each row: the variables hold the last row's values,
+        // and keep the ones they had where no row comes (SET @v = ... always gives one row).
+        TDbResultSet set;
         {
             const TColumnTypesScope types(Batch.ColumnTypes, Batch.Params, Step.ColumnTypes);
-            FirstValue(Step.Sql, Batch, &row);
+            RunSql(Step.Sql, Batch, &set, false);
         }
+        if (set.Rows.empty()) return;
+        const std::vector<Variant>& row = set.Rows.back();
         for (size_t i = 0; i < Step.Names.size() && i < row.size(); ++i)
             Batch.Variables[UpperCase(Step.Names[i])] = row[i];
         return;

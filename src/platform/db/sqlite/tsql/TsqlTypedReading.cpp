@@ -8,6 +8,7 @@
 
 #include "platform/db/DbBackend.h"
 #include "platform/db/ServerErrors.h"
+#include "platform/db/sqlite/tsql/TsqlFunctionTable.h"
 #include "platform/db/sqlite/tsql/TsqlTypedTree.h"
 
 namespace TsqlRewrite {
@@ -135,6 +136,7 @@ public:
             for (auto& row : s.Values)
                 for (TNode* n : row) Type(*n, none);
             if (s.Query) TypeQuery(*s.Query, nullptr);
+            StoreInsert(s);
             return {};
         }
         case TStatementKind::Update:
@@ -148,6 +150,7 @@ public:
             for (TNode* n : s.Body->Others) Type(*n, scope);
             for (TNode* n : s.Body->Conditions) Type(*n, scope);
             for (auto& set : s.Sets) Type(*set.second, scope);
+            if (s.Kind == TStatementKind::Update) StoreUpdate(s);
             return {};
         }
         }
@@ -171,9 +174,151 @@ private:
             TNode* e = items[i].Expr;
             if (!e || !to.Known() || e->Type == to) continue;
             // A variable takes a value as an explicit conversion does: a text too long is cut.
-            WrapCall(*e, TsqlFunctions::Cast,
-                     {Sym(u","), TypeText(to), Sym(u","),
-                      TSqlToken{K::Text, e->Type.Known() ? u"'" + TsqlTypeName(e->Type) + u"'" : String(u"''")}});
+            WrapCall(*e, TsqlFunctions::Cast, {Sym(u","), TypeText(to), Sym(u","), SourceText(e->Type)});
+        }
+    }
+
+    // ---- stores --------------------------------------------------------------------------------
+
+    // The declared types of a table's columns, by name (all of them in order for an empty Names);
+    // "" for a column the table lacks. None for a table the database does not hold.
+    std::vector<String> DeclaredTypes(const String& Table, const std::vector<String>& Names) const {
+        std::vector<String> out;
+        if (!columns) return out;
+        const std::vector<TTsqlColumn>& table = columns(Table);
+        if (table.empty()) return out;
+        if (Names.empty()) {
+            for (const TTsqlColumn& c : table) out.push_back(c.Type);
+            return out;
+        }
+        for (const String& name : Names) {
+            String type;
+            for (const TTsqlColumn& c : table)
+                if (SameText(c.Name, name)) type = c.Type;
+            out.push_back(type);
+        }
+        return out;
+    }
+
+    // The type a value written into a column of Declared type is converted to, or Unknown where
+    // SQLite keeps what the server keeps: a text without a length or of max (the database's unlimited
+    // texts), SQLite's own INTEGER (a row id), a time, and the types taken as they come.
+    static TTsqlType StoredType(const String& Declared) {
+        String name;
+        for (const Char c : Declared) {
+            if (c == u'(' || c == u' ') break;
+            if (c != u'[' && c != u']' && c != u'"') name += c;
+        }
+        if (SameText(name, u"integer")) return TTsqlType{};
+        const TTsqlType to = TsqlTypeOf(Declared);
+        if (to.IsText())
+            return to.Base == B::Text || to.Base == B::NText || to.Length == TTsqlType::MaxLength ||
+                           Declared.find(u'(') == String::npos
+                       ? TTsqlType{}
+                       : to;
+        if (to.IsNumeric() || to.Base == B::Bit || (to.IsDateKind())) return to;
+        return TTsqlType{};
+    }
+
+    // Whether a value of From (of the literal N) is what a column of To holds without a conversion.
+    bool KeptAsWritten(const TNode& N, const TTsqlType& From, const TTsqlType& To) const {
+        const TNode& n = Inner(N);
+        // A date-time is stored rounded as its type keeps it, which a column's value is already.
+        if (From == To) return !To.IsDateKind() || n.BaseColumn;
+        if (n.Kind == TNodeKind::Literal && t[n.Begin].Is(K::Number) && To.IsInteger()) {
+            int64_t v = 0;
+            if (!TryStrToInt64(t[n.Begin].Text, v)) return false;
+            return (To.Base == B::Int && v <= INT32_MAX) || (To.Base == B::SmallInt && v <= INT16_MAX) ||
+                   (To.Base == B::TinyInt && v <= 255) || To.Base == B::BigInt;
+        }
+        if (From.IsInteger() && To.IsInteger()) return TsqlPrecedence(From.Base) <= TsqlPrecedence(To.Base);
+        // a text that fits a varchar as it is (no padding, no cut)
+        return From.IsText() && To.IsText() && To.Base != B::Char && To.Base != B::NChar &&
+               !(IsNational(From) && !IsNational(To)) && From.Length != TTsqlType::MaxLength &&
+               From.Length <= To.Length;
+    }
+
+    // N written into a column of Declared type, from a value of From: converted as the server
+    // converts what it stores (money to an integer rounded, a decimal or float cut, a text too long
+    // for its column the error 8152).
+    void Store(TNode& N, const String& Declared, const TTsqlType& From) {
+        const TTsqlType to = StoredType(Declared);
+        if (!to.Known() || N.Kind == TNodeKind::Null || N.Kind == TNodeKind::Other || KeptAsWritten(N, From, to))
+            return;
+        WrapCall(N, TsqlFunctions::Store, {Sym(u","), TypeText(to), Sym(u","), SourceText(From)});
+    }
+
+    static TSqlToken SourceText(const TTsqlType& From) {
+        return TSqlToken{K::Text, From.Known() ? u"'" + TsqlTypeName(From) + u"'" : String(u"''")};
+    }
+
+    // INSERT ... VALUES and INSERT ... SELECT: each value stored by the type of its column.
+    void StoreInsert(TStatement& S) {
+        const std::vector<String> targets = DeclaredTypes(S.Target.Name, S.InsertColumns);
+        if (targets.empty()) return;
+        if (!S.Values.empty()) {
+            // Rows of VALUES are one table: each column has the type its rows meet in.
+            std::vector<TTsqlType> types(targets.size(), TsqlType(B::Null));
+            for (const auto& row : S.Values)
+                for (size_t k = 0; k < row.size() && k < types.size(); ++k)
+                    if (row[k]->Kind != TNodeKind::Other) types[k] = TsqlDominant(types[k], row[k]->Type);
+            for (auto& row : S.Values) {
+                if (row.size() != targets.size()) continue;  // the database's error
+                for (size_t k = 0; k < row.size(); ++k) {
+                    const bool table = S.Values.size() > 1 && types[k].Known();
+                    if (table) Meet(*row[k], types[k]);
+                    Store(*row[k], targets[k], table ? types[k] : row[k]->Type);
+                }
+            }
+            return;
+        }
+        if (!S.Query || S.Query->End <= S.Query->Begin) return;
+        StoreSelected(*S.Query, targets);
+    }
+
+    // The rows selected become a common table expression whose columns are stored by position,
+    // whatever the SELECT is made of (*, UNION ...): WITH tsql_source (c1, ...) AS (query) SELECT
+    // tsql_store(c1, ...), ... FROM tsql_source.
+    void StoreSelected(TQuery& Q, const std::vector<String>& Targets) {
+        std::vector<TNode> cells(Targets.size());
+        bool any = false;
+        Toks names, select{Word(u"SELECT")};
+        for (size_t k = 0; k < Targets.size(); ++k) {
+            const String name = u"c" + IntToStr(static_cast<int64_t>(k + 1));
+            if (k) {
+                names.push_back(Sym(u","));
+                select.push_back(Sym(u","));
+            }
+            names.push_back(Word(name));
+            TNode& c = cells[k];
+            c.Kind = TNodeKind::Column;
+            const TTsqlType from = k < Q.Types.size() ? Q.Types[k] : TTsqlType{};
+            Store(c, Targets[k], from);
+            any = any || !c.Pre.empty();
+            Append(select, c.Pre);
+            select.push_back(Word(name));
+            Append(select, c.Post);
+        }
+        if (!any) return;
+        TNode* whole = tree.Make(TNodeKind::Other, Q.Begin, Q.End);
+        whole->Pre = {Word(u"WITH"), Word(u"tsql_source"), Sym(u"(")};
+        Append(whole->Pre, names);
+        Append(whole->Pre, {Sym(u")"), Word(u"AS"), Sym(u"(")});
+        whole->Post = {Sym(u")")};
+        Append(whole->Post, select);
+        Append(whole->Post, {Word(u"FROM"), Word(u"tsql_source")});
+    }
+
+    // UPDATE T SET c = x [FROM ...]: each value stored by the type of its column, the target found
+    // by its alias among the sources too (UPDATE X SET ... FROM T X).
+    void StoreUpdate(TStatement& S) {
+        String table = S.Target.Name;
+        for (const TSource& src : S.Body->Sources)
+            if (!src.Derived && !src.Function && SameText(src.Alias, S.Target.Name)) table = src.Name;
+        for (auto& [column, value] : S.Sets) {
+            if (column.empty()) continue;  // a variable
+            const std::vector<String> declared = DeclaredTypes(table, {column});
+            if (!declared.empty() && !declared[0].empty()) Store(*value, declared[0], value->Type);
         }
     }
 
@@ -274,6 +419,16 @@ private:
                 }
             }
         }
+        // The branches of a UNION, EXCEPT or INTERSECT meet in each column's type: a text meeting a
+        // number is converted to it (and fails as the server's conversion does).
+        if (Q.Cores.size() > 1)
+            for (TCore* core : Q.Cores) {
+                auto& items = core->Items;
+                bool stars = false;
+                for (const TItem& item : items) stars = stars || item.Star;
+                if (stars || items.size() != Q.Types.size()) continue;
+                for (size_t i = 0; i < items.size(); ++i) Meet(*items[i].Expr, Q.Types[i]);
+            }
         firstScope.Outer = Outer;
         for (TNode* n : Q.OrderBy) Type(*n, firstScope);
         // Values told apart (DISTINCT, UNION) or grouped: texts by the collation, as columns are.
@@ -295,7 +450,7 @@ private:
     // values apart by their bytes: 'b', 'B' and 'b  ' are one value to the server).
     void CollatedText(TNode& N) {
         if (!N.Type.IsText() || Inner(N).BaseColumn) return;
-        WrapParens(N, {Word(u"COLLATE"), Word(TsqlCollation)});
+        WrapParens(N, {Word(u"COLLATE"), CollationOf(N.Type)});
     }
 
     void TypeCore(TCore& C, const TScope* Outer, TScope& Scope) {
@@ -410,6 +565,7 @@ private:
 
     // N, of its type, brought to To where it meets a value of To.
     void Meet(TNode& N, const TTsqlType& To) {
+        if (N.Type.Base == B::VarBinary && (To.IsNumeric() || To.Base == B::Bit)) BinaryAsNumber(N);
         const TTsqlType& from = N.Type;
         if (from.Base == B::Null || !To.Known() || from == To) return;
         if (!from.Known() && !TakesType(N)) return;
@@ -461,22 +617,25 @@ private:
         after.insert(after.end(), t.begin() + static_cast<std::ptrdiff_t>(Param.Begin),
                      t.begin() + static_cast<std::ptrdiff_t>(Param.End));
         WrapCall(Text, TsqlFunctions::AsOperand, after);
-        WrapParens(Text, {Word(u"COLLATE"), Word(TsqlCollation)});
+        WrapParens(Text, {Word(u"COLLATE"), CollationOf(Text.Type)});
     }
 
     // Texts that meet with no column of a table among them compare under the database's collation
     // (SQLite would compare an expression's bytes).
     void Collated(std::initializer_list<TNode*> Values) {
         bool text = false;
+        TTsqlType met;
         for (const TNode* v : Values) {
-            if (Inner(*v).BaseColumn) return;
+            if (Inner(*v).BaseColumn) return NationalMeetsColumn(Values);
             if (v->Type.Known() && !v->Type.IsText()) return;
             if (!v->Type.Known() && v->Type.Base != B::Null && !TakesType(*v)) return;
             text = text || v->Type.IsText();
+            if (v->Type.IsText() && (!met.IsText() || TsqlPrecedence(v->Type.Base) > TsqlPrecedence(met.Base)))
+                met = v->Type;
         }
         if (!text) return;
         TNode& first = **Values.begin();
-        WrapParens(first, {Word(u"COLLATE"), Word(TsqlCollation)});
+        WrapParens(first, {Word(u"COLLATE"), CollationOf(met)});
     }
 
     // ---- expressions ---------------------------------------------------------------------------
@@ -490,6 +649,7 @@ private:
             N.Type = TsqlLiteralType(t[N.Begin].Text, t[N.Begin].Is(K::Text));
             if (N.Type.Base == B::Decimal && !ExactInSqlite(t[N.Begin].Text, N.Type))
                 Unsupported(u"the number " + t[N.Begin].Text + u" (decimals are kept below 10^15)");
+            if (N.Type.Base == B::VarBinary) BinaryLiteral(N);
             break;
         case TNodeKind::Null: N.Type = TsqlType(B::Null); break;
         case TNodeKind::Param: break;
@@ -600,19 +760,34 @@ private:
             for (TItem& item : core->Items) {
                 if (!item.Expr || !item.Expr->Type.IsText() || Inner(*item.Expr).BaseColumn) continue;
                 if (!Named && item.Alias.empty() && core == Q.Cores[0]) continue;
-                WrapParens(*item.Expr, {Word(u"COLLATE"), Word(TsqlCollation)});
+                WrapParens(*item.Expr, {Word(u"COLLATE"), CollationOf(item.Expr->Type)});
             }
+    }
+
+    // A varchar column meeting a national text: the server converts the column, so that they compare
+    // in the national order (and no index of the column serves, there neither).
+    // The first of the values decides the collation of an IN list; an explicit one wins on either side.
+    template <class TValues> static void NationalMeetsColumn(const TValues& Values) {
+        bool national = false, column = false;
+        for (const TNode* v : Values) {
+            if (IsNational(v->Type)) national = true;
+            else if (Inner(*v).BaseColumn && v->Type.IsText()) column = true;
+        }
+        if (national && column) WrapParens(**Values.begin(), {Word(u"COLLATE"), Word(TsqlNationalCollation)});
     }
 
     void CollatedList(TNode& N) {
         bool text = false;
+        TTsqlType met;
         for (const TNode* v : N.Args) {
-            if (Inner(*v).BaseColumn && v == N.Args[0]) return;
+            if (Inner(*v).BaseColumn && v == N.Args[0]) return NationalMeetsColumn(N.Args);
             if (v->Type.Known() && !v->Type.IsText()) return;
             if (!v->Type.Known() && v->Type.Base != B::Null && !TakesType(*v)) return;
             text = text || v->Type.IsText();
+            if (v->Type.IsText() && (!met.IsText() || TsqlPrecedence(v->Type.Base) > TsqlPrecedence(met.Base)))
+                met = v->Type;
         }
-        if (text) WrapParens(*N.Args[0], {Word(u"COLLATE"), Word(TsqlCollation)});
+        if (text) WrapParens(*N.Args[0], {Word(u"COLLATE"), CollationOf(met)});
     }
 
     static TTsqlType GlobalType(const String& Name) {
@@ -652,35 +827,32 @@ private:
         N.Type = Results(results);
     }
 
-    // The arguments of the text functions are texts: a decimal, money, float or datetime is the text
-    // the server converts it to ('12.50', '1.23457e+008', 'Jul  1 2023 10:00AM'), not SQLite's.
-    void TextArguments(TNode& N) {
-        static const struct {
-            const char16_t* Name;
-            unsigned Args;  // a bit for each argument that is a text
-        } functions[] = {{u"LEN", 1},     {u"UPPER", 1},   {u"LOWER", 1},     {u"LTRIM", 1}, {u"RTRIM", 1},
-                         {u"TRIM", 1},    {u"REVERSE", 1}, {u"SUBSTRING", 1}, {u"LEFT", 1},  {u"RIGHT", 1},
-                         {u"REPLACE", 7}, {u"STUFF", 9},   {u"CHARINDEX", 3}};
-        unsigned args = 0;
-        for (const auto& fn : functions)
-            if (N.Op == fn.Name) args = fn.Args;
-        for (size_t k = 0; k < N.Args.size() && k < 4; ++k) {
-            if (!(args & (1u << k))) continue;
+    // The arguments converted as the function's entry says: a text argument of a decimal, money,
+    // float or datetime is the text the server converts it to ('12.50', '1.23457e+008', 'Jul  1 2023
+    // 10:00AM'), not SQLite's; a date-time argument reads a text or a number as a datetime.
+    void Arguments(TNode& N, const TTsqlFunction& F) {
+        for (size_t k = 0; k < N.Args.size(); ++k) {
             TNode& a = *N.Args[k];
-            const TTsqlType& at = a.Type;
-            if (at.Base == B::DateTime || at.Base == B::SmallDateTime) WrapCall(a, TsqlFunctions::Varchar);
-            else if (at.Base == B::Decimal || at.IsMoney() || at.Base == B::Float || at.Base == B::Real)
-                WrapCall(a, TsqlFunctions::Cast,
-                         {Sym(u","), TypeText(TsqlType(B::Varchar, 40)), Sym(u","), TypeText(at)});
+            const TTsqlType at = a.Type;
+            switch (TsqlArgumentOf(F, k)) {
+            case TTsqlArgument::Text:
+                if (at.Base == B::DateTime || at.Base == B::SmallDateTime) WrapCall(a, TsqlFunctions::Varchar);
+                else if (at.Base == B::Decimal || at.IsMoney() || at.Base == B::Float || at.Base == B::Real)
+                    WrapCall(a, TsqlFunctions::Cast,
+                             {Sym(u","), TypeText(TsqlType(B::Varchar, 40)), Sym(u","), TypeText(at)});
+                break;
+            case TTsqlArgument::DateTime:
+                if (!at.IsDateKind()) Meet(a, TsqlType(B::DateTime));
+                break;
+            case TTsqlArgument::AsIs: break;
+            }
         }
     }
 
     void CallOf(TNode& N) {
         const String& f = N.Op;
-        auto arg = [&](size_t k) -> TNode& { return *N.Args[k]; };
         auto type = [&](size_t k) { return k < N.Args.size() ? N.Args[k]->Type : TTsqlType{}; };
         const bool window = f.find(u" OVER") != String::npos;
-        TextArguments(N);
         if (IsAggregate(N) || window) {
             const String name = window ? f.substr(0, f.find(u' ')) : f;
             if (name == u"ROW_NUMBER" || name == u"RANK" || name == u"DENSE_RANK" || name == u"NTILE") {
@@ -701,7 +873,32 @@ private:
             Aggregate(N, name);
             return;
         }
-        if (f == u"ISNULL" && N.Args.size() == 2) {
+        const TTsqlFunction* entry = FindTsqlFunction(f);
+        // A function the table does not know keeps its call, of a type not known; one called with
+        // arguments it does not take is refused by the rewrites.
+        if (!entry || N.Args.size() < static_cast<size_t>(entry->MinArgs) ||
+            N.Args.size() > static_cast<size_t>(entry->MaxArgs))
+            return;
+        if (entry->Compute == TTsqlCompute::Refused) Unsupported(UpperCase(f));
+        Arguments(N, *entry);
+        Special(N, *entry);
+        if (entry->Result != TTsqlResultRule::Typing) {
+            std::vector<TTsqlType> types;
+            for (const TNode* a : N.Args) types.push_back(a->Type);
+            N.Type = TsqlResultOf(*entry, types);
+        }
+        if (!N.Replaced && (entry->Compute == TTsqlCompute::Shape || entry->Compute == TTsqlCompute::Typed)) {
+            N.Replaced = true;
+            N.Shape = TsqlFunctionShape(*entry, N.Args.size(), N.Type);
+        }
+    }
+
+    // The functions whose types or forms follow rules of their own.
+    void Special(TNode& N, const TTsqlFunction& F) {
+        const String f = F.Name;
+        auto arg = [&](size_t k) -> TNode& { return *N.Args[k]; };
+        auto type = [&](size_t k) { return k < N.Args.size() ? N.Args[k]->Type : TTsqlType{}; };
+        if (f == u"ISNULL") {
             // The type of the value checked (of the replacement where that is NULL).
             N.Type = type(0).Base == B::Null ? type(1) : type(0);
             if (type(0).Known()) {
@@ -721,11 +918,11 @@ private:
             N.Type = Results(N.Args);
             return;
         }
-        if (f == u"IIF" && N.Args.size() == 3) {
+        if (f == u"IIF") {
             N.Type = Results({N.Args[1], N.Args[2]});
             return;
         }
-        if (f == u"NULLIF" && N.Args.size() == 2) {
+        if (f == u"NULLIF") {
             N.Type = type(0);
             Compare(arg(0), arg(1));
             N.Replaced = true;
@@ -733,103 +930,13 @@ private:
                        Word(u"THEN"), Word(u"NULL"), Word(u"ELSE"), Hole(0),   Word(u"END")};
             return;
         }
-        if (f == u"GETDATE" || f == u"GETUTCDATE" || f == u"SYSDATETIME" || f == u"SYSUTCDATETIME") {
-            N.Type = TsqlType(B::DateTime);
-            return;
-        }
-        if (f == u"DATEADD" && N.Args.size() == 3) {
+        if (f == u"DATEADD") {
             const TTsqlType d = type(2);
             N.Type = d.IsDateKind() ? d : TsqlType(B::DateTime);
             if (d.Base == B::Date) WrapCall(N, u"date");
             return;
         }
-        if ((f == u"YEAR" || f == u"MONTH" || f == u"DAY") && N.Args.size() == 1) {
-            // DATEPART of the part: a text or a number is read as a datetime
-            if (!type(0).IsDateKind()) Meet(*N.Args[0], TsqlType(B::DateTime));
-            N.Type = TsqlType(B::Int);
-            N.Replaced = true;
-            N.Shape = {Word(TsqlFunctions::DatePart),
-                       Sym(u"("),
-                       TSqlToken{K::Text, u"'" + LowerCase(f) + u"'"},
-                       Sym(u","),
-                       Hole(0),
-                       Sym(u")")};
-            return;
-        }
-        if (f == u"DATEDIFF" || f == u"DATEPART" || f == u"YEAR" || f == u"MONTH" || f == u"DAY" || f == u"LEN" ||
-            f == u"CHARINDEX" || f == u"PATINDEX" || f == u"ASCII" || f == u"UNICODE" || f == u"ISNUMERIC" ||
-            f == u"ISDATE" || f == u"OBJECT_ID" || (f == u"SIGN" && type(0).IsInteger())) {
-            N.Type = TsqlType(B::Int);
-            return;
-        }
-        if (f == u"DATALENGTH" && N.Args.size() == 1) {
-            DataLength(N);
-            return;
-        }
-        if (f == u"DATEDIFF_BIG") {
-            N.Type = TsqlType(B::BigInt);
-            return;
-        }
-        if (f == u"DATENAME") {
-            N.Type = TsqlType(B::NVarchar, 30);
-            return;
-        }
-        if (f == u"UPPER" || f == u"LOWER" || f == u"LTRIM" || f == u"RTRIM" || f == u"TRIM" || f == u"REVERSE" ||
-            f == u"SUBSTRING" || f == u"LEFT" || f == u"RIGHT" || f == u"REPLACE" || f == u"STUFF") {
-            TTsqlType s = type(0);
-            if (s.IsText()) {
-                if (s.Base == B::Char) s.Base = B::Varchar;
-                if (s.Base == B::NChar) s.Base = B::NVarchar;
-                if (f == u"REPLACE" || f == u"STUFF") s.Length = s.Base == B::NVarchar ? 4000 : 8000;
-                N.Type = s;
-            } else if (s.Known() || s.Base == B::Null) {
-                N.Type = TsqlType(B::Varchar, 8000);
-            }
-            return;
-        }
-        if (f == u"SPACE" || f == u"REPLICATE") {
-            N.Type = type(0).Base == B::NVarchar ? TsqlType(B::NVarchar, 4000) : TsqlType(B::Varchar, 8000);
-            return;
-        }
-        if (f == u"STR") {
-            N.Type = TsqlType(B::Char, 10);
-            return;
-        }
-        if (f == u"CHAR") {
-            N.Type = TsqlType(B::Char, 1);
-            return;
-        }
-        if (f == u"NCHAR") {
-            N.Type = TsqlType(B::NChar, 1);
-            return;
-        }
-        if (f == u"ABS" || f == u"CEILING" || f == u"FLOOR" || f == u"ROUND" || f == u"POWER") {
-            const TTsqlType a = type(0);
-            N.Type = a.Base == B::Bit || a.IsText() ? TsqlType(B::Float) : a;
-            return;
-        }
-        if (f == u"SQRT" || f == u"LOG" || f == u"LOG10" || f == u"EXP" || f == u"SIN" || f == u"COS" || f == u"TAN" ||
-            f == u"RAND" || f == u"PI" || f == u"SQUARE" || f == u"ATAN" || f == u"ASIN" || f == u"ACOS") {
-            N.Type = TsqlType(B::Float);
-            return;
-        }
-        if (f == u"NEWID") {
-            N.Type = TsqlType(B::UniqueIdentifier);
-            return;
-        }
-        if (f == u"OBJECT_NAME" || f == u"DB_NAME" || f == u"USER_NAME" || f == u"SUSER_SNAME" || f == u"HOST_NAME" ||
-            f == u"APP_NAME" || f == u"SUSER_NAME") {
-            N.Type = TsqlType(B::NVarchar, 128);
-            return;
-        }
-        if (f == u"SCOPE_IDENTITY" || f == u"IDENT_CURRENT") {
-            N.Type = TsqlType(B::Decimal, 0, 38, 0);
-            return;
-        }
-        if (f == u"XACT_STATE" || f == u"COL_LENGTH") {
-            N.Type = TsqlType(B::SmallInt);
-            return;
-        }
+        if (f == u"DATALENGTH") DataLength(N);
     }
 
     // The bytes a value of its type takes on the server: a char(n) its length, a varchar its text's,
@@ -874,6 +981,10 @@ private:
     static bool IsNational(const TTsqlType& T) {
         return T.Base == B::NChar || T.Base == B::NVarchar || T.Base == B::NText;
     }
+    // The collation a text of type T compares under: the national texts' order differs from varchar's.
+    static TSqlToken CollationOf(const TTsqlType& T) {
+        return Word(IsNational(T) ? TsqlNationalCollation : TsqlCollation);
+    }
 
     // LIKE of national texts: the text's trailing blanks need a match.
     void NationalLike(TNode& N) {
@@ -910,11 +1021,44 @@ private:
             WrapCall(N, TsqlFunctions::Check, {Sym(u","), TypeText(r)});
     }
 
+    // 0x0A0B is varbinary: the bytes as SQLite writes a blob (an odd count of digits has a 0 first).
+    void BinaryLiteral(TNode& N) {
+        String digits = t[N.Begin].Text.substr(2);
+        if (digits.size() % 2) digits.insert(digits.begin(), u'0');
+        N.Type.Length = std::max<int>(static_cast<int>(digits.size() / 2), 1);
+        N.Replaced = true;
+        N.Shape = {Word(u"X'" + digits + u"'")};
+    }
+
+    // A binary literal meeting a number is that number (0x0A is 10); SQLite's hexadecimal integer.
+    static void BinaryAsNumber(TNode& N) {
+        TNode& n = const_cast<TNode&>(Inner(N));
+        if (n.Kind != TNodeKind::Literal || n.Type.Base != B::VarBinary) return;
+        n.Replaced = false;
+        n.Shape.clear();
+        n.Type = TsqlType(B::BigInt);
+        if (N.Kind == TNodeKind::Paren) N.Type = n.Type;
+    }
+
+    // An integer literal meeting a decimal is a decimal of its own digits (4 is decimal(1,0) there,
+    // not int's ten digits), as the server types the constant.
+    TTsqlType OperandType(const TNode& N, const TTsqlType& Other) const {
+        const TNode* n = &Inner(N);
+        if (n->Kind == TNodeKind::Unary && n->Op == u"-") n = &Inner(*n->Args[0]);
+        if (Other.Base != B::Decimal || n->Kind != TNodeKind::Literal || n->Type.Base != B::Int) return N.Type;
+        const String& text = t[n->Begin].Text;
+        const size_t first = text.find_first_not_of(u'0');
+        const int digits = first == String::npos ? 1 : static_cast<int>(text.size() - first);
+        return TsqlType(B::Decimal, 0, digits, 0);
+    }
+
     void Arithmetic(TNode& N) {
         TNode& a = *N.Args[0];
         TNode& b = *N.Args[1];
         const Char op = N.Op.size() == 1 ? N.Op[0] : u'?';
-        const TTsqlType ta = a.Type, tb = b.Type;
+        if (a.Type.Base == B::VarBinary && (b.Type.IsNumeric() || b.Type.Base == B::Bit)) BinaryAsNumber(a);
+        if (b.Type.Base == B::VarBinary && (a.Type.IsNumeric() || a.Type.Base == B::Bit)) BinaryAsNumber(b);
+        const TTsqlType ta = OperandType(a, b.Type), tb = OperandType(b, a.Type);
         if (op == u'&' || op == u'|' || op == u'^') {
             N.Type = TsqlDominant(ta, tb);
             return;
@@ -1020,33 +1164,44 @@ private:
         const TTsqlType from = N.Args[0]->Type;
         const TTsqlType& to = N.Target;
         const bool style = N.Args.size() > 1;
-        if (from == to || !from.Known()) return;
+        // A parameter (an untyped variable) is converted from the type of the value it holds.
+        if (from == to || (!from.Known() && !TakesType(*N.Args[0]))) return;
         // Only datetime and smalldatetime are made from a number (its days since 1900-01-01).
         if ((from.IsNumeric() || from.Base == B::Bit) &&
             (to.Base == B::Date || to.Base == B::Time || to.Base == B::DateTime2))
             throw EDbError(u"Explicit conversion from data type " + BaseName(from) + u" to " + BaseName(to) +
                                u" is not allowed.",
                            ServerError::ConversionNotAllowed, u"22005", false);
-        if (style && from.IsMoney() && to.IsText() && Inner(*N.Args[1]).Kind == TNodeKind::Literal &&
-            t[Inner(*N.Args[1]).Begin].Text == u"2") {
+        // tsql_cast(value, to, from [, style])
+        const auto castShape = [&](const TSqlToken* Style) {
+            N.Replaced = true;
+            N.Shape = {Word(TsqlFunctions::Cast), Sym(u"("), Hole(0), Sym(u","), TypeText(to), Sym(u","),
+                       SourceText(from)};
+            if (Style) Append(N.Shape, {Sym(u","), *Style});
+            N.Shape.push_back(Sym(u")"));
+        };
+        const TNode* styleLiteral =
+            style && Inner(*N.Args[1]).Kind == TNodeKind::Literal ? &Inner(*N.Args[1]) : nullptr;
+        const String moneyStyle =
+            styleLiteral && from.IsMoney() && to.IsText() ? t[styleLiteral->Begin].Text : String();
+        if (moneyStyle == u"2") {
             // Style 2 of money: four places, no thousands separators.
             N.Replaced = true;
             N.Shape = {Word(u"printf"), Sym(u"("), TSqlToken{K::Text, u"'%.4f'"}, Sym(u","), Hole(0), Sym(u")")};
             return;
         }
+        // Style 0 of money: two places; style 1: two places, commas between the thousands.
+        if (moneyStyle == u"0" || moneyStyle == u"1") return castShape(&t[styleLiteral->Begin]);
+        // Only datetime and smalldatetime are numbers (days since 1900-01-01, an int rounded at noon).
+        const bool days = from.Base == B::DateTime || from.Base == B::SmallDateTime;
+        if (to.IsNumeric() && from.IsDateKind() && !days)
+            throw EDbError(u"Explicit conversion from data type " + BaseName(from) + u" to " + BaseName(to) +
+                               u" is not allowed.",
+                           ServerError::ConversionNotAllowed, u"22005", false);
         bool typed = false;
-        if (to.IsNumeric()) typed = !from.IsDateKind();
+        if (to.IsNumeric()) typed = !from.IsDateKind() || days;
         else if (to.IsText()) typed = !style || from.IsText();
-        if (!typed) return;
-        N.Replaced = true;
-        N.Shape = {Word(TsqlFunctions::Cast),
-                   Sym(u"("),
-                   Hole(0),
-                   Sym(u","),
-                   TypeText(to),
-                   Sym(u","),
-                   TSqlToken{K::Text, from.Known() ? u"'" + TsqlTypeName(from) + u"'" : String(u"''")},
-                   Sym(u")")};
+        if (typed) castShape(nullptr);
     }
 };
 

@@ -194,6 +194,7 @@ private:
     TQuery* Query() {
         tree.Queries.emplace_back();
         TQuery* q = &tree.Queries.back();
+        q->Begin = p;
         for (;;) {
             if (IsOpenAt()) {
                 // ( query ) as a term of a UNION: its cores count as the union's.
@@ -229,6 +230,7 @@ private:
         }
         if (At(u"OFFSET")) Offset(*q);
         if (At(u"FOR")) Unsupported(u"FOR " + (p + 1 < t.size() ? UpperCase(t[p + 1].Text) : String()));
+        q->End = p;
         return q;
     }
 
