@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace {
+namespace deep_input {
 
 String Repeat(StringView Part, int Times) {
     String out;
@@ -105,4 +105,4 @@ TEST_F(TsqlDeepInput, EveryDepthEndsInAnAnswerOrARefusalOnAOneMegabyteStack) {
     }
 }
 
-}  // namespace
+}  // namespace deep_input
