@@ -744,7 +744,7 @@ private:
         if (tok.IsSymbol(u"$")) {
             // $1.50: a money literal, the number right after the sign
             if (p + 1 >= t.size() || !t[p + 1].Is(K::Number) || t[p + 1].Text.find_first_of(u"eExX") != String::npos)
-                throw TNotRead{};
+                Unsupported(u"money literals ($" + (p + 1 < t.size() ? t[p + 1].Text : String()) + u")");
             TNode* n = tree.Make(TNodeKind::Literal, p, p + 2);
             p += 2;
             return n;
