@@ -5,10 +5,14 @@
 
 namespace ServerError {
 
+// "Incorrect syntax near '>'." (a symbol or a name)
+inline constexpr int SyntaxError = 102;
 // "Must declare the scalar variable ..."
 inline constexpr int UndeclaredVariable = 137;
 // "Procedure or function ... expects parameter ..., which was not supplied."
 inline constexpr int ParameterNotSupplied = 201;
+// "Incorrect syntax near the keyword 'IS'."
+inline constexpr int SyntaxNearKeyword = 156;
 // "Operand type clash: ... is incompatible with ..."
 inline constexpr int OperandTypeClash = 206;
 // "Invalid column name ..."
@@ -36,12 +40,19 @@ inline constexpr int SmallDateTimeOutOfRange = 296;
 inline constexpr int DateAddOverflow = 517;
 // "Subquery returned more than 1 value. ..." (a subquery used as an expression)
 inline constexpr int SubqueryRows = 512;
+// "The statement terminated. The maximum recursion 100 has been exhausted before statement completion."
+inline constexpr int MaxRecursion = 530;
 // "Invalid length parameter passed to the left function." (also right)
 inline constexpr int InvalidLength = 536;
+// "Invalid length parameter passed to the substring function."
+inline constexpr int SubstringLength = 537;
 // "Explicit conversion from data type date to int is not allowed."
 inline constexpr int ConversionNotAllowed = 529;
 // A SAVE TRANSACTION without a transaction begun.
 inline constexpr int SaveWithoutTransaction = 628;
+// "The ORDER BY clause is invalid in views, inline functions, derived tables, subqueries, and common
+// table expressions, unless TOP, OFFSET or FOR XML is also specified."
+inline constexpr int OrderByInNestedQuery = 1033;
 // The session was chosen as a deadlock's victim (the embedded database: a write conflict that
 // cannot wait); its transaction is rolled back.
 inline constexpr int Deadlock = 1205;
@@ -61,6 +72,8 @@ inline constexpr int CommitWithoutTransaction = 3902;
 inline constexpr int RollbackWithoutTransaction = 3903;
 // The transaction can no longer be committed (the database rolled it back).
 inline constexpr int UncommittableTransaction = 3930;
+// "An expression of non-boolean type specified in a context where a condition is expected, near ..."
+inline constexpr int NonBooleanCondition = 4145;
 // "Cannot find the object ... because it does not exist or you do not have permissions."
 inline constexpr int ObjectNotFound = 4902;
 // "Cannot roll back ... No transaction or savepoint of that name was found."

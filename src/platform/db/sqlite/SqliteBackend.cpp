@@ -517,6 +517,8 @@ void TSqliteBackend::Open(const TDbParams& Params) {
     FWriting = false;
     FLastRowCount = 0;
     FLastError = 0;
+    FIdentity.reset();
+    FScopeIdentity.reset();
     FNoCount = false;
     FSavepoints.clear();
     FSpid = NextSpid++;
@@ -596,7 +598,11 @@ void TSqliteBackend::Rollback() {
     FTranCount = 0;
     FSavepoints.clear();
     const bool writing = std::exchange(FWriting, false);
-    if (writing && !sqlite3_get_autocommit(FDb)) Exec("ROLLBACK");
+    if (writing && !sqlite3_get_autocommit(FDb)) {
+        const auto seeds = IdentitySeeds();
+        Exec("ROLLBACK");
+        KeepIdentitySeeds(seeds);
+    }
 }
 
 TDbResult TSqliteBackend::Execute(StringView Sql, const std::vector<Variant>& Params) {
@@ -702,6 +708,7 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
         // Only the outermost transaction's name counts: a nested BEGIN TRAN's is not kept.
         const bool outermost = FTranCount == 0;
         StartTransaction();
+        FLastRowCount = 0;
         if (outermost && !Step.Names.empty()) FTranName = TranName(Step.Names[0]);
         return;
     }
@@ -709,6 +716,7 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
         if (FTranCount == 1) Commit();
         else if (FTranCount > 1) --FTranCount;
         else Commit();  // raises: no transaction
+        FLastRowCount = 0;
         return;
     case TTsqlStepKind::RollbackTran: {
         if (Step.Names.empty()) return Rollback();
@@ -727,7 +735,11 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
         // The savepoints made after it are gone; it stays. Before the first write nothing was
         // written since it.
         const size_t at = static_cast<size_t>(FSavepoints.rend() - it) - 1;
-        if (FWriting) Exec(("ROLLBACK TO " + SqliteSavepoint(at)).c_str());
+        if (FWriting) {
+            const auto seeds = IdentitySeeds();
+            Exec(("ROLLBACK TO " + SqliteSavepoint(at)).c_str());
+            KeepIdentitySeeds(seeds);
+        }
         FSavepoints.resize(at + 1);
         return;
     }
@@ -744,12 +756,20 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
         // Before the first write the savepoint is only noted: BeginWrite makes it.
         if (FWriting) Exec(("SAVEPOINT " + SqliteSavepoint(FSavepoints.size() - 1)).c_str());
         return;
-    case TTsqlStepKind::SetLockTimeout: SetLockTimeout(static_cast<int>(Step.Number)); return;
+    // SET of an option leaves no rows counted.
+    case TTsqlStepKind::SetLockTimeout:
+        SetLockTimeout(static_cast<int>(Step.Number));
+        FLastRowCount = 0;
+        return;
     case TTsqlStepKind::SetIsolation:
         // Readers see the last committed state and never wait, in every isolation level the
         // library asks for.
+        FLastRowCount = 0;
         return;
-    case TTsqlStepKind::SetNoCount: FNoCount = Step.Number != 0; return;
+    case TTsqlStepKind::SetNoCount:
+        FNoCount = Step.Number != 0;
+        FLastRowCount = 0;
+        return;
     case TTsqlStepKind::InputBuffer: {
         const Variant spid = FirstValue(Step.Sql, Batch);
         String text;
@@ -789,16 +809,20 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
                 args.push_back(std::move(a));
             }
         }
-        // The stand-in's own statements do not replace the call, also when it fails.
+        // The stand-in's own statements do not replace the call, also when it fails, nor the
+        // identity value of the batch's own scope.
         const String statement = FLastStatement;
+        const std::optional<int64_t> scopeIdentity = FScopeIdentity;
         TDbResult r;
         try {
             r = entry->Procedure(*this, args);
         } catch (...) {
             FLastStatement = statement;
+            FScopeIdentity = scopeIdentity;
             throw;
         }
         FLastStatement = statement;
+        FScopeIdentity = scopeIdentity;
         for (size_t i = 0; i < args.size() && i < Step.Outputs.size(); ++i)
             if (!Step.Outputs[i].empty()) Batch.Variables[UpperCase(Step.Outputs[i])] = args[i].Value;
         // A stand-in that returns ends normally: status 0, as a procedure without RETURN.
@@ -920,6 +944,7 @@ void TSqliteBackend::RunStatement(sqlite3_stmt* St, TBatch& Batch, TDbResultSet*
         described = true;
         if (Into) Into->Columns = DescribeSqliteColumns(St, HaveRow, Batch.ColumnTypes, &pads);
     };
+    BeginValues();
     for (int rc = FirstStep(St);; rc = sqlite3_step(St)) {
         if (rc != SQLITE_ROW) {
             if (rc != SQLITE_DONE) {
@@ -939,6 +964,7 @@ void TSqliteBackend::RunStatement(sqlite3_stmt* St, TBatch& Batch, TDbResultSet*
         Into->Rows.push_back(std::move(row));
     }
     if (!described && columns > 0) describe(false);
+    EndValues(St);
     FLastError = 0;
     if (columns > 0) {
         FLastRowCount = rows;

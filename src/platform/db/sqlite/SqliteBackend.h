@@ -28,7 +28,8 @@
 //
 // TSqliteBackend is implemented in SqliteBackend.cpp (the session, its transactions and the running
 // of statements), SqliteBatchPlan.cpp (the translation and the checks of a batch) and
-// SqliteSessionFunctions.cpp (what each session installs on its connection); the values, the
+// SqliteSessionFunctions.cpp (what each session installs on its connection, and the identity values
+// its statements leave); the values, the
 // comparison rules and the helpers they share are SqliteBackendInternal.h.
 #pragma once
 
@@ -36,7 +37,9 @@
 #include "platform/db/sqlite/SqliteColumns.h"
 
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -77,6 +80,11 @@ public:
     int TranCount() const { return FTranCount; }
     int XactState() const;
     int64_t LastRowCount() const { return FLastRowCount; }
+    // The last identity value the session's inserts gave (@@IDENTITY), and the last of the statements
+    // the batch runs itself, not those of a procedure it calls (SCOPE_IDENTITY()); none after an
+    // insert into a table without an identity column.
+    std::optional<int64_t> LastIdentity() const { return FIdentity; }
+    std::optional<int64_t> ScopeIdentity() const { return FScopeIdentity; }
     int LastError() const { return FLastError; }
     sqlite3* Handle() const { return FDb; }
 
@@ -123,6 +131,14 @@ private:
     void CheckCompiles(const String& Sql, const std::vector<String>& Declared);
     void SetLockTimeout(int Ms);
     void RegisterFunctions();
+    // The session's values a statement sets (SqliteSessionFunctions.cpp): BeginValues before it
+    // runs, EndValues after it ran (or failed) with the rows it changed or read.
+    void BeginValues();
+    void EndValues(sqlite3_stmt* St);
+    // The identity values the transaction gave, which a rollback does not give back: read before
+    // SQLite's ROLLBACK (or ROLLBACK TO) and written again after it.
+    std::vector<std::pair<String, int64_t>> IdentitySeeds();
+    void KeepIdentitySeeds(const std::vector<std::pair<String, int64_t>>& Seeds);
     void RequireOpen() const;
     [[noreturn]] void Fail(int Rc) const;
 
@@ -132,6 +148,10 @@ private:
     int FLockTimeout = -1;
     int64_t FLastRowCount = 0;
     int FLastError = 0;
+    std::optional<int64_t> FIdentity, FScopeIdentity;
+    // The rows the statement running now inserted: the table and the row id of the last of each run
+    // of rows into one table, in order (SQLite's update hook).
+    std::vector<std::pair<std::string, int64_t>> FInserted;
     bool FNoCount = false;
     bool FWriting = false;  // the transaction has begun SQLite's, holding the write lock
     bool FWal = false;      // the database keeps a write-ahead log

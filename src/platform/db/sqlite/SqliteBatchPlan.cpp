@@ -38,6 +38,17 @@ bool IsMissingConstruct(const char* Message) {
     return false;
 }
 
+[[noreturn]] void Undeclared(const String& Variable) {
+    throw EDbError(u"Must declare the scalar variable \"" + Variable + u"\".", ServerError::UndeclaredVariable,
+                   u"42000", false);
+}
+
+// A variable is declared before a value is set into it, whether the statement runs or not.
+void RequireDeclared(const std::vector<String>& Names, const std::vector<String>& Declared) {
+    for (const String& n : Names)
+        if (std::find(Declared.begin(), Declared.end(), UpperCase(n)) == Declared.end()) Undeclared(n);
+}
+
 }  // namespace
 
 TTsqlPlan TSqliteBackend::Translate(StringView Sql) {
@@ -69,8 +80,9 @@ void TSqliteBackend::CheckSteps(const std::vector<TTsqlStep>& Steps, bool Compil
         if (!Runs) {
             // A statement of IF or ELSE runs only as the data decide, and then meets what it
             // lacks itself (a procedure missing, as on the server): only its variables count.
-            if (step.Kind == TTsqlStepKind::Declare || step.Kind == TTsqlStepKind::Assign)
+            if (step.Kind == TTsqlStepKind::Declare)
                 for (const String& n : step.Names) Declared.push_back(UpperCase(n));
+            if (step.Kind == TTsqlStepKind::Assign) RequireDeclared(step.Names, Declared);
             CheckSteps(step.Then, Compile, Declared, false);
             CheckSteps(step.Else, Compile, Declared, false);
             continue;
@@ -89,9 +101,8 @@ void TSqliteBackend::CheckSteps(const std::vector<TTsqlStep>& Steps, bool Compil
             break;
         }
         case TTsqlStepKind::Assign:
+            RequireDeclared(step.Names, Declared);
             if (Compile) CheckCompiles(step.Sql, Declared);
-            // A variable set without DECLARE is served as one declared there.
-            for (const String& n : step.Names) Declared.push_back(UpperCase(n));
             break;
         case TTsqlStepKind::Sql:
         case TTsqlStepKind::If:
@@ -122,8 +133,6 @@ void TSqliteBackend::CheckCompiles(const String& Sql, const std::vector<String>&
         const char* name = sqlite3_bind_parameter_name(st.St, i);
         if (!name || name[0] != '@') continue;
         const String variable = Utf8ToString(name);
-        if (std::find(Declared.begin(), Declared.end(), UpperCase(variable)) == Declared.end())
-            throw EDbError(u"Must declare the scalar variable \"" + variable + u"\".", ServerError::UndeclaredVariable,
-                           u"42000", false);
+        if (std::find(Declared.begin(), Declared.end(), UpperCase(variable)) == Declared.end()) Undeclared(variable);
     }
 }

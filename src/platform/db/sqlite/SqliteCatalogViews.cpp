@@ -44,6 +44,9 @@ struct TSchemaCache {
 
 using TRowSource = TRows (*)(sqlite3* Db, TSchemaCache& Cache);
 
+// An object's type code as the server's char(2) holds it: 'U ', 'PK'.
+String XType(const String& Code) { return Code.size() < 2 ? Code + String(2 - Code.size(), u' ') : Code; }
+
 template <typename F> TRows SchemaRows(sqlite3* Db, TSchemaCache& Cache, unsigned Part, F Make) {
     TSessionCatalog::TPart& session = Cache.Session->Parts[Part == SchemaObjects ? 0 : Part == SchemaColumns ? 1 : 2];
     int version = -1;
@@ -69,12 +72,12 @@ TRows ServerObjectRows(sqlite3*, TSchemaCache&) {
     const auto& procs = SqliteProcedures();
     for (size_t i = 0; i < procs.size(); ++i)
         if (procs[i].Scope == TSqliteObjectScope::Database)
-            rows.push_back({FirstProcedureId + static_cast<int64_t>(i), procs[i].Name, String(u"P")});
+            rows.push_back({FirstProcedureId + static_cast<int64_t>(i), procs[i].Name, XType(u"P")});
     const auto& fns = SqliteFunctions();
     for (size_t i = 0; i < fns.size(); ++i) {
         bool seen = false;  // a function registered for several argument counts is one object
         for (size_t j = 0; j < i; ++j) seen = seen || SameText(fns[j].Name, fns[i].Name);
-        if (!seen) rows.push_back({FirstFunctionId + static_cast<int64_t>(i), fns[i].Name, String(u"FN")});
+        if (!seen) rows.push_back({FirstFunctionId + static_cast<int64_t>(i), fns[i].Name, XType(u"FN")});
     }
     return std::make_shared<const std::vector<TRow>>(std::move(rows));
 }
@@ -95,7 +98,7 @@ TRows ServerObjectParamRows(sqlite3*, TSchemaCache&) {
 TRows SchemaObjectRows(sqlite3* Db, TSchemaCache& Cache) {
     return SchemaRows(Db, Cache, SchemaObjects, [](const TSchemaCatalog& Catalog) {
         std::vector<TRow> rows;
-        for (const auto& o : Catalog.Objects) rows.push_back({o.Id, o.Name, o.XType, o.Parent, o.Text});
+        for (const auto& o : Catalog.Objects) rows.push_back({o.Id, o.Name, XType(o.XType), o.Parent, o.Text});
         return rows;
     });
 }
@@ -330,9 +333,9 @@ int RegisterSqliteCatalogTables(sqlite3* Db) {
 
 const char* SqliteCatalogViewsSql() {
     return "CREATE TEMP VIEW sysobjects AS"
-           // xtype is the tables' own column, so that it reads as the server's char(2): 'U '.
+           // xtype and type are the server's char(2), padded ('U ') wherever they are read.
            " SELECT id, name COLLATE TSQL AS name, xtype,"
-           " (CASE WHEN xtype IN ('PK', 'UQ') THEN 'K' ELSE xtype END) COLLATE TSQL AS type,"
+           " (CASE WHEN xtype IN ('PK', 'UQ') THEN 'K ' ELSE xtype END) COLLATE TSQL AS type,"
            " 1 AS uid, parent_obj, 0 AS status FROM ("
            "  SELECT id, name, xtype, parent_obj FROM tsql_schema_objects"
            "  UNION ALL SELECT id, name, xtype, 0 FROM tsql_server_objects);"

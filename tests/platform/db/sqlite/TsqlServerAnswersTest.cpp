@@ -46,6 +46,9 @@ TAnswer Column(std::initializer_list<const char16_t*> Values) {
     return a;
 }
 TAnswer Error(int Number, const char16_t* Start) { return {{}, Number, Start}; }
+// What the embedded database refuses by name where the server has no such statement.
+constexpr int kRefused = -1;
+TAnswer Refused(const char16_t* Construct) { return {{}, kRefused, Construct}; }
 
 Variant At(int Y, int M, int D, int H, int N, int S, int Ms) {
     return Variant::FromDateTime(EncodeDate(Y, M, D) + EncodeTime(H, N, S, Ms));
@@ -190,7 +193,11 @@ private:
             r = db.Execute(C.Sql, C.Params);
         } catch (const EDbError& e) {
             db.Close();
-            const bool same = want.Error && want.Error == e.NativeCode && Pos(String(want.Message), e.Message()) == 1;
+            const bool same =
+                want.Error == kRefused
+                    ? e.NativeCode == 0 &&
+                          e.Message() == u"The embedded database does not support " + String(want.Message) + u"."
+                    : want.Error && want.Error == e.NativeCode && Pos(String(want.Message), e.Message()) == 1;
             return {"the server gives " + server + "; here error " + std::to_string(e.NativeCode) + ": " +
                         U8(e.Message()),
                     !same};
@@ -898,5 +905,217 @@ std::vector<TCase> StatementFormCases() {
 const std::set<std::string> kKnownDifferences11 = {};
 
 TEST_F(TsqlServerAnswers, TheServersStatementFormsAndErrors) { Check(StatementFormCases(), kKnownDifferences11); }
+
+// ---- 12. The server's rules of a statement's form ----
+
+std::vector<TCase> StatementRuleCases() {
+    const char16_t* const nested = u"The ORDER BY clause is invalid in views, inline functions, derived tables, "
+                                   u"subqueries, and common table expressions, unless TOP, OFFSET or FOR XML is also "
+                                   u"specified.";
+    const char16_t* const noCondition =
+        u"An expression of non-boolean type specified in a context where a condition is expected";
+    return {
+        // a select list's alias names a column in ORDER BY only
+        {"12.alias-in-where", nullptr, u"SELECT Id AS X FROM Codes WHERE X = 1",
+         Error(207, u"Invalid column name 'X'.")},
+        {"12.alias-in-group-by", nullptr, u"SELECT Name AS N, COUNT(*) FROM Codes GROUP BY N",
+         Error(207, u"Invalid column name 'N'.")},
+        {"12.alias-in-having", nullptr, u"SELECT Name, COUNT(*) AS C FROM Codes GROUP BY Name HAVING C > 1",
+         Error(207, u"Invalid column name 'C'.")},
+        {"12.alias-in-select-list", nullptr, u"SELECT Id AS X, X + 1 FROM Codes",
+         Error(207, u"Invalid column name 'X'.")},
+        {"12.alias-in-subquery", nullptr,
+         u"SELECT Id AS X FROM Codes WHERE EXISTS (SELECT 1 FROM Numbers WHERE Numbers.Id = X)",
+         Error(207, u"Invalid column name 'X'.")},
+        {"12.alias-in-order-by", nullptr, u"SELECT Id AS X FROM Codes ORDER BY X DESC", Column({u"3", u"2", u"1"})},
+        {"12.alias-named-as-a-column", nullptr, u"SELECT Id AS Code FROM Codes WHERE Code = '10'", Value(u"1")},
+        {"12.alias-of-derived-table", nullptr, u"SELECT X.C FROM (SELECT Id AS C FROM Codes) X WHERE C = 2",
+         Value(u"2")},
+        // ORDER BY in a nested query needs TOP
+        {"12.order-derived", nullptr, u"SELECT X.Id FROM (SELECT Id FROM Codes ORDER BY Id) X", Error(1033, nested)},
+        {"12.order-subquery", nullptr, u"SELECT Id FROM Codes WHERE Id IN (SELECT Id FROM Numbers ORDER BY Id)",
+         Error(1033, nested)},
+        {"12.order-cte", nullptr, u"WITH C AS (SELECT Id FROM Codes ORDER BY Id) SELECT Id FROM C",
+         Error(1033, nested)},
+        {"12.order-union-derived", nullptr,
+         u"SELECT COUNT(*) FROM (SELECT Id FROM Codes UNION SELECT Id FROM Numbers ORDER BY Id) X",
+         Error(1033, nested)},
+        {"12.order-top-derived", nullptr,
+         u"SELECT X.Id FROM (SELECT TOP 2 Id FROM Codes ORDER BY Id DESC) X ORDER BY X.Id", Column({u"2", u"3"})},
+        {"12.order-top-subquery", nullptr, u"SELECT (SELECT TOP 1 Name FROM Codes ORDER BY Id DESC)", Value(nullptr)},
+        // SUBSTRING counts from a start before the text, and a negative length is an error
+        {"12.substring", nullptr, u"SELECT SUBSTRING(Name, 2, 2) FROM Codes WHERE Id = 1", Value(u"nn")},
+        {"12.substring-negative-length", nullptr, u"SELECT SUBSTRING('abc', 1, -1)",
+         Error(537, u"Invalid length parameter passed to the substring function.")},
+        {"12.substring-negative-length-column", nullptr, u"SELECT SUBSTRING(Name, 1, Id - 2) FROM Codes",
+         Error(537, u"Invalid length parameter passed to the substring function.")},
+        {"12.substring-from-zero", nullptr, u"SELECT SUBSTRING('abc', 0, 2)", Value(u"a")},
+        {"12.substring-before-start", nullptr, u"SELECT SUBSTRING('abcdef', -1, 4)", Value(u"ab")},
+        {"12.substring-past-end", nullptr, u"SELECT SUBSTRING('abc', 5, 2)", Value(u"")},
+        {"12.substring-zero-length", nullptr, u"SELECT SUBSTRING('abc', 2, 0)", Value(u"")},
+        {"12.substring-null", nullptr, u"SELECT SUBSTRING(Name, 1, 2) FROM Codes WHERE Id = 3", Value(nullptr)},
+        // WHEN of a searched CASE is a condition
+        {"12.case-when-value", nullptr, u"SELECT CASE WHEN Id THEN 1 ELSE 0 END FROM Codes", Error(4145, noCondition)},
+        {"12.case-when-column", nullptr, u"SELECT CASE WHEN B THEN 'y' END FROM Numbers", Error(4145, noCondition)},
+        {"12.case-when-condition", nullptr, u"SELECT CASE WHEN Id > 1 THEN 'b' ELSE 'a' END FROM Codes ORDER BY Id",
+         Column({u"a", u"b", u"b"})},
+        {"12.case-simple", nullptr, u"SELECT CASE Id WHEN 2 THEN 'two' ELSE 'other' END FROM Codes ORDER BY Id",
+         Column({u"other", u"two", u"other"})},
+    };
+}
+
+const std::set<std::string> kKnownDifferences12 = {};
+
+TEST_F(TsqlServerAnswers, TheServersRulesOfAStatementsForm) { Check(StatementRuleCases(), kKnownDifferences12); }
+
+// ---- 13. No Boolean values: a condition is no value, a value no condition ----
+
+std::vector<TCase> BooleanCases() {
+    const char16_t* const noCondition =
+        u"An expression of non-boolean type specified in a context where a condition is expected";
+    return {
+        {"13.true", nullptr, u"SELECT TRUE", Error(207, u"Invalid column name 'TRUE'.")},
+        {"13.false-compared", nullptr, u"SELECT Id FROM Numbers WHERE B = FALSE",
+         Error(207, u"Invalid column name 'FALSE'.")},
+        {"13.true-stored", nullptr, u"INSERT INTO Numbers (Id, B) VALUES (4, true)",
+         Error(207, u"Invalid column name 'true'.")},
+        {"13.where-column", nullptr, u"SELECT Id FROM Numbers WHERE B", Error(4145, noCondition)},
+        {"13.where-not-column", nullptr, u"SELECT Id FROM Numbers WHERE NOT Id", Error(4145, noCondition)},
+        {"13.where-and-column", nullptr, u"SELECT Id FROM Numbers WHERE B = 1 AND N", Error(4145, noCondition)},
+        {"13.where-number", nullptr, u"SELECT Id FROM Numbers WHERE 1", Error(4145, noCondition)},
+        {"13.where-parenthesised-value", nullptr, u"SELECT Id FROM Numbers WHERE (B)", Error(4145, noCondition)},
+        {"13.on-column", nullptr, u"SELECT Codes.Id FROM Codes JOIN Numbers ON Numbers.B", Error(4145, noCondition)},
+        {"13.having-aggregate", nullptr, u"SELECT B FROM Numbers GROUP BY B HAVING COUNT(*)", Error(4145, noCondition)},
+        {"13.update-where-column", nullptr, u"UPDATE Numbers SET N = 0 WHERE B", Error(4145, noCondition)},
+        {"13.comparison-as-value", nullptr, u"SELECT Id > 1 FROM Numbers", Error(102, u"Incorrect syntax near '>'.")},
+        {"13.comparison-in-parentheses", nullptr, u"SELECT (Id = 1) FROM Numbers",
+         Error(102, u"Incorrect syntax near '='.")},
+        {"13.is-null-as-value", nullptr, u"SELECT N IS NULL FROM Numbers",
+         Error(156, u"Incorrect syntax near the keyword 'IS'.")},
+        {"13.not-as-value", nullptr, u"SELECT NOT B FROM Numbers",
+         Error(156, u"Incorrect syntax near the keyword 'NOT'.")},
+        {"13.comparison-as-argument", nullptr, u"SELECT ISNULL(Id = 1, 0) FROM Numbers",
+         Error(102, u"Incorrect syntax near '='.")},
+        {"13.comparison-stored", nullptr, u"UPDATE Numbers SET B = Id > 1", Error(102, u"Incorrect syntax near '>'.")},
+        {"13.join-using", nullptr, u"SELECT * FROM Codes A JOIN Numbers B USING (Id)",
+         Refused(u"JOIN ... USING (a join takes its condition after ON)")},
+        {"13.join-using-no-alias", nullptr, u"SELECT * FROM Codes JOIN Numbers USING (Id)",
+         Refused(u"JOIN ... USING (a join takes its condition after ON)")},
+        {"13.where-parenthesised-condition", nullptr, u"SELECT Id FROM Numbers WHERE (B = 1) AND NOT (N IS NULL)",
+         Value(u"1")},
+        {"13.bit-compared", nullptr, u"SELECT Id FROM Numbers WHERE B = 0", Value(u"2")},
+        {"13.iif-condition", nullptr, u"SELECT IIF(Id > 1, 'b', 'a') FROM Numbers ORDER BY Id",
+         Column({u"a", u"b", u"b"})},
+        {"13.iif-value", nullptr, u"SELECT IIF(B, 'b', 'a') FROM Numbers", Error(4145, noCondition)},
+    };
+}
+
+const std::set<std::string> kKnownDifferences13 = {};
+
+TEST_F(TsqlServerAnswers, NoBooleanValues) { Check(BooleanCases(), kKnownDifferences13); }
+
+// ---- 14. A variable is declared before it is used ----
+
+std::vector<TCase> VariableCases() {
+    const char16_t* const nowhere = u"Must declare the scalar variable \"@nowhere\".";
+    return {
+        {"14.set", nullptr, u"SET @nowhere = 5", Error(137, nowhere)},
+        {"14.read", nullptr, u"SELECT @nowhere", Error(137, nowhere)},
+        {"14.select-assign", nullptr, u"SELECT @nowhere = Name FROM Codes WHERE Id = 1", Error(137, nowhere)},
+        {"14.declared-later", nullptr, u"SET @nowhere = 1\r\nDECLARE @nowhere int\r\nSELECT @nowhere",
+         Error(137, nowhere)},
+        {"14.set-under-if", nullptr, u"IF 1 = 0 SET @nowhere = 1\r\nSELECT 1", Error(137, nowhere)},
+        {"14.nothing-runs", u"DECLARE @v int\r\nUPDATE Codes SET Name = 'x'\r\nSET @nowhere = 1",
+         u"SELECT COUNT(*) FROM Codes WHERE Name = 'x'", Error(137, nowhere)},
+        {"14.declared", nullptr, u"DECLARE @v int\r\nSET @v = 5\r\nSELECT @v", Value(u"5")},
+        {"14.declared-with-value", nullptr, u"DECLARE @v int = 3\r\nSELECT @v + 1", Value(u"4")},
+        {"14.declared-in-other-letters", nullptr,
+         u"DECLARE @Name varchar(20)\r\nSELECT @NAME = Name FROM Codes "
+         u"WHERE Id = 2\r\nSELECT @name",
+         Value(u"bob")},
+    };
+}
+
+const std::set<std::string> kKnownDifferences14 = {};
+
+TEST_F(TsqlServerAnswers, AVariableIsDeclaredBeforeItIsUsed) { Check(VariableCases(), kKnownDifferences14); }
+
+// ---- 16. @@IDENTITY, SCOPE_IDENTITY() and @@ROWCOUNT as the session keeps them ----
+
+std::vector<TCase> SessionValueCases() {
+    // The embedded schema gives a table its identity column as SQLite's AUTOINCREMENT key.
+    const char16_t* const log = u"CREATE TABLE Log (Id INTEGER PRIMARY KEY AUTOINCREMENT, Text varchar(10) NULL)";
+    return {
+        {"16.identity-none", nullptr, u"SELECT @@IDENTITY, SCOPE_IDENTITY()", Rows({{nullptr, nullptr}})},
+        {"16.identity-rows", log, u"INSERT INTO Log (Text) VALUES ('a'), ('b')\r\nSELECT @@IDENTITY, SCOPE_IDENTITY()",
+         Rows({{u"2", u"2"}})},
+        {"16.identity-insert-select", log,
+         u"INSERT INTO Log (Text) SELECT Name FROM Codes\r\nSELECT @@IDENTITY, SCOPE_IDENTITY()", Rows({{u"3", u"3"}})},
+        {"16.table-without-identity", log,
+         u"INSERT INTO Log (Text) VALUES ('a')\r\nINSERT INTO Codes (Id) VALUES (4)\r\nSELECT @@IDENTITY, "
+         u"SCOPE_IDENTITY()",
+         Rows({{nullptr, nullptr}})},
+        {"16.insert-of-no-rows", log,
+         u"INSERT INTO Log (Text) VALUES ('a')\r\nINSERT INTO Log (Text) SELECT Name FROM Codes WHERE Id > 9\r\n"
+         u"SELECT @@IDENTITY",
+         Value(nullptr)},
+        {"16.update-keeps", log,
+         u"INSERT INTO Log (Text) VALUES ('a')\r\nUPDATE Codes SET Name = 'x'\r\nDELETE FROM Log\r\nSELECT @@IDENTITY",
+         Value(u"1")},
+        {"16.rolled-back-identity-stays", log,
+         u"BEGIN TRANSACTION\r\nINSERT INTO Log (Text) VALUES ('a')\r\nROLLBACK\r\nSELECT @@IDENTITY", Value(u"1")},
+        {"16.rolled-back-identity-not-given-again", log,
+         u"BEGIN TRANSACTION\r\nINSERT INTO Log (Text) VALUES ('a'), ('b')\r\nROLLBACK\r\n"
+         u"INSERT INTO Log (Text) VALUES ('c')\r\nSELECT Id, Text FROM Log",
+         Rows({{u"3", u"c"}})},
+        {"16.savepoint-identity-not-given-again", log,
+         u"BEGIN TRANSACTION\r\nINSERT INTO Log (Text) VALUES ('a')\r\nSAVE TRANSACTION s\r\n"
+         u"INSERT INTO Log (Text) VALUES ('b')\r\nROLLBACK TRANSACTION s\r\nINSERT INTO Log (Text) VALUES ('c')\r\n"
+         u"COMMIT\r\nSELECT Id, Text FROM Log ORDER BY Id",
+         Rows({{u"1", u"a"}, {u"3", u"c"}})},
+        {"16.first-rows-rolled-back", log,
+         u"BEGIN TRANSACTION\r\nINSERT INTO Log (Text) VALUES ('a')\r\nROLLBACK\r\nSELECT @@IDENTITY\r\n"
+         u"INSERT INTO Log (Text) VALUES ('b')\r\nSELECT @@IDENTITY",
+         Value(u"2")},
+        {"16.rowcount-update", nullptr, u"UPDATE Codes SET Name = 'x' WHERE Id > 1\r\nSELECT @@ROWCOUNT", Value(u"2")},
+        {"16.rowcount-select", nullptr, u"SELECT Id FROM Codes\r\nSELECT @@ROWCOUNT", Value(u"3")},
+        {"16.rowcount-begin-transaction", nullptr,
+         u"UPDATE Codes SET Name = 'x'\r\nBEGIN TRANSACTION\r\nSELECT @@ROWCOUNT", Value(u"0")},
+        {"16.rowcount-commit", nullptr,
+         u"BEGIN TRANSACTION\r\nUPDATE Codes SET Name = 'x'\r\nCOMMIT\r\nSELECT @@ROWCOUNT", Value(u"0")},
+        {"16.rowcount-set-option", nullptr, u"UPDATE Codes SET Name = 'x'\r\nSET NOCOUNT ON\r\nSELECT @@ROWCOUNT",
+         Value(u"0")},
+        {"16.rowcount-set-lock-timeout", nullptr,
+         u"UPDATE Codes SET Name = 'x'\r\nSET LOCK_TIMEOUT 1000\r\nSELECT @@ROWCOUNT", Value(u"0")},
+        {"16.rowcount-set-variable", nullptr,
+         u"DECLARE @v int\r\nUPDATE Codes SET Name = 'x'\r\nSET @v = 7\r\nSELECT @@ROWCOUNT", Value(u"1")},
+        {"16.rowcount-select-variable", nullptr, u"DECLARE @v int\r\nSELECT @v = Id FROM Codes\r\nSELECT @@ROWCOUNT",
+         Value(u"3")},
+    };
+}
+
+const std::set<std::string> kKnownDifferences16 = {};
+
+TEST_F(TsqlServerAnswers, TheSessionsIdentityAndRowCount) { Check(SessionValueCases(), kKnownDifferences16); }
+
+// ---- 17. The catalogue's char(n) columns read padded as a table's ----
+
+std::vector<TCase> CatalogueTextCases() {
+    return {
+        {"17.xtype", nullptr, u"SELECT xtype FROM sysobjects WHERE name = 'Codes'", Value(u"U ")},
+        {"17.xtype-joined", nullptr, u"SELECT '[' + xtype + ']' FROM sysobjects WHERE name = 'Codes'", Value(u"[U ]")},
+        {"17.type-joined", nullptr, u"SELECT type + '|' FROM sysobjects WHERE name = 'Codes'", Value(u"U |")},
+        {"17.xtype-length", nullptr, u"SELECT LEN(xtype), DATALENGTH(xtype) FROM sysobjects WHERE name = 'Codes'",
+         Rows({{u"1", u"2"}})},
+        {"17.xtype-compared", nullptr, u"SELECT name FROM sysobjects WHERE xtype = 'U' AND name = 'Codes'",
+         Value(u"Codes")},
+        {"17.xtype-of-key", nullptr,
+         u"SELECT xtype + '|' FROM sysobjects WHERE parent_obj = OBJECT_ID('Codes') AND xtype = 'PK'", Value(u"PK|")},
+    };
+}
+
+const std::set<std::string> kKnownDifferences17 = {};
+
+TEST_F(TsqlServerAnswers, CatalogueTextsReadPaddedAsATablesDo) { Check(CatalogueTextCases(), kKnownDifferences17); }
 
 }  // namespace server_answers

@@ -161,6 +161,7 @@ private:
     const std::map<String, TTsqlType>* variables;
     const std::vector<TTsqlType>* assignTo;
     std::map<String, TCteInfo> ctes;
+    std::vector<const TCore*> typing;  // the cores being typed, the innermost last
 
     // The values a SELECT gives its variables, stored as the variables' types hold them.
     void Assign(TQuery& Q) {
@@ -190,6 +191,7 @@ private:
                 String name = i < Src.ColumnAliases.size() ? Src.ColumnAliases[i] : Src.Derived->Names[i];
                 s.Columns.push_back({std::move(name), Src.Derived->Types[i], false});
             }
+            s.Known = !s.Columns.empty();  // a star over a source of unknown columns
             return s;
         }
         if (Src.Function) {
@@ -199,6 +201,7 @@ private:
         if (const auto it = ctes.find(UpperCase(Src.Name)); it != ctes.end()) {
             for (size_t i = 0; i < it->second.Types.size(); ++i)
                 s.Columns.push_back({it->second.Names[i], it->second.Types[i], false});
+            s.Known = !s.Columns.empty();
             return s;
         }
         if (columns) {
@@ -298,7 +301,24 @@ private:
         WrapParens(N, {Word(u"COLLATE"), Word(TsqlCollation)});
     }
 
+    // A name no source has: TRUE and FALSE are no values, and a select list's alias is a name in
+    // ORDER BY only (SQLite would read all three).
+    void NoColumn(const TNode& N) const {
+        if (!N.Qualifier.empty()) return;
+        bool alias = SameText(N.Name, u"TRUE") || SameText(N.Name, u"FALSE");
+        for (const TCore* core : typing)
+            for (const TItem& item : core->Items)
+                alias = alias || (!item.Alias.empty() && SameText(item.Alias, N.Name));
+        if (alias)
+            throw EDbError(u"Invalid column name '" + N.Name + u"'.", ServerError::InvalidColumnName, u"42S22", false);
+    }
+
     void TypeCore(TCore& C, const TScope* Outer, TScope& Scope) {
+        typing.push_back(&C);
+        struct TPop {
+            std::vector<const TCore*>& Cores;
+            ~TPop() { Cores.pop_back(); }
+        } pop{typing};
         Scope.Outer = Outer;
         for (const TSource& src : C.Sources) Scope.Sources.push_back(SourceOf(src, Outer));
         for (TNode* n : C.Others) Type(*n, Scope);
@@ -499,7 +519,10 @@ private:
                 if (const auto it = variables->find(N.Name); it != variables->end()) N.Type = it->second;
             break;
         case TNodeKind::Column:
-            if (!Resolve(N, Scope)) N.Type = NiladicType(N.Name);
+            if (!Resolve(N, Scope)) {
+                NoColumn(N);
+                N.Type = NiladicType(N.Name);
+            }
             break;
         case TNodeKind::Paren:
         case TNodeKind::Collate: N.Type = N.Args[0]->Type; break;
@@ -1062,6 +1085,7 @@ void ApplyTypedReading(Toks& t, const TTsqlTableColumns& Columns, TTypedStatemen
     try {
         Typed::ParseStatement(tree);
         Typed::CheckDepth(tree);
+        Typed::CheckStatementRules(tree);
     } catch (const Typed::TNotRead&) {
         return;
     }

@@ -331,6 +331,8 @@ private:
             ExpectSymbol(u")");
         }
         s.Alias = Alias();
+        if ((SameText(s.Alias, u"USING") && IsOpenAt()) || (At(u"USING") && IsOpenAt(1)))
+            Unsupported(u"JOIN ... USING (a join takes its condition after ON)");
         if (s.Alias.empty()) s.Alias = s.Name;
         if (At(u"WITH") && IsOpenAt(1)) throw TNotRead{};
         Core.Sources.push_back(std::move(s));

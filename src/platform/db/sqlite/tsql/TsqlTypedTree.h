@@ -159,5 +159,9 @@ inline constexpr size_t MaxTypedDepth = 1000;
 Toks WriteStatement(TTree& Tree);
 // Throws TNotRead for a tree nested deeper than MaxTypedDepth, before it is typed.
 void CheckDepth(TTree& Tree);
+// Raises the server's error for a statement whose form the server refuses (TsqlStatementRules.cpp):
+// a value where a condition is expected or a condition where a value is, an ORDER BY in a nested
+// query without TOP.
+void CheckStatementRules(const TTree& Tree);
 
 }  // namespace TsqlRewrite::Typed
