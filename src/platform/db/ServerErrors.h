@@ -9,10 +9,10 @@ namespace ServerError {
 inline constexpr int SyntaxError = 102;
 // "Must declare the scalar variable ..."
 inline constexpr int UndeclaredVariable = 137;
-// "Procedure or function ... expects parameter ..., which was not supplied."
-inline constexpr int ParameterNotSupplied = 201;
 // "Incorrect syntax near the keyword 'IS'."
 inline constexpr int SyntaxNearKeyword = 156;
+// "Procedure or function ... expects parameter ..., which was not supplied."
+inline constexpr int ParameterNotSupplied = 201;
 // "Operand type clash: ... is incompatible with ..."
 inline constexpr int OperandTypeClash = 206;
 // "Invalid column name ..."
@@ -30,12 +30,16 @@ inline constexpr int TextOverflowedSmallInteger = 244;
 inline constexpr int TextConversion = 245;
 // "The conversion of the varchar value '3000000000' overflowed an int column."
 inline constexpr int TextOverflowedInteger = 248;
+// "Recursive common table expression ... does not contain a top-level UNION ALL operator."
+inline constexpr int RecursionWithoutUnionAll = 252;
 // "... is not a valid style number when converting from datetime to a character string."
 inline constexpr int InvalidDateStyle = 281;
 // "Conversion failed when converting character string to smalldatetime data type."
 inline constexpr int SmallDateTimeText = 295;
 // "The conversion of a varchar data type to a smalldatetime data type resulted in an out-of-range value."
 inline constexpr int SmallDateTimeOutOfRange = 296;
+// "The value 40000 specified for the MAXRECURSION option exceeds the allowed maximum of 32767."
+inline constexpr int MaxRecursionOption = 310;
 // "Adding a value to a 'datetime' column caused an overflow."
 inline constexpr int DateAddOverflow = 517;
 // "Subquery returned more than 1 value. ..." (a subquery used as an expression)
@@ -97,6 +101,8 @@ inline constexpr int DivideByZero = 8134;
 inline constexpr int TooManyArguments = 8144;
 // "String or binary data would be truncated."
 inline constexpr int Truncated = 8152;
+// "No column name was specified for column 1 of 'C'." (a common table expression, a derived table)
+inline constexpr int NoColumnName = 8155;
 // "The object ... does not exist in database ... or is invalid for this operation."
 inline constexpr int ObjectNotInDatabase = 15009;
 // "There is no text for object ..."

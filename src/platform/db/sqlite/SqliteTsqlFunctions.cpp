@@ -100,6 +100,16 @@ void SubstringFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
     ResultText(Ctx, in.substr(from, to - from));
 }
 
+void RecursionLevelFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
+    const int64_t level = sqlite3_value_int64(Argv[0]), limit = sqlite3_value_int64(Argv[1]);
+    if (level > limit)
+        return ResultServerError(Ctx,
+                                 u"The statement terminated. The maximum recursion " + IntToStr(limit) +
+                                     u" has been exhausted before statement completion.",
+                                 ServerError::MaxRecursion);
+    sqlite3_result_int64(Ctx, level);
+}
+
 // ---- dates -------------------------------------------------------------------------------------
 
 // The date type an optional argument names; datetime without it.
@@ -226,7 +236,7 @@ int RegisterSqliteTsqlFunctions(sqlite3* Db) {
     const std::string dateTime = U8(TsqlFunctions::DateTime), bit = U8(TsqlFunctions::Bit),
                       varchar = U8(TsqlFunctions::Varchar), dateTimeColumn = U8(TsqlFunctions::DateTimeColumn),
                       left = U8(TsqlFunctions::Left), right = U8(TsqlFunctions::Right),
-                      shown = U8(TsqlFunctions::ShownText);
+                      shown = U8(TsqlFunctions::ShownText), recursion = U8(TsqlFunctions::RecursionLevel);
     const Fn fns[] = {{"upper", 1, CaseFunction<u_toupper>},
                       {"lower", 1, CaseFunction<u_tolower>},
                       {dateTime.c_str(), 2, DateTimeFunction},
@@ -239,7 +249,8 @@ int RegisterSqliteTsqlFunctions(sqlite3* Db) {
                       {left.c_str(), 2, SideFunction<false>},
                       {right.c_str(), 2, SideFunction<true>},
                       {shown.c_str(), 2, ShownTextFunction},
-                      {"substring", 3, SubstringFunction}};
+                      {"substring", 3, SubstringFunction},
+                      {recursion.c_str(), 2, RecursionLevelFunction}};
     for (const auto& f : fns) {
         const int rc = sqlite3_create_function(Db, f.Name, f.Args, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, f.Call,
                                                nullptr, nullptr);

@@ -1040,6 +1040,53 @@ const std::set<std::string> kKnownDifferences14 = {};
 
 TEST_F(TsqlServerAnswers, AVariableIsDeclaredBeforeItIsUsed) { Check(VariableCases(), kKnownDifferences14); }
 
+// ---- 15. A recursive common table expression stops at its recursion limit ----
+
+std::vector<TCase> RecursionCases() {
+    const char16_t* const count = u"WITH C (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM C WHERE n < ";
+    return {
+        {"15.hundred-levels", nullptr, count + String(u"101) SELECT COUNT(*) FROM C"), Value(u"101")},
+        {"15.past-hundred", nullptr, count + String(u"150) SELECT COUNT(*) FROM C"),
+         Error(530, u"The statement terminated. The maximum recursion 100 has been exhausted before statement "
+                    u"completion.")},
+        {"15.option-higher", nullptr, count + String(u"150) SELECT COUNT(*) FROM C OPTION (MAXRECURSION 200)"),
+         Value(u"150")},
+        {"15.option-lower", nullptr, count + String(u"12) SELECT COUNT(*) FROM C OPTION (MAXRECURSION 10)"),
+         Error(530, u"The statement terminated. The maximum recursion 10 has been exhausted")},
+        {"15.option-just-enough", nullptr, count + String(u"11) SELECT COUNT(*) FROM C OPTION (MAXRECURSION 10)"),
+         Value(u"11")},
+        {"15.option-none", nullptr, count + String(u"1000) SELECT MAX(n) FROM C OPTION (MAXRECURSION 0)"),
+         Value(u"1000")},
+        {"15.endless", nullptr, u"WITH C (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM C) SELECT n FROM C",
+         Error(530, u"The statement terminated. The maximum recursion 100 has been exhausted")},
+        {"15.endless-in-a-join", nullptr,
+         u"WITH C (Id, Depth) AS (SELECT Id, 0 FROM Codes UNION ALL SELECT C.Id, C.Depth + 1 FROM C JOIN Codes K "
+         u"ON K.Id = C.Id) SELECT COUNT(*) FROM C",
+         Error(530, u"The statement terminated. The maximum recursion 100 has been exhausted")},
+        // the columns are the query's own
+        {"15.columns", nullptr, count + String(u"3) SELECT * FROM C"), Column({u"1", u"2", u"3"})},
+        {"15.columns-named-by-the-query", nullptr,
+         u"WITH C AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM C WHERE n < 3) SELECT * FROM C",
+         Column({u"1", u"2", u"3"})},
+        {"15.tree", nullptr,
+         u"WITH C (Id, Depth) AS (SELECT Id, 0 FROM Codes WHERE Id = 1 UNION ALL SELECT K.Id, C.Depth + 1 FROM C "
+         u"JOIN Codes K ON K.Id = C.Id + 1) SELECT Id, Depth FROM C ORDER BY Id",
+         Rows({{u"1", u"0"}, {u"2", u"1"}, {u"3", u"2"}})},
+        {"15.two-references", nullptr, count + String(u"3) SELECT COUNT(*) FROM C A JOIN C B ON B.n >= A.n"),
+         Value(u"6")},
+        {"15.union", nullptr, u"WITH C (n) AS (SELECT 1 UNION SELECT n + 1 FROM C WHERE n < 3) SELECT n FROM C",
+         Error(252, u"Recursive common table expression 'C' does not contain a top-level UNION ALL operator.")},
+        {"15.option-too-high", nullptr, count + String(u"3) SELECT n FROM C OPTION (MAXRECURSION 40000)"),
+         Error(310, u"The value 40000 specified for the MAXRECURSION option exceeds the allowed maximum of 32767.")},
+        {"15.not-recursive", nullptr,
+         u"WITH C AS (SELECT Id FROM Codes) SELECT COUNT(*) FROM C OPTION (MAXRECURSION 1)", Value(u"3")},
+    };
+}
+
+const std::set<std::string> kKnownDifferences15 = {};
+
+TEST_F(TsqlServerAnswers, ARecursionStopsAtItsLimit) { Check(RecursionCases(), kKnownDifferences15); }
+
 // ---- 16. @@IDENTITY, SCOPE_IDENTITY() and @@ROWCOUNT as the session keeps them ----
 
 std::vector<TCase> SessionValueCases() {

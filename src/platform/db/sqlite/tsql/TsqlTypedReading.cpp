@@ -1032,10 +1032,31 @@ private:
 
 }  // namespace Typed
 
+namespace {
+
+// The statement's recursion limit: OPTION (MAXRECURSION n) at its end, taken off, or the server's 100.
+int TakeMaxRecursion(Toks& t) {
+    size_t end = t.size();
+    if (end > 0 && t[end - 1].IsSymbol(u";")) --end;
+    if (end < 5 || !t[end - 5].IsWord(u"OPTION") || !t[end - 4].IsSymbol(u"(") || !t[end - 3].IsWord(u"MAXRECURSION") ||
+        !t[end - 2].Is(K::Number) || !t[end - 1].IsSymbol(u")"))
+        return 100;
+    int limit = -1;
+    if (!TryStrToInt(t[end - 2].Text, limit) || limit < 0 || limit > 32767)
+        throw EDbError(u"The value " + t[end - 2].Text +
+                           u" specified for the MAXRECURSION option exceeds the allowed maximum of 32767.",
+                       ServerError::MaxRecursionOption, u"42000", false);
+    t.erase(t.begin() + static_cast<std::ptrdiff_t>(end - 5), t.begin() + static_cast<std::ptrdiff_t>(end));
+    return limit;
+}
+
+}  // namespace
+
 void ApplyTypedReading(Toks& t, const TTsqlTableColumns& Columns, TTypedStatement& Info) {
     Info.Typed = false;
     Info.ResultTypes.clear();
     if (t.empty()) return;
+    const int maxRecursion = TakeMaxRecursion(t);
     Typed::TTree tree(t);
     try {
         Typed::ParseStatement(tree);
@@ -1045,6 +1066,7 @@ void ApplyTypedReading(Toks& t, const TTsqlTableColumns& Columns, TTypedStatemen
         return;
     }
     Info.ResultTypes = Typed::TTyper(tree, Columns, Info).Statement();
+    Typed::LimitRecursion(tree, t, maxRecursion);
     t = Typed::WriteStatement(tree);
     Info.Typed = true;
 }

@@ -52,11 +52,14 @@ public:
             ++p;
             for (;;) {
                 TCte cte;
+                cte.NameAt = p;
                 cte.Name = NameText();
                 if (IsOpenAt()) cte.Columns = NameList();
+                cte.As = p;
                 Expect(u"AS");
                 ExpectSymbol(u"(");
                 cte.Query = Query();
+                cte.Close = p;
                 ExpectSymbol(u")");
                 s.Ctes.push_back(std::move(cte));
                 if (!AtSymbol(u",")) break;
@@ -207,6 +210,7 @@ private:
         }
         for (;;) {
             c->Items.push_back(Item(*c));
+            c->Items.back().End = p;
             if (!AtSymbol(u",")) break;
             ++p;
         }
@@ -318,6 +322,7 @@ private:
         }
         if (p < t.size() && t[p].Is(K::Word) && t[p].Text[0] == u'@') throw TNotRead{};  // a table variable
         s.Name = DottedName();
+        s.NameAt = p - 1;
         if (IsOpenAt()) {
             // A table function: its arguments are expressions, its columns unknown.
             s.Function = true;
@@ -331,6 +336,7 @@ private:
             ExpectSymbol(u")");
         }
         s.Alias = Alias();
+        s.AliasGiven = !s.Alias.empty();
         if ((SameText(s.Alias, u"USING") && IsOpenAt()) || (At(u"USING") && IsOpenAt(1)))
             Unsupported(u"JOIN ... USING (a join takes its condition after ON)");
         if (s.Alias.empty()) s.Alias = s.Name;
