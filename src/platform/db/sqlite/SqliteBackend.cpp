@@ -149,10 +149,9 @@ EDbError TooFewValues(int Markers, size_t Values) {
                     0, u"07002", false);
 }
 
-// The stand-in EXEC Name calls (a registered one first, then a system procedure into System).
-const TSqliteProcedureEntry* FindProcedure(const String& Name, TSqliteProcedureEntry& System) {
-    if (const TSqliteProcedureEntry* entry = FindSqliteProcedureEntry(Name)) return entry;
-    if (FindSqliteSystemProcedure(Name, System)) return &System;
+// The stand-in EXEC Name calls (a registered one first, then a system procedure), copied into Entry.
+const TSqliteProcedureEntry* FindProcedure(const String& Name, TSqliteProcedureEntry& Entry) {
+    if (FindSqliteProcedureEntry(Name, Entry) || FindSqliteSystemProcedure(Name, Entry)) return &Entry;
     throw EDbError(u"Could not find stored procedure '" + Name + u"'.", ServerError::ProcedureNotFound, u"42000",
                    false);
 }
@@ -660,10 +659,10 @@ std::unique_ptr<TDbStatement> TSqliteBackend::Prepare(StringView Sql) {
 std::vector<TDbProcParam> TSqliteBackend::ProcedureParams(StringView Schema, StringView Name) {
     std::vector<TDbProcParam> params;
     if (!Schema.empty() && !SameText(Schema, u"dbo")) return params;
-    const TSqliteProcedureEntry* entry = FindSqliteProcedureEntry(Name);
-    if (!entry) return params;
+    TSqliteProcedureEntry entry;
+    if (!FindSqliteProcedureEntry(Name, entry)) return params;
     params.push_back({u"RETURN_VALUE", pdResult, ftInteger, Variant()});
-    for (const TSqliteProcParam& p : entry->Params)
+    for (const TSqliteProcParam& p : entry.Params)
         params.push_back({p.Name, p.Output ? pdInputOutput : pdInput, p.DataType, Variant()});
     return params;
 }
@@ -693,11 +692,15 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
         return;
     }
     case TTsqlStepKind::Assign: {
-        std::vector<Variant> row;
+        // SELECT @v = x FROM ... assigns once for each row: the variables hold the last row's values,
+        // and keep the ones they had where no row comes (SET @v = ... always gives one row).
+        TDbResultSet set;
         {
             const TColumnTypesScope types(Batch.ColumnTypes, Batch.Params, Step.ColumnTypes);
-            FirstValue(Step.Sql, Batch, &row);
+            RunSql(Step.Sql, Batch, &set, false);
         }
+        if (set.Rows.empty()) return;
+        const std::vector<Variant>& row = set.Rows.back();
         for (size_t i = 0; i < Step.Names.size() && i < row.size(); ++i)
             Batch.Variables[UpperCase(Step.Names[i])] = row[i];
         return;

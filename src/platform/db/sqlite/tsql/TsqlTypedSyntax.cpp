@@ -159,6 +159,7 @@ private:
     TQuery* Query() {
         tree.Queries.emplace_back();
         TQuery* q = &tree.Queries.back();
+        q->Begin = p;
         for (;;) {
             if (IsOpenAt()) {
                 // ( query ) as a term of a UNION: its cores count as the union's.
@@ -193,6 +194,7 @@ private:
             }
         }
         if (At(u"OFFSET") || At(u"FOR")) throw TNotRead{};
+        q->End = p;
         return q;
     }
 
