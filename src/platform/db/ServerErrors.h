@@ -5,8 +5,8 @@
 
 namespace ServerError {
 
-// "Incorrect syntax near '>'." (a symbol or a name)
-inline constexpr int SyntaxError = 102;
+// "Incorrect syntax near ..."
+inline constexpr int IncorrectSyntax = 102;
 // "Must declare the scalar variable ..."
 inline constexpr int UndeclaredVariable = 137;
 // "Incorrect syntax near the keyword 'IS'."

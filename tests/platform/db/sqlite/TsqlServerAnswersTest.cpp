@@ -46,9 +46,9 @@ TAnswer Column(std::initializer_list<const char16_t*> Values) {
     return a;
 }
 TAnswer Error(int Number, const char16_t* Start) { return {{}, Number, Start}; }
-// What the embedded database refuses by name where the server has no such statement.
-constexpr int kRefused = -1;
-TAnswer Refused(const char16_t* Construct) { return {{}, kRefused, Construct}; }
+// The embedded database's refusal of a construct it does not serve (no number of the server's).
+constexpr int kRefusal = -1;
+TAnswer Refused(const char16_t* Start) { return {{}, kRefusal, Start}; }
 
 Variant At(int Y, int M, int D, int H, int N, int S, int Ms) {
     return Variant::FromDateTime(EncodeDate(Y, M, D) + EncodeTime(H, N, S, Ms));
@@ -193,11 +193,9 @@ private:
             r = db.Execute(C.Sql, C.Params);
         } catch (const EDbError& e) {
             db.Close();
-            const bool same =
-                want.Error == kRefused
-                    ? e.NativeCode == 0 &&
-                          e.Message() == u"The embedded database does not support " + String(want.Message) + u"."
-                    : want.Error && want.Error == e.NativeCode && Pos(String(want.Message), e.Message()) == 1;
+            // A refusal is known by its text.
+            const bool number = want.Error == kRefusal || want.Error == e.NativeCode;
+            const bool same = want.Error && number && Pos(String(want.Message), e.Message()) == 1;
             return {"the server gives " + server + "; here error " + std::to_string(e.NativeCode) + ": " +
                         U8(e.Message()),
                     !same};
@@ -1156,7 +1154,91 @@ const std::set<std::string> kKnownDifferences11 = {};
 
 TEST_F(TsqlServerAnswers, TheServersStatementFormsAndErrors) { Check(StatementFormCases(), kKnownDifferences11); }
 
-// ---- 12. The server's rules of a statement's form ----
+// ---- 12. What the reading reads answers as the server; what it does not is refused by name ----
+
+std::vector<TCase> ReadOrRefusedCases() {
+    return {
+        {"12.offset-fetch", nullptr, u"SELECT Id FROM Codes ORDER BY Id OFFSET 1 ROWS FETCH NEXT 1 ROWS ONLY",
+         Value(u"2")},
+        {"12.offset", nullptr, u"SELECT Id FROM Codes ORDER BY Id DESC OFFSET 2 ROWS", Value(u"1")},
+        {"12.offset-parameter",
+         nullptr,
+         u"SELECT Id FROM Codes ORDER BY Id OFFSET ? ROWS FETCH FIRST ? ROW ONLY",
+         Value(u"3"),
+         {Variant(2), Variant(5)}},
+        {"12.derived-unnamed", nullptr, u"SELECT * FROM (SELECT Id FROM Codes)",
+         Error(102, u"Incorrect syntax near ')'.")},
+        {"12.derived-unnamed-where", nullptr, u"SELECT * FROM (SELECT Id FROM Codes) WHERE Id = 1",
+         Error(102, u"Incorrect syntax near the keyword 'WHERE'.")},
+        {"12.insert-default-values", u"CREATE TABLE D (Id int NULL DEFAULT 5)",
+         u"INSERT INTO D DEFAULT VALUES\r\nSELECT Id FROM D", Value(u"5")},
+        {"12.default-in-values", nullptr, u"INSERT INTO Codes (Id, Name) VALUES (8, DEFAULT)",
+         Refused(u"The embedded database does not support DEFAULT in a VALUES list.")},
+        {"12.view", nullptr, u"CREATE VIEW v AS SELECT 1 AS one",
+         Refused(u"The embedded database does not support CREATE VIEW.")},
+        {"12.procedure", nullptr, u"CREATE PROCEDURE p AS SELECT 1",
+         Refused(u"The embedded database does not support CREATE PROCEDURE.")},
+        {"12.alter-view", nullptr, u"ALTER VIEW v AS SELECT 1 AS one",
+         Refused(u"The embedded database does not support ALTER VIEW.")},
+        {"12.drop-view-under-if", nullptr, u"IF 1 = 1 DROP VIEW v",
+         Refused(u"The embedded database does not support DROP VIEW.")},
+        {"12.drop-view-not-run", nullptr, u"IF 1 = 0 DROP VIEW v\r\nSELECT 1", Value(u"1")},
+        {"12.alter-column", nullptr, u"ALTER TABLE Codes ALTER COLUMN Name varchar(40) NULL",
+         Refused(u"The embedded database does not support ALTER TABLE ... ALTER COLUMN.")},
+        {"12.temporary-table", nullptr, u"CREATE TABLE #t (Id int)",
+         Refused(u"The embedded database does not support temporary tables (#t).")},
+        {"12.temporary-table-read", nullptr, u"SELECT * FROM ##t",
+         Refused(u"The embedded database does not support temporary tables (##t).")},
+        {"12.select-into", nullptr, u"SELECT Id INTO Copy FROM Codes",
+         Refused(u"The embedded database does not support SELECT ... INTO.")},
+        {"12.group-by-all", nullptr, u"SELECT Name, COUNT(*) FROM Codes GROUP BY ALL Name",
+         Refused(u"The embedded database does not support GROUP BY ALL.")},
+        {"12.rollup", nullptr, u"SELECT Name, COUNT(*) FROM Codes GROUP BY ROLLUP (Name)",
+         Refused(u"The embedded database does not support GROUP BY ROLLUP.")},
+        {"12.cube", nullptr, u"SELECT Name, COUNT(*) FROM Codes GROUP BY CUBE (Name)",
+         Refused(u"The embedded database does not support GROUP BY CUBE.")},
+        {"12.with-rollup", nullptr, u"SELECT Name, COUNT(*) FROM Codes GROUP BY Name WITH ROLLUP",
+         Refused(u"The embedded database does not support GROUP BY ... WITH ROLLUP.")},
+        {"12.money-literal", nullptr, u"SELECT $1.50",
+         Refused(u"The embedded database does not support money literals ($1.50).")},
+        {"12.output", nullptr, u"INSERT INTO Codes (Id) OUTPUT inserted.Id VALUES (9)",
+         Refused(u"The embedded database does not support the OUTPUT clause.")},
+        {"12.output-delete", nullptr, u"DELETE FROM Codes OUTPUT deleted.Id WHERE Id = 1",
+         Refused(u"The embedded database does not support the OUTPUT clause.")},
+        {"12.openjson", nullptr, u"SELECT * FROM OPENJSON('[1]')",
+         Refused(u"The embedded database does not support the table function OPENJSON.")},
+        {"12.for-xml", nullptr, u"SELECT Id FROM Codes FOR XML PATH",
+         Refused(u"The embedded database does not support FOR XML.")},
+        {"12.for-json", nullptr, u"SELECT Id FROM Codes FOR JSON AUTO",
+         Refused(u"The embedded database does not support FOR JSON.")},
+        {"12.tablesample", nullptr, u"SELECT Id FROM Codes TABLESAMPLE (10 PERCENT)",
+         Refused(u"The embedded database does not support TABLESAMPLE.")},
+        {"12.system-time", nullptr, u"SELECT Id FROM Codes FOR SYSTEM_TIME AS OF '20230101'",
+         Refused(u"The embedded database does not support FOR SYSTEM_TIME.")},
+        {"12.join-hint", nullptr, u"SELECT C.Id FROM Codes C INNER LOOP JOIN Numbers N ON N.Id = C.Id",
+         Refused(u"The embedded database does not support the join hint LOOP.")},
+        {"12.join-hint-hash", nullptr, u"SELECT C.Id FROM Codes C LEFT OUTER HASH JOIN Numbers N ON N.Id = C.Id",
+         Refused(u"The embedded database does not support the join hint HASH.")},
+        {"12.using", nullptr, u"SELECT Id FROM Codes JOIN Numbers USING (Id)",
+         Refused(u"The embedded database does not support JOIN ... USING.")},
+        {"12.incomplete", nullptr, u"SELECT Id FROM",
+         Refused(u"The embedded database does not support a statement that ends after 'FROM'.")},
+        {"12.unclosed", nullptr, u"SELECT (Id FROM Codes",
+         Refused(u"The embedded database does not support the syntax near 'FROM'.")},
+        {"12.stray-token", nullptr, u"SELECT Id FROM Codes #",
+         Refused(u"The embedded database does not support the syntax near '#'.")},
+        {"12.limit", nullptr, u"SELECT 1 WHERE 1 = 1 ORDER BY 1 LIMIT 1",
+         Refused(u"The embedded database does not support the syntax near 'LIMIT'.")},
+    };
+}
+
+const std::set<std::string> kKnownDifferences12 = {};
+
+TEST_F(TsqlServerAnswers, WhatTheReadingDoesNotReadIsRefusedByName) {
+    Check(ReadOrRefusedCases(), kKnownDifferences12);
+}
+
+// ---- 13. The server's rules of a statement's form ----
 
 std::vector<TCase> StatementRuleCases() {
     const char16_t* const nested = u"The ORDER BY clause is invalid in views, inline functions, derived tables, "
@@ -1166,253 +1248,253 @@ std::vector<TCase> StatementRuleCases() {
         u"An expression of non-boolean type specified in a context where a condition is expected";
     return {
         // a select list's alias names a column in ORDER BY only
-        {"12.alias-in-where", nullptr, u"SELECT Id AS X FROM Codes WHERE X = 1",
+        {"13.alias-in-where", nullptr, u"SELECT Id AS X FROM Codes WHERE X = 1",
          Error(207, u"Invalid column name 'X'.")},
-        {"12.alias-in-group-by", nullptr, u"SELECT Name AS N, COUNT(*) FROM Codes GROUP BY N",
+        {"13.alias-in-group-by", nullptr, u"SELECT Name AS N, COUNT(*) FROM Codes GROUP BY N",
          Error(207, u"Invalid column name 'N'.")},
-        {"12.alias-in-having", nullptr, u"SELECT Name, COUNT(*) AS C FROM Codes GROUP BY Name HAVING C > 1",
+        {"13.alias-in-having", nullptr, u"SELECT Name, COUNT(*) AS C FROM Codes GROUP BY Name HAVING C > 1",
          Error(207, u"Invalid column name 'C'.")},
-        {"12.alias-in-select-list", nullptr, u"SELECT Id AS X, X + 1 FROM Codes",
+        {"13.alias-in-select-list", nullptr, u"SELECT Id AS X, X + 1 FROM Codes",
          Error(207, u"Invalid column name 'X'.")},
-        {"12.alias-in-subquery", nullptr,
+        {"13.alias-in-subquery", nullptr,
          u"SELECT Id AS X FROM Codes WHERE EXISTS (SELECT 1 FROM Numbers WHERE Numbers.Id = X)",
          Error(207, u"Invalid column name 'X'.")},
-        {"12.alias-in-order-by", nullptr, u"SELECT Id AS X FROM Codes ORDER BY X DESC", Column({u"3", u"2", u"1"})},
-        {"12.alias-named-as-a-column", nullptr, u"SELECT Id AS Code FROM Codes WHERE Code = '10'", Value(u"1")},
-        {"12.alias-of-derived-table", nullptr, u"SELECT X.C FROM (SELECT Id AS C FROM Codes) X WHERE C = 2",
+        {"13.alias-in-order-by", nullptr, u"SELECT Id AS X FROM Codes ORDER BY X DESC", Column({u"3", u"2", u"1"})},
+        {"13.alias-named-as-a-column", nullptr, u"SELECT Id AS Code FROM Codes WHERE Code = '10'", Value(u"1")},
+        {"13.alias-of-derived-table", nullptr, u"SELECT X.C FROM (SELECT Id AS C FROM Codes) X WHERE C = 2",
          Value(u"2")},
         // ORDER BY in a nested query needs TOP
-        {"12.order-derived", nullptr, u"SELECT X.Id FROM (SELECT Id FROM Codes ORDER BY Id) X", Error(1033, nested)},
-        {"12.order-subquery", nullptr, u"SELECT Id FROM Codes WHERE Id IN (SELECT Id FROM Numbers ORDER BY Id)",
+        {"13.order-derived", nullptr, u"SELECT X.Id FROM (SELECT Id FROM Codes ORDER BY Id) X", Error(1033, nested)},
+        {"13.order-subquery", nullptr, u"SELECT Id FROM Codes WHERE Id IN (SELECT Id FROM Numbers ORDER BY Id)",
          Error(1033, nested)},
-        {"12.order-cte", nullptr, u"WITH C AS (SELECT Id FROM Codes ORDER BY Id) SELECT Id FROM C",
+        {"13.order-cte", nullptr, u"WITH C AS (SELECT Id FROM Codes ORDER BY Id) SELECT Id FROM C",
          Error(1033, nested)},
-        {"12.order-union-derived", nullptr,
+        {"13.order-union-derived", nullptr,
          u"SELECT COUNT(*) FROM (SELECT Id FROM Codes UNION SELECT Id FROM Numbers ORDER BY Id) X",
          Error(1033, nested)},
-        {"12.order-top-derived", nullptr,
+        {"13.order-top-derived", nullptr,
          u"SELECT X.Id FROM (SELECT TOP 2 Id FROM Codes ORDER BY Id DESC) X ORDER BY X.Id", Column({u"2", u"3"})},
-        {"12.order-top-subquery", nullptr, u"SELECT (SELECT TOP 1 Name FROM Codes ORDER BY Id DESC)", Value(nullptr)},
+        {"13.order-top-subquery", nullptr, u"SELECT (SELECT TOP 1 Name FROM Codes ORDER BY Id DESC)", Value(nullptr)},
         // SUBSTRING counts from a start before the text, and a negative length is an error
-        {"12.substring", nullptr, u"SELECT SUBSTRING(Name, 2, 2) FROM Codes WHERE Id = 1", Value(u"nn")},
-        {"12.substring-negative-length", nullptr, u"SELECT SUBSTRING('abc', 1, -1)",
+        {"13.substring", nullptr, u"SELECT SUBSTRING(Name, 2, 2) FROM Codes WHERE Id = 1", Value(u"nn")},
+        {"13.substring-negative-length", nullptr, u"SELECT SUBSTRING('abc', 1, -1)",
          Error(537, u"Invalid length parameter passed to the substring function.")},
-        {"12.substring-negative-length-column", nullptr, u"SELECT SUBSTRING(Name, 1, Id - 2) FROM Codes",
+        {"13.substring-negative-length-column", nullptr, u"SELECT SUBSTRING(Name, 1, Id - 2) FROM Codes",
          Error(537, u"Invalid length parameter passed to the substring function.")},
-        {"12.substring-from-zero", nullptr, u"SELECT SUBSTRING('abc', 0, 2)", Value(u"a")},
-        {"12.substring-before-start", nullptr, u"SELECT SUBSTRING('abcdef', -1, 4)", Value(u"ab")},
-        {"12.substring-past-end", nullptr, u"SELECT SUBSTRING('abc', 5, 2)", Value(u"")},
-        {"12.substring-zero-length", nullptr, u"SELECT SUBSTRING('abc', 2, 0)", Value(u"")},
-        {"12.substring-null", nullptr, u"SELECT SUBSTRING(Name, 1, 2) FROM Codes WHERE Id = 3", Value(nullptr)},
+        {"13.substring-from-zero", nullptr, u"SELECT SUBSTRING('abc', 0, 2)", Value(u"a")},
+        {"13.substring-before-start", nullptr, u"SELECT SUBSTRING('abcdef', -1, 4)", Value(u"ab")},
+        {"13.substring-past-end", nullptr, u"SELECT SUBSTRING('abc', 5, 2)", Value(u"")},
+        {"13.substring-zero-length", nullptr, u"SELECT SUBSTRING('abc', 2, 0)", Value(u"")},
+        {"13.substring-null", nullptr, u"SELECT SUBSTRING(Name, 1, 2) FROM Codes WHERE Id = 3", Value(nullptr)},
         // WHEN of a searched CASE is a condition
-        {"12.case-when-value", nullptr, u"SELECT CASE WHEN Id THEN 1 ELSE 0 END FROM Codes", Error(4145, noCondition)},
-        {"12.case-when-column", nullptr, u"SELECT CASE WHEN B THEN 'y' END FROM Numbers", Error(4145, noCondition)},
-        {"12.case-when-condition", nullptr, u"SELECT CASE WHEN Id > 1 THEN 'b' ELSE 'a' END FROM Codes ORDER BY Id",
+        {"13.case-when-value", nullptr, u"SELECT CASE WHEN Id THEN 1 ELSE 0 END FROM Codes", Error(4145, noCondition)},
+        {"13.case-when-column", nullptr, u"SELECT CASE WHEN B THEN 'y' END FROM Numbers", Error(4145, noCondition)},
+        {"13.case-when-condition", nullptr, u"SELECT CASE WHEN Id > 1 THEN 'b' ELSE 'a' END FROM Codes ORDER BY Id",
          Column({u"a", u"b", u"b"})},
-        {"12.case-simple", nullptr, u"SELECT CASE Id WHEN 2 THEN 'two' ELSE 'other' END FROM Codes ORDER BY Id",
+        {"13.case-simple", nullptr, u"SELECT CASE Id WHEN 2 THEN 'two' ELSE 'other' END FROM Codes ORDER BY Id",
          Column({u"other", u"two", u"other"})},
-    };
-}
-
-const std::set<std::string> kKnownDifferences12 = {};
-
-TEST_F(TsqlServerAnswers, TheServersRulesOfAStatementsForm) { Check(StatementRuleCases(), kKnownDifferences12); }
-
-// ---- 13. No Boolean values: a condition is no value, a value no condition ----
-
-std::vector<TCase> BooleanCases() {
-    const char16_t* const noCondition =
-        u"An expression of non-boolean type specified in a context where a condition is expected";
-    return {
-        {"13.true", nullptr, u"SELECT TRUE", Error(207, u"Invalid column name 'TRUE'.")},
-        {"13.false-compared", nullptr, u"SELECT Id FROM Numbers WHERE B = FALSE",
-         Error(207, u"Invalid column name 'FALSE'.")},
-        {"13.true-stored", nullptr, u"INSERT INTO Numbers (Id, B) VALUES (4, true)",
-         Error(207, u"Invalid column name 'true'.")},
-        {"13.where-column", nullptr, u"SELECT Id FROM Numbers WHERE B", Error(4145, noCondition)},
-        {"13.where-not-column", nullptr, u"SELECT Id FROM Numbers WHERE NOT Id", Error(4145, noCondition)},
-        {"13.where-and-column", nullptr, u"SELECT Id FROM Numbers WHERE B = 1 AND N", Error(4145, noCondition)},
-        {"13.where-number", nullptr, u"SELECT Id FROM Numbers WHERE 1", Error(4145, noCondition)},
-        {"13.where-parenthesised-value", nullptr, u"SELECT Id FROM Numbers WHERE (B)", Error(4145, noCondition)},
-        {"13.on-column", nullptr, u"SELECT Codes.Id FROM Codes JOIN Numbers ON Numbers.B", Error(4145, noCondition)},
-        {"13.having-aggregate", nullptr, u"SELECT B FROM Numbers GROUP BY B HAVING COUNT(*)", Error(4145, noCondition)},
-        {"13.update-where-column", nullptr, u"UPDATE Numbers SET N = 0 WHERE B", Error(4145, noCondition)},
-        {"13.comparison-as-value", nullptr, u"SELECT Id > 1 FROM Numbers", Error(102, u"Incorrect syntax near '>'.")},
-        {"13.comparison-in-parentheses", nullptr, u"SELECT (Id = 1) FROM Numbers",
-         Error(102, u"Incorrect syntax near '='.")},
-        {"13.is-null-as-value", nullptr, u"SELECT N IS NULL FROM Numbers",
-         Error(156, u"Incorrect syntax near the keyword 'IS'.")},
-        {"13.not-as-value", nullptr, u"SELECT NOT B FROM Numbers",
-         Error(156, u"Incorrect syntax near the keyword 'NOT'.")},
-        {"13.comparison-as-argument", nullptr, u"SELECT ISNULL(Id = 1, 0) FROM Numbers",
-         Error(102, u"Incorrect syntax near '='.")},
-        {"13.comparison-stored", nullptr, u"UPDATE Numbers SET B = Id > 1", Error(102, u"Incorrect syntax near '>'.")},
-        {"13.join-using", nullptr, u"SELECT * FROM Codes A JOIN Numbers B USING (Id)",
-         Refused(u"JOIN ... USING (a join takes its condition after ON)")},
-        {"13.join-using-no-alias", nullptr, u"SELECT * FROM Codes JOIN Numbers USING (Id)",
-         Refused(u"JOIN ... USING (a join takes its condition after ON)")},
-        {"13.where-parenthesised-condition", nullptr, u"SELECT Id FROM Numbers WHERE (B = 1) AND NOT (N IS NULL)",
-         Value(u"1")},
-        {"13.bit-compared", nullptr, u"SELECT Id FROM Numbers WHERE B = 0", Value(u"2")},
-        {"13.iif-condition", nullptr, u"SELECT IIF(Id > 1, 'b', 'a') FROM Numbers ORDER BY Id",
-         Column({u"a", u"b", u"b"})},
-        {"13.iif-value", nullptr, u"SELECT IIF(B, 'b', 'a') FROM Numbers", Error(4145, noCondition)},
     };
 }
 
 const std::set<std::string> kKnownDifferences13 = {};
 
-TEST_F(TsqlServerAnswers, NoBooleanValues) { Check(BooleanCases(), kKnownDifferences13); }
+TEST_F(TsqlServerAnswers, TheServersRulesOfAStatementsForm) { Check(StatementRuleCases(), kKnownDifferences13); }
 
-// ---- 14. A variable is declared before it is used ----
+// ---- 14. No Boolean values: a condition is no value, a value no condition ----
+
+std::vector<TCase> BooleanCases() {
+    const char16_t* const noCondition =
+        u"An expression of non-boolean type specified in a context where a condition is expected";
+    return {
+        {"14.true", nullptr, u"SELECT TRUE", Error(207, u"Invalid column name 'TRUE'.")},
+        {"14.false-compared", nullptr, u"SELECT Id FROM Numbers WHERE B = FALSE",
+         Error(207, u"Invalid column name 'FALSE'.")},
+        {"14.true-stored", nullptr, u"INSERT INTO Numbers (Id, B) VALUES (4, true)",
+         Error(207, u"Invalid column name 'true'.")},
+        {"14.where-column", nullptr, u"SELECT Id FROM Numbers WHERE B", Error(4145, noCondition)},
+        {"14.where-not-column", nullptr, u"SELECT Id FROM Numbers WHERE NOT Id", Error(4145, noCondition)},
+        {"14.where-and-column", nullptr, u"SELECT Id FROM Numbers WHERE B = 1 AND N", Error(4145, noCondition)},
+        {"14.where-number", nullptr, u"SELECT Id FROM Numbers WHERE 1", Error(4145, noCondition)},
+        {"14.where-parenthesised-value", nullptr, u"SELECT Id FROM Numbers WHERE (B)", Error(4145, noCondition)},
+        {"14.on-column", nullptr, u"SELECT Codes.Id FROM Codes JOIN Numbers ON Numbers.B", Error(4145, noCondition)},
+        {"14.having-aggregate", nullptr, u"SELECT B FROM Numbers GROUP BY B HAVING COUNT(*)", Error(4145, noCondition)},
+        {"14.update-where-column", nullptr, u"UPDATE Numbers SET N = 0 WHERE B", Error(4145, noCondition)},
+        {"14.comparison-as-value", nullptr, u"SELECT Id > 1 FROM Numbers", Error(102, u"Incorrect syntax near '>'.")},
+        {"14.comparison-in-parentheses", nullptr, u"SELECT (Id = 1) FROM Numbers",
+         Error(102, u"Incorrect syntax near '='.")},
+        {"14.is-null-as-value", nullptr, u"SELECT N IS NULL FROM Numbers",
+         Error(156, u"Incorrect syntax near the keyword 'IS'.")},
+        {"14.not-as-value", nullptr, u"SELECT NOT B FROM Numbers",
+         Error(156, u"Incorrect syntax near the keyword 'NOT'.")},
+        {"14.comparison-as-argument", nullptr, u"SELECT ISNULL(Id = 1, 0) FROM Numbers",
+         Error(102, u"Incorrect syntax near '='.")},
+        {"14.comparison-stored", nullptr, u"UPDATE Numbers SET B = Id > 1", Error(102, u"Incorrect syntax near '>'.")},
+        {"14.join-using", nullptr, u"SELECT * FROM Codes A JOIN Numbers B USING (Id)",
+         Refused(u"The embedded database does not support JOIN ... USING.")},
+        {"14.join-using-no-alias", nullptr, u"SELECT * FROM Codes JOIN Numbers USING (Id)",
+         Refused(u"The embedded database does not support JOIN ... USING.")},
+        {"14.where-parenthesised-condition", nullptr, u"SELECT Id FROM Numbers WHERE (B = 1) AND NOT (N IS NULL)",
+         Value(u"1")},
+        {"14.bit-compared", nullptr, u"SELECT Id FROM Numbers WHERE B = 0", Value(u"2")},
+        {"14.iif-condition", nullptr, u"SELECT IIF(Id > 1, 'b', 'a') FROM Numbers ORDER BY Id",
+         Column({u"a", u"b", u"b"})},
+        {"14.iif-value", nullptr, u"SELECT IIF(B, 'b', 'a') FROM Numbers", Error(4145, noCondition)},
+    };
+}
+
+const std::set<std::string> kKnownDifferences14 = {};
+
+TEST_F(TsqlServerAnswers, NoBooleanValues) { Check(BooleanCases(), kKnownDifferences14); }
+
+// ---- 15. A variable is declared before it is used ----
 
 std::vector<TCase> VariableCases() {
     const char16_t* const nowhere = u"Must declare the scalar variable \"@nowhere\".";
     return {
-        {"14.set", nullptr, u"SET @nowhere = 5", Error(137, nowhere)},
-        {"14.read", nullptr, u"SELECT @nowhere", Error(137, nowhere)},
-        {"14.select-assign", nullptr, u"SELECT @nowhere = Name FROM Codes WHERE Id = 1", Error(137, nowhere)},
-        {"14.declared-later", nullptr, u"SET @nowhere = 1\r\nDECLARE @nowhere int\r\nSELECT @nowhere",
+        {"15.set", nullptr, u"SET @nowhere = 5", Error(137, nowhere)},
+        {"15.read", nullptr, u"SELECT @nowhere", Error(137, nowhere)},
+        {"15.select-assign", nullptr, u"SELECT @nowhere = Name FROM Codes WHERE Id = 1", Error(137, nowhere)},
+        {"15.declared-later", nullptr, u"SET @nowhere = 1\r\nDECLARE @nowhere int\r\nSELECT @nowhere",
          Error(137, nowhere)},
-        {"14.set-under-if", nullptr, u"IF 1 = 0 SET @nowhere = 1\r\nSELECT 1", Error(137, nowhere)},
-        {"14.nothing-runs", u"DECLARE @v int\r\nUPDATE Codes SET Name = 'x'\r\nSET @nowhere = 1",
+        {"15.set-under-if", nullptr, u"IF 1 = 0 SET @nowhere = 1\r\nSELECT 1", Error(137, nowhere)},
+        {"15.nothing-runs", u"DECLARE @v int\r\nUPDATE Codes SET Name = 'x'\r\nSET @nowhere = 1",
          u"SELECT COUNT(*) FROM Codes WHERE Name = 'x'", Error(137, nowhere)},
-        {"14.declared", nullptr, u"DECLARE @v int\r\nSET @v = 5\r\nSELECT @v", Value(u"5")},
-        {"14.declared-with-value", nullptr, u"DECLARE @v int = 3\r\nSELECT @v + 1", Value(u"4")},
-        {"14.declared-in-other-letters", nullptr,
+        {"15.declared", nullptr, u"DECLARE @v int\r\nSET @v = 5\r\nSELECT @v", Value(u"5")},
+        {"15.declared-with-value", nullptr, u"DECLARE @v int = 3\r\nSELECT @v + 1", Value(u"4")},
+        {"15.declared-in-other-letters", nullptr,
          u"DECLARE @Name varchar(20)\r\nSELECT @NAME = Name FROM Codes "
          u"WHERE Id = 2\r\nSELECT @name",
          Value(u"bob")},
     };
 }
 
-const std::set<std::string> kKnownDifferences14 = {};
+const std::set<std::string> kKnownDifferences15 = {};
 
-TEST_F(TsqlServerAnswers, AVariableIsDeclaredBeforeItIsUsed) { Check(VariableCases(), kKnownDifferences14); }
+TEST_F(TsqlServerAnswers, AVariableIsDeclaredBeforeItIsUsed) { Check(VariableCases(), kKnownDifferences15); }
 
-// ---- 15. A recursive common table expression stops at its recursion limit ----
+// ---- 16. A recursive common table expression stops at its recursion limit ----
 
 std::vector<TCase> RecursionCases() {
     const char16_t* const count = u"WITH C (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM C WHERE n < ";
     return {
-        {"15.hundred-levels", nullptr, count + String(u"101) SELECT COUNT(*) FROM C"), Value(u"101")},
-        {"15.past-hundred", nullptr, count + String(u"150) SELECT COUNT(*) FROM C"),
+        {"16.hundred-levels", nullptr, count + String(u"101) SELECT COUNT(*) FROM C"), Value(u"101")},
+        {"16.past-hundred", nullptr, count + String(u"150) SELECT COUNT(*) FROM C"),
          Error(530, u"The statement terminated. The maximum recursion 100 has been exhausted before statement "
                     u"completion.")},
-        {"15.option-higher", nullptr, count + String(u"150) SELECT COUNT(*) FROM C OPTION (MAXRECURSION 200)"),
+        {"16.option-higher", nullptr, count + String(u"150) SELECT COUNT(*) FROM C OPTION (MAXRECURSION 200)"),
          Value(u"150")},
-        {"15.option-lower", nullptr, count + String(u"12) SELECT COUNT(*) FROM C OPTION (MAXRECURSION 10)"),
+        {"16.option-lower", nullptr, count + String(u"12) SELECT COUNT(*) FROM C OPTION (MAXRECURSION 10)"),
          Error(530, u"The statement terminated. The maximum recursion 10 has been exhausted")},
-        {"15.option-just-enough", nullptr, count + String(u"11) SELECT COUNT(*) FROM C OPTION (MAXRECURSION 10)"),
+        {"16.option-just-enough", nullptr, count + String(u"11) SELECT COUNT(*) FROM C OPTION (MAXRECURSION 10)"),
          Value(u"11")},
-        {"15.option-none", nullptr, count + String(u"1000) SELECT MAX(n) FROM C OPTION (MAXRECURSION 0)"),
+        {"16.option-none", nullptr, count + String(u"1000) SELECT MAX(n) FROM C OPTION (MAXRECURSION 0)"),
          Value(u"1000")},
-        {"15.endless", nullptr, u"WITH C (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM C) SELECT n FROM C",
+        {"16.endless", nullptr, u"WITH C (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM C) SELECT n FROM C",
          Error(530, u"The statement terminated. The maximum recursion 100 has been exhausted")},
-        {"15.endless-in-a-join", nullptr,
+        {"16.endless-in-a-join", nullptr,
          u"WITH C (Id, Depth) AS (SELECT Id, 0 FROM Codes UNION ALL SELECT C.Id, C.Depth + 1 FROM C JOIN Codes K "
          u"ON K.Id = C.Id) SELECT COUNT(*) FROM C",
          Error(530, u"The statement terminated. The maximum recursion 100 has been exhausted")},
         // the columns are the query's own
-        {"15.columns", nullptr, count + String(u"3) SELECT * FROM C"), Column({u"1", u"2", u"3"})},
-        {"15.columns-named-by-the-query", nullptr,
+        {"16.columns", nullptr, count + String(u"3) SELECT * FROM C"), Column({u"1", u"2", u"3"})},
+        {"16.columns-named-by-the-query", nullptr,
          u"WITH C AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM C WHERE n < 3) SELECT * FROM C",
          Column({u"1", u"2", u"3"})},
-        {"15.tree", nullptr,
+        {"16.tree", nullptr,
          u"WITH C (Id, Depth) AS (SELECT Id, 0 FROM Codes WHERE Id = 1 UNION ALL SELECT K.Id, C.Depth + 1 FROM C "
          u"JOIN Codes K ON K.Id = C.Id + 1) SELECT Id, Depth FROM C ORDER BY Id",
          Rows({{u"1", u"0"}, {u"2", u"1"}, {u"3", u"2"}})},
-        {"15.two-references", nullptr, count + String(u"3) SELECT COUNT(*) FROM C A JOIN C B ON B.n >= A.n"),
+        {"16.two-references", nullptr, count + String(u"3) SELECT COUNT(*) FROM C A JOIN C B ON B.n >= A.n"),
          Value(u"6")},
-        {"15.union", nullptr, u"WITH C (n) AS (SELECT 1 UNION SELECT n + 1 FROM C WHERE n < 3) SELECT n FROM C",
+        {"16.union", nullptr, u"WITH C (n) AS (SELECT 1 UNION SELECT n + 1 FROM C WHERE n < 3) SELECT n FROM C",
          Error(252, u"Recursive common table expression 'C' does not contain a top-level UNION ALL operator.")},
-        {"15.option-too-high", nullptr, count + String(u"3) SELECT n FROM C OPTION (MAXRECURSION 40000)"),
+        {"16.option-too-high", nullptr, count + String(u"3) SELECT n FROM C OPTION (MAXRECURSION 40000)"),
          Error(310, u"The value 40000 specified for the MAXRECURSION option exceeds the allowed maximum of 32767.")},
-        {"15.not-recursive", nullptr,
+        {"16.not-recursive", nullptr,
          u"WITH C AS (SELECT Id FROM Codes) SELECT COUNT(*) FROM C OPTION (MAXRECURSION 1)", Value(u"3")},
-    };
-}
-
-const std::set<std::string> kKnownDifferences15 = {};
-
-TEST_F(TsqlServerAnswers, ARecursionStopsAtItsLimit) { Check(RecursionCases(), kKnownDifferences15); }
-
-// ---- 16. @@IDENTITY, SCOPE_IDENTITY() and @@ROWCOUNT as the session keeps them ----
-
-std::vector<TCase> SessionValueCases() {
-    // The embedded schema gives a table its identity column as SQLite's AUTOINCREMENT key.
-    const char16_t* const log = u"CREATE TABLE Log (Id INTEGER PRIMARY KEY AUTOINCREMENT, Text varchar(10) NULL)";
-    return {
-        {"16.identity-none", nullptr, u"SELECT @@IDENTITY, SCOPE_IDENTITY()", Rows({{nullptr, nullptr}})},
-        {"16.identity-rows", log, u"INSERT INTO Log (Text) VALUES ('a'), ('b')\r\nSELECT @@IDENTITY, SCOPE_IDENTITY()",
-         Rows({{u"2", u"2"}})},
-        {"16.identity-insert-select", log,
-         u"INSERT INTO Log (Text) SELECT Name FROM Codes\r\nSELECT @@IDENTITY, SCOPE_IDENTITY()", Rows({{u"3", u"3"}})},
-        {"16.table-without-identity", log,
-         u"INSERT INTO Log (Text) VALUES ('a')\r\nINSERT INTO Codes (Id) VALUES (4)\r\nSELECT @@IDENTITY, "
-         u"SCOPE_IDENTITY()",
-         Rows({{nullptr, nullptr}})},
-        {"16.insert-of-no-rows", log,
-         u"INSERT INTO Log (Text) VALUES ('a')\r\nINSERT INTO Log (Text) SELECT Name FROM Codes WHERE Id > 9\r\n"
-         u"SELECT @@IDENTITY",
-         Value(nullptr)},
-        {"16.update-keeps", log,
-         u"INSERT INTO Log (Text) VALUES ('a')\r\nUPDATE Codes SET Name = 'x'\r\nDELETE FROM Log\r\nSELECT @@IDENTITY",
-         Value(u"1")},
-        {"16.rolled-back-identity-stays", log,
-         u"BEGIN TRANSACTION\r\nINSERT INTO Log (Text) VALUES ('a')\r\nROLLBACK\r\nSELECT @@IDENTITY", Value(u"1")},
-        {"16.rolled-back-identity-not-given-again", log,
-         u"BEGIN TRANSACTION\r\nINSERT INTO Log (Text) VALUES ('a'), ('b')\r\nROLLBACK\r\n"
-         u"INSERT INTO Log (Text) VALUES ('c')\r\nSELECT Id, Text FROM Log",
-         Rows({{u"3", u"c"}})},
-        {"16.savepoint-identity-not-given-again", log,
-         u"BEGIN TRANSACTION\r\nINSERT INTO Log (Text) VALUES ('a')\r\nSAVE TRANSACTION s\r\n"
-         u"INSERT INTO Log (Text) VALUES ('b')\r\nROLLBACK TRANSACTION s\r\nINSERT INTO Log (Text) VALUES ('c')\r\n"
-         u"COMMIT\r\nSELECT Id, Text FROM Log ORDER BY Id",
-         Rows({{u"1", u"a"}, {u"3", u"c"}})},
-        {"16.first-rows-rolled-back", log,
-         u"BEGIN TRANSACTION\r\nINSERT INTO Log (Text) VALUES ('a')\r\nROLLBACK\r\nSELECT @@IDENTITY\r\n"
-         u"INSERT INTO Log (Text) VALUES ('b')\r\nSELECT @@IDENTITY",
-         Value(u"2")},
-        {"16.rowcount-update", nullptr, u"UPDATE Codes SET Name = 'x' WHERE Id > 1\r\nSELECT @@ROWCOUNT", Value(u"2")},
-        {"16.rowcount-select", nullptr, u"SELECT Id FROM Codes\r\nSELECT @@ROWCOUNT", Value(u"3")},
-        {"16.rowcount-begin-transaction", nullptr,
-         u"UPDATE Codes SET Name = 'x'\r\nBEGIN TRANSACTION\r\nSELECT @@ROWCOUNT", Value(u"0")},
-        {"16.rowcount-commit", nullptr,
-         u"BEGIN TRANSACTION\r\nUPDATE Codes SET Name = 'x'\r\nCOMMIT\r\nSELECT @@ROWCOUNT", Value(u"0")},
-        {"16.rowcount-set-option", nullptr, u"UPDATE Codes SET Name = 'x'\r\nSET NOCOUNT ON\r\nSELECT @@ROWCOUNT",
-         Value(u"0")},
-        {"16.rowcount-set-lock-timeout", nullptr,
-         u"UPDATE Codes SET Name = 'x'\r\nSET LOCK_TIMEOUT 1000\r\nSELECT @@ROWCOUNT", Value(u"0")},
-        {"16.rowcount-set-variable", nullptr,
-         u"DECLARE @v int\r\nUPDATE Codes SET Name = 'x'\r\nSET @v = 7\r\nSELECT @@ROWCOUNT", Value(u"1")},
-        {"16.rowcount-select-variable", nullptr, u"DECLARE @v int\r\nSELECT @v = Id FROM Codes\r\nSELECT @@ROWCOUNT",
-         Value(u"3")},
     };
 }
 
 const std::set<std::string> kKnownDifferences16 = {};
 
-TEST_F(TsqlServerAnswers, TheSessionsIdentityAndRowCount) { Check(SessionValueCases(), kKnownDifferences16); }
+TEST_F(TsqlServerAnswers, ARecursionStopsAtItsLimit) { Check(RecursionCases(), kKnownDifferences16); }
 
-// ---- 17. The catalogue's char(n) columns read padded as a table's ----
+// ---- 17. @@IDENTITY, SCOPE_IDENTITY() and @@ROWCOUNT as the session keeps them ----
 
-std::vector<TCase> CatalogueTextCases() {
+std::vector<TCase> SessionValueCases() {
+    // The embedded schema gives a table its identity column as SQLite's AUTOINCREMENT key.
+    const char16_t* const log = u"CREATE TABLE Log (Id INTEGER PRIMARY KEY AUTOINCREMENT, Text varchar(10) NULL)";
     return {
-        {"17.xtype", nullptr, u"SELECT xtype FROM sysobjects WHERE name = 'Codes'", Value(u"U ")},
-        {"17.xtype-joined", nullptr, u"SELECT '[' + xtype + ']' FROM sysobjects WHERE name = 'Codes'", Value(u"[U ]")},
-        {"17.type-joined", nullptr, u"SELECT type + '|' FROM sysobjects WHERE name = 'Codes'", Value(u"U |")},
-        {"17.xtype-length", nullptr, u"SELECT LEN(xtype), DATALENGTH(xtype) FROM sysobjects WHERE name = 'Codes'",
-         Rows({{u"1", u"2"}})},
-        {"17.xtype-compared", nullptr, u"SELECT name FROM sysobjects WHERE xtype = 'U' AND name = 'Codes'",
-         Value(u"Codes")},
-        {"17.xtype-of-key", nullptr,
-         u"SELECT xtype + '|' FROM sysobjects WHERE parent_obj = OBJECT_ID('Codes') AND xtype = 'PK'", Value(u"PK|")},
+        {"17.identity-none", nullptr, u"SELECT @@IDENTITY, SCOPE_IDENTITY()", Rows({{nullptr, nullptr}})},
+        {"17.identity-rows", log, u"INSERT INTO Log (Text) VALUES ('a'), ('b')\r\nSELECT @@IDENTITY, SCOPE_IDENTITY()",
+         Rows({{u"2", u"2"}})},
+        {"17.identity-insert-select", log,
+         u"INSERT INTO Log (Text) SELECT Name FROM Codes\r\nSELECT @@IDENTITY, SCOPE_IDENTITY()", Rows({{u"3", u"3"}})},
+        {"17.table-without-identity", log,
+         u"INSERT INTO Log (Text) VALUES ('a')\r\nINSERT INTO Codes (Id) VALUES (4)\r\nSELECT @@IDENTITY, "
+         u"SCOPE_IDENTITY()",
+         Rows({{nullptr, nullptr}})},
+        {"17.insert-of-no-rows", log,
+         u"INSERT INTO Log (Text) VALUES ('a')\r\nINSERT INTO Log (Text) SELECT Name FROM Codes WHERE Id > 9\r\n"
+         u"SELECT @@IDENTITY",
+         Value(nullptr)},
+        {"17.update-keeps", log,
+         u"INSERT INTO Log (Text) VALUES ('a')\r\nUPDATE Codes SET Name = 'x'\r\nDELETE FROM Log\r\nSELECT @@IDENTITY",
+         Value(u"1")},
+        {"17.rolled-back-identity-stays", log,
+         u"BEGIN TRANSACTION\r\nINSERT INTO Log (Text) VALUES ('a')\r\nROLLBACK\r\nSELECT @@IDENTITY", Value(u"1")},
+        {"17.rolled-back-identity-not-given-again", log,
+         u"BEGIN TRANSACTION\r\nINSERT INTO Log (Text) VALUES ('a'), ('b')\r\nROLLBACK\r\n"
+         u"INSERT INTO Log (Text) VALUES ('c')\r\nSELECT Id, Text FROM Log",
+         Rows({{u"3", u"c"}})},
+        {"17.savepoint-identity-not-given-again", log,
+         u"BEGIN TRANSACTION\r\nINSERT INTO Log (Text) VALUES ('a')\r\nSAVE TRANSACTION s\r\n"
+         u"INSERT INTO Log (Text) VALUES ('b')\r\nROLLBACK TRANSACTION s\r\nINSERT INTO Log (Text) VALUES ('c')\r\n"
+         u"COMMIT\r\nSELECT Id, Text FROM Log ORDER BY Id",
+         Rows({{u"1", u"a"}, {u"3", u"c"}})},
+        {"17.first-rows-rolled-back", log,
+         u"BEGIN TRANSACTION\r\nINSERT INTO Log (Text) VALUES ('a')\r\nROLLBACK\r\nSELECT @@IDENTITY\r\n"
+         u"INSERT INTO Log (Text) VALUES ('b')\r\nSELECT @@IDENTITY",
+         Value(u"2")},
+        {"17.rowcount-update", nullptr, u"UPDATE Codes SET Name = 'x' WHERE Id > 1\r\nSELECT @@ROWCOUNT", Value(u"2")},
+        {"17.rowcount-select", nullptr, u"SELECT Id FROM Codes\r\nSELECT @@ROWCOUNT", Value(u"3")},
+        {"17.rowcount-begin-transaction", nullptr,
+         u"UPDATE Codes SET Name = 'x'\r\nBEGIN TRANSACTION\r\nSELECT @@ROWCOUNT", Value(u"0")},
+        {"17.rowcount-commit", nullptr,
+         u"BEGIN TRANSACTION\r\nUPDATE Codes SET Name = 'x'\r\nCOMMIT\r\nSELECT @@ROWCOUNT", Value(u"0")},
+        {"17.rowcount-set-option", nullptr, u"UPDATE Codes SET Name = 'x'\r\nSET NOCOUNT ON\r\nSELECT @@ROWCOUNT",
+         Value(u"0")},
+        {"17.rowcount-set-lock-timeout", nullptr,
+         u"UPDATE Codes SET Name = 'x'\r\nSET LOCK_TIMEOUT 1000\r\nSELECT @@ROWCOUNT", Value(u"0")},
+        {"17.rowcount-set-variable", nullptr,
+         u"DECLARE @v int\r\nUPDATE Codes SET Name = 'x'\r\nSET @v = 7\r\nSELECT @@ROWCOUNT", Value(u"1")},
+        {"17.rowcount-select-variable", nullptr, u"DECLARE @v int\r\nSELECT @v = Id FROM Codes\r\nSELECT @@ROWCOUNT",
+         Value(u"3")},
     };
 }
 
 const std::set<std::string> kKnownDifferences17 = {};
 
-TEST_F(TsqlServerAnswers, CatalogueTextsReadPaddedAsATablesDo) { Check(CatalogueTextCases(), kKnownDifferences17); }
+TEST_F(TsqlServerAnswers, TheSessionsIdentityAndRowCount) { Check(SessionValueCases(), kKnownDifferences17); }
+
+// ---- 18. The catalogue's char(n) columns read padded as a table's ----
+
+std::vector<TCase> CatalogueTextCases() {
+    return {
+        {"18.xtype", nullptr, u"SELECT xtype FROM sysobjects WHERE name = 'Codes'", Value(u"U ")},
+        {"18.xtype-joined", nullptr, u"SELECT '[' + xtype + ']' FROM sysobjects WHERE name = 'Codes'", Value(u"[U ]")},
+        {"18.type-joined", nullptr, u"SELECT type + '|' FROM sysobjects WHERE name = 'Codes'", Value(u"U |")},
+        {"18.xtype-length", nullptr, u"SELECT LEN(xtype), DATALENGTH(xtype) FROM sysobjects WHERE name = 'Codes'",
+         Rows({{u"1", u"2"}})},
+        {"18.xtype-compared", nullptr, u"SELECT name FROM sysobjects WHERE xtype = 'U' AND name = 'Codes'",
+         Value(u"Codes")},
+        {"18.xtype-of-key", nullptr,
+         u"SELECT xtype + '|' FROM sysobjects WHERE parent_obj = OBJECT_ID('Codes') AND xtype = 'PK'", Value(u"PK|")},
+    };
+}
+
+const std::set<std::string> kKnownDifferences18 = {};
+
+TEST_F(TsqlServerAnswers, CatalogueTextsReadPaddedAsATablesDo) { Check(CatalogueTextCases(), kKnownDifferences18); }
 
 }  // namespace server_answers

@@ -137,7 +137,7 @@ private:
         if (tok.Is(K::Word))
             throw EDbError(u"Incorrect syntax near the keyword '" + tok.Text + u"'.", ServerError::SyntaxNearKeyword,
                            u"42000", false);
-        throw EDbError(u"Incorrect syntax near '" + tok.Text + u"'.", ServerError::SyntaxError, u"42000", false);
+        throw EDbError(u"Incorrect syntax near '" + tok.Text + u"'.", ServerError::IncorrectSyntax, u"42000", false);
     }
 };
 

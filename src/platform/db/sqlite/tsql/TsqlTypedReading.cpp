@@ -1258,13 +1258,9 @@ void ApplyTypedReading(Toks& t, const TTsqlTableColumns& Columns, TTypedStatemen
     if (t.empty()) return;
     const int maxRecursion = TakeMaxRecursion(t);
     Typed::TTree tree(t);
-    try {
-        Typed::ParseStatement(tree);
-        Typed::CheckDepth(tree);
-        Typed::CheckStatementRules(tree);
-    } catch (const Typed::TNotRead&) {
-        return;
-    }
+    Typed::ParseStatement(tree);
+    Typed::CheckDepth(tree);
+    Typed::CheckStatementRules(tree);
     Info.ResultTypes = Typed::TTyper(tree, Columns, Info).Statement();
     Typed::LimitRecursion(tree, t, maxRecursion);
     t = Typed::WriteStatement(tree);
