@@ -766,21 +766,21 @@ private:
 
     // A varchar column meeting a national text: the server converts the column, so that they compare
     // in the national order (and no index of the column serves, there neither).
-    static void NationalMeetsColumn(std::initializer_list<TNode*> Values) {
-        TNode* national = nullptr;
-        bool column = false;
-        for (TNode* v : Values) {
-            if (IsNational(v->Type)) national = national ? national : v;
+    // The first of the values decides the collation of an IN list; an explicit one wins on either side.
+    template <class TValues> static void NationalMeetsColumn(const TValues& Values) {
+        bool national = false, column = false;
+        for (const TNode* v : Values) {
+            if (IsNational(v->Type)) national = true;
             else if (Inner(*v).BaseColumn && v->Type.IsText()) column = true;
         }
-        if (national && column) WrapParens(*national, {Word(u"COLLATE"), Word(TsqlNationalCollation)});
+        if (national && column) WrapParens(**Values.begin(), {Word(u"COLLATE"), Word(TsqlNationalCollation)});
     }
 
     void CollatedList(TNode& N) {
         bool text = false;
         TTsqlType met;
         for (const TNode* v : N.Args) {
-            if (Inner(*v).BaseColumn && v == N.Args[0]) return;
+            if (Inner(*v).BaseColumn && v == N.Args[0]) return NationalMeetsColumn(N.Args);
             if (v->Type.Known() && !v->Type.IsText()) return;
             if (!v->Type.Known() && v->Type.Base != B::Null && !TakesType(*v)) return;
             text = text || v->Type.IsText();
