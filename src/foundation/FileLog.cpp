@@ -53,7 +53,7 @@ String LogLineText(const String& Msg) {
 }
 
 void WriteLog(const String& Msg) {
-    WriteLogFile(GetCurrentDir() + u"\\Logs", ExtractExeBaseName(HostProgramPath()), Msg, ExportKeepDays);
+    WriteLogFile(GetCurrentDir() + PathDelim + u"Logs", ExtractExeBaseName(HostProgramPath()), Msg, ExportKeepDays);
 }
 
 void WriteLogAndShow(const String& Msg) {
@@ -67,8 +67,8 @@ void WriteLogAndShow(const String& Msg) {
 void WriteLogFile(const String& AFolder, const String& AProgName, const String& Msg, int KeepDays) {
     try {
         String folder = AFolder;
-        if (folder.empty()) folder = u"\\Logs";
-        else if (!HasSeparator(folder)) folder = GetCurrentDir() + u"\\Logs";
+        if (folder.empty()) folder = PathDelim + String(u"Logs");
+        else if (!HasSeparator(folder)) folder = GetCurrentDir() + PathDelim + u"Logs";
         const String text = LogLineText(Msg);
 
         if (!DirectoryExists(folder)) {
@@ -87,7 +87,7 @@ void WriteLogFile(const String& AFolder, const String& AProgName, const String& 
         const TDateTime now = Clock().Now();
         int h, n, s, ms;
         DecodeTime(now, h, n, s, ms);
-        const String fileName = folder + u"\\" + DayStamp(now) + u"." + AProgName + u".Txt";
+        const String fileName = folder + PathDelim + DayStamp(now) + u"." + AProgName + u".Txt";
         const String line =
             u"- " + FormatDateTime(FormatSettings.LongTimeFormat, now) + u"," + IntToStr(ms) + u"\t" + text + u"\r\n";
         const std::string bytes = StringToAnsi(line);
@@ -104,7 +104,7 @@ void DeleteOldLogFiles(const String& AFolder, const String& AProgName, int KeepD
     static const char16_t* const kinds[] = {u"", u".RS232", u".Service", u".TCP", u".Debug", u".WakeUp"};
     const TDateTime today = Date();
     for (int i = KeepDays + 1; i <= MaxLogDays; ++i) {
-        const String base = AFolder + u"\\" + DayStamp(today - i) + u"." + AProgName;
+        const String base = AFolder + PathDelim + DayStamp(today - i) + u"." + AProgName;
         for (const char16_t* kind : kinds) {
             for (const String& name : {base + kind, base + kind + u".Txt"})
                 if (FileExists(name)) DeleteFile(name);

@@ -6,7 +6,8 @@
 #include "platform/rtl/String.h"
 #include "platform/rtl/Variant.h"
 
-// WriteLogFile(current folder + "\Logs", base name of the host program, Msg, 360).
+// WriteLogFile(current folder + "Logs", base name of the host program, Msg, 360), the path written with
+// the platform's separator.
 void WriteLog(const String& Msg);
 // WriteLog, then the same text in a modal box with an OK button.
 void WriteLogAndShow(const String& Msg);

@@ -38,16 +38,24 @@ TEST_F(FileLogTest, FolderWithoutSeparatorBecomesCurrentFolderLogs) {
     EXPECT_TRUE(std::filesystem::exists(Folder / "Logs" / "20141231.Host.Txt"));
 }
 
+// The box names the folder; the daily log's own folder is named as the platform writes paths.
 TEST_F(FileLogTest, FolderThatCannotBeCreatedShowsABoxAndWritesNothing) {
+    const auto shownBy = [](auto&& Write) {
+        String shown;
+        auto previous = SetMessageBoxHandler([&](const String& text, const String&, unsigned) {
+            shown = text;
+            return static_cast<int>(idOK);
+        });
+        Write();
+        SetMessageBoxHandler(previous);
+        return shown;
+    };
     { std::ofstream(Folder / "blocker") << "x"; }
-    String shown;
-    auto previous = SetMessageBoxHandler([&](const String& text, const String&, unsigned) {
-        shown = text;
-        return static_cast<int>(idOK);
-    });
-    WriteLogFile(Root() + u"\\blocker\\Logs", u"Host", u"m", 360);
-    SetMessageBoxHandler(previous);
+    const String shown = shownBy([&] { WriteLogFile(Root() + u"\\blocker\\Logs", u"Host", u"m", 360); });
     EXPECT_EQ(shown.rfind(u" Cannot Create Logfile! ", 0), 0u) << U8(shown);
+    { std::ofstream(Folder / "Logs") << "x"; }
+    EXPECT_EQ(shownBy([] { WriteLog(u"m"); }),
+              u" Cannot Create Logfile! Unable to create directory " + Root() + PathDelim + u"Logs");
 }
 
 TEST_F(FileLogTest, DeleteOldLogFilesRemovesTheOldDaysOnly) {

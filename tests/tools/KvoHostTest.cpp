@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -93,16 +96,27 @@ protected:
         std::strftime(day, sizeof day, "%Y%m%d", std::localtime(&now));
         return std::string(day) + ".kvo-host.Txt";
     }
-    // Runs kvo-host in the test's folder, which VELMORA_HOME names; the exit status, with its output
-    // in Out and Err.
-    int Run(const std::string& Args) {
-        const std::string cmd =
-            "VELMORA_HOME='" + Folder.string() + "' '" KVO_HOST_PATH "' " + Args + " >out.txt 2>err.txt";
+    // Runs kvo-host in the test's folder (or in the folder In below it, as the command Runner, such as
+    // setpriv, starts it), with VELMORA_HOME naming Home (the test's folder when empty); the exit status,
+    // with its output in Out and Err.
+    int Run(const std::string& Args, const std::string& In = ".", const std::string& Runner = "") {
+        const std::string home = Home.empty() ? Folder.string() : Home;
+        const std::string cmd = "cd '" + (Folder / In).string() + "' && VELMORA_HOME='" + home + "' " + Runner +
+                                " '" KVO_HOST_PATH "' " + Args + " >'" + (Folder / "out.txt").string() + "' 2>'" +
+                                (Folder / "err.txt").string() + "'";
         const int status = std::system(cmd.c_str());
         Out = ReadBytes(Folder / "out.txt");
         Err = ReadBytes(Folder / "err.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // The bytes of the four export files in Dir, in the order of the names above.
+    TNames ExportFiles(const std::filesystem::path& Dir) const {
+        TNames bytes;
+        for (const std::string& name : {VoucherFile, LedgerFile, PersonFile, CombinedFile})
+            bytes.push_back(std::filesystem::exists(Dir / name) ? ReadBytes(Dir / name) : "(missing)");
+        return bytes;
+    }
+    std::string Home;
     std::string Example() const { return "'" + (SourceDir() / "examples" / "night-audit.json").string() + "'"; }
 
     std::string Out, Err;
@@ -212,7 +226,10 @@ TEST_F(KvoHostTest, AFailedExportIsNamedAndOnlyWholeFilesAreListedAsExportFiles)
          {LedgerFile, PersonFile},
          {VoucherFile, CombinedFile},
          {},
-         {"1 export failed: WriteBookKeepingFooter (rounding difference);"}},
+         {"1 export failed: WriteBookKeepingFooter (rounding difference);",
+          "The module found no UserId.Sys; it looked in " +
+              std::filesystem::path(KVO_HOST_PATH).parent_path().string() + " (beside kvo-host), ",
+          " (the parent folder), " + Folder.string() + " (VELMORA_HOME).\n"}},
         {"a file where the export folder should be made",
          [&] { std::ofstream(Folder / "blocker") << "x"; },
          "--out '" + (Folder / "blocker" / "out").string() + "' " + Example(),
@@ -250,9 +267,10 @@ TEST_F(KvoHostTest, AFailedExportIsNamedAndOnlyWholeFilesAreListedAsExportFiles)
 }
 
 TEST_F(KvoHostTest, AnUnusableBatchOrCommandLineStopsBeforeAnyFileIsWritten) {
+    std::filesystem::create_directory(Folder / "sub");
     const struct {
         const char* Batch;  // written to batch.json; nullptr: Args alone
-        const char* Args;
+        std::string Args;
         const char* Error;
     } cases[] = {
         {"{\"ExportDate\": \"2014-12-31\", \"ExportFolder\": \"out\", \"Vouchers\": [{\"Amount\": \"1\"}, {\"Amont\": \"1\"}]}",
@@ -265,7 +283,18 @@ TEST_F(KvoHostTest, AnUnusableBatchOrCommandLineStopsBeforeAnyFileIsWritten) {
         {"{\"ExportDate\": \"2014-12-31\", \"ExportFolder\": \"  \"}", "", "ExportFolder: missing or blank"},
         {"{\"ExportDate\": \"2014-12-31\", \"ExportFolder\": \"out\", \"Rates\": [1, 2, 3, 4, 5, 6, 7]}", "",
          "Rates: not a list of up to 6 numbers"},
-        {"{\"ExportDate\": \"2014-12-31\",", "", "batch.json: not valid JSON"},
+        {"{\"ExportDate\": \"2014-12-31\",", "", "batch.json: not valid JSON at line 1, column 29: "},
+        {" \r\n", "", "batch.json: empty, not a batch (a JSON object; see --help)"},
+        {nullptr, "sub", "sub: a folder, not a batch file (a JSON object; see --help)"},
+        {nullptr, "missing.json", "missing.json: no such file"},
+        // The export folder of --out: the option is named, and which of its limits it passes.
+        {"{\"ExportDate\": \"2014-12-31\", \"ExportFolder\": \"out\"}", "--out ''",
+         "kvo-host: --out: missing or blank (the files would go to the root folder)"},
+        {"{\"ExportDate\": \"2014-12-31\", \"ExportFolder\": \"out\"}", "--out 'out\xe2\x9c\x93\xe2\x9c\x93\xc3\xa5'",
+         "kvo-host: --out: holds characters that the ANSI code page (windows-1252) cannot write, so the export files "
+         "could not be named: \"\xe2\x9c\x93\" in out"},
+        {"{\"ExportDate\": \"2014-12-31\", \"ExportFolder\": \"out\"}", "--out 'out/" + std::string(260, 'a') + "'",
+         "kvo-host: --out: is 264 characters long in the ANSI code page; the export's records hold at most 255: "},
         {"{\"ExportDate\": \"2014-12-31\", \"ExportFolder\": \"out\"}", "--module ./none.so", "cannot load the module"},
         {nullptr, "", "no batch file given"},
         {nullptr, "--frobnicate x.json", "unknown option --frobnicate"},
@@ -288,6 +317,140 @@ TEST_F(KvoHostTest, HelpExplainsTheOptionsAndTheBatchLayout) {
                              "\"PersonText33\"", "  1  an export failed (returned false)\n",
                              "  3  every export returned true, but the module wrote to its daily log during the run"})
         EXPECT_NE(Out.find(text), std::string::npos) << text;
+}
+
+// A run whose daily log cannot be written would end without a word on what went wrong (the footer's
+// "atDiff" line is lost, and the voucher file that does not balance looks whole): kvo-host exports
+// nothing, names the folder and why, and ends with status 2. A read-only folder is tried as a user
+// without rights (as root: the user nobody through setpriv, since root writes to any folder); a Logs
+// that is a file, or a day file that is a folder, stops root as well.
+TEST_F(KvoHostTest, ARunWhoseDailyLogCannotBeWrittenExportsNothingAndNamesTheFolder) {
+    PrepareHotelDatabase(TSeed::None);
+    const bool root = ::geteuid() == 0;
+    const bool canDropRights = root && std::system("command -v setpriv >/dev/null 2>&1") == 0;
+    const struct {
+        const char* What;
+        std::function<void()> Prepare;
+        std::string In, Runner, Logs, Why;
+    } cases[] = {
+        {"a file where the Logs folder should be", [&] { std::ofstream(Folder / "Logs") << "x"; }, ".", "",
+         Folder.string() + "/Logs", Folder.string() + "/Logs is not a folder"},
+        {"a folder where today's day file should be",
+         [&] { std::filesystem::create_directories(Folder / "Logs" / TodaysLogName()); }, ".", "",
+         Folder.string() + "/Logs", (Folder / "Logs" / TodaysLogName()).string() + " is a folder"},
+        {"a read-only current folder, as a user without rights there",
+         [&] {
+             std::filesystem::create_directory(Folder / "ro");
+             std::filesystem::permissions(
+                 Folder / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                    std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+         },
+         "ro", canDropRights ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "", Folder.string() + "/ro/Logs",
+         "no file can be made in " + Folder.string() + "/ro: "},
+    };
+    for (const auto& c : cases) {
+        if (c.In != "." && root && !canDropRights) {
+            std::printf("skipped: %s (running as root without setpriv)\n", c.What);
+            continue;
+        }
+        std::filesystem::remove_all(Folder / "Logs");
+        c.Prepare();
+        EXPECT_EQ(Run("--out '" + (Folder / "out").string() + "' " + Example(), c.In, c.Runner), 2) << c.What << "\n"
+                                                                                                    << Out << Err;
+        EXPECT_NE(Err.find("kvo-host: the module's daily log " + c.Logs + " cannot be written: " + c.Why),
+                  std::string::npos)
+            << c.What << "\n"
+            << Err;
+        EXPECT_NE(Err.find("; nothing was exported"), std::string::npos) << c.What << "\n" << Err;
+        EXPECT_EQ(Out.find("All exports done."), std::string::npos) << c.What << "\n" << Out;
+        EXPECT_FALSE(std::filesystem::exists(Folder / "out")) << c.What;
+    }
+}
+
+// The files of an earlier run of the same date stay as they were, byte for byte, whenever a later run
+// does not end whole; a run that ends whole replaces them. Nothing is left beside them either way.
+TEST_F(KvoHostTest, ARunThatDoesNotEndWholeLeavesTheEarlierFilesOfItsDateAsTheyWere) {
+    const std::string out = (Folder / "out").string();
+    const auto entries = [&] {
+        TNames names;
+        for (const auto& e : std::filesystem::directory_iterator(Folder / "out")) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    PrepareHotelDatabase();
+    ASSERT_EQ(Run("--out '" + out + "' " + Example()), 0) << Out << Err;
+    const TNames earlier = ExportFiles(Folder / "out");
+    const TNames names = entries();
+    ASSERT_EQ(names.size(), 4u);
+    std::ofstream(Folder / "other.json")
+        << R"({"ExportDate": "2014-12-31", "LedgerEntries": [{"Amount": "1"}], "Vouchers": [{"Amount": "5"}]})";
+    const struct {
+        const char* What;
+        std::function<void()> Prepare;
+        int Status;
+    } cases[] = {
+        {"an export fails (no hotel database for the footer)", [&] { std::filesystem::remove(Folder / "hotel.db"); },
+         1},
+        {"the module writes to its daily log (no \"atDiff\" account)",
+         [&] {
+             std::filesystem::remove(Folder / "UserId.Sys");
+             PrepareHotelDatabase(TSeed::None);
+         },
+         3},
+        {"the module cannot be loaded", [&] { std::ofstream(Folder / "bad.so") << "not a module"; }, 2},
+    };
+    for (const auto& c : cases) {
+        c.Prepare();
+        const std::string module = c.Status == 2 ? "--module '" + (Folder / "bad.so").string() + "' " : "";
+        EXPECT_EQ(Run(module + "--out '" + out + "' other.json"), c.Status) << c.What << "\n" << Out << Err;
+        EXPECT_TRUE(ExportFiles(Folder / "out") == earlier) << c.What;
+        EXPECT_EQ(entries(), names) << c.What;
+        if (c.Status != 2) {
+            EXPECT_NE(Out.find("The run did not end whole: the export files of an earlier run of this date, kept aside "
+                               "while it ran, were put back in place of this run's.\n"),
+                      std::string::npos)
+                << c.What << "\n"
+                << Out;
+            EXPECT_EQ(Listed("Export files of an earlier run of this date, put back as they were before this run:"),
+                      (TNames{VoucherFile, LedgerFile, PersonFile, CombinedFile}))
+                << c.What << "\n"
+                << Out;
+        }
+    }
+
+    // A kept file that a run left behind (it was killed) is the only earlier copy: the next run stops.
+    std::filesystem::remove(Folder / "UserId.Sys");
+    std::filesystem::remove(Folder / "hotel.db");
+    PrepareHotelDatabase();
+    std::filesystem::copy_file(Folder / "out" / LedgerFile, Folder / "out" / (LedgerFile + ".kvo-host-kept"));
+    EXPECT_EQ(Run("--out '" + out + "' other.json"), 2) << Out << Err;
+    EXPECT_NE(Err.find((Folder / "out" / (LedgerFile + ".kvo-host-kept")).string() +
+                       " is there already: a run that did not end kept the earlier "),
+              std::string::npos)
+        << Err;
+    EXPECT_TRUE(ExportFiles(Folder / "out") == earlier);
+    std::filesystem::remove(Folder / "out" / (LedgerFile + ".kvo-host-kept"));
+
+    // A run that ends whole replaces the earlier files, and says so.
+    ASSERT_EQ(Run("--out '" + out + "' other.json"), 0) << Out << Err;
+    EXPECT_NE(Out.find("This run's export files replaced those of an earlier run of this date.\n"), std::string::npos)
+        << Out;
+    EXPECT_EQ(entries(), names);
+    EXPECT_NE(ExportFiles(Folder / "out")[1], earlier[1]);
+}
+
+// The daily log writes a line break of a message as "[13][10]"; the report shows it as a break. The
+// refusal of an unknown backend names the path of UserId.Sys, here a folder whose name holds one.
+TEST_F(KvoHostTest, TheReportShowsTheLineBreaksOfADailyLogLine) {
+    const std::filesystem::path home = Folder / "hotel\r\nfolder";
+    std::filesystem::create_directory(home);
+    std::ofstream(home / "UserId.Sys") << "[Database]\nDatabaseName=hotel.db\nBackend=Other\n";
+    Home = home.string();
+    EXPECT_EQ(Run("--out '" + (Folder / "out").string() + "' " + Example()), 1) << Out << Err;
+    EXPECT_NE(Err.find("Unknown Backend 'Other' in " + Folder.string() + "/hotel\n               folder/UserId.Sys"),
+              std::string::npos)
+        << Err;
+    EXPECT_EQ(Err.find("[13][10]"), std::string::npos) << Err;
 }
 
 }  // namespace

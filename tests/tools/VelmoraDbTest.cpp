@@ -1,5 +1,6 @@
 // The velmora-db program as users run it: its help, the database it makes, seeding, and its refusals.
 #include "catalog/EmbeddedSchema.h"
+#include "common/RunCommand.h"
 #include "common/TempFolder.h"
 #include "platform/crypto/PasswordHash.h"
 
@@ -16,14 +17,8 @@ class VelmoraDb : public TempFolderTest {
 protected:
     // Runs the tool in the test's folder; its exit status, with standard output and error in Output.
     int Run(const std::string& Args) {
-        const std::string cmd = std::string("cd '") + Folder.string() + "' && '" VELMORA_DB_PATH "' " + Args + " 2>&1";
-        Output.clear();
-        FILE* p = ::popen(cmd.c_str(), "r");
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) Output.append(buf, n);
-        const int status = ::pclose(p);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return RunCommand(std::string("cd '") + Folder.string() + "' && '" VELMORA_DB_PATH "' " + Args + " 2>&1",
+                          Output);
     }
     void Write(const char* Name, const std::string& Text) { std::ofstream(Folder / Name, std::ios::binary) << Text; }
     int64_t Count(const char* File, const char16_t* Sql) {
@@ -93,10 +88,11 @@ TEST_F(VelmoraDb, AFailedCreateLeavesTheExistingDatabaseAsItWas) {
     }
     EXPECT_EQ(Count("hotel.db", u"SELECT COUNT(*) FROM Departments"), 1);
 
-    // A folder of that name is not replaced; the database made for its place is removed again.
+    // A folder of that name is not replaced, and nothing is made beside it.
     std::filesystem::create_directory(Folder / "taken.db");
     EXPECT_EQ(Run("create taken.db --replace"), 1);
-    EXPECT_NE(Output.find("cannot put the new database in place of taken.db: "), std::string::npos) << Output;
+    EXPECT_NE(Output.find("taken.db is a folder; give the name of the database file to make"), std::string::npos)
+        << Output;
     EXPECT_TRUE(std::filesystem::is_directory(Folder / "taken.db"));
     std::set<std::string> withFolder = files;
     withFolder.insert("taken.db");
@@ -131,7 +127,15 @@ TEST_F(VelmoraDb, BadInputFailsClearlyAndLeavesNoFile) {
         {"create hotel.db --seed missing.sql", 1, "the seed file missing.sql does not exist"},
         {"create hotel.db --seed bad.sql", 1, "bad.sql, the batch from line 3: no such table: Nope"},
         {"create no/such/folder/hotel.db", 1, "hotel.db"},
+        {"create sub", 1,
+         "velmora-db: sub is a folder; give the name of the database file to make (sub/hotel.db, say)"},
+        {"create hotel.db --seed sub", 1, "velmora-db: the seed file sub is a folder; give the seed file itself"},
+        {"create hotel.db --seed empty.sql", 1,
+         "velmora-db: the seed file empty.sql holds no statement (it is empty, or only blank lines, GO and comments); "
+         "no database was made"},
     };
+    std::filesystem::create_directory(Folder / "sub");
+    Write("empty.sql", "\xEF\xBB\xBF\r\n-- no rows yet\r\nGO\r\n  \r\n");
     Write("bad.sql",
           "INSERT INTO Departments (DepartmentNumber, Name) VALUES ('1', 'R')\nGO\nINSERT INTO Nope VALUES (1)\n");
     for (const auto& c : cases) {

@@ -1,9 +1,13 @@
 // The day files of the module's daily log and the lines added to them.
 #include "DailyLogWatch.h"
 
+#include "HostFiles.h"
 #include "HostSystem.h"
 
 #include "foundation/FileLog.h"
+#include "platform/os/Clock.h"
+#include "platform/os/FileOps.h"
+#include "platform/os/FileSystem.h"
 #include "platform/os/Paths.h"
 #include "platform/text/AnsiCodePage.h"
 
@@ -51,7 +55,7 @@ void AddLines(std::string_view Bytes, std::vector<std::string>& Lines) {
 
 }  // namespace
 
-TDailyLogWatch::TDailyLogWatch() : FFolder(GetCurrentDir() + u"\\Logs"), FSuffix(DayFileSuffix()) {
+TDailyLogWatch::TDailyLogWatch() : FFolder(GetCurrentDir() + PathDelim + u"Logs"), FSuffix(DayFileSuffix()) {
     for (const auto& file : List()) {
         const std::string bytes = ReadAll(file.first);
         FFiles[file.first] = {bytes.size(), HashOf(bytes), false};
@@ -69,7 +73,7 @@ std::map<String, uintmax_t> TDailyLogWatch::List() const {
             continue;
         std::error_code sizeError;
         const uintmax_t size = it->file_size(sizeError);
-        if (!sizeError) files[FFolder + u"\\" + name] = size;
+        if (!sizeError) files[FFolder + PathDelim + name] = size;
     }
     return files;
 }
@@ -99,6 +103,19 @@ std::vector<String> TDailyLogWatch::WrittenFiles() const {
     for (const auto& [name, seen] : FFiles)
         if (seen.Written) names.push_back(name);
     return names;
+}
+
+}  // namespace KvoHost
+
+namespace KvoHost {
+
+std::string TDailyLogWatch::WriteProblem() const {
+    const std::string folder = FolderWriteProblem(FFolder);
+    if (!folder.empty()) return folder;
+    const String today = FFolder + PathDelim + FormatDateTime(u"yyyymmdd", Now()) + FSuffix;
+    if (FileExists(today) && !OsFiles::CanOpen(today, true, false)) return DisplayPath(today) + " cannot be written";
+    if (DirectoryExists(today)) return DisplayPath(today) + " is a folder";
+    return std::string();
 }
 
 }  // namespace KvoHost

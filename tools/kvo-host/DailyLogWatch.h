@@ -27,6 +27,11 @@ public:
     std::vector<std::string> NewLines(TCompare How = TCompare::BySize);
     // The files that gained lines since the watch began.
     std::vector<String> WrittenFiles() const;
+    // The folder of the day files.
+    const String& Folder() const { return FFolder; }
+    // Why the module could not add a line to its daily log now, empty when it could: no file can be
+    // made in the folder (or where it would be made), or today's day file cannot be opened to write.
+    std::string WriteProblem() const;
 
 private:
     struct TSeen {

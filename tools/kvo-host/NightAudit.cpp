@@ -209,10 +209,16 @@ TDateTime ParseDate(const json& Value) {
 
 TNightAudit ReadNightAudit(const std::string& JsonText) {
     json batch;
+    if (JsonText.find_first_not_of(" \t\r\n") == std::string::npos)
+        throw EBatchError("empty, not a batch (a JSON object; see --help)");
     try {
         batch = json::parse(JsonText);
     } catch (const json::parse_error& e) {
-        throw EBatchError(std::string("not valid JSON: ") + e.what());
+        // The library's text begins with its own name and number, which say nothing to the operator.
+        std::string why = e.what();
+        const size_t at = why.find("parse error at ");
+        why = at == std::string::npos ? why : why.substr(at + 11);
+        throw EBatchError("not valid JSON" + why);
     }
     if (!batch.is_object()) throw EBatchError("the batch is not a JSON object");
     static const char* const Known[] = {"ExportFolder",   "ExportDate",      "DecimalSeparator",
@@ -265,11 +271,25 @@ TNightAudit ReadNightAudit(const std::string& JsonText) {
 }
 
 void CheckExportFolder(const String& Folder) {
-    if (Trim(Folder).empty())
-        throw EBatchError("ExportFolder: missing or blank (the files would go to the root folder)");
-    const std::string ansi = StringToAnsi(Folder);
-    if (ansi.size() > 255 || AnsiToString(ansi) != Folder)
-        throw EBatchError("ExportFolder: longer than 255 characters or not writable in the ANSI code page: " +
+    if (Trim(Folder).empty()) throw EBatchError("missing or blank (the files would go to the root folder)");
+    std::string unwritable;
+    for (size_t i = 0; i < Folder.size(); ++i) {
+        // A character outside the basic plane is two code units, and the code page has neither.
+        const size_t n = i + 1 < Folder.size() && Folder[i] >= 0xD800 && Folder[i] < 0xDC00 ? 2 : 1;
+        const String c = Folder.substr(i, n);
+        i += n - 1;
+        if (AnsiToString(StringToAnsi(c)) != c && unwritable.find(StringToUtf8(c)) == std::string::npos)
+            unwritable += StringToUtf8(c);
+    }
+    if (!unwritable.empty())
+        throw EBatchError("holds characters that the ANSI code page (" + StringToUtf8(GetAnsiCodePage()) +
+                          ") cannot write, so the export files could not be named: \"" + unwritable + "\" in " +
+                          StringToUtf8(Folder));
+    const size_t bytes = StringToAnsi(Folder).size();
+    if (bytes > 255)
+        throw EBatchError("is " + std::to_string(bytes) +
+                          " characters long in the ANSI code page; the export's "
+                          "records hold at most 255: " +
                           StringToUtf8(Folder));
 }
 

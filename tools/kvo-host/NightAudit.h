@@ -35,7 +35,8 @@ struct TNightAudit {
 // Parses and checks a batch; raises EBatchError.
 TNightAudit ReadNightAudit(const std::string& JsonText);
 // Refuses a blank folder (the module would write to the root folder) and one that the record's
-// ShortString cannot hold unchanged; raises EBatchError.
+// ShortString cannot hold unchanged: characters the ANSI code page lacks, or more than 255 bytes in it.
+// Raises EBatchError with the reason, for the caller to put after the name of the setting.
 void CheckExportFolder(const String& Folder);
 
 // The common head and the voucher settings of a zeroed voucher record.

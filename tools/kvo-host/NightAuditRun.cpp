@@ -43,9 +43,19 @@ bool TKVOExports::Bind(const TModule& Module, std::string& Missing) {
     return Missing.empty();
 }
 
+std::vector<String> ExportFileNames(const TNightAudit& Audit) {
+    std::vector<uint8_t> voucherBytes(KVO_BOOKKEEPING_RECORD_SIZE, 0), invoiceBytes(KVO_INVOICE_RECORD_SIZE, 0);
+    TBookKeepingRecord voucher(voucherBytes.data());
+    TInvoiceRecord invoice(invoiceBytes.data());
+    FillVoucherHead(Audit, voucher);
+    FillInvoiceHead(Audit, invoice);
+    return {KVOCompact::BookKeepingFileName(voucher), KVOCompact::LedgerFileName(invoice),
+            KVOCompact::PersonFileName(invoice), KVOCompact::CombinedFileName(invoice)};
+}
+
 namespace {
 
-// The export files, in the order of TRunResult::Files.
+// The export files, in the order of TRunResult::Files and of ExportFileNames.
 enum TFileIndex : size_t { VoucherFile, LedgerFile, PersonFile, CombinedFile, FileCount };
 
 // What the exports did to one file.
@@ -54,6 +64,21 @@ struct TFileTrack {
     bool Failed = false;  // an export that writes it returned false
     bool Logged = false;  // an export that writes it wrote to the daily log
 };
+
+// A daily-log line as the report shows it: the log writes a line break of the message as "[13][10]",
+// which the report turns back into a break, the next part indented below the first.
+std::string Shown(const std::string& Line) {
+    std::string out;
+    for (size_t i = 0; i < Line.size();) {
+        if (Line.compare(i, 8, "[13][10]") == 0 || Line.compare(i, 4, "[10]") == 0) {
+            out += "\n               ";
+            i += Line.compare(i, 4, "[10]") == 0 ? 4 : 8;
+        } else {
+            out += Line[i++];
+        }
+    }
+    return out;
+}
 
 bool Mentions(const std::vector<std::string>& Lines, const char16_t* Text) {
     const std::string text = StringToUtf8(Text);
@@ -66,7 +91,7 @@ class TRun {
 public:
     TRun(TModule& M, const TKVOExports& E, const TNightAudit& A, TDailyLogWatch& L, TProgress& P)
         : FModule(M), FE(E), FA(A), FLog(L), FP(P) {
-        FResult.Files.resize(FileCount);
+        for (const String& name : ExportFileNames(A)) FResult.Files.push_back({name, TFileState::NotWritten});
     }
 
     TRunResult Run() {
@@ -87,6 +112,7 @@ private:
         const bool ok = Result != 0;
         FLines = FLog.NewLines();
         FResult.LogLines += FLines.size();
+        FResult.LogText.insert(FResult.LogText.end(), FLines.begin(), FLines.end());
         const std::string call = Export + (What.empty() ? "" : " (" + What + ")");
         if (!ok) {
             FResult.FailedExports.push_back(call);
@@ -95,7 +121,7 @@ private:
         } else if (!FLines.empty()) {
             FP.Message(stderr, "WARNING " + call + " returned true but wrote to the daily log");
         }
-        for (const std::string& l : FLines) FP.Message(stderr, "  daily log: " + l);
+        for (const std::string& l : FLines) FP.Message(stderr, "  daily log: " + Shown(l));
         for (TFileIndex f : Files) {
             FTrack[f].Failed = FTrack[f].Failed || !ok;
             FTrack[f].Logged = FTrack[f].Logged || !FLines.empty();
@@ -105,9 +131,10 @@ private:
     // Lines the module wrote outside its exports.
     void Outside(const char* When, const std::vector<std::string>& Lines) {
         FResult.LogLines += Lines.size();
+        FResult.LogText.insert(FResult.LogText.end(), Lines.begin(), Lines.end());
         if (Lines.empty()) return;
         FP.Message(stderr, std::string("WARNING ") + When + " wrote to the daily log");
-        for (const std::string& l : Lines) FP.Message(stderr, "  daily log: " + l);
+        for (const std::string& l : Lines) FP.Message(stderr, "  daily log: " + Shown(l));
     }
     void Skipped(const std::string& What) { FP.Message(stderr, "  skipped: " + What + " (the file is not open)"); }
 
@@ -116,7 +143,6 @@ private:
         TBookKeepingRecord record(bytes.data());
         FillVoucherHead(FA, record);
         void* p = bytes.data();
-        FResult.Files[VoucherFile].Name = KVOCompact::BookKeepingFileName(record);
         Done("SetBookKeepingVars", "", FE.SetBookKeepingVars(&p, 0), {VoucherFile});
         if (!Done("OpenBookKeepingFile", "", FE.OpenBookKeepingFile(p), {VoucherFile})) {
             Skipped("the voucher header, lines, footer and close");
@@ -142,9 +168,6 @@ private:
         TInvoiceRecord record(bytes.data());
         FillInvoiceHead(FA, record);
         void* p = bytes.data();
-        FResult.Files[LedgerFile].Name = KVOCompact::LedgerFileName(record);
-        FResult.Files[PersonFile].Name = KVOCompact::PersonFileName(record);
-        FResult.Files[CombinedFile].Name = KVOCompact::CombinedFileName(record);
         Done("SetInvoiceVars", "", FE.SetInvoiceVars(&p, 0), {LedgerFile, PersonFile});
         if (!Done("OpenInvoiceFile", "", FE.OpenInvoiceFile(p), {LedgerFile})) {
             Skipped("the ledger header, lines, footer and close");

@@ -46,6 +46,7 @@ enum class TFileState {
     Logged,      // made, every export returned true, but one of them wrote to the daily log
     Incomplete,  // made, but an export that writes it returned false, or it holds a file that is not whole
     NotWritten,  // not made by this run: a file of that name there is an earlier one
+    PutBack,     // an earlier run's file, put back in place of what this run wrote under its name
 };
 
 struct TExportFile {
@@ -56,8 +57,12 @@ struct TExportFile {
 struct TRunResult {
     std::vector<std::string> FailedExports;  // each export that returned false, with the item it wrote
     size_t LogLines = 0;                     // lines the module wrote to its daily log during the run
+    std::vector<std::string> LogText;        // those lines, as UTF-8
     std::vector<TExportFile> Files;          // the voucher, ledger, person and combined files
 };
+
+// The voucher, ledger, person and combined files that the batch's exports write, in that order.
+std::vector<String> ExportFileNames(const TNightAudit& Audit);
 
 // Runs the batch through the loaded module and unloads it. Log began before the module was loaded, so
 // that the lines of the load, of every export and of the unload are all seen.

@@ -30,7 +30,8 @@ const char* const kHelp =
     "         or trailing blanks, and the tables Country and CountryCurrencyXTab.\n"
     "--seed   then runs SEEDFILE, a UTF-8 text of T-SQL statements (INSERT ... VALUES ...), as the\n"
     "         library sends them; a line that holds only GO ends a batch. All batches run in one\n"
-    "         transaction: when one fails, no database is made.\n"
+    "         transaction: when one fails, no database is made. A seed with no statement (empty, or\n"
+    "         only blank lines, GO and \"--\" comments) is refused, as is a folder given as FILE or SEEDFILE.\n"
     "--replace  an existing FILE is replaced. Without it an existing FILE is refused and left as it is.\n"
     "         The database is made and seeded beside FILE, in FILE.new-XXXXXX, and takes FILE's place\n"
     "         only once it is complete: when making or seeding it fails, that file is removed and an\n"
@@ -54,6 +55,19 @@ String ReadSeed(const String& AFileName) {
     std::string bytes = ReadFileBytes(AFileName);
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
     return Utf8ToString(bytes);
+}
+
+// Whether a seed has anything to run: a line that is neither blank, nor GO, nor a "--" comment.
+bool HoldsStatement(const String& Seed) {
+    size_t at = 0;
+    while (at <= Seed.size()) {
+        size_t end = Seed.find(u'\n', at);
+        if (end == String::npos) end = Seed.size();
+        const String line = Trim(Seed.substr(at, end - at));
+        if (!line.empty() && !SameText(line, u"GO") && line.rfind(u"--", 0) != 0) return true;
+        at = end + 1;
+    }
+    return false;
 }
 
 struct TCreateArgs {
@@ -89,6 +103,10 @@ int Create(const TCreateArgs& Args) {
     String seed;
     bool hasSeed = !Args.Seed.empty();
     if (hasSeed) seed = ReadSeed(Args.Seed);  // before anything is touched
+    if (hasSeed && !HoldsStatement(seed))
+        return Refuse(u"the seed file " + Args.Seed +
+                      u" holds no statement (it is empty, or only blank lines, GO and "
+                      u"comments); no database was made");
     if (FileExists(Args.File) && !Args.Replace) return Refuse(ExistsAlready(Args.File));
     uint32_t error = 0;
     const String made =
@@ -165,10 +183,13 @@ int Run(const std::vector<std::string>& Args) {
         }
     }
     if (create.File.empty()) return Usage("create needs the database file");
-    if (!create.Seed.empty() && !FileExists(create.Seed)) {
-        std::fprintf(stderr, "velmora-db: the seed file %s does not exist\n", U8(create.Seed).c_str());
-        return 1;
-    }
+    if (DirectoryExists(create.File))
+        return Refuse(create.File + u" is a folder; give the name of the database file to make (" + create.File +
+                      PathDelim + u"hotel.db, say)");
+    if (!create.Seed.empty() && DirectoryExists(create.Seed))
+        return Refuse(u"the seed file " + create.Seed + u" is a folder; give the seed file itself");
+    if (!create.Seed.empty() && !FileExists(create.Seed))
+        return Refuse(u"the seed file " + create.Seed + u" does not exist");
     return Create(create);
 }
 

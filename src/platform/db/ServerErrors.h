@@ -53,6 +53,8 @@ inline constexpr int DefaultAlreadyBound = 1781;
 inline constexpr int ObjectExists = 2714;
 // "Could not find stored procedure ..."
 inline constexpr int ProcedureNotFound = 2812;
+// "An invalid floating point operation occurred." (SQRT, LOG ... outside their domain)
+inline constexpr int InvalidFloatingPoint = 3623;
 // "... is not a constraint."
 inline constexpr int NotAConstraint = 3728;
 // A COMMIT TRANSACTION without a transaction begun.

@@ -541,6 +541,13 @@ void TSqliteBackend::Open(const TDbParams& Params) {
         if (walRc != SQLITE_OK) Fail(walRc);
         Exec("PRAGMA synchronous=NORMAL");
         RegisterFunctions();
+        String reason;
+        if (const int orderRc = SettleTextOrder(FDb, reason); orderRc != SQLITE_OK) {
+            if ((orderRc & 0xFF) == SQLITE_BUSY || (orderRc & 0xFF) == SQLITE_LOCKED) Fail(orderRc);
+            throw EDbError(u"Cannot rebuild the indexes of the embedded database " + file +
+                               u" in the order of its texts: " + reason,
+                           orderRc, u"HY000", false);
+        }
     } catch (...) {
         Close();
         throw;

@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace SqliteBackendInternal {
 
@@ -29,12 +30,25 @@ void ResultVariant(sqlite3_context* Ctx, const Variant& V);
 
 // ---- comparison rules (SqliteCollations.cpp) -------------------------------------------------
 
-// The collations TSQL (letter case does not count) and TSQL_BIN, on UTF-16 texts; trailing blanks
-// do not count in either.
-int CompareTsql(void*, int Bytes1, const void* S1, int Bytes2, const void* S2);
+// The collation TSQL_BIN, on UTF-16 texts: every character counts, trailing blanks do not.
 int CompareTsqlBinary(void*, int Bytes1, const void* S1, int Bytes2, const void* S2);
 // like(pattern, text[, escape]): T-SQL LIKE, in place of SQLite's.
 void LikeFunction(sqlite3_context* Ctx, int Argc, sqlite3_value** Argv);
+
+// ---- the order of texts (SqliteTextOrder.cpp) ------------------------------------------------
+
+// The collations TSQL (varchar's order) and TSQL_N (nvarchar's), on UTF-8 texts: the hotel
+// database's dictionary order, letter case and trailing blanks not counted.
+int CompareVarcharText(void*, int Bytes1, const void* S1, int Bytes2, const void* S2);
+int CompareNationalText(void*, int Bytes1, const void* S1, int Bytes2, const void* S2);
+// Two characters in the order of varchar or of nvarchar (National): <0, 0 (equal under the
+// collation) or >0. LIKE's classes and ranges match by it.
+int CompareTextCharacters(char32_t A, char32_t B, bool National);
+// The version of the two orders, as a database records the order its indexes were built in.
+int TextOrderVersion();
+// Builds the indexes of the database's texts again when they were built in another order, and
+// records this build's; an SQLite result code, with the database's message in Message on failure.
+int SettleTextOrder(sqlite3* Db, String& Message);
 
 // ---- statements (SqliteBackend.cpp) ----------------------------------------------------------
 

@@ -1,9 +1,7 @@
 // The comparison rules of the embedded database, as those of the hotel database on SQL Server: the
-// collations TSQL and TSQL_BIN (trailing blanks do not count) and T-SQL LIKE.
+// collation TSQL_BIN (trailing blanks do not count) and T-SQL LIKE. The order of TSQL and TSQL_N is
+// SqliteTextOrder.cpp's.
 #include "platform/db/sqlite/SqliteBackendInternal.h"
-
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
 
 namespace {
 
@@ -12,13 +10,13 @@ size_t WithoutTrailingBlanks(const char16_t* s, size_t n) {
     return n;
 }
 
-Char Fold(Char c) { return static_cast<Char>(u_foldCase(c, U_FOLD_CASE_DEFAULT)); }
-
-// T-SQL LIKE: % any run, _ one character, [abc], [a-z], [^abc], an escape character; letter case
-// does not count. Every character of the pattern counts, its trailing blanks too; the blanks that end
-// the text need no match, as the server matches a varchar ('abc  ' LIKE 'abc', and 'abc ' LIKE 'abc_'),
-// unless National: a national text's trailing blanks count.
+// T-SQL LIKE: % any run, _ one character, [abc], [a-z], [^abc], an escape character; a character
+// matches those equal to it under the collation (letter case does not count, accents do), and a
+// range those between its ends in the collation's order ([a-c] takes "å" and "Ç"). Every character of the pattern
+// counts, its trailing blanks too; the blanks that end the text need no match, as the server matches a varchar ('abc  '
+// LIKE 'abc', and 'abc ' LIKE 'abc_'), unless National: a national text's trailing blanks count.
 bool LikeMatch(StringView P, StringView S, Char Escape, bool National) {
+    auto cmp = [National](Char a, Char b) { return SqliteBackendInternal::CompareTextCharacters(a, b, National); };
     size_t p = 0, s = 0, starP = StringView::npos, starS = 0;
     auto classEnd = [&](size_t at) {
         size_t j = at + 1;
@@ -30,7 +28,7 @@ bool LikeMatch(StringView P, StringView S, Char Escape, bool National) {
     auto matchOne = [&](size_t& at, Char c, bool& ok) {
         // Returns whether P[at] is a single-character element; advances at past it.
         if (Escape && P[at] == Escape && at + 1 < P.size()) {
-            ok = Fold(P[at + 1]) == Fold(c);
+            ok = cmp(P[at + 1], c) == 0;
             at += 2;
             return;
         }
@@ -49,12 +47,11 @@ bool LikeMatch(StringView P, StringView S, Char Escape, bool National) {
                     ++j;
                 }
                 bool hit = false;
-                const Char fc = Fold(c);
                 for (; j < end; ++j) {
                     if (j + 2 < end && P[j + 1] == u'-') {
-                        if (fc >= Fold(P[j]) && fc <= Fold(P[j + 2])) hit = true;
+                        if (cmp(P[j], c) <= 0 && cmp(c, P[j + 2]) <= 0) hit = true;
                         j += 2;
-                    } else if (Fold(P[j]) == fc) {
+                    } else if (cmp(P[j], c) == 0) {
                         hit = true;
                     }
                 }
@@ -63,7 +60,7 @@ bool LikeMatch(StringView P, StringView S, Char Escape, bool National) {
                 return;
             }
         }
-        ok = Fold(P[at]) == Fold(c);
+        ok = cmp(P[at], c) == 0;
         ++at;
     };
     auto blanksFrom = [&](size_t at) { return S.find_first_not_of(u' ', at) == StringView::npos; };
@@ -95,15 +92,6 @@ bool LikeMatch(StringView P, StringView S, Char Escape, bool National) {
 }  // namespace
 
 namespace SqliteBackendInternal {
-
-int CompareTsql(void*, int Bytes1, const void* S1, int Bytes2, const void* S2) {
-    const auto* a = static_cast<const char16_t*>(S1);
-    const auto* b = static_cast<const char16_t*>(S2);
-    const size_t na = WithoutTrailingBlanks(a, Bytes1 / 2), nb = WithoutTrailingBlanks(b, Bytes2 / 2);
-    UErrorCode err = U_ZERO_ERROR;
-    const int r = u_strCaseCompare(a, static_cast<int32_t>(na), b, static_cast<int32_t>(nb), U_FOLD_CASE_DEFAULT, &err);
-    return r < 0 ? -1 : r > 0 ? 1 : 0;
-}
 
 int CompareTsqlBinary(void*, int Bytes1, const void* S1, int Bytes2, const void* S2) {
     const auto* a = static_cast<const char16_t*>(S1);

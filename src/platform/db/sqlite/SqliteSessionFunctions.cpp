@@ -133,7 +133,10 @@ void TSqliteBackend::RegisterFunctions() {
                                      SQLITE_UTF16 | SQLITE_DETERMINISTIC, &national, LikeFunction, nullptr, nullptr);
         if (rc != SQLITE_OK) Fail(rc);
     }
-    int rc = sqlite3_create_collation(FDb, U8(TsqlCollation).c_str(), SQLITE_UTF16, nullptr, CompareTsql);
+    // The database keeps its texts in UTF-8: the orders take them as they are, unconverted.
+    int rc = sqlite3_create_collation(FDb, U8(TsqlCollation).c_str(), SQLITE_UTF8, nullptr, CompareVarcharText);
+    if (rc != SQLITE_OK) Fail(rc);
+    rc = sqlite3_create_collation(FDb, U8(TsqlNationalCollation).c_str(), SQLITE_UTF8, nullptr, CompareNationalText);
     if (rc != SQLITE_OK) Fail(rc);
     rc = sqlite3_create_collation(FDb, U8(TsqlBinaryCollation).c_str(), SQLITE_UTF16, nullptr, CompareTsqlBinary);
     if (rc != SQLITE_OK) Fail(rc);

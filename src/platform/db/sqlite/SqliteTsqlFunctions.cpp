@@ -205,5 +205,6 @@ int RegisterSqliteTsqlFunctions(sqlite3* Db) {
                                                nullptr, nullptr);
         if (rc != SQLITE_OK) return rc;
     }
-    return RegisterSqliteDateParts(Db);
+    const int rc = RegisterSqliteNumericFunctions(Db);
+    return rc != SQLITE_OK ? rc : RegisterSqliteDateParts(Db);
 }

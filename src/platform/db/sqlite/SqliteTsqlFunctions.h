@@ -18,6 +18,10 @@ struct sqlite3_context;
 
 // Registers the functions on a session; an SQLite result code.
 int RegisterSqliteTsqlFunctions(sqlite3* Db);
+// The numeric functions that SQLite's own do not compute as the server does (SqliteNumericFunctions.cpp,
+// registered by RegisterSqliteTsqlFunctions): tsql_round(x, length [, function], type), tsql_abs(x,
+// type), tsql_sqrt, tsql_log(x [, base]), tsql_log10, tsql_asin, tsql_acos.
+int RegisterSqliteNumericFunctions(sqlite3* Db);
 
 // A date text in the forms SQL Server reads under us_english (DATEFORMAT mdy): "yyyymmdd", "yymmdd",
 // "yyyy" alone, "yyyy-mm-dd", "mm/dd/yyyy", "mm-dd-yy", "mm.dd.yyyy" (a two-digit year is 1950 to

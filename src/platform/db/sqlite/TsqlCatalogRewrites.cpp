@@ -114,7 +114,8 @@ void RewriteCollations(Toks& t) {
         if (!t[i].IsWord(u"COLLATE")) continue;
         TSqlToken& name = t[i + 1];
         const String n = UpperCase(Unbracket(name));
-        if (n == u"TSQL" || n == u"TSQL_BIN" || n == u"BINARY" || n == u"NOCASE" || n == u"RTRIM") continue;
+        if (n == u"TSQL" || n == u"TSQL_N" || n == u"TSQL_BIN" || n == u"BINARY" || n == u"NOCASE" || n == u"RTRIM")
+            continue;
         const bool binary = Pos(u"_BIN", n) != 0;
         const bool caseSensitive = Pos(u"_CS_", n) != 0 || (n.size() > 3 && n.substr(n.size() - 3) == u"_CS");
         const bool caseInsensitive = Pos(u"_CI_", n) != 0 || (n.size() > 3 && n.substr(n.size() - 3) == u"_CI");

@@ -2,6 +2,7 @@
 // server variables, functions that SQLite names or orders differently, CONVERT and CAST, and + on
 // texts.
 #include "platform/db/sqlite/TsqlRewrites.h"
+#include "platform/db/sqlite/tsql/TsqlFunctionTable.h"
 
 #include <algorithm>
 
@@ -38,44 +39,23 @@ void RewriteServerVariables(Toks& t) {
     t = std::move(out);
 }
 
-// The functions of T-SQL that SQLite names or orders differently.
+// The functions of T-SQL that SQLite names or orders differently, as their entries of the function
+// table say (TsqlFunctionTable.h); a function the table refuses is refused by its name.
 void RewriteFunctions(Toks& t) {
     RewriteCalls(t, [](TCall& c, Toks& out) {
-        if (c.Name > 0 && c.t[c.Name - 1].IsSymbol(u".")) return false;
-        const String& name = c.t[c.Name].Text;
-        if (SameText(name, u"ISNULL")) {
-            c.Expect(2, u"ISNULL");
-            out.push_back({K::Word, u"IFNULL"});
-            c.Write(c.Name + 1, c.Args().back().second + 1, out);
-        } else if (SameText(name, u"GETDATE")) {
-            c.Expect(0, u"GETDATE");
-            Append(out, Call(u"strftime", {Lex(u"'%Y-%m-%d %H:%M:%f'"), Lex(u"'now'"), Lex(u"'localtime'")}));
-        } else if (SameText(name, u"SPACE")) {
-            c.Expect(1, u"SPACE");
-            c.Put(Call(u"printf", {Lex(u"'%*s'"), c.Hole(0), Lex(u"''")}), out);
-        } else if (SameText(name, u"XACT_STATE")) {
-            c.Expect(0, u"XACT_STATE");
-            Append(out, Call(TsqlFunctions::XactState, {}));
-        } else if (SameText(name, u"CHARINDEX")) {
-            // The text is found in any letter case, as the database's collation compares.
-            if (c.Args().size() != 3) c.Expect(2, u"CHARINDEX");
-            std::vector<Toks> args{c.Hole(0), c.Hole(1)};
-            if (c.Args().size() == 3) args.push_back(c.Hole(2));
-            c.Put(Call(TsqlFunctions::CharIndex, args), out);
-        } else if (SameText(name, u"REPLACE")) {
-            c.Expect(3, u"REPLACE");
-            c.Put(Call(TsqlFunctions::Replace, {c.Hole(0), c.Hole(1), c.Hole(2)}), out);
-        } else if (SameText(name, u"LEFT") || SameText(name, u"RIGHT")) {
-            // SQLite has neither; "LEFT(" is never a join.
-            c.Expect(2, UpperCase(name));
-            c.Put(Call(SameText(name, u"LEFT") ? TsqlFunctions::Left : TsqlFunctions::Right, {c.Hole(0), c.Hole(1)}),
-                  out);
-        } else if (SameText(name, u"LEN")) {
-            c.Expect(1, u"LEN");
-            c.Put(Call(u"length", {Call(u"rtrim", {c.Hole(0), Lex(u"' '")})}), out);
-        } else {
+        // A table's name before its columns is none (INSERT INTO Log (...), REFERENCES Day (Id)).
+        const size_t at = c.Name;
+        if (at > 0 && (c.t[at - 1].IsSymbol(u".") || c.t[at - 1].IsWord(u"REFERENCES") || c.t[at - 1].IsWord(u"ON")))
             return false;
-        }
+        if (!IsCallName(c.t, at)) return false;
+        const TTsqlFunction* f = FindTsqlFunction(c.t[c.Name].Text);
+        if (!f) return false;
+        if (f->Compute == TTsqlCompute::Refused) Unsupported(f->Name);
+        if (f->Compute != TTsqlCompute::Shape && f->Compute != TTsqlCompute::Typed) return false;
+        const size_t count = c.Args().size();
+        if (count < static_cast<size_t>(f->MinArgs) || count > static_cast<size_t>(f->MaxArgs))
+            c.Expect(static_cast<size_t>(f->MinArgs), f->Name);
+        c.Put(TsqlFunctionShape(*f, count, TTsqlType{}), out);
         return true;
     });
 }
@@ -86,16 +66,16 @@ namespace {
 
 enum class TTypeClass { Text, Integer, Bit, Real, Numeric, DateTime, Date, Time };
 
-struct TTsqlType {
+struct TConversionType {
     TTypeClass Class;
     int Length = -1;      // text length when given, or the length SQL Server gives the type without one
     String DateTimeName;  // smalldatetime or datetime2, whose values are stored otherwise than datetime's
 };
 
-TTsqlType ParseType(const Toks& t) {
+TConversionType ParseType(const Toks& t) {
     if (t.empty() || !t[0].Is(K::Word)) Unsupported(u"a conversion to " + Join(t));
     const String& n = t[0].Text;
-    TTsqlType type{TTypeClass::Text, -1, {}};
+    TConversionType type{TTypeClass::Text, -1, {}};
     auto is = [&](std::initializer_list<const char16_t*> names) {
         for (auto* x : names)
             if (SameText(n, x)) return true;
@@ -149,7 +129,7 @@ Toks Substr(const Toks& Expr, int From, int Count) {
     return Call(u"substr", {Expr, Lex(IntToStr(From)), Lex(IntToStr(Count))});
 }
 
-Toks Convert(const TTsqlType& Type, const Toks& Expr, int Style) {
+Toks Convert(const TConversionType& Type, const Toks& Expr, int Style) {
     switch (Type.Class) {
     case TTypeClass::Text: {
         Toks text;

@@ -456,8 +456,9 @@ void RewriteDeleteFrom(Toks& t) {
 }
 
 // Text columns of a new table, and a new text column of a table, compare as on SQL Server (letter
-// case and trailing blanks ignored). Written once from the left: the token before t[i] is the last
-// one written, the collation of a type waits for the token after the type.
+// case and trailing blanks ignored): varchar, char and text by TSQL, the national texts by TSQL_N,
+// whose orders differ. Written once from the left: the token before t[i] is the last one written, the
+// collation of a type waits for the token after the type.
 void RewriteTextCollation(Toks& t) {
     const bool create = t.size() >= 2 && t[0].IsWord(u"CREATE") && t[1].IsWord(u"TABLE");
     size_t add = 0;
@@ -467,14 +468,15 @@ void RewriteTextCollation(Toks& t) {
     static const char16_t* const textTypes[] = {u"varchar", u"nvarchar", u"char",   u"nchar",
                                                 u"text",    u"ntext",    u"sysname"};
     const std::vector<size_t> partner = Partners(t);
-    std::vector<bool> collated(t.size() + 1, false);
+    static const char16_t* const nationalTypes[] = {u"nvarchar", u"nchar", u"ntext", u"sysname"};
+    std::vector<const char16_t*> collated(t.size() + 1, nullptr);
     Toks out;
     out.reserve(t.size());
     int depth = 0;
     bool done = false;
     const size_t from = create ? 2 : add + 2;
     for (size_t i = 0; i <= t.size(); ++i) {
-        if (collated[i]) Append(out, {{K::Word, u"COLLATE"}, {K::Word, TsqlCollation}});
+        if (collated[i]) Append(out, {{K::Word, u"COLLATE"}, {K::Word, collated[i]}});
         if (i == t.size()) break;
         if (i < from || done) {
             out.push_back(std::move(t[i]));
@@ -485,12 +487,19 @@ void RewriteTextCollation(Toks& t) {
         const bool typed = depth == (create ? 1 : 0) && t[i].Is(K::Word) && !out.empty() && IsNameToken(out.back());
         if (typed && !create && i != add + 2) done = true;  // only the type right after the new column's name
         if (typed && !done) {
-            bool isText = false;
+            bool isText = false, national = false;
             for (auto* n : textTypes)
                 if (t[i].IsWord(n)) isText = true;
+            for (auto* n : nationalTypes)
+                if (t[i].IsWord(n)) national = true;
+            const char16_t* collation = national ? TsqlNationalCollation : TsqlCollation;
             size_t after = i + 1;
             if (isText && after < t.size() && IsOpen(t[after])) after = Closing(partner, after) + 1;
-            if (isText && !(after < t.size() && t[after].IsWord(u"COLLATE"))) collated[after] = true;
+            const bool named = after < t.size() && t[after].IsWord(u"COLLATE");
+            if (isText && !named) collated[after] = collation;
+            // The server's case-insensitive collation named on a national column: its national order.
+            if (national && named && after + 1 < t.size() && t[after + 1].IsWord(TsqlCollation))
+                t[after + 1] = {K::Word, TsqlNationalCollation};
         }
         out.push_back(std::move(t[i]));
     }

@@ -136,9 +136,12 @@ inline constexpr const char16_t* Left = u"tsql_left";
 inline constexpr const char16_t* Right = u"tsql_right";
 }  // namespace TsqlFunctions
 
-// The collation of every text column of the embedded database: letter case and trailing blanks
-// do not count, as in the hotel database on SQL Server.
+// The collation of every varchar, char and text column of the embedded database: the hotel
+// database's order for them (letter case and trailing blanks do not count, accents do).
 inline constexpr const char16_t* TsqlCollation = u"TSQL";
+// The collation of the nvarchar, nchar and ntext columns: the same collation's order for national
+// texts (SqliteTextOrder.cpp tells the two apart).
+inline constexpr const char16_t* TsqlNationalCollation = u"TSQL_N";
 // The collation of the columns declared with a case-sensitive or binary collation of the server:
 // every character counts, trailing blanks do not (the server pads the shorter text).
 inline constexpr const char16_t* TsqlBinaryCollation = u"TSQL_BIN";

@@ -8,6 +8,7 @@
 
 #include "platform/db/DbBackend.h"
 #include "platform/db/ServerErrors.h"
+#include "platform/db/sqlite/tsql/TsqlFunctionTable.h"
 #include "platform/db/sqlite/tsql/TsqlTypedTree.h"
 
 namespace TsqlRewrite {
@@ -295,7 +296,7 @@ private:
     // values apart by their bytes: 'b', 'B' and 'b  ' are one value to the server).
     void CollatedText(TNode& N) {
         if (!N.Type.IsText() || Inner(N).BaseColumn) return;
-        WrapParens(N, {Word(u"COLLATE"), Word(TsqlCollation)});
+        WrapParens(N, {Word(u"COLLATE"), CollationOf(N.Type)});
     }
 
     void TypeCore(TCore& C, const TScope* Outer, TScope& Scope) {
@@ -461,22 +462,25 @@ private:
         after.insert(after.end(), t.begin() + static_cast<std::ptrdiff_t>(Param.Begin),
                      t.begin() + static_cast<std::ptrdiff_t>(Param.End));
         WrapCall(Text, TsqlFunctions::AsOperand, after);
-        WrapParens(Text, {Word(u"COLLATE"), Word(TsqlCollation)});
+        WrapParens(Text, {Word(u"COLLATE"), CollationOf(Text.Type)});
     }
 
     // Texts that meet with no column of a table among them compare under the database's collation
     // (SQLite would compare an expression's bytes).
     void Collated(std::initializer_list<TNode*> Values) {
         bool text = false;
+        TTsqlType met;
         for (const TNode* v : Values) {
-            if (Inner(*v).BaseColumn) return;
+            if (Inner(*v).BaseColumn) return NationalMeetsColumn(Values);
             if (v->Type.Known() && !v->Type.IsText()) return;
             if (!v->Type.Known() && v->Type.Base != B::Null && !TakesType(*v)) return;
             text = text || v->Type.IsText();
+            if (v->Type.IsText() && (!met.IsText() || TsqlPrecedence(v->Type.Base) > TsqlPrecedence(met.Base)))
+                met = v->Type;
         }
         if (!text) return;
         TNode& first = **Values.begin();
-        WrapParens(first, {Word(u"COLLATE"), Word(TsqlCollation)});
+        WrapParens(first, {Word(u"COLLATE"), CollationOf(met)});
     }
 
     // ---- expressions ---------------------------------------------------------------------------
@@ -600,19 +604,34 @@ private:
             for (TItem& item : core->Items) {
                 if (!item.Expr || !item.Expr->Type.IsText() || Inner(*item.Expr).BaseColumn) continue;
                 if (!Named && item.Alias.empty() && core == Q.Cores[0]) continue;
-                WrapParens(*item.Expr, {Word(u"COLLATE"), Word(TsqlCollation)});
+                WrapParens(*item.Expr, {Word(u"COLLATE"), CollationOf(item.Expr->Type)});
             }
+    }
+
+    // A varchar column meeting a national text: the server converts the column, so that they compare
+    // in the national order (and no index of the column serves, there neither).
+    static void NationalMeetsColumn(std::initializer_list<TNode*> Values) {
+        TNode* national = nullptr;
+        bool column = false;
+        for (TNode* v : Values) {
+            if (IsNational(v->Type)) national = national ? national : v;
+            else if (Inner(*v).BaseColumn && v->Type.IsText()) column = true;
+        }
+        if (national && column) WrapParens(*national, {Word(u"COLLATE"), Word(TsqlNationalCollation)});
     }
 
     void CollatedList(TNode& N) {
         bool text = false;
+        TTsqlType met;
         for (const TNode* v : N.Args) {
             if (Inner(*v).BaseColumn && v == N.Args[0]) return;
             if (v->Type.Known() && !v->Type.IsText()) return;
             if (!v->Type.Known() && v->Type.Base != B::Null && !TakesType(*v)) return;
             text = text || v->Type.IsText();
+            if (v->Type.IsText() && (!met.IsText() || TsqlPrecedence(v->Type.Base) > TsqlPrecedence(met.Base)))
+                met = v->Type;
         }
-        if (text) WrapParens(*N.Args[0], {Word(u"COLLATE"), Word(TsqlCollation)});
+        if (text) WrapParens(*N.Args[0], {Word(u"COLLATE"), CollationOf(met)});
     }
 
     static TTsqlType GlobalType(const String& Name) {
@@ -652,35 +671,32 @@ private:
         N.Type = Results(results);
     }
 
-    // The arguments of the text functions are texts: a decimal, money, float or datetime is the text
-    // the server converts it to ('12.50', '1.23457e+008', 'Jul  1 2023 10:00AM'), not SQLite's.
-    void TextArguments(TNode& N) {
-        static const struct {
-            const char16_t* Name;
-            unsigned Args;  // a bit for each argument that is a text
-        } functions[] = {{u"LEN", 1},     {u"UPPER", 1},   {u"LOWER", 1},     {u"LTRIM", 1}, {u"RTRIM", 1},
-                         {u"TRIM", 1},    {u"REVERSE", 1}, {u"SUBSTRING", 1}, {u"LEFT", 1},  {u"RIGHT", 1},
-                         {u"REPLACE", 7}, {u"STUFF", 9},   {u"CHARINDEX", 3}};
-        unsigned args = 0;
-        for (const auto& fn : functions)
-            if (N.Op == fn.Name) args = fn.Args;
-        for (size_t k = 0; k < N.Args.size() && k < 4; ++k) {
-            if (!(args & (1u << k))) continue;
+    // The arguments converted as the function's entry says: a text argument of a decimal, money,
+    // float or datetime is the text the server converts it to ('12.50', '1.23457e+008', 'Jul  1 2023
+    // 10:00AM'), not SQLite's; a date-time argument reads a text or a number as a datetime.
+    void Arguments(TNode& N, const TTsqlFunction& F) {
+        for (size_t k = 0; k < N.Args.size(); ++k) {
             TNode& a = *N.Args[k];
-            const TTsqlType& at = a.Type;
-            if (at.Base == B::DateTime || at.Base == B::SmallDateTime) WrapCall(a, TsqlFunctions::Varchar);
-            else if (at.Base == B::Decimal || at.IsMoney() || at.Base == B::Float || at.Base == B::Real)
-                WrapCall(a, TsqlFunctions::Cast,
-                         {Sym(u","), TypeText(TsqlType(B::Varchar, 40)), Sym(u","), TypeText(at)});
+            const TTsqlType at = a.Type;
+            switch (TsqlArgumentOf(F, k)) {
+            case TTsqlArgument::Text:
+                if (at.Base == B::DateTime || at.Base == B::SmallDateTime) WrapCall(a, TsqlFunctions::Varchar);
+                else if (at.Base == B::Decimal || at.IsMoney() || at.Base == B::Float || at.Base == B::Real)
+                    WrapCall(a, TsqlFunctions::Cast,
+                             {Sym(u","), TypeText(TsqlType(B::Varchar, 40)), Sym(u","), TypeText(at)});
+                break;
+            case TTsqlArgument::DateTime:
+                if (!at.IsDateKind()) Meet(a, TsqlType(B::DateTime));
+                break;
+            case TTsqlArgument::AsIs: break;
+            }
         }
     }
 
     void CallOf(TNode& N) {
         const String& f = N.Op;
-        auto arg = [&](size_t k) -> TNode& { return *N.Args[k]; };
         auto type = [&](size_t k) { return k < N.Args.size() ? N.Args[k]->Type : TTsqlType{}; };
         const bool window = f.find(u" OVER") != String::npos;
-        TextArguments(N);
         if (IsAggregate(N) || window) {
             const String name = window ? f.substr(0, f.find(u' ')) : f;
             if (name == u"ROW_NUMBER" || name == u"RANK" || name == u"DENSE_RANK" || name == u"NTILE") {
@@ -701,7 +717,32 @@ private:
             Aggregate(N, name);
             return;
         }
-        if (f == u"ISNULL" && N.Args.size() == 2) {
+        const TTsqlFunction* entry = FindTsqlFunction(f);
+        // A function the table does not know keeps its call, of a type not known; one called with
+        // arguments it does not take is refused by the rewrites.
+        if (!entry || N.Args.size() < static_cast<size_t>(entry->MinArgs) ||
+            N.Args.size() > static_cast<size_t>(entry->MaxArgs))
+            return;
+        if (entry->Compute == TTsqlCompute::Refused) Unsupported(UpperCase(f));
+        Arguments(N, *entry);
+        Special(N, *entry);
+        if (entry->Result != TTsqlResultRule::Typing) {
+            std::vector<TTsqlType> types;
+            for (const TNode* a : N.Args) types.push_back(a->Type);
+            N.Type = TsqlResultOf(*entry, types);
+        }
+        if (!N.Replaced && (entry->Compute == TTsqlCompute::Shape || entry->Compute == TTsqlCompute::Typed)) {
+            N.Replaced = true;
+            N.Shape = TsqlFunctionShape(*entry, N.Args.size(), N.Type);
+        }
+    }
+
+    // The functions whose types or forms follow rules of their own.
+    void Special(TNode& N, const TTsqlFunction& F) {
+        const String f = F.Name;
+        auto arg = [&](size_t k) -> TNode& { return *N.Args[k]; };
+        auto type = [&](size_t k) { return k < N.Args.size() ? N.Args[k]->Type : TTsqlType{}; };
+        if (f == u"ISNULL") {
             // The type of the value checked (of the replacement where that is NULL).
             N.Type = type(0).Base == B::Null ? type(1) : type(0);
             if (type(0).Known()) {
@@ -721,11 +762,11 @@ private:
             N.Type = Results(N.Args);
             return;
         }
-        if (f == u"IIF" && N.Args.size() == 3) {
+        if (f == u"IIF") {
             N.Type = Results({N.Args[1], N.Args[2]});
             return;
         }
-        if (f == u"NULLIF" && N.Args.size() == 2) {
+        if (f == u"NULLIF") {
             N.Type = type(0);
             Compare(arg(0), arg(1));
             N.Replaced = true;
@@ -733,103 +774,13 @@ private:
                        Word(u"THEN"), Word(u"NULL"), Word(u"ELSE"), Hole(0),   Word(u"END")};
             return;
         }
-        if (f == u"GETDATE" || f == u"GETUTCDATE" || f == u"SYSDATETIME" || f == u"SYSUTCDATETIME") {
-            N.Type = TsqlType(B::DateTime);
-            return;
-        }
-        if (f == u"DATEADD" && N.Args.size() == 3) {
+        if (f == u"DATEADD") {
             const TTsqlType d = type(2);
             N.Type = d.IsDateKind() ? d : TsqlType(B::DateTime);
             if (d.Base == B::Date) WrapCall(N, u"date");
             return;
         }
-        if ((f == u"YEAR" || f == u"MONTH" || f == u"DAY") && N.Args.size() == 1) {
-            // DATEPART of the part: a text or a number is read as a datetime
-            if (!type(0).IsDateKind()) Meet(*N.Args[0], TsqlType(B::DateTime));
-            N.Type = TsqlType(B::Int);
-            N.Replaced = true;
-            N.Shape = {Word(TsqlFunctions::DatePart),
-                       Sym(u"("),
-                       TSqlToken{K::Text, u"'" + LowerCase(f) + u"'"},
-                       Sym(u","),
-                       Hole(0),
-                       Sym(u")")};
-            return;
-        }
-        if (f == u"DATEDIFF" || f == u"DATEPART" || f == u"YEAR" || f == u"MONTH" || f == u"DAY" || f == u"LEN" ||
-            f == u"CHARINDEX" || f == u"PATINDEX" || f == u"ASCII" || f == u"UNICODE" || f == u"ISNUMERIC" ||
-            f == u"ISDATE" || f == u"OBJECT_ID" || (f == u"SIGN" && type(0).IsInteger())) {
-            N.Type = TsqlType(B::Int);
-            return;
-        }
-        if (f == u"DATALENGTH" && N.Args.size() == 1) {
-            DataLength(N);
-            return;
-        }
-        if (f == u"DATEDIFF_BIG") {
-            N.Type = TsqlType(B::BigInt);
-            return;
-        }
-        if (f == u"DATENAME") {
-            N.Type = TsqlType(B::NVarchar, 30);
-            return;
-        }
-        if (f == u"UPPER" || f == u"LOWER" || f == u"LTRIM" || f == u"RTRIM" || f == u"TRIM" || f == u"REVERSE" ||
-            f == u"SUBSTRING" || f == u"LEFT" || f == u"RIGHT" || f == u"REPLACE" || f == u"STUFF") {
-            TTsqlType s = type(0);
-            if (s.IsText()) {
-                if (s.Base == B::Char) s.Base = B::Varchar;
-                if (s.Base == B::NChar) s.Base = B::NVarchar;
-                if (f == u"REPLACE" || f == u"STUFF") s.Length = s.Base == B::NVarchar ? 4000 : 8000;
-                N.Type = s;
-            } else if (s.Known() || s.Base == B::Null) {
-                N.Type = TsqlType(B::Varchar, 8000);
-            }
-            return;
-        }
-        if (f == u"SPACE" || f == u"REPLICATE") {
-            N.Type = type(0).Base == B::NVarchar ? TsqlType(B::NVarchar, 4000) : TsqlType(B::Varchar, 8000);
-            return;
-        }
-        if (f == u"STR") {
-            N.Type = TsqlType(B::Char, 10);
-            return;
-        }
-        if (f == u"CHAR") {
-            N.Type = TsqlType(B::Char, 1);
-            return;
-        }
-        if (f == u"NCHAR") {
-            N.Type = TsqlType(B::NChar, 1);
-            return;
-        }
-        if (f == u"ABS" || f == u"CEILING" || f == u"FLOOR" || f == u"ROUND" || f == u"POWER") {
-            const TTsqlType a = type(0);
-            N.Type = a.Base == B::Bit || a.IsText() ? TsqlType(B::Float) : a;
-            return;
-        }
-        if (f == u"SQRT" || f == u"LOG" || f == u"LOG10" || f == u"EXP" || f == u"SIN" || f == u"COS" || f == u"TAN" ||
-            f == u"RAND" || f == u"PI" || f == u"SQUARE" || f == u"ATAN" || f == u"ASIN" || f == u"ACOS") {
-            N.Type = TsqlType(B::Float);
-            return;
-        }
-        if (f == u"NEWID") {
-            N.Type = TsqlType(B::UniqueIdentifier);
-            return;
-        }
-        if (f == u"OBJECT_NAME" || f == u"DB_NAME" || f == u"USER_NAME" || f == u"SUSER_SNAME" || f == u"HOST_NAME" ||
-            f == u"APP_NAME" || f == u"SUSER_NAME") {
-            N.Type = TsqlType(B::NVarchar, 128);
-            return;
-        }
-        if (f == u"SCOPE_IDENTITY" || f == u"IDENT_CURRENT") {
-            N.Type = TsqlType(B::Decimal, 0, 38, 0);
-            return;
-        }
-        if (f == u"XACT_STATE" || f == u"COL_LENGTH") {
-            N.Type = TsqlType(B::SmallInt);
-            return;
-        }
+        if (f == u"DATALENGTH") DataLength(N);
     }
 
     // The bytes a value of its type takes on the server: a char(n) its length, a varchar its text's,
@@ -873,6 +824,10 @@ private:
 
     static bool IsNational(const TTsqlType& T) {
         return T.Base == B::NChar || T.Base == B::NVarchar || T.Base == B::NText;
+    }
+    // The collation a text of type T compares under: the national texts' order differs from varchar's.
+    static TSqlToken CollationOf(const TTsqlType& T) {
+        return Word(IsNational(T) ? TsqlNationalCollation : TsqlCollation);
     }
 
     // LIKE of national texts: the text's trailing blanks need a match.
