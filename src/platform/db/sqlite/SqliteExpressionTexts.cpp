@@ -3,8 +3,10 @@
 #include "platform/db/sqlite/SqliteExpressionTexts.h"
 
 #include "platform/db/sqlite/TsqlRewrites.h"
+#include "platform/db/sqlite/tsql/TsqlTypedReading.h"
 
 #include <algorithm>
+#include <map>
 
 using namespace TsqlRewrite;
 
@@ -213,148 +215,55 @@ private:
     const Toks& t;
 };
 
-// ---- the types of computed columns ----------------------------------------------------------------
-
-// SQL Server's order of type precedence, the highest first.
-int Precedence(const String& Name) {
-    static const char16_t* const order[] = {u"datetime2", u"datetime", u"smalldatetime", u"date",
-                                            u"time",      u"float",    u"real",          u"decimal",
-                                            u"numeric",   u"money",    u"smallmoney",    u"bigint",
-                                            u"int",       u"smallint", u"tinyint",       u"bit",
-                                            u"ntext",     u"text",     u"image",         u"uniqueidentifier",
-                                            u"nvarchar",  u"nchar",    u"varchar",       u"char",
-                                            u"varbinary", u"binary"};
-    for (size_t i = 0; i < std::size(order); ++i)
-        if (Name == order[i]) return static_cast<int>(i);
-    return 1000;
-}
-
-bool IsTextType(const TServerType& T) {
-    return T.CharMax != -2 && T.Name != u"image" && T.Name != u"varbinary" && T.Name != u"binary";
-}
-
-class TTyper {
-public:
-    TTyper(const Toks& T, const std::vector<std::pair<String, String>>& Columns) : t(T), FColumns(Columns) {}
-
-    bool Range(size_t B, size_t E, TServerType& Out) {
-        while (E - B >= 2 && IsOpen(t[B]) && Matching(t, B) == E - 1) {
-            ++B;
-            --E;
-        }
-        if (B < E && t[B].IsWord(u"case")) return Case(B + 1, E - 1, Out);
-        bool any = false;
-        for (size_t i = B; i < E;) {
-            TServerType one;
-            size_t next = i + 1;
-            bool known = true;
-            const TSqlToken& tok = t[i];
-            if (IsOpen(tok)) {
-                next = Matching(t, i) + 1;
-                known = Range(i + 1, next - 1, one);
-            } else if (IsFunctionCall(t, i)) {
-                next = Matching(t, i + 1) + 1;
-                known = Function(i, next - 1, one);
-            } else if (tok.Is(K::Number)) {
-                known = ServerTypeOf(Pos(u".", tok.Text) ? u"numeric(38)" : u"int", one);
-            } else if (tok.Is(K::Text)) {
-                const int chars = std::max<int>(1, static_cast<int>(tok.Text.size()) - 2);
-                known = ServerTypeOf((tok.Text[0] == u'N' ? u"nvarchar(" : u"varchar(") + IntToStr(chars) + u")", one);
-            } else if (tok.Is(K::BracketName)) {
-                known = Column(Unbracket(tok), one);
-            } else {
-                i = next;  // an operator: the operands around it give the type
-                continue;
-            }
-            if (!known) return false;
-            if (!any) Out = one;
-            else Combine(Out, one);
-            any = true;
-            i = next;
-        }
-        return any;
-    }
-
-private:
-    static void Combine(TServerType& Acc, const TServerType& One) {
-        if (IsTextType(Acc) && IsTextType(One)) {
-            // Texts joined: the length of both, up to the longest the server keeps in a row.
-            const TServerType wider = Precedence(One.Name) < Precedence(Acc.Name) ? One : Acc;
-            const int chars = Acc.CharMax < 0 || One.CharMax < 0
-                                  ? -1
-                                  : std::min(Acc.CharMax + One.CharMax, wider.Name[0] == u'n' ? 4000 : 8000);
-            ServerTypeOf(wider.Name + u"(" + (chars < 0 ? String(u"max") : IntToStr(chars)) + u")", Acc);
-            return;
-        }
-        if (Precedence(One.Name) < Precedence(Acc.Name)) Acc = One;
-    }
-
-    bool Column(const String& Name, TServerType& Out) const {
-        for (const auto& [name, type] : FColumns)
-            if (SameText(name, Name)) return ServerTypeOf(type, Out);
-        return false;
-    }
-
-    // CASE ... WHEN ... THEN r ... ELSE r END between B and E (before END): the results' type.
-    bool Case(size_t B, size_t E, TServerType& Out) {
-        bool any = false;
-        int depth = 0;
-        for (size_t i = B; i < E; ++i) {
-            if (IsOpen(t[i])) ++depth;
-            if (IsClose(t[i])) --depth;
-            if (depth != 0 || !(t[i].IsWord(u"then") || t[i].IsWord(u"else"))) continue;
-            size_t end = i + 1;
-            for (int d = 0; end < E; ++end) {
-                if (IsOpen(t[end])) ++d;
-                if (IsClose(t[end])) --d;
-                if (d == 0 && (t[end].IsWord(u"when") || t[end].IsWord(u"else"))) break;
-            }
-            TServerType one;
-            if (!Range(i + 1, end, one)) return false;
-            if (!any) Out = one;
-            else Combine(Out, one);
-            any = true;
-        }
-        return any;
-    }
-
-    bool Function(size_t I, size_t Close, TServerType& Out) {
-        const auto args = SplitArgs(t, I + 1, Close);
-        const String name = LowerCase(t[I].Text);
-        auto first = [&](size_t k) {
-            if (k >= args.size() || args[k].empty()) return false;
-            TTyper inner(args[k], FColumns);
-            return inner.Range(0, args[k].size(), Out);
-        };
-        for (const char16_t* f : {u"getdate", u"getutcdate", u"dateadd"})
-            if (name == f) return ServerTypeOf(u"datetime", Out);
-        for (const char16_t* f : {u"datediff", u"datepart", u"len", u"charindex", u"year", u"month", u"day"})
-            if (name == f) return ServerTypeOf(u"int", Out);
-        for (const char16_t* f : {u"isnull", u"coalesce", u"upper", u"lower", u"ltrim", u"rtrim", u"left", u"right",
-                                  u"substring", u"replace", u"reverse", u"abs", u"round", u"floor", u"ceiling"})
-            if (name == f) return first(0);
-        if (name == u"convert" && !args.empty()) {
-            String type;
-            for (const auto& tok : args[0]) type += tok.Is(K::BracketName) ? Unbracket(tok) : tok.Text;
-            return ServerTypeOf(type, Out);
-        }
-        return false;
-    }
-
-    const Toks& t;
-    const std::vector<std::pair<String, String>>& FColumns;
-};
-
 }  // namespace
 
 String ServerExpressionText(StringView Expression) {
     Toks t = Significant(Expression);
     if (t.empty()) return u"()";
+    // An expression kept with the T-SQL it was written in shows that text.
+    size_t b = 0, e = t.size();
+    while (e - b >= 2 && IsOpen(t[b]) && Matching(t, b) == e - 1) ++b, --e;
+    if (e - b >= 6 && t[b].IsWord(TsqlFunctions::ShownText) && Matching(t, b + 1) == e - 1 && t[e - 2].Is(K::Text) &&
+        t[e - 3].IsSymbol(u",")) {
+        const String& q = t[e - 2].Text;
+        String text;
+        for (size_t i = 1; i + 1 < q.size(); ++i) {
+            text += q[i];
+            if (q[i] == u'\'' && q[i + 1] == u'\'') ++i;
+        }
+        return text;
+    }
     UndoRewrites(t);
     return u"(" + TWriter(t).Range(0, t.size()) + u")";
 }
 
 bool ComputedColumnType(StringView Text, const std::vector<std::pair<String, String>>& Columns, TServerType& Out) {
-    const Toks t = Significant(Text);
-    return !t.empty() && TTyper(t, Columns).Range(0, t.size(), Out);
+    // The type the translator's typing gives the expression as a query's column of the table.
+    std::vector<TTsqlColumn> columns;
+    for (const auto& [name, type] : Columns) columns.push_back({name, type});
+    const String table = u"tsql_computed";
+    const std::vector<TTsqlColumn> none;
+    const TTsqlTableColumns lookup = [&](const String& Table) -> const std::vector<TTsqlColumn>& {
+        return SameText(Table, table) ? columns : none;
+    };
+    Toks t = Significant(u"SELECT " + String(Text) + u" FROM " + table);
+    if (t.size() < 4) return false;
+    const std::map<String, TTsqlType> variables;
+    TTypedStatement info;
+    info.Variables = &variables;
+    try {
+        ApplyTypedReading(t, lookup, info);
+    } catch (const std::exception&) {
+        return false;  // an expression whose types clash holds no value of a type
+    }
+    if (!info.Typed || info.ResultTypes.size() != 1) return false;
+    if (!info.ResultTypes[0].empty()) return ServerTypeOf(info.ResultTypes[0], Out);
+    // A column alone has the column's type.
+    const Toks e = Significant(Text);
+    size_t b = 0, end = e.size();
+    while (end - b >= 3 && IsOpen(e[b]) && Matching(e, b) == end - 1) ++b, --end;
+    if (end - b != 1 || !IsNameToken(e[b])) return false;
+    for (const auto& [name, type] : Columns)
+        if (SameText(name, Unbracket(e[b]))) return ServerTypeOf(type, Out);
+    return false;
 }

@@ -17,5 +17,6 @@
 String ServerExpressionText(StringView Expression);
 
 // The type the server gives a computed column whose text (ServerExpressionText's) is Text, in a
-// table with the columns Columns (name and declared type); False where it cannot be told.
+// table with the columns Columns (name and declared type), as the translator's typing gives it to the
+// same expression in a query; False where it cannot be told.
 bool ComputedColumnType(StringView Text, const std::vector<std::pair<String, String>>& Columns, TServerType& Out);

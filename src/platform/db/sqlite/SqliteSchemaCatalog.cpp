@@ -8,6 +8,7 @@
 #include "platform/db/sqlite/SqliteExpressionTexts.h"
 #include "platform/db/sqlite/SqliteSchemaInternal.h"
 #include "platform/db/sqlite/TsqlRewrites.h"
+#include "platform/db/sqlite/tsql/TsqlTypes.h"
 
 #include <sqlite3.h>
 
@@ -20,71 +21,85 @@ using namespace SqliteSchemaInternal;
 // ---- types -------------------------------------------------------------------------------------
 
 bool ServerTypeOf(StringView Declared, TServerType& Out) {
+    // One name, with its arguments in parentheses or without; the translator's types read it.
     const Toks t = Significant(Declared);
     if (t.empty() || !IsNameToken(t[0])) return false;
+    const bool arguments = t.size() >= 3 && IsOpen(t[1]) && Matching(t, 1) == t.size() - 1;
+    if (t.size() != 1 && !arguments) return false;
     const String name = LowerCase(Unbracket(t[0]));
-    std::vector<String> args;
-    if (t.size() >= 3 && IsOpen(t[1])) {
-        for (const auto& a : SplitArgs(t, 1, Matching(t, 1))) args.push_back(a.size() == 1 ? a[0].Text : String());
-    } else if (t.size() != 1) {
-        return false;
+    if (name == u"sql_variant" && !arguments) {
+        Out = TServerType{name, 98, 8016, -2};
+        return true;
     }
-    int n = -1;
-    const bool isMax = !args.empty() && SameText(args[0], u"max");
-    if (!args.empty() && !isMax && !TryStrToInt(args[0], n)) return false;
+    const TTsqlType type = TsqlTypeOf(Declared);
+    using B = TTsqlBase;
     struct Fixed {
+        TTsqlBase Base;
         const char16_t* Name;
         int XType;
         int Length;
+        int CharMax;
     };
     static const Fixed fixed[] = {
-        {u"image", 34, 16},        {u"text", 35, 16},          {u"uniqueidentifier", 36, 16},
-        {u"date", 40, 3},          {u"time", 41, 5},           {u"datetime2", 42, 8},
-        {u"tinyint", 48, 1},       {u"smallint", 52, 2},       {u"int", 56, 4},
-        {u"smalldatetime", 58, 4}, {u"real", 59, 4},           {u"money", 60, 8},
-        {u"datetime", 61, 8},      {u"float", 62, 8},          {u"ntext", 99, 16},
-        {u"bit", 104, 1},          {u"smallmoney", 122, 4},    {u"bigint", 127, 8},
-        {u"timestamp", 189, 8},    {u"sql_variant", 98, 8016},
+        {B::Image, u"image", 34, 16, 2147483647},
+        {B::Text, u"text", 35, 16, 2147483647},
+        {B::UniqueIdentifier, u"uniqueidentifier", 36, 16, -2},
+        {B::Date, u"date", 40, 3, -2},
+        {B::Time, u"time", 41, 5, -2},
+        {B::DateTime2, u"datetime2", 42, 8, -2},
+        {B::TinyInt, u"tinyint", 48, 1, -2},
+        {B::SmallInt, u"smallint", 52, 2, -2},
+        {B::Int, u"int", 56, 4, -2},
+        {B::SmallDateTime, u"smalldatetime", 58, 4, -2},
+        {B::Real, u"real", 59, 4, -2},
+        {B::Money, u"money", 60, 8, -2},
+        {B::DateTime, u"datetime", 61, 8, -2},
+        {B::Float, u"float", 62, 8, -2},
+        {B::NText, u"ntext", 99, 16, 1073741823},
+        {B::Bit, u"bit", 104, 1, -2},
+        {B::SmallMoney, u"smallmoney", 122, 4, -2},
+        {B::BigInt, u"bigint", 127, 8, -2},
     };
-    // The embedded schema's identity column is SQLite's INTEGER PRIMARY KEY: an int on the server.
-    const String key = name == u"integer" ? String(u"int") : name;
+    if (name == u"timestamp" || name == u"rowversion") {
+        if (arguments) return false;
+        Out = TServerType{u"timestamp", 189, 8, -2};
+        return true;
+    }
     for (const auto& f : fixed)
-        if (key == f.Name) {
-            Out = TServerType{f.Name, f.XType, f.Length, -2};
-            if (key == u"text") Out.CharMax = 2147483647;
-            if (key == u"ntext") Out.CharMax = 1073741823;
-            if (key == u"image") Out.CharMax = 2147483647;
-            return args.empty() || key == u"float" || key == u"datetime2" || key == u"time";
+        if (type.Base == f.Base) {
+            // Only float, datetime2 and time take a number after their name.
+            if (arguments && f.Base != B::Float && f.Base != B::Real && f.Base != B::DateTime2 && f.Base != B::Time)
+                return false;
+            Out = TServerType{f.Name, f.XType, f.Length, f.CharMax};
+            return true;
         }
-    if (key == u"decimal" || key == u"numeric") {
-        const int precision = args.empty() ? 18 : n;
-        if (precision < 1 || precision > 38) return false;
-        Out = TServerType{key, key == u"decimal" ? 106 : 108,
-                          precision <= 9    ? 5
-                          : precision <= 19 ? 9
-                          : precision <= 28 ? 13
-                                            : 17,
+    if (type.Base == B::Decimal) {
+        const bool numeric = name == u"numeric";
+        const int p = type.Precision;
+        Out = TServerType{numeric ? u"numeric" : u"decimal", numeric ? 108 : 106,
+                          p <= 9    ? 5
+                          : p <= 19 ? 9
+                          : p <= 28 ? 13
+                                    : 17,
                           -2};
         return true;
     }
     struct Sized {
+        TTsqlBase Base;
         const char16_t* Name;
         int XType;
         int Bytes;  // per character
     };
-    static const Sized sized[] = {{u"varbinary", 165, 1}, {u"varchar", 167, 1},  {u"binary", 173, 1},
-                                  {u"char", 175, 1},      {u"nvarchar", 231, 2}, {u"nchar", 239, 2}};
-    for (const auto& s : sized)
-        if (key == s.Name) {
-            if (args.size() > 1) return false;
-            const int chars = isMax ? -1 : args.empty() ? 1 : n;  // without a length the server makes it one long
-            Out = TServerType{s.Name, s.XType, chars < 0 ? -1 : chars * s.Bytes, chars};
+    static const Sized sized[] = {{B::VarBinary, u"varbinary", 165, 1}, {B::Varchar, u"varchar", 167, 1},
+                                  {B::Binary, u"binary", 173, 1},       {B::Char, u"char", 175, 1},
+                                  {B::NVarchar, u"nvarchar", 231, 2},   {B::NChar, u"nchar", 239, 2}};
+    if (name == u"sysname" && arguments) return false;
+    for (const auto& z : sized)
+        if (type.Base == z.Base) {
+            const int chars = type.Length;  // MaxLength (-1) for max
+            Out = TServerType{z.Name, z.XType, chars < 0 ? -1 : chars * z.Bytes, chars};
             return true;
         }
-    if (key == u"sysname" && args.empty()) {
-        Out = TServerType{u"nvarchar", 231, 256, 128};
-        return true;
-    }
     return false;
 }
 

@@ -180,6 +180,13 @@ bool TryTsqlDefaultStyleText(StringView DbTextIn, String& Text) {
     return TsqlStoredDate(DbTextIn, ms, dateOnly) && TryTsqlStyledDateText(ms, 0, dateOnly, Text);
 }
 
+namespace {
+
+// The value of an expression kept with the T-SQL it was written in.
+void ShownTextFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) { sqlite3_result_value(Ctx, Argv[0]); }
+
+}  // namespace
+
 int RegisterSqliteTsqlFunctions(sqlite3* Db) {
     struct Fn {
         const char* Name;
@@ -188,7 +195,8 @@ int RegisterSqliteTsqlFunctions(sqlite3* Db) {
     };
     const std::string dateTime = U8(TsqlFunctions::DateTime), bit = U8(TsqlFunctions::Bit),
                       varchar = U8(TsqlFunctions::Varchar), dateTimeColumn = U8(TsqlFunctions::DateTimeColumn),
-                      left = U8(TsqlFunctions::Left), right = U8(TsqlFunctions::Right);
+                      left = U8(TsqlFunctions::Left), right = U8(TsqlFunctions::Right),
+                      shown = U8(TsqlFunctions::ShownText);
     const Fn fns[] = {{"upper", 1, CaseFunction<u_toupper>},
                       {"lower", 1, CaseFunction<u_tolower>},
                       {dateTime.c_str(), 2, DateTimeFunction},
@@ -199,7 +207,8 @@ int RegisterSqliteTsqlFunctions(sqlite3* Db) {
                       {dateTimeColumn.c_str(), 1, DateTimeColumnFunction},
                       {dateTimeColumn.c_str(), 2, DateTimeColumnFunction},
                       {left.c_str(), 2, SideFunction<false>},
-                      {right.c_str(), 2, SideFunction<true>}};
+                      {right.c_str(), 2, SideFunction<true>},
+                      {shown.c_str(), 2, ShownTextFunction}};
     for (const auto& f : fns) {
         const int rc = sqlite3_create_function(Db, f.Name, f.Args, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, f.Call,
                                                nullptr, nullptr);

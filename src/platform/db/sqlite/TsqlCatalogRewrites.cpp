@@ -3,6 +3,7 @@
 // CREATE TABLE, ALTER TABLE, CREATE INDEX and DROP INDEX that SQLite writes differently or not at all.
 #include "platform/db/sqlite/TsqlRewrites.h"
 
+#include "platform/db/sqlite/SqliteExpressionTexts.h"
 #include "platform/db/sqlite/SqliteSchemaCatalog.h"
 
 namespace TsqlRewrite {
@@ -280,6 +281,55 @@ void RewriteSchemaStatements(Toks& t) {
         if (t.size() == 5 && IsNameToken(t[2]) && t[3].IsSymbol(u".") && IsNameToken(t[4]))
             t.erase(t.begin() + 2, t.begin() + 4);
         else if (t.size() == 5 && t[3].IsWord(u"ON")) t.erase(t.begin() + 3, t.end());
+    }
+}
+
+namespace {
+
+// The parentheses around the expressions of a CREATE TABLE or ALTER TABLE ... ADD whose T-SQL text
+// the catalogue shows: each computed column's (Name AS (...)) and each CHECK's, in their order.
+std::vector<std::pair<size_t, size_t>> ShownExpressions(const Toks& t) {
+    std::vector<std::pair<size_t, size_t>> out;
+    if (t.size() < 3 || !(t[0].IsWord(u"CREATE") || t[0].IsWord(u"ALTER")) || !t[1].IsWord(u"TABLE")) return out;
+    for (size_t i = 2; i + 1 < t.size(); ++i) {
+        if (!IsOpen(t[i + 1])) continue;
+        const bool check = t[i].IsWord(u"CHECK");
+        // a column's name at the start of a definition, then AS
+        const bool computed = t[i].IsWord(u"AS") && i >= 2 && IsNameToken(t[i - 1]) &&
+                              (IsOpen(t[i - 2]) || t[i - 2].IsSymbol(u",") || t[i - 2].IsWord(u"ADD"));
+        if (!check && !computed) continue;
+        const size_t close = Matching(t, i + 1);
+        if (close >= t.size()) break;
+        out.emplace_back(i + 1, close);
+        i = close;
+    }
+    return out;
+}
+
+String Quoted(const String& Text) {
+    String out = u"'";
+    for (const Char c : Text) out += c == u'\'' ? String(u"''") : String(1, c);
+    return out + u"'";
+}
+
+}  // namespace
+
+std::vector<String> ShownExpressionTexts(const Toks& t) {
+    std::vector<String> out;
+    for (const auto& [open, close] : ShownExpressions(t))
+        out.push_back(ServerExpressionText(Join(Toks(t.begin() + open, t.begin() + close + 1))));
+    return out;
+}
+
+void KeepShownExpressionTexts(Toks& t, const std::vector<String>& Texts) {
+    const auto ranges = ShownExpressions(t);
+    // The translation keeps every computed column and CHECK in its place; where it does not, the
+    // catalogue reads the translated text back.
+    if (Texts.empty() || ranges.size() != Texts.size()) return;
+    for (size_t k = ranges.size(); k-- > 0;) {
+        const auto [open, close] = ranges[k];
+        t.insert(t.begin() + close, {{K::Symbol, u","}, {K::Text, Quoted(Texts[k])}, {K::Symbol, u")"}});
+        t.insert(t.begin() + open + 1, {{K::Word, TsqlFunctions::ShownText}, {K::Symbol, u"("}});
     }
 }
 

@@ -143,6 +143,12 @@ void RewriteCatalogNames(Toks& t);
 void RewriteCatalogFunctions(Toks& t);
 void RewriteCollations(Toks& t);
 void RewriteSchemaStatements(Toks& t);
+// The server's texts of the computed columns and CHECK constraints of a CREATE TABLE or ALTER TABLE
+// ... ADD, in their order, from the statement as written; none for any other statement.
+std::vector<String> ShownExpressionTexts(const Toks& t);
+// The same statement translated: each of those expressions kept with its text, as
+// tsql_shown_text(expression, 'text'), so that the catalogue shows the T-SQL it was written in.
+void KeepShownExpressionTexts(Toks& t, const std::vector<String>& Texts);
 // ALTER TABLE ... ADD CONSTRAINT / DROP CONSTRAINT as a step of the backend (TTsqlStepKind::AlterConstraint);
 // false for any other statement.
 bool ConstraintStep(const Toks& t, TTsqlStep& Step, int& NextParam);

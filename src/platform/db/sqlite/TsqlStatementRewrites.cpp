@@ -663,6 +663,7 @@ std::vector<int> BooleanColumns(const Toks& t) {
 
 // The table of rewrites, in the order they run.
 void RewriteStatement(Toks& t, int& NextParam, const TTsqlTableColumns& Columns, TTypedStatement* Typed) {
+    const std::vector<String> shown = ShownExpressionTexts(t);
     RewriteParams(t, NextParam);
     RewriteCatalogNames(t);
     RewriteSchemaPrefix(t);
@@ -683,6 +684,7 @@ void RewriteStatement(Toks& t, int& NextParam, const TTsqlTableColumns& Columns,
     RewritePlus(t);
     RewriteDeleteWithoutFrom(t);
     RewriteSchemaStatements(t);
+    KeepShownExpressionTexts(t, shown);
     RewriteCollations(t);
     RewriteTextCollation(t);
     // A typed statement has its comparisons converted by their types already.

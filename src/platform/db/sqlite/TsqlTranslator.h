@@ -134,6 +134,9 @@ inline constexpr const char16_t* NationalLike = u"tsql_nlike";
 // (of a number its text); a negative n is the server's error.
 inline constexpr const char16_t* Left = u"tsql_left";
 inline constexpr const char16_t* Right = u"tsql_right";
+// tsql_shown_text(value, text): the value; text is the T-SQL the expression was written in, which
+// the catalogue shows (computed columns, CHECK constraints).
+inline constexpr const char16_t* ShownText = u"tsql_shown_text";
 }  // namespace TsqlFunctions
 
 // The collation of every varchar, char and text column of the embedded database: the hotel

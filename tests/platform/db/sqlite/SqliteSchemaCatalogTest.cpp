@@ -349,6 +349,61 @@ TEST_F(SqliteSchemaCatalog, ComputedColumnsAreListedWithTheirTextAndType) {
     EXPECT_EQ(Value(u"SELECT COUNT(*) FROM syscolumns WHERE id = object_id('Guest')").AsInteger(), 6);
 }
 
+// A computed column has the type the same expression has in a query: the result types of
+// arithmetic, literals, CASE, ISNULL and the functions, as the server works them out (a decimal's
+// length in bytes follows its precision: 5 up to 9 digits, 9 up to 19, 13, then 17).
+TEST_F(SqliteSchemaCatalog, AComputedColumnHasItsExpressionsTypeAsInAQuery) {
+    S.Execute(
+        u"CREATE TABLE Calc (A int NULL, P decimal(8,2) NULL, M money NULL, T varchar(10) NULL, D datetime NULL)");
+    const struct {
+        const char16_t* Expression;
+        const char16_t* Type;  // systypes name and syscolumns length
+    } cases[] = {
+        {u"A * 1.5", u"9"},       // decimal(13,1), not 38 digits
+        {u"A / 2.0", u"9"},       // decimal(17,6)
+        {u"P * P", u"9"},         // decimal(17,4)
+        {u"P * 1.5 * A", u"13"},  // decimal(22,3)
+        {u"P * 1.5 * A * A", u"17"},
+        {u"A + 1", u"int|4"},
+        {u"CAST(A AS bigint) * 2", u"bigint|8"},
+        {u"A + 1.5E0", u"float|8"},
+        {u"M * 2", u"money|8"},
+        {u"T + 'abc'", u"varchar|13"},
+        {u"CASE WHEN A > 0 THEN 'yes' ELSE 'no' END", u"varchar|3"},
+        {u"ISNULL(T, 'none')", u"varchar|10"},
+        {u"LEN(T)", u"int|4"},
+        {u"CEILING(P)", u"5"},  // decimal(8,0)
+        {u"UPPER(T)", u"varchar|10"},
+        {u"DATEADD(day, 1, D)", u"datetime|8"},
+        {u"CONVERT(varchar(8), D, 112)", u"varchar|8"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const String column = u"C" + IntToStr(++n);
+        S.Execute(u"ALTER TABLE Calc ADD " + column + u" AS (" + c.Expression + u")");
+        const String type = Lines(S.Execute(u"SELECT ST.name, SC.length FROM syscolumns SC INNER JOIN systypes ST ON "
+                                            u"SC.xtype = ST.xtype AND ST.name <> 'sysname' WHERE SC.id = "
+                                            u"object_id('Calc') AND SC.name = :C",
+                                            {Variant(column)}))
+                                .at(0);
+        const String want = c.Type;
+        if (Pos(u"|", want) == 0) EXPECT_EQ(U8(type.substr(type.find(u'|') + 1)), U8(want)) << U8(c.Expression);
+        else EXPECT_EQ(U8(type), U8(want)) << U8(c.Expression);
+    }
+    // The texts of computed columns and checks are the T-SQL they were written in, as the server
+    // writes it, whatever the translation made of them.
+    S.Execute(u"CREATE TABLE Kept (A int NULL, D datetime NULL, B AS (CAST(A AS bigint) + 1), "
+              u"C AS (CONVERT(varchar(8), D, 112)), CONSTRAINT CK_Kept CHECK (CAST(A AS bigint) >= 0 AND D < '2100'))");
+    EXPECT_EQ(Lines(S.Execute(u"SELECT SC.name, SCM.text FROM syscolumns SC INNER JOIN SysComments SCM ON SC.id = "
+                              u"SCM.id AND SC.colid = SCM.number WHERE SC.id = object_id('Kept') ORDER BY SC.colid")),
+              (std::vector<String>{u"B|(CONVERT([bigint],[A])+(1))", u"C|(CONVERT([varchar](8),[D],(112)))"}));
+    EXPECT_EQ(U8(Text(u"SELECT text FROM syscomments WHERE id = object_id('CK_Kept')")),
+              "(CONVERT([bigint],[A])>=(0) AND [D]<'2100')");
+    S.Execute(u"INSERT INTO Kept (A, D) VALUES (4, '20250103')");
+    EXPECT_EQ(Lines(S.Execute(u"SELECT B, C FROM Kept")), std::vector<String>{u"5|20250103"});
+    EXPECT_THROW(S.Execute(u"INSERT INTO Kept (A) VALUES (-1)"), EDbError);
+}
+
 TEST_F(SqliteSchemaCatalog, DefaultsAreReportedInTheTsqlTheyWereWrittenIn) {
     S.Execute(u"DELETE FROM Booking");  // SQLite adds a column with a default of the time only to a table without rows
     S.Execute(u"ALTER TABLE Booking ADD Made datetime NOT NULL DEFAULT (getdate())");

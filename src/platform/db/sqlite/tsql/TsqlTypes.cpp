@@ -159,8 +159,10 @@ TTsqlType TsqlTypeOf(StringView Written) {
     case B::NText:
     case B::Image: t.Length = TTsqlType::MaxLength; break;
     case B::Decimal:
-        t.Precision = args.empty() ? 18 : std::clamp(args[0], 1, 38);
-        t.Scale = args.size() > 1 ? std::min(args[1], t.Precision) : 0;
+        // The server has no decimal beyond 38 digits, nor one of more places than digits.
+        t.Precision = args.empty() ? 18 : args[0];
+        t.Scale = args.size() > 1 ? args[1] : 0;
+        if (t.Precision < 1 || t.Precision > 38 || t.Scale > t.Precision || args.size() > 2) return TTsqlType{};
         break;
     case B::Float:
         // float(1) to float(24) is real.
