@@ -293,14 +293,15 @@ private:
 };
 
 // A text of one statement, translated once, its SQLite statement prepared at the first run and kept
-// for the next ones. Each run does what Execute does with the text: the open cursors settled, the
-// statement recorded, the values counted, the UPDLOCK tables locked, the values bound, the rows
-// read whole. When the session closes the SQLite statement goes; a run on the reopened session
-// prepares it again.
+// for the next ones, both made again when the schema's version has changed since (CommittedSchema). Each run does what
+// Execute does with the text: the open cursors settled, the statement recorded, the values counted, the UPDLOCK tables
+// locked, the values bound, the rows read whole. When the session closes the SQLite statement goes; a run on the
+// reopened session prepares it again.
 class TSqliteBackend::TPrepared : public TDbStatement {
 public:
-    TPrepared(TSqliteBackend& Session, String Text, TTsqlPlan Plan)
-        : FSession(&Session), FText(std::move(Text)), FStep(std::move(Plan.Steps[0])), FParamCount(Plan.ParamCount) {
+    TPrepared(TSqliteBackend& Session, String Text, TTsqlPlan Plan, int64_t Schema)
+        : FSession(&Session), FText(std::move(Text)), FStep(std::move(Plan.Steps[0])), FParamCount(Plan.ParamCount),
+          FSchema(Schema) {
         Session.FPrepared.push_back(this);
     }
     ~TPrepared() override {
@@ -329,6 +330,7 @@ private:
     String FText;
     TTsqlStep FStep;
     int FParamCount;
+    int64_t FSchema;  // the schema's version FStep was translated at
     sqlite3_stmt* FSt = nullptr;
 };
 
@@ -338,6 +340,16 @@ TDbResult TSqliteBackend::TPrepared::Execute(const std::vector<Variant>& Params)
     session.RequireOpen();
     session.SettleCursors();
     session.FLastStatement = FText;
+    const int64_t schema = session.CommittedSchema();
+    if (schema < 0 || schema != FSchema) {
+        TTsqlPlan plan = session.TranslateOrRefuse(FText);
+        // A text of one statement stays one whatever the schema holds.
+        if (plan.Steps.size() != 1 || plan.Steps[0].Kind != TTsqlStepKind::Sql) return session.Execute(FText, Params);
+        Finalize();
+        FStep = std::move(plan.Steps[0]);
+        FParamCount = plan.ParamCount;
+        FSchema = schema;
+    }
     if (FParamCount > static_cast<int>(Params.size())) throw TooFewValues(FParamCount, Params.size());
     if (!FStep.LockTables.empty()) session.LockForUpdate(FStep.LockTables);
     if (!FSt) session.CompileSql(FStep.Sql, FSt, true);
@@ -679,6 +691,7 @@ std::unique_ptr<TDbCursor> TSqliteBackend::OpenCursor(StringView Sql, const std:
 std::unique_ptr<TDbStatement> TSqliteBackend::Prepare(StringView Sql) {
     RequireOpen();
     // A text the translator refuses, or a batch, runs through Execute, which reports and runs it as ever.
+    const int64_t schema = CommittedSchema();
     TTsqlPlan plan;
     try {
         plan = Translate(Sql);
@@ -686,7 +699,7 @@ std::unique_ptr<TDbStatement> TSqliteBackend::Prepare(StringView Sql) {
         return TDbBackend::Prepare(Sql);
     }
     if (plan.Steps.size() != 1 || plan.Steps[0].Kind != TTsqlStepKind::Sql) return TDbBackend::Prepare(Sql);
-    return std::make_unique<TPrepared>(*this, String(Sql), std::move(plan));
+    return std::make_unique<TPrepared>(*this, String(Sql), std::move(plan), schema);
 }
 
 std::vector<TDbProcParam> TSqliteBackend::ProcedureParams(StringView Schema, StringView Name) {

@@ -66,7 +66,8 @@ public:
     TDbResult Execute(StringView Sql, const std::vector<Variant>& Params = {}) override;
     std::unique_ptr<TDbCursor> OpenCursor(StringView Sql, const std::vector<Variant>& Params = {}) override;
     // One statement is translated once and kept prepared; each run binds its values, steps it and
-    // resets it. A batch of several steps runs through Execute each time.
+    // resets it, translated again first when the schema has changed since. A batch of several steps
+    // runs through Execute each time.
     std::unique_ptr<TDbStatement> Prepare(StringView Sql) override;
     void StartTransaction() override;
     void Commit() override;
@@ -109,9 +110,15 @@ private:
     // The checked plan of a text run with Params, kept or translated now; the session's cursors
     // settled, the text recorded as the last statement.
     std::shared_ptr<TSqliteKeptPlan> Plan(StringView Sql, const std::vector<Variant>& Params);
+    // The translation of a text, refused as the server refuses a statement where the translator
+    // cannot serve it.
+    TTsqlPlan TranslateOrRefuse(StringView Sql);
     // The version of the schema the session's plans are kept for now; -1 when none may be kept or
     // taken (see the head of this file). Read before each text.
     int64_t KeepingSchema();
+    // The schema's version, -1 inside a transaction that has changed the schema (or when it cannot be
+    // read): what is translated then holds only as long as the transaction.
+    int64_t CommittedSchema();
     void RunSteps(const std::vector<TTsqlStep>& Steps, TBatch& Batch);
     void RunStep(const TTsqlStep& Step, TBatch& Batch);
     // Runs the SQLite statement of a step; the rows go to Into when given.

@@ -50,6 +50,11 @@ TTsqlPlan TSqliteBackend::Translate(StringView Sql) {
 }
 
 int64_t TSqliteBackend::KeepingSchema() {
+    const int64_t schema = CommittedSchema();
+    return FPlans.Capacity() == 0 ? -1 : schema;
+}
+
+int64_t TSqliteBackend::CommittedSchema() {
     const int64_t schema = FSchema.Read(FDb);
     // A transaction that has changed the schema reads versions that, after a rollback, a later change
     // reaches with another schema: neither the plans made meanwhile nor the tables' columns read for
@@ -61,7 +66,17 @@ int64_t TSqliteBackend::KeepingSchema() {
         FTableColumns.Forget();
         FColumnsUncommitted = false;
     }
-    return uncommitted || FPlans.Capacity() == 0 ? -1 : schema;
+    return uncommitted ? -1 : schema;
+}
+
+TTsqlPlan TSqliteBackend::TranslateOrRefuse(StringView Sql) {
+    try {
+        ++FTranslations;
+        return Translate(Sql);
+    } catch (const ETsqlUnsupported& e) {
+        FLastError = 0;
+        throw EDbError(e.Message(), 0, u"42000", false);
+    }
 }
 
 std::shared_ptr<TSqliteKeptPlan> TSqliteBackend::Plan(StringView Sql, const std::vector<Variant>& Params) {
@@ -79,14 +94,7 @@ std::shared_ptr<TSqliteKeptPlan> TSqliteBackend::Plan(StringView Sql, const std:
             return kept;
         }
     }
-    TTsqlPlan plan;
-    try {
-        ++FTranslations;
-        plan = Translate(Sql);
-    } catch (const ETsqlUnsupported& e) {
-        FLastError = 0;
-        throw EDbError(e.Message(), 0, u"42000", false);
-    }
+    TTsqlPlan plan = TranslateOrRefuse(Sql);
     if (plan.ParamCount > static_cast<int>(Params.size())) throw TooFewValues(plan.ParamCount, Params.size());
     std::vector<String> declared;
     CheckSteps(plan.Steps, StepCount(plan.Steps) > 1, declared, true);

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,8 @@ protected:
 };
 
 // Each case runs the insert before and after a change of the table T from a datetime column to a
-// text column (or back); what the second run stores shows which translation it ran.
+// text column (or back), as a text and as a prepared statement; what the second run stores shows
+// which translation it ran.
 TEST_F(KeptPlans, AChangeOfTheSchemaIsSeenByTheNextRun) {
     struct TChangeCase {
         const char* Name;
@@ -156,9 +158,14 @@ TEST_F(KeptPlans, AChangeOfTheSchemaIsSeenByTheNextRun) {
         session.Execute(kDateTable);
         Insert(session, 1);
         EXPECT_EQ(Stored(session, 1), kStoredAsDate);
+        const std::unique_ptr<TDbStatement> prepared = session.Prepare(kInsert);
+        prepared->Execute({Variant(3), Variant(String(kStoredAsText))});
+        EXPECT_EQ(Stored(session, 3), kStoredAsDate);
         c.Change(session, params);
         Insert(session, 2);
         EXPECT_EQ(Stored(session, 2), c.After);
+        prepared->Execute({Variant(4), Variant(String(kStoredAsText))});
+        EXPECT_EQ(Stored(session, 4), c.After) << "the prepared statement";
         session.Close();
     }
 }
