@@ -738,11 +738,15 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
         return;
     }
     case TTsqlStepKind::Assign: {
-        std::vector<Variant> row;
+        // SELECT @v = x FROM ... assigns once for each row: the variables hold the last row's values,
+        // and keep the ones they had where no row comes (SET @v = ... always gives one row).
+        TDbResultSet set;
         {
             const TColumnTypesScope types(Batch.ColumnTypes, Batch.Params, Step.ColumnTypes);
-            FirstValue(Step, Batch, &row);
+            RunSql(Step, Batch, &set, false);
         }
+        if (set.Rows.empty()) return;
+        const std::vector<Variant>& row = set.Rows.back();
         for (size_t i = 0; i < Step.Names.size() && i < row.size(); ++i)
             Batch.Variables[UpperCase(Step.Names[i])] = row[i];
         return;

@@ -159,6 +159,46 @@ UCollator* NationalCollator() {
 // The hyphen and the apostrophe, which nvarchar's order weighs only where the rest is equal.
 bool WordSortMark(char C) { return C == '-' || C == '\''; }
 
+// nvarchar's order of plain ASCII texts, without ICU: the collator gives each ASCII character one
+// weight of its letters' level and the same accents' weight, so that two such texts compare as the
+// sequences of those weights, the characters it passes over (control characters) and the marks left
+// out. Rank is the place of that weight, the same for a letter's two cases; 0 for those left out.
+struct TAsciiRanks {
+    uint8_t Rank[128] = {};
+
+    explicit TAsciiRanks(UCollator* C) {
+        std::vector<UChar> chars;
+        for (UChar c = 0; c < 128; ++c)
+            if (!WordSortMark(static_cast<char>(c)) && ucol_strcoll(C, &c, 1, &c, 0) != UCOL_EQUAL) chars.push_back(c);
+        std::stable_sort(chars.begin(), chars.end(),
+                         [&](UChar a, UChar b) { return ucol_strcoll(C, &a, 1, &b, 1) == UCOL_LESS; });
+        uint8_t rank = 0;
+        for (size_t i = 0; i < chars.size(); ++i) {
+            if (i == 0 || ucol_strcoll(C, &chars[i - 1], 1, &chars[i], 1) != UCOL_EQUAL) ++rank;
+            Rank[chars[i]] = rank;
+        }
+    }
+};
+
+bool Ascii(const char* S, int32_t N) {
+    unsigned char any = 0;
+    for (int32_t i = 0; i < N; ++i) any |= static_cast<unsigned char>(S[i]);
+    return any < 0x80;
+}
+
+int CompareAscii(const uint8_t* Rank, const char* A, int32_t Na, const char* B, int32_t Nb) {
+    int32_t i = 0, j = 0;
+    for (;;) {
+        while (i < Na && Rank[static_cast<unsigned char>(A[i])] == 0) ++i;
+        while (j < Nb && Rank[static_cast<unsigned char>(B[j])] == 0) ++j;
+        if (i == Na || j == Nb) return i < Na ? 1 : j < Nb ? -1 : 0;
+        const uint8_t ra = Rank[static_cast<unsigned char>(A[i])], rb = Rank[static_cast<unsigned char>(B[j])];
+        if (ra != rb) return ra < rb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+}
+
 // S without its hyphens and apostrophes into Out; whether there were any.
 bool WithoutMarks(const char* S, int32_t N, std::string& Out) {
     if (std::find_if(S, S + N, WordSortMark) == S + N) return false;
@@ -202,12 +242,18 @@ int CompareNationalText(void*, int Bytes1, const void* S1, int Bytes2, const voi
     const int32_t na = WithoutTrailingBlanks(a, Bytes1), nb = WithoutTrailingBlanks(b, Bytes2);
     UCollator* c = NationalCollator();
     if (c == nullptr) return CompareVarcharText(nullptr, na, a, nb, b);
-    thread_local std::string xa, xb;
-    const bool ma = WithoutMarks(a, na, xa), mb = WithoutMarks(b, nb, xb);
-    UErrorCode err = U_ZERO_ERROR;
-    const UCollationResult r = ucol_strcollUTF8(c, ma ? xa.data() : a, ma ? static_cast<int32_t>(xa.size()) : na,
-                                                mb ? xb.data() : b, mb ? static_cast<int32_t>(xb.size()) : nb, &err);
-    if (r != UCOL_EQUAL || (!ma && !mb)) return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
+    static const TAsciiRanks ascii(c);
+    if (Ascii(a, na) && Ascii(b, nb)) {
+        if (const int r = CompareAscii(ascii.Rank, a, na, b, nb); r != 0) return r;
+    } else {
+        thread_local std::string xa, xb;
+        const bool ma = WithoutMarks(a, na, xa), mb = WithoutMarks(b, nb, xb);
+        UErrorCode err = U_ZERO_ERROR;
+        const UCollationResult r =
+            ucol_strcollUTF8(c, ma ? xa.data() : a, ma ? static_cast<int32_t>(xa.size()) : na, mb ? xb.data() : b,
+                             mb ? static_cast<int32_t>(xb.size()) : nb, &err);
+        if (r != UCOL_EQUAL) return r == UCOL_LESS ? -1 : 1;
+    }
     // Equal but for their marks: the text whose first mark comes earlier, or that has more, is the
     // greater ("coop" < "co-op" < "-coop").
     int32_t i = 0, j = 0;

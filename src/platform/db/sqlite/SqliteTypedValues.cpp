@@ -618,6 +618,13 @@ String TextOf(sqlite3_value* V, TKind Source, char& Number) {
         if (TryTsqlDefaultStyleText(ValueText16(V), text)) return text;
     }
     if (Source == TKind::Date && type == SQLITE_TEXT) return ValueText16(V).substr(0, 10);
+    if (type == SQLITE_BLOB) {
+        // Binary bytes as characters: one a byte (the code page's first 256 characters).
+        const auto* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(V));
+        String text;
+        for (int i = 0; i < sqlite3_value_bytes(V); ++i) text += static_cast<Char>(bytes[i]);
+        return text;
+    }
     return ValueText16(V);
 }
 
@@ -711,6 +718,38 @@ void Convert(sqlite3_context* Ctx, sqlite3_value* V, const TType& Target, const 
 void CastFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
     TType target, source;
     Convert(Ctx, Argv[0], TypeArgument(Argv, 1, target), TypeArgument(Argv, 2, source), false);
+}
+
+// A money's text in style 1 of CONVERT: two places, a comma between each three digits of the whole.
+String MoneyStyleOneText(TDecimal D) {
+    Round(D, 2);
+    std::string whole = D.Whole.empty() ? "0" : D.Whole;
+    for (size_t at = whole.size(); at > 3; at -= 3) whole.insert(at - 3, ",");
+    std::string fraction = D.Fraction;
+    fraction.resize(2, '0');
+    return Ascii((D.Negative ? "-" : "") + whole + "." + fraction);
+}
+
+// CONVERT(text type, value, style) of money and smallmoney: style 1 with thousands separators, the
+// others as the value's own text; then cut or failed by the target's length as any conversion.
+void StyledCastFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
+    if (sqlite3_value_type(Argv[0]) == SQLITE_NULL) return sqlite3_result_null(Ctx);
+    TType target, source;
+    const TType& to = TypeArgument(Argv, 1, target);
+    const TType& from = TypeArgument(Argv, 2, source);
+    TDecimal d;
+    if (sqlite3_value_int(Argv[3]) != 1 || !IsExactKind(from.Kind) || from.Kind == TKind::Decimal ||
+        to.Kind != TKind::Text || !NumberOf(Argv[0], d))
+        return Convert(Ctx, Argv[0], to, from, false);
+    const String text = MoneyStyleOneText(d);
+    if (to.Length >= 0 && text.size() > static_cast<size_t>(to.Length))
+        return ResultServerError(
+            Ctx, u"Arithmetic overflow error converting expression to data type " + Ascii(to.Name) + u".",
+            ServerError::ArithmeticOverflow);
+    String out = text;
+    if (to.Fixed && to.Length > 0 && out.size() < static_cast<size_t>(to.Length))
+        out.resize(static_cast<size_t>(to.Length), u' ');
+    ResultString(Ctx, out);
 }
 
 void StoreFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
@@ -893,11 +932,12 @@ int RegisterSqliteTypedValues(sqlite3* Db) {
         void (*Call)(sqlite3_context*, int, sqlite3_value**);
     };
     const Fn fns[] = {
-        {TsqlFunctions::Cast, 3, CastFunction},           {TsqlFunctions::Store, 3, StoreFunction},
-        {TsqlFunctions::Check, 2, CheckFunction},         {TsqlFunctions::Div, 3, DivisionFunction<false>},
-        {TsqlFunctions::Mod, 3, DivisionFunction<true>},  {TsqlFunctions::Replace, 3, ReplaceFunction},
-        {TsqlFunctions::CharIndex, 2, CharIndexFunction}, {TsqlFunctions::CharIndex, 3, CharIndexFunction},
-        {TsqlFunctions::AsOperand, 2, AsOperandFunction}, {TsqlFunctions::Raise, 2, RaiseFunction}};
+        {TsqlFunctions::Cast, 3, CastFunction},           {TsqlFunctions::Cast, 4, StyledCastFunction},
+        {TsqlFunctions::Store, 3, StoreFunction},         {TsqlFunctions::Check, 2, CheckFunction},
+        {TsqlFunctions::Div, 3, DivisionFunction<false>}, {TsqlFunctions::Mod, 3, DivisionFunction<true>},
+        {TsqlFunctions::Replace, 3, ReplaceFunction},     {TsqlFunctions::CharIndex, 2, CharIndexFunction},
+        {TsqlFunctions::CharIndex, 3, CharIndexFunction}, {TsqlFunctions::AsOperand, 2, AsOperandFunction},
+        {TsqlFunctions::Raise, 2, RaiseFunction}};
     for (const auto& f : fns) {
         // The types come as UTF-8 and the values pass through as they are; REPLACE and CHARINDEX work on UTF-16.
         const int encoding = f.Call == ReplaceFunction || f.Call == CharIndexFunction ? SQLITE_UTF16 : SQLITE_UTF8;

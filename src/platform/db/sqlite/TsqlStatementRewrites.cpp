@@ -689,7 +689,8 @@ void RewriteStatement(Toks& t, int& NextParam, const TTsqlTableColumns& Columns,
     RewriteTextCollation(t);
     // A typed statement has its comparisons converted by their types already.
     if (!typed.Typed) RewriteDateTimeComparisons(t, Columns);
-    if (Columns) RewriteColumnTargets(t, Columns);
+    // A typed statement has its stored values converted by their columns' types already.
+    if (Columns && !typed.Typed) RewriteColumnTargets(t, Columns);
     RewriteUpdateFrom(t);
     RewriteDeleteFrom(t);
 }

@@ -105,7 +105,8 @@ inline constexpr const char16_t* DatePart = u"tsql_datepart";
 // Values by their types (SqliteTypedValues.h); a type is the server's name in lower case ("int",
 // "decimal(8,2)", "varchar(40)" ...), a source type '' where it is not known (the SQLite value's own
 // type decides). NULL stays NULL; a value that does not convert fails with the server's error.
-// tsql_cast(value, target, source): value converted to target as CAST and CONVERT without a style do.
+// tsql_cast(value, target, source): value converted to target as CAST and CONVERT without a style do;
+// tsql_cast(value, target, source, style): as CONVERT with a style of money (1: commas between thousands).
 inline constexpr const char16_t* Cast = u"tsql_cast";
 // tsql_check(value, type): the result of arithmetic brought to its type (integers range-checked, a
 // decimal rounded to its scale, money to four places).

@@ -98,6 +98,8 @@ TEST_F(SqliteTextOrder, WordsSortAndCompareInTheServersOrder) {
         {u"SELECT Id FROM W WHERE V = N'STRAUSS' ORDER BY Id", "11,12"},
         {u"SELECT Id FROM W WHERE N'STRAUSS' = V ORDER BY Id", "11,12"},
         {u"SELECT Id FROM W WHERE V < N'ad' ORDER BY Id", "2"},
+        {u"SELECT Id FROM W WHERE V IN (N'STRAUSS', N'Berg') ORDER BY Id", "1,11,12"},
+        {u"SELECT Id FROM W WHERE V IN ('STRAUSS', 'Berg') ORDER BY Id", "1,12"},
         {u"SELECT Id FROM W WHERE V = 'Aerø'", ""},
     };
     for (const auto& c : cases) {

@@ -189,8 +189,9 @@ TEST_F(TsqlOnHotelDatabase, DateTextsWrittenIntoDateTimeColumnsAreConvertedByThe
     const std::vector<std::pair<const char*, TRoad>> roads = {
         {"VALUES",
          [&](const String& d) {
-             Session->Execute(u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES (1, 1, 'other'), ('" + d +
-                              u"', 1, 'x')");
+             Session->Execute(
+                 u"INSERT INTO LogVelmora (DateStamp, UserIdNumber, Text) VALUES ('19000102', 1, 'other'), ('" + d +
+                 u"', 1, 'x')");
          }},
         {"parameter",
          [&](const String& d) {
@@ -393,8 +394,9 @@ TEST_F(TsqlOnHotelDatabase, TextsAndNumbersComparedWithDateTimesCompareByTime) {
 // The cash boxes' soft-delete filter on a time stamp: a number meets the date-time as days since
 // 1900-01-01, in ISNULL's replacement too.
 TEST_F(TsqlOnHotelDatabase, NumbersComparedWithATimeStampAreDaysSince1900) {
-    Session->Execute(
-        u"INSERT INTO CashBox (Name, MarkAsDeleted) VALUES ('zero', 0), ('none', NULL), ('gone', '20251201')");
+    // Two statements: the rows of one VALUES meet in one type, where a number makes the text a number.
+    Session->Execute(u"INSERT INTO CashBox (Name, MarkAsDeleted) VALUES ('zero', 0), ('none', NULL)");
+    Session->Execute(u"INSERT INTO CashBox (Name, MarkAsDeleted) VALUES ('gone', '20251201')");
     ExpectCounts(u"SELECT COUNT(*) FROM dbo.CashBox WITH (NOLOCK) WHERE 1=1 AND ",
                  {
                      {u"ISNULL(MarkAsDeleted, 0) = 0", 2},

@@ -849,6 +849,256 @@ const std::set<std::string> kKnownDifferences9 = {};
 
 TEST_F(TsqlServerAnswers, AColumnStoresWhatItsTypeHolds) { Check(StoredValueCases(), kKnownDifferences9); }
 
+// ---- What is written, by the target's type, on every road into a column or variable ----
+
+std::vector<TCase> StoreRoadCases() {
+    const char16_t* const truncated = u"String or binary data would be truncated";
+    const char16_t* const n1 = u"SELECT N FROM Numbers WHERE Id = 1";
+    const char16_t* const n9 = u"SELECT N FROM Numbers WHERE Id = 9";
+    return {
+        // money to an integer is rounded, a decimal or a float cut
+        {"store.update-money", u"UPDATE Numbers SET N = Price WHERE Id = 1", n1, Value(u"4")},
+        {"store.update-alias-money", u"UPDATE X SET N = Price FROM Numbers X WHERE X.Id = 1", n1, Value(u"4")},
+        {"store.update-alias-qualified", u"UPDATE X SET X.N = X.Price FROM Numbers X WHERE X.Id = 1", n1, Value(u"4")},
+        {"store.update-join-money",
+         u"UPDATE X SET N = X.Price FROM Numbers X JOIN Codes C ON C.Id = X.Id WHERE C.Name = 'bob'",
+         u"SELECT N FROM Numbers WHERE Id = 2", Value(u"2")},
+        {"store.update-alias-decimal", u"UPDATE X SET N = Amount FROM Numbers X WHERE X.Id = 1", n1, Value(u"12")},
+        {"store.update-alias-float", u"UPDATE X SET N = F + 0.9 FROM Numbers X WHERE X.Id = 1", n1, Value(u"1")},
+        {"store.insert-select-money", u"INSERT INTO Numbers (Id, N) SELECT 9, Price FROM Numbers WHERE Id = 1", n9,
+         Value(u"4")},
+        {"store.insert-select-decimal", u"INSERT INTO Numbers (Id, N) SELECT 9, Amount FROM Numbers WHERE Id = 1", n9,
+         Value(u"12")},
+        {"store.insert-select-union",
+         u"INSERT INTO Numbers (Id, N) SELECT 9, Price FROM Numbers WHERE Id = 1 "
+         u"UNION ALL SELECT 10, Price FROM Numbers WHERE Id = 2",
+         u"SELECT SUM(N) FROM Numbers WHERE Id >= 9", Value(u"6")},
+        {"store.insert-values-money", u"INSERT INTO Numbers (Id, N) VALUES (9, CAST(2.5 AS money))", n9, Value(u"3")},
+        {"store.insert-values-decimal-cut", u"INSERT INTO Numbers (Id, N) VALUES (9, -2.5)", n9, Value(u"-2")},
+        {"store.decimal-from-money", u"UPDATE X SET Amount = Price * 1.005 FROM Numbers X WHERE X.Id = 2",
+         u"SELECT CAST(Amount AS varchar(20)) FROM Numbers WHERE Id = 2", Value(u"2.14")},
+        // a text too long for its column, a number beyond its range
+        {"store.update-alias-truncated", nullptr,
+         u"UPDATE X SET Name = 'abcdefghijklmnopqrstuvwxyz' FROM Codes X WHERE X.Id = 1", Error(8152, truncated)},
+        {"store.update-join-truncated", nullptr,
+         u"UPDATE C SET Code = S.Label FROM Codes C JOIN Stamps S ON S.Id = C.Id", Error(8152, truncated)},
+        {"store.insert-select-star-truncated", nullptr,
+         u"INSERT INTO Codes (Id, Code) SELECT * FROM (SELECT Id, Label FROM Stamps WHERE Id = 1) X",
+         Error(8152, truncated)},
+        {"store.update-alias-overflow", nullptr, u"UPDATE X SET T = N FROM Numbers X WHERE X.Id = 1",
+         Error(220, u"Arithmetic overflow error for data type tinyint, value = 2147483647.")},
+        {"store.insert-select-overflow", nullptr, u"INSERT INTO Numbers (Id, S) SELECT 9, N FROM Numbers WHERE Id = 1",
+         Error(220, u"Arithmetic overflow error for data type smallint, value = 2147483647.")},
+        {"store.fits-as-it-is", u"UPDATE X SET Name = Code FROM Codes X WHERE X.Id = 1",
+         u"SELECT Name + '|' FROM Codes WHERE Id = 1", Value(u"10|")},
+        {"store.char-padded", u"UPDATE X SET Fixed = Code FROM Codes X WHERE X.Id = 2",
+         u"SELECT Fixed + '|' FROM Codes WHERE Id = 2", Value(u"9    |")},
+        // a date-time written into a text column in its default form, a text into a date-time column
+        {"store.datetime-into-varchar", u"INSERT INTO Codes (Id, Name) SELECT 9, Stamp FROM Stamps WHERE Id = 1",
+         u"SELECT Name FROM Codes WHERE Id = 9", Value(u"Jul  1 2023 10:00AM")},
+        {"store.text-into-smalldatetime", u"UPDATE X SET Small = '20230701 10:00:40' FROM Stamps X WHERE X.Id = 1",
+         u"SELECT Small FROM Stamps WHERE Id = 1", Value(u"2023-07-01 10:01:00.000")},
+        // the rows of VALUES are one table: a column's values meet by precedence first
+        {"store.values-rows-precedence", nullptr, u"INSERT INTO Codes (Id, Name) VALUES (9, 1), (10, 'many')",
+         Error(245, u"Conversion failed when converting the varchar value 'many' to data type int.")},
+        {"store.values-rows-number-text", u"INSERT INTO Codes (Id, Name) VALUES (9, 1), (10, '02')",
+         u"SELECT Name FROM Codes WHERE Id = 10", Value(u"2")},
+        {"store.values-rows-decimal", u"INSERT INTO Numbers (Id, N) VALUES (9, 1), (10, 2.5)",
+         u"SELECT N FROM Numbers WHERE Id = 10", Value(u"2")},
+        // variables as SET and SELECT give them their values
+        {"store.variable-select-money", nullptr,
+         u"DECLARE @i int\r\nSELECT @i = Price FROM Numbers WHERE Id = 1\r\nSELECT @i", Value(u"4")},
+        {"store.variable-set-money", nullptr,
+         u"DECLARE @i int\r\nSET @i = (SELECT Price FROM Numbers WHERE Id = 1)\r\nSELECT @i", Value(u"4")},
+        {"store.variable-set-decimal", nullptr, u"DECLARE @i int\r\nSET @i = 7.9\r\nSELECT @i", Value(u"7")},
+    };
+}
+
+const std::set<std::string> kKnownDifferencesStores = {};
+
+TEST_F(TsqlServerAnswers, AValueIsStoredByItsTargetsTypeOnEveryRoad) {
+    Check(StoreRoadCases(), kKnownDifferencesStores);
+}
+
+// ---- The branches of UNION, EXCEPT and INTERSECT meet by data type precedence ----
+
+std::vector<TCase> SetOperationTypeCases() {
+    const char16_t* const many = u"Conversion failed when converting the varchar value 'many' to data type int.";
+    return {
+        {"setop.union-text-fails", nullptr, u"SELECT 1 UNION SELECT 'many'", Error(245, many)},
+        {"setop.union-all-text-fails", nullptr, u"SELECT N FROM Numbers WHERE Id = 2 UNION ALL SELECT 'many'",
+         Error(245, many)},
+        {"setop.except-text-fails", nullptr, u"SELECT 'many' EXCEPT SELECT 1", Error(245, many)},
+        {"setop.intersect-text-fails", nullptr, u"SELECT Id FROM Codes INTERSECT SELECT 'many'", Error(245, many)},
+        {"setop.text-made-a-number", nullptr, u"SELECT X.V + 1 FROM (SELECT 1 AS V UNION ALL SELECT '41') X ORDER BY 1",
+         Column({u"2", u"42"})},
+        {"setop.union-numbers-equal", nullptr, u"SELECT COUNT(*) FROM (SELECT 2 AS V UNION SELECT ' 2') X",
+         Value(u"1")},
+        {"setop.text-column-made-a-number", nullptr,
+         u"SELECT COUNT(*) FROM (SELECT Code FROM Codes WHERE Id = 1 UNION SELECT 10) X", Value(u"1")},
+        {"setop.text-branches-stay-texts", nullptr,
+         u"SELECT X.V FROM (SELECT Code AS V FROM Codes WHERE Id = 2 UNION ALL SELECT 'many') X ORDER BY X.V",
+         Column({u"9", u"many"})},
+        {"setop.date-branch", nullptr,
+         u"SELECT MAX(X.V) FROM (SELECT Stamp AS V FROM Stamps UNION ALL SELECT '20991231') X",
+         Value(u"2099-12-31 00:00:00.000", TKind::DateTime)},
+    };
+}
+
+const std::set<std::string> kKnownDifferencesSetOperations = {};
+
+TEST_F(TsqlServerAnswers, TheBranchesOfASetOperationMeetInOneType) {
+    Check(SetOperationTypeCases(), kKnownDifferencesSetOperations);
+}
+
+// ---- Constants as the server types them ----
+
+std::vector<TCase> ConstantCases() {
+    return {
+        {"const.decimal-by-integer", nullptr, u"SELECT CAST(1.5 / 4 AS varchar(30))", Value(u"0.375000")},
+        {"const.decimal-by-negative-integer", nullptr, u"SELECT CAST(1.5 / -4 AS varchar(30))", Value(u"-0.375000")},
+        {"const.integer-by-decimal", nullptr, u"SELECT CAST(4 / 1.5 AS varchar(30))", Value(u"2.666667")},
+        {"const.long-integer-by-decimal", nullptr, u"SELECT CAST(1.50 / 12345 AS varchar(30))", Value(u"0.00012151")},
+        {"const.decimal-times-integer", nullptr, u"SELECT CAST(1.5 * 4 AS varchar(30))", Value(u"6.0")},
+        {"const.decimal-plus-integer", nullptr, u"SELECT CAST(0.25 + 100 AS varchar(30))", Value(u"100.25")},
+        {"const.integer-column-keeps-int", nullptr, u"SELECT CAST(Amount / N AS varchar(40)) FROM Numbers WHERE Id = 2",
+         Value(u"0.1785714285714")},
+        {"const.binary-length", nullptr, u"SELECT DATALENGTH(0x0A0B)", Value(u"2")},
+        {"const.binary-odd-digits", nullptr, u"SELECT DATALENGTH(0x123)", Value(u"2")},
+        {"const.binary-as-text", nullptr, u"SELECT CAST(0x414243 AS varchar(10))", Value(u"ABC")},
+        {"const.binary-plus-number", nullptr, u"SELECT 0x0A + 1", Value(u"11")},
+        {"const.binary-compared-with-number", nullptr, u"SELECT COUNT(*) FROM Numbers WHERE N = 0x07", Value(u"1")},
+    };
+}
+
+const std::set<std::string> kKnownDifferencesConstants = {};
+
+TEST_F(TsqlServerAnswers, ConstantsHaveTheServersTypes) { Check(ConstantCases(), kKnownDifferencesConstants); }
+
+// ---- CONVERT of money to a text in style 1 ----
+
+std::vector<TCase> MoneyStyleCases() {
+    return {
+        {"money1.thousands", nullptr, u"SELECT CONVERT(varchar(30), CAST(1234567.891 AS money), 1)",
+         Value(u"1,234,567.89")},
+        {"money1.negative", nullptr, u"SELECT CONVERT(varchar(30), CAST(-1234.5 AS money), 1)", Value(u"-1,234.50")},
+        {"money1.below-thousand", nullptr, u"SELECT CONVERT(varchar(30), CAST(999.996 AS money), 1)",
+         Value(u"1,000.00")},
+        {"money1.small", nullptr, u"SELECT CONVERT(varchar(30), CAST(0.5 AS smallmoney), 1)", Value(u"0.50")},
+        {"money1.column", nullptr, u"SELECT CONVERT(varchar(30), Price * 1000, 1) FROM Numbers WHERE Id = 2",
+         Value(u"2,125.00")},
+        {"money1.null", nullptr, u"SELECT CONVERT(varchar(30), Price, 1) FROM Numbers WHERE Id = 3", Value(nullptr)},
+        {"money1.too-long", nullptr, u"SELECT CONVERT(varchar(5), CAST(123456 AS money), 1)",
+         Error(8115, u"Arithmetic overflow error converting expression to data type varchar.")},
+        {"money0.default", nullptr, u"SELECT CONVERT(varchar(30), CAST(1234567.891 AS money), 0)",
+         Value(u"1234567.89")},
+        {"money2.four-places", nullptr, u"SELECT CONVERT(varchar(30), CAST(1234.5 AS money), 2)", Value(u"1234.5000")},
+    };
+}
+
+const std::set<std::string> kKnownDifferencesMoneyStyles = {};
+
+TEST_F(TsqlServerAnswers, MoneyConvertsToTextInItsStyles) { Check(MoneyStyleCases(), kKnownDifferencesMoneyStyles); }
+
+// ---- Variables assigned by a SELECT: once for each row ----
+
+std::vector<TCase> SelectAssignmentCases() {
+    return {
+        {"assign.no-row-keeps", nullptr,
+         u"DECLARE @n varchar(20) = 'none'\r\nSELECT @n = Name FROM Codes WHERE Id = 42\r\nSELECT @n", Value(u"none")},
+        {"assign.no-row-keeps-number", nullptr,
+         u"DECLARE @n int = 5\r\nSELECT @n = N FROM Numbers WHERE Id = 42\r\nSELECT @n", Value(u"5")},
+        {"assign.last-row", nullptr,
+         u"DECLARE @n varchar(20)\r\nSELECT @n = Name FROM Codes WHERE Name IS NOT NULL ORDER BY Id\r\nSELECT @n",
+         Value(u"bob")},
+        {"assign.last-row-descending", nullptr,
+         u"DECLARE @n varchar(20)\r\nSELECT @n = Name FROM Codes WHERE Name IS NOT NULL ORDER BY Id DESC\r\nSELECT @n",
+         Value(u"Ann")},
+        {"assign.two-variables-last-row", nullptr,
+         u"DECLARE @a int, @b varchar(10)\r\nSELECT @a = Id, @b = Code FROM Codes ORDER BY Id\r\nSELECT @a, @b",
+         Rows({{u"3", u"ab "}})},
+        {"assign.rowcount", nullptr, u"DECLARE @a int\r\nSELECT @a = Id FROM Codes\r\nSELECT @@ROWCOUNT", Value(u"3")},
+        {"assign.false-condition-keeps", nullptr, u"DECLARE @n int = 7\r\nSELECT @n = 1 WHERE 1 = 0\r\nSELECT @n",
+         Value(u"7")},
+        // SET of a subquery without rows is NULL, unlike SELECT
+        {"assign.set-subquery-null", nullptr,
+         u"DECLARE @n varchar(20) = 'none'\r\nSET @n = (SELECT Name FROM Codes WHERE Id = 42)\r\nSELECT @n",
+         Value(nullptr)},
+        {"assign.aggregate-of-no-rows", nullptr,
+         u"DECLARE @n int = 5\r\nSELECT @n = MAX(N) FROM Numbers WHERE Id = 42\r\nSELECT @n", Value(nullptr)},
+    };
+}
+
+const std::set<std::string> kKnownDifferencesAssign = {};
+
+TEST_F(TsqlServerAnswers, ASelectAssignsForEachRow) { Check(SelectAssignmentCases(), kKnownDifferencesAssign); }
+
+// ---- A conversion of a parameter, from the type of the value bound to it ----
+
+std::vector<TCase> ParameterConversionCases() {
+    return {
+        {"param.cast-decimal", nullptr, u"SELECT CAST(:p AS decimal(5,2))", Value(u"1.24"), {Variant(1.236)}},
+        {"param.convert-decimal", nullptr, u"SELECT CONVERT(decimal(5,2), :p)", Value(u"1.24"), {Variant(1.236)}},
+        {"param.cast-decimal-overflow",
+         nullptr,
+         u"SELECT CAST(:p AS decimal(3,1))",
+         Error(8115, u"Arithmetic overflow error converting "),
+         {Variant(123.4)}},
+        {"param.cast-int-of-float", nullptr, u"SELECT CAST(:p AS int)", Value(u"3"), {Variant(3.7)}},
+        {"param.cast-int-of-text",
+         nullptr,
+         u"SELECT CAST(:p AS int)",
+         Error(245, u"Conversion failed when converting the "),
+         {Variant(u"12.5")}},
+        {"param.cast-int-of-text-number", nullptr, u"SELECT CAST(:p AS int) + 1", Value(u"13"), {Variant(u"12")}},
+        {"param.cast-varchar-cut", nullptr, u"SELECT CAST(:p AS varchar(3))", Value(u"abc"), {Variant(u"abcdef")}},
+        {"param.cast-money",
+         nullptr,
+         u"SELECT CAST(CAST(:p AS money) AS varchar(20))",
+         Value(u"2.13"),
+         {Variant(2.12555)}},
+        {"param.cast-in-where",
+         nullptr,
+         u"SELECT Id FROM Numbers WHERE Amount = CAST(:p AS decimal(8,2))",
+         Value(u"2"),
+         {Variant(1.249)}},
+    };
+}
+
+const std::set<std::string> kKnownDifferencesParam = {};
+
+TEST_F(TsqlServerAnswers, AParameterConvertsFromItsBoundValue) {
+    Check(ParameterConversionCases(), kKnownDifferencesParam);
+}
+
+// ---- Date-times as numbers: days since 1900-01-01 ----
+
+std::vector<TCase> DateTimeNumberCases() {
+    return {
+        {"daynum.int-before-noon", nullptr, u"SELECT CAST(CAST('20230701 11:59' AS datetime) AS int)", Value(u"45106")},
+        {"daynum.int-at-noon", nullptr, u"SELECT CAST(CAST('20230701 12:00' AS datetime) AS int)", Value(u"45107")},
+        {"daynum.int-column", nullptr, u"SELECT CAST(Stamp AS int) FROM Stamps WHERE Id = 1", Value(u"45106")},
+        {"daynum.int-first-day", nullptr, u"SELECT CAST(CAST('19000101' AS smalldatetime) AS int)", Value(u"0")},
+        {"daynum.int-before-first-day", nullptr, u"SELECT CAST(CAST('18991231' AS datetime) AS int)", Value(u"-1")},
+        {"daynum.float", nullptr, u"SELECT CAST(CAST('20230701 18:00' AS datetime) AS float)", Value(u"45106.75")},
+        {"daynum.float-column", nullptr, u"SELECT CONVERT(float, Stamp) FROM Stamps WHERE Id = 2", Value(u"45107")},
+        {"daynum.decimal", nullptr, u"SELECT CAST(CAST('20230701 06:00' AS datetime) AS decimal(10,2))",
+         Value(u"45106.25")},
+        {"daynum.date-refused", nullptr, u"SELECT CAST(Day AS int) FROM Stamps",
+         Error(529, u"Explicit conversion from data type date to int is not allowed.")},
+        {"daynum.datetime2-refused", nullptr, u"SELECT CAST(CAST('20230701' AS datetime2) AS float)",
+         Error(529, u"Explicit conversion from data type datetime2 to float is not allowed.")},
+        {"daynum.int-to-datetime", nullptr, u"SELECT CAST(45106 AS datetime)", Value(u"2023-07-01 00:00:00.000")},
+        {"daynum.fraction-to-datetime", nullptr, u"SELECT CAST(45106.75 AS datetime)",
+         Value(u"2023-07-01 18:00:00.000")},
+        {"daynum.negative-to-datetime", nullptr, u"SELECT CONVERT(datetime, -1)", Value(u"1899-12-31 00:00:00.000")},
+    };
+}
+
+const std::set<std::string> kKnownDifferencesDayNumbers = {};
+
+TEST_F(TsqlServerAnswers, ADateTimeIsANumberOfDays) { Check(DateTimeNumberCases(), kKnownDifferencesDayNumbers); }
+
 // ---- 10. Texts under the database's collation (case-insensitive, accent-sensitive) everywhere ----
 
 std::vector<TCase> CollationCases() {

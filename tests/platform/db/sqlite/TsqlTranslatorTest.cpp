@@ -536,32 +536,34 @@ TEST(TsqlTranslator, ValuesWrittenIntoDateTimeColumnsAreConverted) {
     const TTsqlTableColumns database = DatabaseColumns;
     const Case cases[] = {
         {u"INSERT INTO Log (Number, Stamp, Text) VALUES (1, '20250104', '20250104'), (2, :Stamp, :Text)",
-         u"INSERT INTO Log (Number, Stamp, Text) VALUES (1, tsql_store('20250104', 'datetime', ''), '20250104'), "
+         u"INSERT INTO Log (Number, Stamp, Text) VALUES (1, tsql_store('20250104', 'datetime', 'varchar(8)'), '20250104'), "
          u"(2, tsql_store(?1, 'datetime', ''), tsql_store(?2, 'varchar(40)', ''))"},
         {u"INSERT INTO dbo.Log WITH (ROWLOCK) VALUES (1, getdate(), 'x', '2025-01-04T10:00:00')",
-         u"INSERT INTO Log VALUES (1, tsql_store(strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime'), 'datetime', ''), "
-         u"'x', tsql_store('2025-01-04T10:00:00', 'date', ''))"},
+         u"INSERT INTO Log VALUES (1, tsql_store(strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime'), 'datetime', 'datetime'), "
+         u"'x', tsql_store('2025-01-04T10:00:00', 'date', 'varchar(19)'))"},
         {u"INSERT INTO Log ([Stamp], Number) VALUES (NULL, 1), (CONVERT(DATETIME, '20250104'), 2), (DATEADD(dd, 1, :S), 3)",
-         u"INSERT INTO Log ([Stamp], Number) VALUES (NULL, 1), (tsql_store(tsql_datetime('20250104', NULL), 'datetime', ''), "
-         u"2), (tsql_store(tsql_dateadd('day', 1, ?1), 'datetime', ''), 3)"},
+         u"INSERT INTO Log ([Stamp], Number) VALUES (NULL, 1), (tsql_store(tsql_datetime('20250104', NULL), 'datetime', "
+         u"'datetime'), 2), (tsql_store(tsql_dateadd('day', 1, ?1), 'datetime', 'datetime'), 3)"},
         // a row of another length is the database's to refuse
         {u"INSERT INTO Log VALUES (1, '20250104')", u"INSERT INTO Log VALUES (1, '20250104')"},
         {u"INSERT INTO Log (Number, Stamp) SELECT N, D FROM U WHERE N > :N UNION SELECT 0, '20250104'",
          u"INSERT INTO Log (Number, Stamp) WITH tsql_source(c1, c2) AS (SELECT N, D FROM U WHERE N > ?1 UNION SELECT 0, "
          u"'20250104') SELECT tsql_store(c1, 'int', ''), tsql_store(c2, 'datetime', '') FROM tsql_source"},
         {u"INSERT INTO Log SELECT * FROM U",
-         u"INSERT INTO Log WITH tsql_source(c1, c2, c3, c4) AS (SELECT * FROM U) SELECT tsql_store(c1, 'int', ''), "
-         u"tsql_store(c2, 'datetime', ''), tsql_store(c3, 'varchar(40)', ''), tsql_store(c4, 'date', '') FROM tsql_source"},
+         u"INSERT INTO Log WITH tsql_source(c1, c2, c3, c4) AS (SELECT * FROM U) SELECT tsql_store(c1, 'int', 'datetime'), "
+         u"tsql_store(c2, 'datetime', 'varchar(8)'), tsql_store(c3, 'varchar(40)', ''), tsql_store(c4, 'date', '') FROM "
+         u"tsql_source"},
         {u"WITH src (D) AS (SELECT '20250104') INSERT INTO Log (Stamp) SELECT D FROM src",
          u"WITH src(D) AS (SELECT ('20250104') COLLATE TSQL) INSERT INTO Log (Stamp) WITH tsql_source(c1) AS "
-         u"(SELECT D FROM src) SELECT tsql_store(c1, 'datetime', '') FROM tsql_source"},
+         u"(SELECT D FROM src) SELECT tsql_store(c1, 'datetime', 'varchar(8)') FROM tsql_source"},
         {u"UPDATE dbo.Log SET Text = 'a', Stamp = '20250105 09:15:00', Day = :Day WHERE Stamp < '20250101'",
-         u"UPDATE Log SET Text = 'a', Stamp = tsql_store('20250105 09:15:00', 'datetime', ''), Day = tsql_store(?1, 'date', "
-         u"'') WHERE Stamp < tsql_datetime_column('20250101')"},
+         u"UPDATE Log SET Text = 'a', Stamp = tsql_store('20250105 09:15:00', 'datetime', 'varchar(17)'), Day = "
+         u"tsql_store(?1, 'date', '') WHERE Stamp < tsql_datetime_column('20250101')"},
         {u"UPDATE Log SET Stamp = CASE WHEN Number = 1 THEN :A ELSE Stamp END",
-         u"UPDATE Log SET Stamp = tsql_store(CASE WHEN Number = 1 THEN tsql_datetime_column(?1) ELSE Stamp END, 'datetime', '')"},
+         u"UPDATE Log SET Stamp = tsql_store(CASE WHEN Number = 1 THEN tsql_datetime_column(?1) ELSE Stamp END, 'datetime', "
+         u"'datetime')"},
         {u"insert into  ScriptsOnce(FileName, Done) Values('a.sql', '20260203')",
-         u"insert into ScriptsOnce (FileName, Done) Values ('a.sql', tsql_store('20260203', 'datetime', ''))"},
+         u"insert into ScriptsOnce (FileName, Done) Values ('a.sql', tsql_store('20260203', 'datetime', 'varchar(8)'))"},
         // tables the database does not hold, and columns of other types, are written as they are
         {u"INSERT INTO Other (Stamp) VALUES ('20250104')", u"INSERT INTO Other (Stamp) VALUES ('20250104')"},
         {u"UPDATE Log SET Number = 20250104, Text = '20250104'",
@@ -569,14 +571,14 @@ TEST(TsqlTranslator, ValuesWrittenIntoDateTimeColumnsAreConverted) {
         // every column whose type SQLite would not keep as the server does: an integer literal in the
         // range and a text literal within the length stay as written
         {u"INSERT INTO Num (Amount, Small, Flag, Code, Name) VALUES (1.005, 300, 2, 'ab', 'abcd')",
-         u"INSERT INTO Num (Amount, Small, Flag, Code, Name) VALUES (tsql_store(1.005, 'decimal(8,2)', ''), "
-         u"tsql_store(300, 'tinyint', ''), tsql_store(2, 'bit', ''), tsql_store('ab', 'char(5)', ''), "
-         u"tsql_store('abcd', 'varchar(3)', ''))"},
+         u"INSERT INTO Num (Amount, Small, Flag, Code, Name) VALUES (tsql_store(1.005, 'decimal(8,2)', "
+         u"'decimal(4,3)'), tsql_store(300, 'tinyint', 'int'), tsql_store(2, 'bit', 'int'), tsql_store('ab', 'char(5)', "
+         u"'varchar(2)'), tsql_store('abcd', 'varchar(3)', 'varchar(4)'))"},
         {u"INSERT INTO Num (Small, Name, Note, Memo, Id) VALUES (25, 'a''b', :A, :B, :C)",
          u"INSERT INTO Num (Small, Name, Note, Memo, Id) VALUES (25, 'a''b', ?1, ?2, ?3)"},
         {u"UPDATE Num SET Small = Small + 1, Amount = Amount / 3, Name = NULL",
-         u"UPDATE Num SET Small = tsql_store(tsql_check(tsql_plus(Small, 1), 'int'), 'tinyint', ''), Amount = "
-         u"tsql_store(tsql_div(Amount, 3, 'decimal(19,13)'), 'decimal(8,2)', ''), Name = NULL"},
+         u"UPDATE Num SET Small = tsql_store(tsql_check(tsql_plus(Small, 1), 'int'), 'tinyint', 'int'), Amount = "
+         u"tsql_store(tsql_div(Amount, 3, 'decimal(12,6)'), 'decimal(8,2)', 'decimal(12,6)'), Name = NULL"},
     };
     ExpectRewrites(cases, database);
 
@@ -593,8 +595,8 @@ TEST(TsqlTranslator, ValuesWrittenIntoDateTimeColumnsAreConverted) {
         database);
     ASSERT_EQ(batch.Steps.size(), 7u);
     EXPECT_EQ(batch.Steps[1].Sql,
-              u"INSERT INTO New (FileName, Done) VALUES ('a', tsql_store('20260203', 'datetime', ''))");
-    EXPECT_EQ(batch.Steps[3].Sql, u"UPDATE Other SET Stamp = tsql_store('20260203', 'datetime', '')");
+              u"INSERT INTO New (FileName, Done) VALUES ('a', tsql_store('20260203', 'datetime', 'varchar(8)'))");
+    EXPECT_EQ(batch.Steps[3].Sql, u"UPDATE Other SET Stamp = tsql_store('20260203', 'datetime', 'varchar(8)')");
     EXPECT_EQ(batch.Steps[6].Sql, u"INSERT INTO Log (Stamp) VALUES ('20260203')");
 }
 
@@ -637,8 +639,8 @@ TEST(TsqlTranslator, ValuesComparedWithDateTimesAreConverted) {
          u"SELECT * FROM E WHERE Date = tsql_datetime_column(tsql_plus('20250104', ' 10:00'))"},
         {u"DELETE FROM E WHERE Date < '20250101'", u"DELETE FROM E WHERE Date < tsql_datetime_column('20250101')"},
         {u"UPDATE E SET Name = 'x', Id = CASE WHEN Date = '20250104' THEN 1 ELSE Id END WHERE Day > '2025-01-04T10:00:00'",
-         u"UPDATE E SET Name = 'x', Id = tsql_store(CASE WHEN Date = tsql_datetime_column('20250104') THEN 1 ELSE Id END, "
-         u"'int', '') WHERE Day > tsql_datetime_column('2025-01-04T10:00:00', 'smalldatetime')"},
+         u"UPDATE E SET Name = 'x', Id = CASE WHEN Date = tsql_datetime_column('20250104') THEN 1 ELSE Id END WHERE Day > "
+         u"tsql_datetime_column('2025-01-04T10:00:00', 'smalldatetime')"},
         {u"SELECT * FROM E WHERE Date > (SELECT MAX(Stamp) FROM U WHERE Stamp < '20250101')",
          u"SELECT * FROM E WHERE Date > (SELECT MAX(Stamp) FROM U WHERE Stamp < tsql_datetime_column('20250101'))"},
         {u"SELECT * FROM E WHERE (SELECT MIN(Only) FROM E) < '20250104' OR Date = (SELECT TOP 1 Name FROM E)",
@@ -700,11 +702,12 @@ TEST(TsqlTranslator, LongAndDeepStatementsAreConvertedAsShortOnes) {
                   .Steps.at(0)
                   .Sql,
               u"INSERT INTO Log (Text, Stamp) VALUES ('a', tsql_store(?1, 'datetime', ''))" +
-                  Repeat(u", ('a', tsql_store('2', 'datetime', ''))", n));
+                  Repeat(u", ('a', tsql_store('2', 'datetime', 'varchar(1)'))", n));
     EXPECT_EQ(
         TranslateTsql(u"UPDATE Log SET Number = 1" + Repeat(u", Stamp = '1', Day = '2'", n), database).Steps.at(0).Sql,
         u"UPDATE Log SET Number = 1" +
-            Repeat(u", Stamp = tsql_store('1', 'datetime', ''), Day = tsql_store('2', 'date', '')", n));
+            Repeat(u", Stamp = tsql_store('1', 'datetime', 'varchar(1)'), Day = tsql_store('2', 'date', 'varchar(1)')",
+                   n));
     const auto flat =
         TranslateTsql(u"SELECT * FROM E WHERE Id = 1" + Repeat(u" AND Date BETWEEN '1' AND Only", n), database);
     EXPECT_EQ(flat.Steps.at(0).Sql,

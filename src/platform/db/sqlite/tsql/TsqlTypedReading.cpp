@@ -136,6 +136,7 @@ public:
             for (auto& row : s.Values)
                 for (TNode* n : row) Type(*n, none);
             if (s.Query) TypeQuery(*s.Query, nullptr);
+            StoreInsert(s);
             return {};
         }
         case TStatementKind::Update:
@@ -149,6 +150,7 @@ public:
             for (TNode* n : s.Body->Others) Type(*n, scope);
             for (TNode* n : s.Body->Conditions) Type(*n, scope);
             for (auto& set : s.Sets) Type(*set.second, scope);
+            if (s.Kind == TStatementKind::Update) StoreUpdate(s);
             return {};
         }
         }
@@ -172,9 +174,151 @@ private:
             TNode* e = items[i].Expr;
             if (!e || !to.Known() || e->Type == to) continue;
             // A variable takes a value as an explicit conversion does: a text too long is cut.
-            WrapCall(*e, TsqlFunctions::Cast,
-                     {Sym(u","), TypeText(to), Sym(u","),
-                      TSqlToken{K::Text, e->Type.Known() ? u"'" + TsqlTypeName(e->Type) + u"'" : String(u"''")}});
+            WrapCall(*e, TsqlFunctions::Cast, {Sym(u","), TypeText(to), Sym(u","), SourceText(e->Type)});
+        }
+    }
+
+    // ---- stores --------------------------------------------------------------------------------
+
+    // The declared types of a table's columns, by name (all of them in order for an empty Names);
+    // "" for a column the table lacks. None for a table the database does not hold.
+    std::vector<String> DeclaredTypes(const String& Table, const std::vector<String>& Names) const {
+        std::vector<String> out;
+        if (!columns) return out;
+        const std::vector<TTsqlColumn>& table = columns(Table);
+        if (table.empty()) return out;
+        if (Names.empty()) {
+            for (const TTsqlColumn& c : table) out.push_back(c.Type);
+            return out;
+        }
+        for (const String& name : Names) {
+            String type;
+            for (const TTsqlColumn& c : table)
+                if (SameText(c.Name, name)) type = c.Type;
+            out.push_back(type);
+        }
+        return out;
+    }
+
+    // The type a value written into a column of Declared type is converted to, or Unknown where
+    // SQLite keeps what the server keeps: a text without a length or of max (the database's unlimited
+    // texts), SQLite's own INTEGER (a row id), a time, and the types taken as they come.
+    static TTsqlType StoredType(const String& Declared) {
+        String name;
+        for (const Char c : Declared) {
+            if (c == u'(' || c == u' ') break;
+            if (c != u'[' && c != u']' && c != u'"') name += c;
+        }
+        if (SameText(name, u"integer")) return TTsqlType{};
+        const TTsqlType to = TsqlTypeOf(Declared);
+        if (to.IsText())
+            return to.Base == B::Text || to.Base == B::NText || to.Length == TTsqlType::MaxLength ||
+                           Declared.find(u'(') == String::npos
+                       ? TTsqlType{}
+                       : to;
+        if (to.IsNumeric() || to.Base == B::Bit || (to.IsDateKind())) return to;
+        return TTsqlType{};
+    }
+
+    // Whether a value of From (of the literal N) is what a column of To holds without a conversion.
+    bool KeptAsWritten(const TNode& N, const TTsqlType& From, const TTsqlType& To) const {
+        const TNode& n = Inner(N);
+        // A date-time is stored rounded as its type keeps it, which a column's value is already.
+        if (From == To) return !To.IsDateKind() || n.BaseColumn;
+        if (n.Kind == TNodeKind::Literal && t[n.Begin].Is(K::Number) && To.IsInteger()) {
+            int64_t v = 0;
+            if (!TryStrToInt64(t[n.Begin].Text, v)) return false;
+            return (To.Base == B::Int && v <= INT32_MAX) || (To.Base == B::SmallInt && v <= INT16_MAX) ||
+                   (To.Base == B::TinyInt && v <= 255) || To.Base == B::BigInt;
+        }
+        if (From.IsInteger() && To.IsInteger()) return TsqlPrecedence(From.Base) <= TsqlPrecedence(To.Base);
+        // a text that fits a varchar as it is (no padding, no cut)
+        return From.IsText() && To.IsText() && To.Base != B::Char && To.Base != B::NChar &&
+               !(IsNational(From) && !IsNational(To)) && From.Length != TTsqlType::MaxLength &&
+               From.Length <= To.Length;
+    }
+
+    // N written into a column of Declared type, from a value of From: converted as the server
+    // converts what it stores (money to an integer rounded, a decimal or float cut, a text too long
+    // for its column the error 8152).
+    void Store(TNode& N, const String& Declared, const TTsqlType& From) {
+        const TTsqlType to = StoredType(Declared);
+        if (!to.Known() || N.Kind == TNodeKind::Null || N.Kind == TNodeKind::Other || KeptAsWritten(N, From, to))
+            return;
+        WrapCall(N, TsqlFunctions::Store, {Sym(u","), TypeText(to), Sym(u","), SourceText(From)});
+    }
+
+    static TSqlToken SourceText(const TTsqlType& From) {
+        return TSqlToken{K::Text, From.Known() ? u"'" + TsqlTypeName(From) + u"'" : String(u"''")};
+    }
+
+    // INSERT ... VALUES and INSERT ... SELECT: each value stored by the type of its column.
+    void StoreInsert(TStatement& S) {
+        const std::vector<String> targets = DeclaredTypes(S.Target.Name, S.InsertColumns);
+        if (targets.empty()) return;
+        if (!S.Values.empty()) {
+            // Rows of VALUES are one table: each column has the type its rows meet in.
+            std::vector<TTsqlType> types(targets.size(), TsqlType(B::Null));
+            for (const auto& row : S.Values)
+                for (size_t k = 0; k < row.size() && k < types.size(); ++k)
+                    if (row[k]->Kind != TNodeKind::Other) types[k] = TsqlDominant(types[k], row[k]->Type);
+            for (auto& row : S.Values) {
+                if (row.size() != targets.size()) continue;  // the database's error
+                for (size_t k = 0; k < row.size(); ++k) {
+                    const bool table = S.Values.size() > 1 && types[k].Known();
+                    if (table) Meet(*row[k], types[k]);
+                    Store(*row[k], targets[k], table ? types[k] : row[k]->Type);
+                }
+            }
+            return;
+        }
+        if (!S.Query || S.Query->End <= S.Query->Begin) return;
+        StoreSelected(*S.Query, targets);
+    }
+
+    // The rows selected become a common table expression whose columns are stored by position,
+    // whatever the SELECT is made of (*, UNION ...): WITH tsql_source (c1, ...) AS (query) SELECT
+    // tsql_store(c1, ...), ... FROM tsql_source.
+    void StoreSelected(TQuery& Q, const std::vector<String>& Targets) {
+        std::vector<TNode> cells(Targets.size());
+        bool any = false;
+        Toks names, select{Word(u"SELECT")};
+        for (size_t k = 0; k < Targets.size(); ++k) {
+            const String name = u"c" + IntToStr(static_cast<int64_t>(k + 1));
+            if (k) {
+                names.push_back(Sym(u","));
+                select.push_back(Sym(u","));
+            }
+            names.push_back(Word(name));
+            TNode& c = cells[k];
+            c.Kind = TNodeKind::Column;
+            const TTsqlType from = k < Q.Types.size() ? Q.Types[k] : TTsqlType{};
+            Store(c, Targets[k], from);
+            any = any || !c.Pre.empty();
+            Append(select, c.Pre);
+            select.push_back(Word(name));
+            Append(select, c.Post);
+        }
+        if (!any) return;
+        TNode* whole = tree.Make(TNodeKind::Other, Q.Begin, Q.End);
+        whole->Pre = {Word(u"WITH"), Word(u"tsql_source"), Sym(u"(")};
+        Append(whole->Pre, names);
+        Append(whole->Pre, {Sym(u")"), Word(u"AS"), Sym(u"(")});
+        whole->Post = {Sym(u")")};
+        Append(whole->Post, select);
+        Append(whole->Post, {Word(u"FROM"), Word(u"tsql_source")});
+    }
+
+    // UPDATE T SET c = x [FROM ...]: each value stored by the type of its column, the target found
+    // by its alias among the sources too (UPDATE X SET ... FROM T X).
+    void StoreUpdate(TStatement& S) {
+        String table = S.Target.Name;
+        for (const TSource& src : S.Body->Sources)
+            if (!src.Derived && !src.Function && SameText(src.Alias, S.Target.Name)) table = src.Name;
+        for (auto& [column, value] : S.Sets) {
+            if (column.empty()) continue;  // a variable
+            const std::vector<String> declared = DeclaredTypes(table, {column});
+            if (!declared.empty() && !declared[0].empty()) Store(*value, declared[0], value->Type);
         }
     }
 
@@ -275,6 +419,16 @@ private:
                 }
             }
         }
+        // The branches of a UNION, EXCEPT or INTERSECT meet in each column's type: a text meeting a
+        // number is converted to it (and fails as the server's conversion does).
+        if (Q.Cores.size() > 1)
+            for (TCore* core : Q.Cores) {
+                auto& items = core->Items;
+                bool stars = false;
+                for (const TItem& item : items) stars = stars || item.Star;
+                if (stars || items.size() != Q.Types.size()) continue;
+                for (size_t i = 0; i < items.size(); ++i) Meet(*items[i].Expr, Q.Types[i]);
+            }
         firstScope.Outer = Outer;
         for (TNode* n : Q.OrderBy) Type(*n, firstScope);
         // Values told apart (DISTINCT, UNION) or grouped: texts by the collation, as columns are.
@@ -411,6 +565,7 @@ private:
 
     // N, of its type, brought to To where it meets a value of To.
     void Meet(TNode& N, const TTsqlType& To) {
+        if (N.Type.Base == B::VarBinary && (To.IsNumeric() || To.Base == B::Bit)) BinaryAsNumber(N);
         const TTsqlType& from = N.Type;
         if (from.Base == B::Null || !To.Known() || from == To) return;
         if (!from.Known() && !TakesType(N)) return;
@@ -494,6 +649,7 @@ private:
             N.Type = TsqlLiteralType(t[N.Begin].Text, t[N.Begin].Is(K::Text));
             if (N.Type.Base == B::Decimal && !ExactInSqlite(t[N.Begin].Text, N.Type))
                 Unsupported(u"the number " + t[N.Begin].Text + u" (decimals are kept below 10^15)");
+            if (N.Type.Base == B::VarBinary) BinaryLiteral(N);
             break;
         case TNodeKind::Null: N.Type = TsqlType(B::Null); break;
         case TNodeKind::Param: break;
@@ -610,21 +766,21 @@ private:
 
     // A varchar column meeting a national text: the server converts the column, so that they compare
     // in the national order (and no index of the column serves, there neither).
-    static void NationalMeetsColumn(std::initializer_list<TNode*> Values) {
-        TNode* national = nullptr;
-        bool column = false;
-        for (TNode* v : Values) {
-            if (IsNational(v->Type)) national = national ? national : v;
+    // The first of the values decides the collation of an IN list; an explicit one wins on either side.
+    template <class TValues> static void NationalMeetsColumn(const TValues& Values) {
+        bool national = false, column = false;
+        for (const TNode* v : Values) {
+            if (IsNational(v->Type)) national = true;
             else if (Inner(*v).BaseColumn && v->Type.IsText()) column = true;
         }
-        if (national && column) WrapParens(*national, {Word(u"COLLATE"), Word(TsqlNationalCollation)});
+        if (national && column) WrapParens(**Values.begin(), {Word(u"COLLATE"), Word(TsqlNationalCollation)});
     }
 
     void CollatedList(TNode& N) {
         bool text = false;
         TTsqlType met;
         for (const TNode* v : N.Args) {
-            if (Inner(*v).BaseColumn && v == N.Args[0]) return;
+            if (Inner(*v).BaseColumn && v == N.Args[0]) return NationalMeetsColumn(N.Args);
             if (v->Type.Known() && !v->Type.IsText()) return;
             if (!v->Type.Known() && v->Type.Base != B::Null && !TakesType(*v)) return;
             text = text || v->Type.IsText();
@@ -865,11 +1021,44 @@ private:
             WrapCall(N, TsqlFunctions::Check, {Sym(u","), TypeText(r)});
     }
 
+    // 0x0A0B is varbinary: the bytes as SQLite writes a blob (an odd count of digits has a 0 first).
+    void BinaryLiteral(TNode& N) {
+        String digits = t[N.Begin].Text.substr(2);
+        if (digits.size() % 2) digits.insert(digits.begin(), u'0');
+        N.Type.Length = std::max<int>(static_cast<int>(digits.size() / 2), 1);
+        N.Replaced = true;
+        N.Shape = {Word(u"X'" + digits + u"'")};
+    }
+
+    // A binary literal meeting a number is that number (0x0A is 10); SQLite's hexadecimal integer.
+    static void BinaryAsNumber(TNode& N) {
+        TNode& n = const_cast<TNode&>(Inner(N));
+        if (n.Kind != TNodeKind::Literal || n.Type.Base != B::VarBinary) return;
+        n.Replaced = false;
+        n.Shape.clear();
+        n.Type = TsqlType(B::BigInt);
+        if (N.Kind == TNodeKind::Paren) N.Type = n.Type;
+    }
+
+    // An integer literal meeting a decimal is a decimal of its own digits (4 is decimal(1,0) there,
+    // not int's ten digits), as the server types the constant.
+    TTsqlType OperandType(const TNode& N, const TTsqlType& Other) const {
+        const TNode* n = &Inner(N);
+        if (n->Kind == TNodeKind::Unary && n->Op == u"-") n = &Inner(*n->Args[0]);
+        if (Other.Base != B::Decimal || n->Kind != TNodeKind::Literal || n->Type.Base != B::Int) return N.Type;
+        const String& text = t[n->Begin].Text;
+        const size_t first = text.find_first_not_of(u'0');
+        const int digits = first == String::npos ? 1 : static_cast<int>(text.size() - first);
+        return TsqlType(B::Decimal, 0, digits, 0);
+    }
+
     void Arithmetic(TNode& N) {
         TNode& a = *N.Args[0];
         TNode& b = *N.Args[1];
         const Char op = N.Op.size() == 1 ? N.Op[0] : u'?';
-        const TTsqlType ta = a.Type, tb = b.Type;
+        if (a.Type.Base == B::VarBinary && (b.Type.IsNumeric() || b.Type.Base == B::Bit)) BinaryAsNumber(a);
+        if (b.Type.Base == B::VarBinary && (a.Type.IsNumeric() || a.Type.Base == B::Bit)) BinaryAsNumber(b);
+        const TTsqlType ta = OperandType(a, b.Type), tb = OperandType(b, a.Type);
         if (op == u'&' || op == u'|' || op == u'^') {
             N.Type = TsqlDominant(ta, tb);
             return;
@@ -975,33 +1164,44 @@ private:
         const TTsqlType from = N.Args[0]->Type;
         const TTsqlType& to = N.Target;
         const bool style = N.Args.size() > 1;
-        if (from == to || !from.Known()) return;
+        // A parameter (an untyped variable) is converted from the type of the value it holds.
+        if (from == to || (!from.Known() && !TakesType(*N.Args[0]))) return;
         // Only datetime and smalldatetime are made from a number (its days since 1900-01-01).
         if ((from.IsNumeric() || from.Base == B::Bit) &&
             (to.Base == B::Date || to.Base == B::Time || to.Base == B::DateTime2))
             throw EDbError(u"Explicit conversion from data type " + BaseName(from) + u" to " + BaseName(to) +
                                u" is not allowed.",
                            ServerError::ConversionNotAllowed, u"22005", false);
-        if (style && from.IsMoney() && to.IsText() && Inner(*N.Args[1]).Kind == TNodeKind::Literal &&
-            t[Inner(*N.Args[1]).Begin].Text == u"2") {
+        // tsql_cast(value, to, from [, style])
+        const auto castShape = [&](const TSqlToken* Style) {
+            N.Replaced = true;
+            N.Shape = {Word(TsqlFunctions::Cast), Sym(u"("), Hole(0), Sym(u","), TypeText(to), Sym(u","),
+                       SourceText(from)};
+            if (Style) Append(N.Shape, {Sym(u","), *Style});
+            N.Shape.push_back(Sym(u")"));
+        };
+        const TNode* styleLiteral =
+            style && Inner(*N.Args[1]).Kind == TNodeKind::Literal ? &Inner(*N.Args[1]) : nullptr;
+        const String moneyStyle =
+            styleLiteral && from.IsMoney() && to.IsText() ? t[styleLiteral->Begin].Text : String();
+        if (moneyStyle == u"2") {
             // Style 2 of money: four places, no thousands separators.
             N.Replaced = true;
             N.Shape = {Word(u"printf"), Sym(u"("), TSqlToken{K::Text, u"'%.4f'"}, Sym(u","), Hole(0), Sym(u")")};
             return;
         }
+        // Style 0 of money: two places; style 1: two places, commas between the thousands.
+        if (moneyStyle == u"0" || moneyStyle == u"1") return castShape(&t[styleLiteral->Begin]);
+        // Only datetime and smalldatetime are numbers (days since 1900-01-01, an int rounded at noon).
+        const bool days = from.Base == B::DateTime || from.Base == B::SmallDateTime;
+        if (to.IsNumeric() && from.IsDateKind() && !days)
+            throw EDbError(u"Explicit conversion from data type " + BaseName(from) + u" to " + BaseName(to) +
+                               u" is not allowed.",
+                           ServerError::ConversionNotAllowed, u"22005", false);
         bool typed = false;
-        if (to.IsNumeric()) typed = !from.IsDateKind();
+        if (to.IsNumeric()) typed = !from.IsDateKind() || days;
         else if (to.IsText()) typed = !style || from.IsText();
-        if (!typed) return;
-        N.Replaced = true;
-        N.Shape = {Word(TsqlFunctions::Cast),
-                   Sym(u"("),
-                   Hole(0),
-                   Sym(u","),
-                   TypeText(to),
-                   Sym(u","),
-                   TSqlToken{K::Text, from.Known() ? u"'" + TsqlTypeName(from) + u"'" : String(u"''")},
-                   Sym(u")")};
+        if (typed) castShape(nullptr);
     }
 };
 

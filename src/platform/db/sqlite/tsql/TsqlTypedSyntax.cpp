@@ -156,6 +156,7 @@ private:
     TQuery* Query() {
         tree.Queries.emplace_back();
         TQuery* q = &tree.Queries.back();
+        q->Begin = p;
         for (;;) {
             if (IsOpenAt()) {
                 // ( query ) as a term of a UNION: its cores count as the union's.
@@ -190,6 +191,7 @@ private:
             }
         }
         if (At(u"OFFSET") || At(u"FOR")) throw TNotRead{};
+        q->End = p;
         return q;
     }
 

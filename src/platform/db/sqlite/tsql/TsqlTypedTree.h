@@ -106,6 +106,7 @@ struct TQuery {
     std::vector<bool> Base;        // a result column is a column of a table
     bool Deduplicates = false;     // a UNION without ALL, EXCEPT or INTERSECT among the cores
     bool Typed = false;
+    size_t Begin = 0, End = 0;  // the tokens it covers, its ORDER BY included
 };
 
 struct TCte {
