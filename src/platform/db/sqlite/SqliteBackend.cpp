@@ -149,10 +149,9 @@ EDbError TooFewValues(int Markers, size_t Values) {
                     0, u"07002", false);
 }
 
-// The stand-in EXEC Name calls (a registered one first, then a system procedure into System).
-const TSqliteProcedureEntry* FindProcedure(const String& Name, TSqliteProcedureEntry& System) {
-    if (const TSqliteProcedureEntry* entry = FindSqliteProcedureEntry(Name)) return entry;
-    if (FindSqliteSystemProcedure(Name, System)) return &System;
+// The stand-in EXEC Name calls (a registered one first, then a system procedure), copied into Entry.
+const TSqliteProcedureEntry* FindProcedure(const String& Name, TSqliteProcedureEntry& Entry) {
+    if (FindSqliteProcedureEntry(Name, Entry) || FindSqliteSystemProcedure(Name, Entry)) return &Entry;
     throw EDbError(u"Could not find stored procedure '" + Name + u"'.", ServerError::ProcedureNotFound, u"42000",
                    false);
 }
@@ -705,10 +704,10 @@ std::unique_ptr<TDbStatement> TSqliteBackend::Prepare(StringView Sql) {
 std::vector<TDbProcParam> TSqliteBackend::ProcedureParams(StringView Schema, StringView Name) {
     std::vector<TDbProcParam> params;
     if (!Schema.empty() && !SameText(Schema, u"dbo")) return params;
-    const TSqliteProcedureEntry* entry = FindSqliteProcedureEntry(Name);
-    if (!entry) return params;
+    TSqliteProcedureEntry entry;
+    if (!FindSqliteProcedureEntry(Name, entry)) return params;
     params.push_back({u"RETURN_VALUE", pdResult, ftInteger, Variant()});
-    for (const TSqliteProcParam& p : entry->Params)
+    for (const TSqliteProcParam& p : entry.Params)
         params.push_back({p.Name, p.Output ? pdInputOutput : pdInput, p.DataType, Variant()});
     return params;
 }

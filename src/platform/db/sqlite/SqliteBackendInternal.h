@@ -61,8 +61,8 @@ struct TStatement {
     ~TStatement() { sqlite3_finalize(St); }
 };
 
-// The stand-in EXEC Name calls (a registered one first, then a system procedure into System);
+// The stand-in EXEC Name calls (a registered one first, then a system procedure), copied into Entry;
 // raises for a procedure the database has no stand-in for.
-const TSqliteProcedureEntry* FindProcedure(const String& Name, TSqliteProcedureEntry& System);
+const TSqliteProcedureEntry* FindProcedure(const String& Name, TSqliteProcedureEntry& Entry);
 
 }  // namespace SqliteBackendInternal

@@ -3,6 +3,7 @@
 // starts scanning them; the rest is plain SQL over the schema table and pragma_table_info.
 #include "platform/db/sqlite/SqliteCatalogViews.h"
 
+#include "platform/db/sqlite/SqliteCallbacks.h"
 #include "platform/db/sqlite/SqliteSchemaCatalog.h"
 #include "platform/db/sqlite/SqliteServerObjects.h"
 
@@ -182,7 +183,7 @@ struct TModuleAux {
     std::shared_ptr<TSessionCatalog> Catalog;
 };
 
-int Connect(sqlite3* Db, void* Aux, int, const char* const*, sqlite3_vtab** Out, char**) {
+int Connect(sqlite3* Db, void* Aux, int, const char* const*, sqlite3_vtab** Out, char**) noexcept {
     const auto* aux = static_cast<const TModuleAux*>(Aux);
     const TTableKind* kind = aux->Kind;
     const int rc = sqlite3_declare_vtab(Db, kind->Declaration);
@@ -196,14 +197,14 @@ int Connect(sqlite3* Db, void* Aux, int, const char* const*, sqlite3_vtab** Out,
     return SQLITE_OK;
 }
 
-int Disconnect(sqlite3_vtab* Table) {
+int Disconnect(sqlite3_vtab* Table) noexcept {
     delete static_cast<TTable*>(Table);
     return SQLITE_OK;
 }
 
 // The rows are in the order of their first column, the object's number: a look-up by number reads
 // only its own rows (plan 1), anything else the whole table.
-int BestIndex(sqlite3_vtab*, sqlite3_index_info* Info) {
+int BestIndex(sqlite3_vtab*, sqlite3_index_info* Info) noexcept {
     Info->idxNum = 0;
     Info->estimatedCost = 1000;
     Info->estimatedRows = 1000;
@@ -220,25 +221,28 @@ int BestIndex(sqlite3_vtab*, sqlite3_index_info* Info) {
     return SQLITE_OK;
 }
 
-int Open(sqlite3_vtab*, sqlite3_vtab_cursor** Out) {
+int Open(sqlite3_vtab*, sqlite3_vtab_cursor** Out) noexcept {
     auto* cursor = new (std::nothrow) TCursor();
     if (!cursor) return SQLITE_NOMEM;
     *Out = cursor;
     return SQLITE_OK;
 }
 
-int Close(sqlite3_vtab_cursor* Cursor) {
+int Close(sqlite3_vtab_cursor* Cursor) noexcept {
     delete static_cast<TCursor*>(Cursor);
     return SQLITE_OK;
 }
 
-int Filter(sqlite3_vtab_cursor* Cursor, int Plan, const char*, int Argc, sqlite3_value** Argv) {
+// A catalogue that cannot be read fails the statement with the reason (SqliteCallbacks.h).
+int Filter(sqlite3_vtab_cursor* Cursor, int Plan, const char*, int Argc, sqlite3_value** Argv) noexcept {
     auto* c = static_cast<TCursor*>(Cursor);
+    c->Rows.reset();
+    c->At = c->End = 0;
     try {
         auto* table = static_cast<TTable*>(c->pVtab);
         c->Rows = table->Source(table->Db, table->Cache);
-    } catch (const std::bad_alloc&) {
-        return SQLITE_NOMEM;
+    } catch (...) {
+        return VtabCurrentException(c->pVtab);
     }
     const auto& rows = *c->Rows;
     c->At = 0;
@@ -265,19 +269,24 @@ int Filter(sqlite3_vtab_cursor* Cursor, int Plan, const char*, int Argc, sqlite3
     return SQLITE_OK;
 }
 
-int Next(sqlite3_vtab_cursor* Cursor) {
+int Next(sqlite3_vtab_cursor* Cursor) noexcept {
     ++static_cast<TCursor*>(Cursor)->At;
     return SQLITE_OK;
 }
 
-int Eof(sqlite3_vtab_cursor* Cursor) {
+int Eof(sqlite3_vtab_cursor* Cursor) noexcept {
     const auto* c = static_cast<TCursor*>(Cursor);
     return c->At >= c->End;
 }
 
-int Column(sqlite3_vtab_cursor* Cursor, sqlite3_context* Ctx, int Index) {
+int Column(sqlite3_vtab_cursor* Cursor, sqlite3_context* Ctx, int Index) noexcept {
     const auto* c = static_cast<TCursor*>(Cursor);
-    const TCell& cell = (*c->Rows)[c->At].at(static_cast<size_t>(Index));
+    const TRow& row = (*c->Rows)[c->At];
+    if (Index < 0 || static_cast<size_t>(Index) >= row.size()) {
+        sqlite3_result_null(Ctx);
+        return SQLITE_OK;
+    }
+    const TCell& cell = row[static_cast<size_t>(Index)];
     if (const auto* i = std::get_if<int64_t>(&cell)) {
         sqlite3_result_int64(Ctx, *i);
     } else if (std::holds_alternative<std::monostate>(cell)) {
@@ -289,7 +298,7 @@ int Column(sqlite3_vtab_cursor* Cursor, sqlite3_context* Ctx, int Index) {
     return SQLITE_OK;
 }
 
-int RowId(sqlite3_vtab_cursor* Cursor, sqlite3_int64* Out) {
+int RowId(sqlite3_vtab_cursor* Cursor, sqlite3_int64* Out) noexcept {
     *Out = static_cast<sqlite3_int64>(static_cast<TCursor*>(Cursor)->At + 1);
     return SQLITE_OK;
 }

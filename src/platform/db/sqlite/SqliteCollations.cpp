@@ -2,6 +2,7 @@
 // collation TSQL_BIN (trailing blanks do not count) and T-SQL LIKE. The order of TSQL and TSQL_N is
 // SqliteTextOrder.cpp's.
 #include "platform/db/sqlite/SqliteBackendInternal.h"
+#include "platform/db/sqlite/SqliteCallbacks.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ void LikeFunction(sqlite3_context* Ctx, int Argc, sqlite3_value** Argv) {
         if (e.size() != 1) return sqlite3_result_error(Ctx, "The ESCAPE clause takes one character.", -1);
         escape = e[0];
     }
-    const bool national = sqlite3_user_data(Ctx) != nullptr;
+    const bool national = SqliteFunctionData(Ctx) != nullptr;
     sqlite3_result_int(Ctx, LikeMatch(ValueText16(Argv[0]), ValueText16(Argv[1]), escape, national) ? 1 : 0);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/db/sqlite/SqliteDateParts.h"
 
 #include "platform/db/ServerErrors.h"
+#include "platform/db/sqlite/SqliteCallbacks.h"
 #include "platform/db/sqlite/SqliteTsqlFunctions.h"
 #include "platform/db/sqlite/SqliteTypedValues.h"
 #include "platform/db/sqlite/TsqlTranslator.h"
@@ -226,8 +227,8 @@ int RegisterSqliteDateParts(sqlite3* Db) {
                       {TsqlFunctions::DateDiff, 3, DateDiffFunction},
                       {TsqlFunctions::DatePart, 2, DatePartFunction}};
     for (const auto& f : fns) {
-        const int rc = sqlite3_create_function(Db, U8(f.Name).c_str(), f.Args, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                               nullptr, f.Call, nullptr, nullptr);
+        const int rc =
+            CreateSqliteFunction(Db, U8(f.Name).c_str(), f.Args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, f.Call);
         if (rc != SQLITE_OK) return rc;
     }
     return SQLITE_OK;

@@ -6,6 +6,7 @@
 #include "platform/db/sqlite/SqliteTypedValues.h"
 
 #include "platform/db/ServerErrors.h"
+#include "platform/db/sqlite/SqliteCallbacks.h"
 #include "platform/db/sqlite/tsql/TsqlTypes.h"
 
 #include <sqlite3.h>
@@ -190,8 +191,7 @@ int RegisterSqliteNumericFunctions(sqlite3* Db) {
                              {"tsql_asin", 1, DomainFunction<Asin, UnitRange>},
                              {"tsql_acos", 1, DomainFunction<Acos, UnitRange>}};
     for (const auto& f : fns) {
-        const int rc = sqlite3_create_function(Db, f.Name, f.Args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, f.Call,
-                                               nullptr, nullptr);
+        const int rc = CreateSqliteFunction(Db, f.Name, f.Args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, f.Call);
         if (rc != SQLITE_OK) return rc;
     }
     return SQLITE_OK;

@@ -149,10 +149,10 @@ void RenameTable(sqlite3* Db, const TRenameRequest& R, const std::function<void(
             // rename goes through a name of the backend's own.
             String from = table;
             if (SameText(table, R.NewName)) {
-                Run(Db, u"ALTER TABLE " + DbBracketedName(from) + u" RENAME TO [tsql_rename]");
+                Run(Db, u"ALTER TABLE " + SqliteQuotedName(from) + u" RENAME TO [tsql_rename]");
                 from = u"tsql_rename";
             }
-            Run(Db, u"ALTER TABLE " + DbBracketedName(from) + u" RENAME TO " + DbBracketedName(R.NewName));
+            Run(Db, u"ALTER TABLE " + SqliteQuotedName(from) + u" RENAME TO " + SqliteQuotedName(R.NewName));
             RenameSqliteTableColumnIds(Db, table, R.NewName);
         } catch (...) {
             Run(Db, u"PRAGMA legacy_alter_table = OFF");
@@ -176,8 +176,8 @@ void RenameColumn(sqlite3* Db, const TRenameRequest& R, const std::function<void
     if (column == R.NewName) return;
     BeginWrite();
     AllOrNothing(Db, [&] {
-        Run(Db, u"ALTER TABLE " + DbBracketedName(table) + u" RENAME COLUMN " + DbBracketedName(column) + u" TO " +
-                    DbBracketedName(R.NewName));
+        Run(Db, u"ALTER TABLE " + SqliteQuotedName(table) + u" RENAME COLUMN " + SqliteQuotedName(column) + u" TO " +
+                    SqliteQuotedName(R.NewName));
         RenameSqliteColumnId(Db, table, column, R.NewName);
     });
 }
@@ -192,7 +192,7 @@ String RenamedIndexDefinition(StringView Sql, StringView NewName) {
     if (at + 2 < t.size() && t[at + 1].IsSymbol(u".")) at += 2;
     if (at >= t.size() || !IsNameToken(t[at]))
         throw EDbError(u"The definition of the index cannot be read: " + String(Sql), 0, u"42000", false);
-    t[at] = {K::BracketName, DbBracketedName(NewName)};
+    t[at] = SqliteNameToken(NewName);
     return Join(t);
 }
 
@@ -232,7 +232,7 @@ void RenameIndex(sqlite3* Db, const TRenameRequest& R, const std::function<void(
     const String definition = RenamedIndexDefinition(sql, R.NewName);
     BeginWrite();
     AllOrNothing(Db, [&] {
-        Run(Db, u"DROP INDEX " + DbBracketedName(index));
+        Run(Db, u"DROP INDEX " + SqliteQuotedName(index));
         Run(Db, definition);
     });
 }

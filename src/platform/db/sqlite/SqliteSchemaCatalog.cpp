@@ -107,6 +107,10 @@ bool ServerTypeOf(StringView Declared, TServerType& Out) {
 
 namespace SqliteSchemaInternal {
 
+void FailSqlite(sqlite3* Db) {
+    throw EDbError(Utf8ToString(sqlite3_errmsg(Db)), sqlite3_extended_errcode(Db), u"42000", false);
+}
+
 String ColumnText(sqlite3_stmt* St, int Col) {
     const void* p = sqlite3_column_text16(St, Col);
     return p ? String(static_cast<const char16_t*>(p), static_cast<size_t>(sqlite3_column_bytes16(St, Col)) / 2)

@@ -1,5 +1,6 @@
 // The SQL functions through which the catalogue views and the translated statements of the
 // embedded database ask the catalogue (see SqliteSchemaCatalog.h).
+#include "platform/db/sqlite/SqliteCallbacks.h"
 #include "platform/db/sqlite/SqliteSchemaCatalog.h"
 
 #include "platform/db/sqlite/TsqlRewrites.h"
@@ -47,9 +48,15 @@ void ResultOfQuery(sqlite3_context* Ctx, int Key, const char* Sql, std::initiali
     for (sqlite3_value* a : Args)
         if (rc == SQLITE_OK) rc = sqlite3_bind_value(st, i++, a);
     if (rc == SQLITE_OK) rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) sqlite3_result_value(Ctx, sqlite3_column_value(st, 0));
-    else if (rc == SQLITE_DONE) sqlite3_result_null(Ctx);
-    else sqlite3_result_error(Ctx, sqlite3_errmsg(db), -1);
+    if (rc == SQLITE_ROW) {
+        sqlite3_result_value(Ctx, sqlite3_column_value(st, 0));
+    } else if (rc == SQLITE_DONE) {
+        sqlite3_result_null(Ctx);
+    } else {
+        // The query's error with its number, as the statement's.
+        sqlite3_result_error(Ctx, sqlite3_errmsg(db), -1);
+        sqlite3_result_error_code(Ctx, sqlite3_extended_errcode(db));
+    }
     sqlite3_reset(st);
 }
 
@@ -214,7 +221,7 @@ int RegisterSqliteSchemaFunctions(sqlite3* Db) {
          }},
     };
     for (const auto& f : fns) {
-        const int rc = sqlite3_create_function(Db, f.Name, f.Args, SQLITE_UTF16, nullptr, f.Call, nullptr, nullptr);
+        const int rc = CreateSqliteFunction(Db, f.Name, f.Args, SQLITE_UTF16, nullptr, f.Call);
         if (rc != SQLITE_OK) return rc;
     }
     return SQLITE_OK;

@@ -31,19 +31,24 @@ std::vector<TTableConstraint> ConstraintsOf(StringView Table, const Toks& t);
 // The text of a result column.
 String ColumnText(sqlite3_stmt* St, int Col);
 
-// Runs Sql with the text parameters Args and calls Row for each result row.
-template <typename F> int ForEachRow(sqlite3* Db, const char* Sql, const std::vector<String>& Args, F Row) {
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(Db, Sql, -1, &st, nullptr);
-    for (size_t i = 0; rc == SQLITE_OK && i < Args.size(); ++i)
-        rc = sqlite3_bind_text16(st, static_cast<int>(i + 1), Args[i].data(), static_cast<int>(Args[i].size() * 2),
-                                 SQLITE_TRANSIENT);
-    while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-        Row(st);
-        rc = SQLITE_OK;
-    }
-    sqlite3_finalize(st);
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+// Raises the last error of Db as an EDbError with SQLite's text and extended code.
+[[noreturn]] void FailSqlite(sqlite3* Db);
+
+// Runs Sql with the text parameters Args and calls Row for each result row. A read that fails raises
+// (FailSqlite): a catalogue read part way is never taken for the whole one.
+template <typename F> void ForEachRow(sqlite3* Db, const char* Sql, const std::vector<String>& Args, F Row) {
+    struct TStatement {
+        sqlite3_stmt* St = nullptr;
+        ~TStatement() { sqlite3_finalize(St); }
+    } st;
+    if (sqlite3_prepare_v2(Db, Sql, -1, &st.St, nullptr) != SQLITE_OK) FailSqlite(Db);
+    for (size_t i = 0; i < Args.size(); ++i)
+        if (sqlite3_bind_text16(st.St, static_cast<int>(i + 1), Args[i].data(), static_cast<int>(Args[i].size() * 2),
+                                SQLITE_TRANSIENT) != SQLITE_OK)
+            FailSqlite(Db);
+    int rc;
+    while ((rc = sqlite3_step(st.St)) == SQLITE_ROW) Row(st.St);
+    if (rc != SQLITE_DONE) FailSqlite(Db);
 }
 
 }  // namespace SqliteSchemaInternal

@@ -1,6 +1,8 @@
 // The registry of server-object stand-ins (see SqliteServerObjects.h).
 #include "platform/db/sqlite/SqliteServerObjects.h"
 
+#include <mutex>
+
 namespace {
 
 struct TObjects {
@@ -8,13 +10,17 @@ struct TObjects {
     std::vector<TSqliteFunctionEntry> Functions;
 };
 
+// The lock is constant-initialised and has nothing to free; it guards TheObjects and what it holds.
+std::mutex TheObjectsLock;
 TObjects* TheObjects = nullptr;  // made on first use; freed when emptied or by ReleaseSqliteServerObjects
 
+// With the lock held.
 TObjects& Objects() {
     if (!TheObjects) TheObjects = new TObjects();
     return *TheObjects;
 }
 
+// With the lock held.
 void FreeIfEmpty() {
     if (TheObjects && TheObjects->Procedures.empty() && TheObjects->Functions.empty()) {
         delete TheObjects;
@@ -26,6 +32,7 @@ void FreeIfEmpty() {
 
 void RegisterSqliteProcedure(const String& Name, TSqliteProcedure Procedure, std::vector<TSqliteProcParam> Params,
                              TSqliteObjectScope Scope) {
+    const std::lock_guard<std::mutex> lock(TheObjectsLock);
     for (auto& p : Objects().Procedures)
         if (SameText(p.Name, Name)) {
             p.Procedure = std::move(Procedure);
@@ -45,6 +52,7 @@ void RegisterSqliteFunction(const String& Name, int ArgCount, TSqliteScalarFunct
 }
 
 void RegisterSqliteFunction(const String& Name, int ArgCount, TSqliteSessionFunction Function) {
+    const std::lock_guard<std::mutex> lock(TheObjectsLock);
     for (auto& f : Objects().Functions)
         if (SameText(f.Name, Name) && f.ArgCount == ArgCount) {
             f.Function = std::move(Function);
@@ -53,34 +61,43 @@ void RegisterSqliteFunction(const String& Name, int ArgCount, TSqliteSessionFunc
     Objects().Functions.push_back({Name, ArgCount, std::move(Function)});
 }
 
-const TSqliteProcedureEntry* FindSqliteProcedureEntry(StringView Name) {
-    for (const auto& p : Objects().Procedures)
-        if (SameText(p.Name, Name)) return &p;
-    return nullptr;
+bool FindSqliteProcedureEntry(StringView Name, TSqliteProcedureEntry& Entry) {
+    const std::lock_guard<std::mutex> lock(TheObjectsLock);
+    if (TheObjects)
+        for (const auto& p : TheObjects->Procedures)
+            if (SameText(p.Name, Name)) {
+                Entry = p;
+                return true;
+            }
+    return false;
 }
 
-const TSqliteProcedure* FindSqliteProcedure(StringView Name) {
-    const TSqliteProcedureEntry* entry = FindSqliteProcedureEntry(Name);
-    return entry ? &entry->Procedure : nullptr;
+std::vector<TSqliteProcedureEntry> SqliteProcedures() {
+    const std::lock_guard<std::mutex> lock(TheObjectsLock);
+    return TheObjects ? TheObjects->Procedures : std::vector<TSqliteProcedureEntry>();
 }
 
-const std::vector<TSqliteProcedureEntry>& SqliteProcedures() { return Objects().Procedures; }
-
-const std::vector<TSqliteFunctionEntry>& SqliteFunctions() { return Objects().Functions; }
+std::vector<TSqliteFunctionEntry> SqliteFunctions() {
+    const std::lock_guard<std::mutex> lock(TheObjectsLock);
+    return TheObjects ? TheObjects->Functions : std::vector<TSqliteFunctionEntry>();
+}
 
 void ReleaseSqliteServerObjects() {
+    const std::lock_guard<std::mutex> lock(TheObjectsLock);
     delete TheObjects;
     TheObjects = nullptr;
 }
 
 void UnregisterSqliteProcedure(StringView Name) {
-    auto& procs = Objects().Procedures;
-    std::erase_if(procs, [&](const TSqliteProcedureEntry& p) { return SameText(p.Name, Name); });
+    const std::lock_guard<std::mutex> lock(TheObjectsLock);
+    if (!TheObjects) return;
+    std::erase_if(TheObjects->Procedures, [&](const TSqliteProcedureEntry& p) { return SameText(p.Name, Name); });
     FreeIfEmpty();
 }
 
 void UnregisterSqliteFunction(StringView Name) {
-    auto& fns = Objects().Functions;
-    std::erase_if(fns, [&](const TSqliteFunctionEntry& f) { return SameText(f.Name, Name); });
+    const std::lock_guard<std::mutex> lock(TheObjectsLock);
+    if (!TheObjects) return;
+    std::erase_if(TheObjects->Functions, [&](const TSqliteFunctionEntry& f) { return SameText(f.Name, Name); });
     FreeIfEmpty();
 }

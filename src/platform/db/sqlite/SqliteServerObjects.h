@@ -3,6 +3,9 @@
 // function through its name in any statement (registered on every session opened afterwards).
 // The catalogue views of each session (sysobjects, syscolumns) list the procedures of the hotel
 // database with their parameters and the functions, so existence checks find them as on the server.
+//
+// Sessions on several threads read the registry while others register and remove stand-ins: it is
+// held under a lock, and what a reader gets is its own copy, which a later change leaves as it was.
 #pragma once
 
 #include "platform/db/DbBackend.h"
@@ -54,18 +57,17 @@ void RegisterSqliteFunction(const String& Name, int ArgCount, TSqliteSessionFunc
 // Forgets every stand-in (the module's unload).
 void ReleaseSqliteServerObjects();
 
-// Lookup by name (letter case does not count); nullptr when none.
-const TSqliteProcedure* FindSqliteProcedure(StringView Name);
-const TSqliteProcedureEntry* FindSqliteProcedureEntry(StringView Name);
+// Lookup by name (letter case does not count): a copy of the procedure into Entry; false when none.
+bool FindSqliteProcedureEntry(StringView Name, TSqliteProcedureEntry& Entry);
 // Every procedure in the order of its first registration.
-const std::vector<TSqliteProcedureEntry>& SqliteProcedures();
+std::vector<TSqliteProcedureEntry> SqliteProcedures();
 
 struct TSqliteFunctionEntry {
     String Name;
     int ArgCount;
     TSqliteSessionFunction Function;
 };
-const std::vector<TSqliteFunctionEntry>& SqliteFunctions();
+std::vector<TSqliteFunctionEntry> SqliteFunctions();
 
 // Removes a stand-in (every argument count of a function). A session holds its own copy of the
 // functions it was opened with; the registry frees itself when it holds nothing, so a module that

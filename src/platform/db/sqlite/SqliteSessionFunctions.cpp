@@ -5,6 +5,7 @@
 
 #include "platform/db/ServerErrors.h"
 #include "platform/db/sqlite/SqliteBackendInternal.h"
+#include "platform/db/sqlite/SqliteCallbacks.h"
 #include "platform/db/sqlite/SqliteCatalogViews.h"
 #include "platform/db/sqlite/SqliteSchemaCatalog.h"
 #include "platform/db/sqlite/SqliteServerObjects.h"
@@ -20,7 +21,7 @@ namespace {
 
 // ---- server variables and T-SQL + ------------------------------------------------------------
 
-TSqliteBackend& Session(sqlite3_context* Ctx) { return *static_cast<TSqliteBackend*>(sqlite3_user_data(Ctx)); }
+TSqliteBackend& Session(sqlite3_context* Ctx) { return *static_cast<TSqliteBackend*>(SqliteFunctionData(Ctx)); }
 
 void SpidFunction(sqlite3_context* Ctx, int, sqlite3_value**) { sqlite3_result_int64(Ctx, Session(Ctx).SessionId()); }
 void TranCountFunction(sqlite3_context* Ctx, int, sqlite3_value**) {
@@ -92,16 +93,12 @@ struct TStandInBinding {
     TSqliteSessionFunction Function;
 };
 
+// What the stand-in raises becomes the statement's error with its text and number (SqliteCallbacks.h).
 void StandInFunction(sqlite3_context* Ctx, int Argc, sqlite3_value** Argv) {
-    const auto* binding = static_cast<const TStandInBinding*>(sqlite3_user_data(Ctx));
+    const auto* binding = static_cast<const TStandInBinding*>(SqliteFunctionData(Ctx));
     std::vector<Variant> args;
     for (int i = 0; i < Argc; ++i) args.push_back(ValueToVariant(Argv[i]));
-    try {
-        ResultVariant(Ctx, binding->Function(*binding->Session, args));
-    } catch (const Exception& e) {
-        const std::string msg = U8(e.Message());
-        sqlite3_result_error(Ctx, msg.c_str(), -1);
-    }
+    ResultVariant(Ctx, binding->Function(*binding->Session, args));
 }
 
 }  // namespace
@@ -120,25 +117,27 @@ void TSqliteBackend::RegisterFunctions() {
     for (const auto& f : fns) {
         // + depends on its values alone, so that a computed column may use it.
         const int flags = SQLITE_UTF8 | (f.Call == PlusFunction ? SQLITE_DETERMINISTIC : 0);
-        const int rc = sqlite3_create_function(FDb, U8(f.Name).c_str(), f.Args, flags, this, f.Call, nullptr, nullptr);
+        const int rc = CreateSqliteFunction(FDb, U8(f.Name).c_str(), f.Args, flags, this, f.Call);
         if (rc != SQLITE_OK) Fail(rc);
     }
     // like: varchar's rule; tsql_nlike (any user data marks it): national texts'.
     static int national = 1;
     for (int args : {2, 3}) {
-        int rc = sqlite3_create_function(FDb, "like", args, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, LikeFunction,
-                                         nullptr, nullptr);
+        int rc = CreateSqliteFunction(FDb, "like", args, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, LikeFunction);
         if (rc != SQLITE_OK) Fail(rc);
-        rc = sqlite3_create_function(FDb, U8(TsqlFunctions::NationalLike).c_str(), args,
-                                     SQLITE_UTF16 | SQLITE_DETERMINISTIC, &national, LikeFunction, nullptr, nullptr);
+        rc = CreateSqliteFunction(FDb, U8(TsqlFunctions::NationalLike).c_str(), args,
+                                  SQLITE_UTF16 | SQLITE_DETERMINISTIC, &national, LikeFunction);
         if (rc != SQLITE_OK) Fail(rc);
     }
     // The database keeps its texts in UTF-8: the orders take them as they are, unconverted.
-    int rc = sqlite3_create_collation(FDb, U8(TsqlCollation).c_str(), SQLITE_UTF8, nullptr, CompareVarcharText);
+    int rc = sqlite3_create_collation(FDb, U8(TsqlCollation).c_str(), SQLITE_UTF8, nullptr,
+                                      GuardedCollation<CompareVarcharText>);
     if (rc != SQLITE_OK) Fail(rc);
-    rc = sqlite3_create_collation(FDb, U8(TsqlNationalCollation).c_str(), SQLITE_UTF8, nullptr, CompareNationalText);
+    rc = sqlite3_create_collation(FDb, U8(TsqlNationalCollation).c_str(), SQLITE_UTF8, nullptr,
+                                  GuardedCollation<CompareNationalText>);
     if (rc != SQLITE_OK) Fail(rc);
-    rc = sqlite3_create_collation(FDb, U8(TsqlBinaryCollation).c_str(), SQLITE_UTF16, nullptr, CompareTsqlBinary);
+    rc = sqlite3_create_collation(FDb, U8(TsqlBinaryCollation).c_str(), SQLITE_UTF16, nullptr,
+                                  GuardedCollation<CompareTsqlBinary>);
     if (rc != SQLITE_OK) Fail(rc);
     rc = RegisterSqliteTsqlFunctions(FDb);
     if (rc != SQLITE_OK) Fail(rc);
@@ -148,8 +147,8 @@ void TSqliteBackend::RegisterFunctions() {
     if (rc != SQLITE_OK) Fail(rc);
     for (const auto& f : SqliteFunctions()) {
         auto* binding = new TStandInBinding{this, f.Function};
-        rc = sqlite3_create_function_v2(FDb, U8(f.Name).c_str(), f.ArgCount, SQLITE_UTF8, binding, StandInFunction,
-                                        nullptr, nullptr, [](void* p) { delete static_cast<TStandInBinding*>(p); });
+        rc = CreateSqliteFunction(FDb, U8(f.Name).c_str(), f.ArgCount, SQLITE_UTF8, binding, StandInFunction,
+                                  [](void* p) { delete static_cast<TStandInBinding*>(p); });
         if (rc != SQLITE_OK) Fail(rc);
     }
     rc = RegisterSqliteCatalogTables(FDb);

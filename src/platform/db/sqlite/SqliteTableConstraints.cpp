@@ -205,17 +205,13 @@ String ChangedTableDefinition(StringView Table, StringView CreateSql, StringView
         const size_t from = found->TableLevel ? found->Begin - 1 : found->Begin;
         t.erase(t.begin() + from, t.begin() + found->End);
     }
-    t[open - 1] = {K::BracketName, DbBracketedName(NewName)};
+    t[open - 1] = SqliteNameToken(NewName);
     return Join(t);
 }
 
 // ---- changing a table's constraints ----------------------------------------------------------------
 
 namespace {
-
-[[noreturn]] void FailSqlite(sqlite3* Db) {
-    throw EDbError(Utf8ToString(sqlite3_errmsg(Db)), sqlite3_extended_errcode(Db), u"42000", false);
-}
 
 void Run(sqlite3* Db, const String& Sql) {
     const std::string sql = U8(Sql);
@@ -249,15 +245,20 @@ void ChangeSqliteTableConstraints(sqlite3* Db, StringView Table, const TTableCha
         Db,
         "SELECT sql FROM main.sqlite_schema WHERE type IN ('index', 'trigger') AND tbl_name = ?1 AND sql IS NOT NULL ORDER BY rowid",
         {name}, [&](sqlite3_stmt* st) { dependents.push_back(ColumnText(st, 0)); });
+    // SQLite makes its table of sequences with the first table that has one.
+    bool sequences = false;
+    ForEachRow(Db, "SELECT 1 FROM main.sqlite_schema WHERE type = 'table' AND name = 'sqlite_sequence'", {},
+               [&](sqlite3_stmt*) { sequences = true; });
     int64_t sequence = -1;
-    ForEachRow(Db, "SELECT seq FROM main.sqlite_sequence WHERE name = ?1", {name},
-               [&](sqlite3_stmt* st) { sequence = sqlite3_column_int64(st, 0); });
+    if (sequences)
+        ForEachRow(Db, "SELECT seq FROM main.sqlite_sequence WHERE name = ?1", {name},
+                   [&](sqlite3_stmt* st) { sequence = sqlite3_column_int64(st, 0); });
     // The rows move column by column: a computed column takes no value, it is worked out again.
     String stored;
     ForEachRow(
         Db, "SELECT name FROM pragma_table_xinfo(?1, 'main') WHERE hidden NOT IN (2, 3) ORDER BY cid", {name},
-        [&](sqlite3_stmt* st) { stored += (stored.empty() ? u"" : u", ") + DbBracketedName(ColumnText(st, 0)); });
-    const String table = DbBracketedName(name), temporary = DbBracketedName(rebuilt);
+        [&](sqlite3_stmt* st) { stored += (stored.empty() ? u"" : u", ") + SqliteQuotedName(ColumnText(st, 0)); });
+    const String table = SqliteQuotedName(name), temporary = SqliteQuotedName(rebuilt);
     Run(Db, u"SAVEPOINT tsql_rebuild");
     try {
         Run(Db, definition);
@@ -275,8 +276,8 @@ void ChangeSqliteTableConstraints(sqlite3* Db, StringView Table, const TTableCha
         Run(Db, u"PRAGMA legacy_alter_table = OFF");
         for (const String& d : dependents) Run(Db, d);
         if (sequence >= 0)
-            Run(Db, u"UPDATE main.sqlite_sequence SET seq = max(seq, " + IntToStr(sequence) + u") WHERE name = '" +
-                        name + u"'");
+            ForEachRow(Db, "UPDATE main.sqlite_sequence SET seq = max(seq, CAST(?2 AS INTEGER)) WHERE name = ?1",
+                       {name, IntToStr(sequence)}, [](sqlite3_stmt*) {});
         Run(Db, u"RELEASE tsql_rebuild");
     } catch (...) {
         sqlite3_exec(Db, "ROLLBACK TO tsql_rebuild; RELEASE tsql_rebuild", nullptr, nullptr, nullptr);

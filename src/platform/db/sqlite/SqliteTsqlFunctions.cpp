@@ -3,6 +3,7 @@
 #include "platform/db/sqlite/SqliteTypedValues.h"
 
 #include "platform/db/ServerErrors.h"
+#include "platform/db/sqlite/SqliteCallbacks.h"
 #include "platform/db/sqlite/SqliteDateParts.h"
 #include "platform/db/sqlite/TsqlTranslator.h"
 #include "platform/rtl/DateTime.h"
@@ -210,8 +211,7 @@ int RegisterSqliteTsqlFunctions(sqlite3* Db) {
                       {right.c_str(), 2, SideFunction<true>},
                       {shown.c_str(), 2, ShownTextFunction}};
     for (const auto& f : fns) {
-        const int rc = sqlite3_create_function(Db, f.Name, f.Args, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, f.Call,
-                                               nullptr, nullptr);
+        const int rc = CreateSqliteFunction(Db, f.Name, f.Args, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, f.Call);
         if (rc != SQLITE_OK) return rc;
     }
     const int rc = RegisterSqliteNumericFunctions(Db);

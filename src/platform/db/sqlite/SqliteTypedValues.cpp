@@ -7,6 +7,7 @@
 
 #include "platform/db/ServerErrors.h"
 #include "platform/db/sqlite/SqliteBackendInternal.h"
+#include "platform/db/sqlite/SqliteCallbacks.h"
 #include "platform/db/sqlite/SqliteTsqlFunctions.h"
 #include "platform/db/sqlite/TsqlTranslator.h"
 #include "platform/rtl/DateTime.h"
@@ -941,8 +942,8 @@ int RegisterSqliteTypedValues(sqlite3* Db) {
     for (const auto& f : fns) {
         // The types come as UTF-8 and the values pass through as they are; REPLACE and CHARINDEX work on UTF-16.
         const int encoding = f.Call == ReplaceFunction || f.Call == CharIndexFunction ? SQLITE_UTF16 : SQLITE_UTF8;
-        const int rc = sqlite3_create_function(Db, U8(f.Name).c_str(), f.Args, encoding | SQLITE_DETERMINISTIC, nullptr,
-                                               f.Call, nullptr, nullptr);
+        const int rc =
+            CreateSqliteFunction(Db, U8(f.Name).c_str(), f.Args, encoding | SQLITE_DETERMINISTIC, nullptr, f.Call);
         if (rc != SQLITE_OK) return rc;
     }
     return SQLITE_OK;

@@ -60,6 +60,10 @@ String Join(const Toks& t);
 bool IsNameToken(const TSqlToken& t);
 // The name inside brackets or double quotes, its doubled closing character read as one.
 String Unbracket(const TSqlToken& t);
+// Name as SQLite reads it, whatever it holds: between brackets, or, for a name with a closing bracket
+// (which SQLite's brackets cannot hold), between double quotes with a double quote in it doubled.
+String SqliteQuotedName(StringView Name);
+TSqlToken SqliteNameToken(StringView Name);
 
 // ---- calls rewritten in one pass from the left (TsqlTokens.cpp) ----------------------------
 

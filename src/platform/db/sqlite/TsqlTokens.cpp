@@ -150,6 +150,19 @@ String Unbracket(const TSqlToken& t) {
     return out;
 }
 
+String SqliteQuotedName(StringView Name) {
+    if (Name.find(u']') == StringView::npos) return u"[" + String(Name) + u"]";
+    String out = u"\"";
+    for (Char c : Name) out += c == u'"' ? String(u"\"\"") : String(1, c);
+    return out + u"\"";
+}
+
+TSqlToken SqliteNameToken(StringView Name) {
+    String text = SqliteQuotedName(Name);
+    const K kind = text[0] == u'[' ? K::BracketName : K::QuotedName;
+    return {kind, std::move(text)};
+}
+
 namespace {
 
 void WriteCalls(const Toks& t, const std::vector<size_t>& Partner, const TCallRule& Rule, size_t Begin, size_t End,

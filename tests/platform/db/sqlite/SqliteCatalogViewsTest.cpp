@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
+#include <stdexcept>
+
 namespace {
 
 class SqliteCatalogViews : public TempFolderTest {
@@ -142,8 +145,74 @@ TEST_F(SqliteCatalogViews, StandInProceduresWithTheirParametersAndFunctions) {
     RegisterSqliteProcedure(u"SPCatalogViewsTest", none, {{u"HotelNumber", ftInteger, false}});
     EXPECT_EQ(Count(paramCheck, {Variant(u"spCatalogViewsTest"), Variant(u"@Deleted")}), 0);
     EXPECT_EQ(Count(paramCheck, {Variant(u"spCatalogViewsTest"), Variant(u"@HotelNumber")}), 1);
-    ASSERT_NE(FindSqliteProcedureEntry(u"spcatalogviewstest"), nullptr);
-    EXPECT_EQ(FindSqliteProcedureEntry(u"spcatalogviewstest")->Params.size(), 1u);
+    TSqliteProcedureEntry entry;
+    ASSERT_TRUE(FindSqliteProcedureEntry(u"spcatalogviewstest", entry));
+    EXPECT_EQ(entry.Params.size(), 1u);
+}
+
+// A view whose table is gone: SQLite cannot tell its columns, and every read of the catalogue's
+// columns fails with SQLite's reason instead of answering from a part of the catalogue.
+TEST_F(SqliteCatalogViews, ACatalogueThatCannotBeReadIsAnErrorWithTheReason) {
+    ASSERT_EQ(sqlite3_exec(A.Handle(),
+                           "CREATE TABLE Gone (A int); CREATE VIEW Stale AS SELECT A FROM Gone; DROP TABLE Gone",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    for (const char16_t* sql :
+         {u"SELECT COUNT(*) FROM syscolumns", u"SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS",
+          u"SELECT COUNT(*) FROM syscolumns c JOIN sysobjects o ON c.id = o.id WHERE o.name = 'Customer'",
+          u"SELECT COLUMNPROPERTY(object_id('Customer'), 'Name1', 'AllowsNull')"}) {
+        try {
+            A.Execute(sql);
+            ADD_FAILURE() << "answered: " << U8(sql);
+        } catch (const EDbError& e) {
+            EXPECT_NE(Pos(u"no such table: main.Gone", e.Message()), 0) << U8(sql) << ": " << U8(e.Message());
+            EXPECT_EQ(e.NativeCode & 0xFF, SQLITE_ERROR) << U8(sql);
+        }
+    }
+    // What needs no columns still answers, and the session goes on.
+    EXPECT_EQ(ObjectCount(u"Stale", u"V"), 1);
+    ASSERT_EQ(sqlite3_exec(A.Handle(), "DROP VIEW Stale", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(ColumnCount(u"Customer", u"Name1"), 1);
+}
+
+// Whatever a function raises ends the statement as the backend's error, with the text and the number
+// it was raised with; the session goes on.
+TEST_F(SqliteCatalogViews, AnErrorInsideAFunctionIsTheStatementsErrorWithItsTextAndNumber) {
+    struct Case {
+        const char16_t* Name;
+        std::function<void()> Raise;
+        const char* Message;
+        int Native;
+    };
+    const Case cases[] = {
+        {u"fnRaisesServerError", [] { throw EDbError(u"Custom failure.", 50000, u"42000", false); }, "Custom failure.",
+         50000},
+        {u"fnRaisesSqliteCode",
+         [] { throw EDbError(u"CHECK constraint failed: x", SQLITE_CONSTRAINT_CHECK, u"23000", false); },
+         "CHECK constraint failed: x", SQLITE_CONSTRAINT_CHECK},
+        {u"fnRaisesConvertError", [] { throw EConvertError(u"'x' is not a valid integer value"); },
+         "'x' is not a valid integer value", SQLITE_ERROR},
+        {u"fnRaisesStdException", [] { throw std::runtime_error("plain failure"); }, "plain failure", SQLITE_ERROR},
+        {u"fnRaisesAnything", [] { throw 42; }, "Unknown exception", SQLITE_ERROR},
+    };
+    for (const Case& c : cases)
+        RegisterSqliteFunction(c.Name, 1, [&c](const std::vector<Variant>&) -> Variant {
+            c.Raise();
+            return Variant();
+        });
+    B.Open(Params);  // a session takes the functions registered before it opens
+    for (const Case& c : cases) {
+        try {
+            B.Execute(u"SELECT " + String(c.Name) + u"(1)");
+            ADD_FAILURE() << "answered: " << U8(c.Name);
+        } catch (const EDbError& e) {
+            EXPECT_EQ(U8(e.Message()), c.Message) << U8(c.Name);
+            EXPECT_EQ(e.NativeCode, c.Native) << U8(c.Name);
+        }
+        EXPECT_EQ(B.Execute(u"SELECT COUNT(*) FROM Customer").Sets.at(0).Rows.at(0).at(0).AsInteger(), 0);
+    }
+    B.Close();
+    for (const Case& c : cases) UnregisterSqliteFunction(c.Name);
 }
 
 // A stand-in for a procedure of the server's own databases (its agent's): callable by name, but no

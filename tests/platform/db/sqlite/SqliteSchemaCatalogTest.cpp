@@ -550,4 +550,29 @@ TEST_F(SqliteSchemaCatalog, EveryConstraintIsFoundByNameAndAnswersItsProperties)
     EXPECT_EQ(U8(VarToStr(S.Execute(u"exec sp_pkeys 'Guest'").Sets.at(0).Rows.at(0).at(5))), "PK_Guest");
 }
 
+// A table whose name holds a quote or a closing bracket has its constraints changed like any other:
+// the backend puts the name into SQL quoted as SQLite reads it, or bound, and the identity goes on.
+// (The statements write the name between double quotes, which hold a closing bracket as it is.)
+TEST_F(SqliteSchemaCatalog, ConstraintsOfATableWhoseNameHoldsAQuoteOrABracket) {
+    for (const char16_t* name : {u"O'Brien", u"Odd]Name", u"[Both' ]", u"Rest'; DROP TABLE Room; --"}) {
+        const String quoted = u"\"" + String(name) + u"\"";
+        SCOPED_TRACE(U8(quoted));
+        S.Execute(u"CREATE TABLE " + quoted +
+                  u" (Id INTEGER PRIMARY KEY AUTOINCREMENT, Note varchar(10) NULL, Extra int NULL)");
+        S.Execute(u"INSERT INTO " + quoted + u" (Note) VALUES ('one'), ('two')");
+        S.Execute(u"DELETE FROM " + quoted + u" WHERE Id = 2");
+        S.Execute(u"ALTER TABLE " + quoted + u" ADD CONSTRAINT DF_Odd DEFAULT 'none' FOR Note");
+        S.Execute(u"INSERT INTO " + quoted + u" (Extra) VALUES (1)");
+        EXPECT_EQ(U8(Text(u"SELECT MAX(Id) FROM " + quoted)), "3");
+        EXPECT_EQ(U8(Text(u"SELECT Note FROM " + quoted + u" WHERE Id = 3")), "none");
+        EXPECT_EQ(Value(u"SELECT COUNT(*) FROM sysobjects WHERE name = :N AND xtype = 'U'", {Variant(String(name))})
+                      .AsInteger(),
+                  1);
+        S.Execute(u"ALTER TABLE " + quoted + u" DROP CONSTRAINT DF_Odd");
+        EXPECT_EQ(U8(Text(u"SELECT object_id('DF_Odd')")), "NULL");
+        S.Execute(u"DROP TABLE " + quoted);
+    }
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM Room").AsInteger(), 2);
+}
+
 }  // namespace

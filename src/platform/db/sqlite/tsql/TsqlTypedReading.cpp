@@ -747,7 +747,7 @@ private:
             u">, >= or when the subquery is used as an expression.'";
         Toks pre = Lex(u"(SELECT CASE WHEN COUNT(*) > 1 THEN " + String(TsqlFunctions::Raise) + u"(" +
                        IntToStr(ServerError::SubqueryRows) + u", " + message + u") ELSE MAX(");
-        pre.push_back(TSqlToken{K::BracketName, u"[" + name + u"]"});
+        pre.push_back(SqliteNameToken(name));
         Append(pre, Lex(u") END FROM"));
         N.Pre.insert(N.Pre.begin(), pre.begin(), pre.end());
         N.Post.push_back(Sym(u")"));
@@ -1252,8 +1252,8 @@ void ApplyTypedChecks(Toks& t, const TTsqlTableColumns& Columns) {
         const size_t open = check + 1, close = Matching(t, open);
         if (close >= t.size()) return;
         // SELECT 1 FROM table WHERE condition, whose condition comes back typed.
-        Toks query{Typed::Word(u"SELECT"), TSqlToken{K::Number, u"1"}, Typed::Word(u"FROM"),
-                   TSqlToken{K::BracketName, u"[" + table + u"]"}, Typed::Word(u"WHERE")};
+        Toks query{Typed::Word(u"SELECT"), TSqlToken{K::Number, u"1"}, Typed::Word(u"FROM"), SqliteNameToken(table),
+                   Typed::Word(u"WHERE")};
         const size_t head = query.size();
         query.insert(query.end(), t.begin() + static_cast<std::ptrdiff_t>(open + 1),
                      t.begin() + static_cast<std::ptrdiff_t>(close));
