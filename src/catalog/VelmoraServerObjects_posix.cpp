@@ -90,16 +90,20 @@ TDbResult GetNextNumber(TDbBackend& ASession, std::vector<TSqliteProcArg>& AArgs
         for (const auto& t : tables)
             for (int dep : departments) {
                 const String table = t.Table;
-                const String sql =
-                    u"UPDATE " + table + u" SET IdentityField = IdentityField + ?" +
-                    (t.HasChangeDate ? u", ChangeDate = ?" : u"") + u" WHERE rowid = (SELECT rowid FROM " + table +
-                    u" WHERE " + t.NameColumn +
-                    u" = ? AND HotelCustomerNumber = ? AND FkDepartment = ? LIMIT 1) RETURNING IdentityField";
+                // The series' row: the first that the name, the hotel and the department find. The
+                // update takes the write lock, so the row read after it is the one it counted on.
+                const String row = u" WHERE rowid = (SELECT TOP 1 rowid FROM " + table + u" WHERE " + t.NameColumn +
+                                   u" = ? AND HotelCustomerNumber = ? AND FkDepartment = ?)";
+                const std::vector<Variant> key{Variant(name), Variant(hotel), Variant(dep)};
                 std::vector<Variant> params{Variant(increase)};
                 if (t.HasChangeDate) params.push_back(Variant(changeDate));
-                params.insert(params.end(), {Variant(name), Variant(hotel), Variant(dep)});
-                const TDbResult r = ASession.Execute(sql, params);
-                if (const TDbRow* row = FirstRow(r)) return Variant(static_cast<int>(row->at(0).AsInt64() - increase));
+                params.insert(params.end(), key.begin(), key.end());
+                const String update = u"UPDATE " + table + u" SET IdentityField = IdentityField + ?" +
+                                      (t.HasChangeDate ? u", ChangeDate = ?" : u"") + row;
+                if (ASession.Execute(update, params).RowsAffected == 0) continue;
+                const TDbResult r = ASession.Execute(u"SELECT IdentityField FROM " + table + row, key);
+                if (const TDbRow* found = FirstRow(r))
+                    return Variant(static_cast<int>(found->at(0).AsInt64() - increase));
             }
         Raise(u"GetNextNumber: there is no number series " + name + u" for hotel customer " + IntToStr(hotel) + u".");
     });

@@ -5,6 +5,8 @@
 
 namespace ServerError {
 
+// "Incorrect syntax near ..."
+inline constexpr int IncorrectSyntax = 102;
 // "Must declare the scalar variable ..."
 inline constexpr int UndeclaredVariable = 137;
 // "Procedure or function ... expects parameter ..., which was not supplied."

@@ -499,6 +499,9 @@ void TSqliteBackend::Fail(int Rc) const {
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         throw EDbError(kLockTimeoutText, ServerError::LockTimeOut, u"HYT00", false);
     String msg = FDb ? Utf8ToString(sqlite3_errmsg(FDb)) : Utf8ToString(sqlite3_errstr(Rc));
+    // SQLite's parser and its expression trees take fewer levels than a statement may nest.
+    if (msg.rfind(u"parser stack overflow", 0) == 0 || msg.rfind(u"Expression tree is too large", 0) == 0)
+        throw EDbError(u"The embedded database does not support expressions nested this deep.", 0, u"42000", false);
     // An error a T-SQL function raised carries the server's number and SQLSTATE.
     const int native = NativeErrorOf(Rc);
     throw EDbError(std::move(msg), native, native != Rc ? SqlStateOfServerError(native) : SqlStateOf(Rc), false);
@@ -537,6 +540,10 @@ void TSqliteBackend::Open(const TDbParams& Params) {
     SetLockTimeout(-1);
     try {
         sqlite3_extended_result_codes(FDb, 1);
+        // A name in double quotes is a name (the server's QUOTED_IDENTIFIER ON): one that names
+        // nothing is an error, never taken for a text.
+        sqlite3_db_config(FDb, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(FDb, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         DisableByteFilters(FDb);
         // A database that cannot keep a write-ahead log (one in memory) stays in the mode it has.
         FWal = false;

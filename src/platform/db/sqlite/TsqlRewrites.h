@@ -19,10 +19,15 @@ using K = TSqlTokenKind;
 // ---- tokens (TsqlTokens.cpp) ---------------------------------------------------------------
 
 [[noreturn]] void Unsupported(const String& Construct);
-// Parentheses and CASE ... END nest at most this deep in a statement, and IF and BEGIN ... END in a
-// batch: far beyond any statement of the library, and it keeps the recursion of the translator and
-// its work per level of nesting small.
-inline constexpr int MaxNesting = 256;
+// Parentheses and CASE ... END nest at most this deep in a statement: far beyond any statement of the
+// library and about as deep as SQLite's own parser takes plain parentheses (94 levels; a text nested
+// deeper that it cannot take is refused by the backend by name), and it keeps the recursion of the
+// translator inside a 1 MB stack.
+inline constexpr int MaxNesting = 100;
+// IF and BEGIN ... END nest at most this deep in a batch: the reading of a batch and the running of
+// its plan go down the nesting by recursion, and a level of a statement costs far more stack than
+// one of an expression.
+inline constexpr int MaxStatementNesting = 64;
 // The tokens of a text without blanks and comments.
 Toks Significant(StringView Sql);
 // Tokens of a replacement text written in the translator.
@@ -186,8 +191,10 @@ std::vector<String> UpdateLockTables(const Toks& t);
 std::vector<int> BooleanColumns(const Toks& t);
 
 struct TTypedStatement;
-// The table of rewrites, in the order they run, on the tokens of one statement; Typed, where given,
-// takes the batch's variables to the typed reading and its answers back.
+// The table of rewrites, in the order they run, on the tokens of one statement. With Typed the
+// statement is a query or a change of rows, read and typed whole (what the reading does not read is
+// refused by name), Typed taking the batch's variables to the reading and its answers back; without
+// it the tokens are a statement of the schema or a part of one (a constraint, an expression).
 void RewriteStatement(Toks& t, int& NextParam, const TTsqlTableColumns& Columns = nullptr,
                       TTypedStatement* Typed = nullptr);
 

@@ -671,8 +671,8 @@ void RewriteStatement(Toks& t, int& NextParam, const TTsqlTableColumns& Columns,
     RewriteOptionClause(t);
     TTypedStatement untyped;
     TTypedStatement& typed = Typed ? *Typed : untyped;
-    ApplyTypedReading(t, Columns, typed);  // reads N'text' as nvarchar
-    if (!typed.Typed) ApplyTypedChecks(t, Columns);
+    if (Typed) ApplyTypedReading(t, Columns, typed);  // reads N'text' as nvarchar
+    else ApplyTypedChecks(t, Columns);
     RewriteNationalTexts(t);
     RewriteServerVariables(t);
     RewriteCatalogFunctions(t);

@@ -1,6 +1,7 @@
 // T-SQL to SQLite (see TsqlTranslator.h): the batch structure. The batch is split into statements
-// by its keywords; each statement's tokens go through the rewrites of TsqlRewrites.h in a fixed
-// order.
+// by its keywords. A query or a change of rows is read and typed (tsql/TsqlTypedReading.h) and
+// written from its tree; a statement of the schema (CREATE, ALTER and DROP of tables and indexes)
+// goes through the token rewrites of TsqlRewrites.h; any other statement is refused by name.
 #include "platform/db/sqlite/TsqlTranslator.h"
 
 #include "platform/db/sqlite/TsqlRewrites.h"
@@ -38,6 +39,41 @@ String QuotedText(const String& S) {
     return out + u"'";
 }
 
+// A statement that reads or changes rows, which the typed reading reads whole.
+bool IsQueryStatement(const Toks& t) {
+    return !t.empty() && (t[0].IsWord(u"SELECT") || t[0].IsWord(u"INSERT") || t[0].IsWord(u"UPDATE") ||
+                          t[0].IsWord(u"DELETE") || t[0].IsWord(u"WITH") || IsOpen(t[0]));
+}
+
+// For a CREATE, ALTER or DROP: the statement as the refusal names it ("CREATE VIEW", "ALTER TABLE ...
+// ALTER COLUMN"), or "" for one of the schema that the token rewrites serve: CREATE, ALTER and DROP
+// of tables, CREATE and DROP of indexes.
+String UnservedSchemaStatement(const Toks& t) {
+    const auto word = [&](size_t i) { return i < t.size() && t[i].Is(K::Word) ? UpperCase(t[i].Text) : String(); };
+    const String verb = word(0);
+    size_t k = 1;
+    if (verb == u"CREATE") {
+        if (word(k) == u"OR" && word(k + 1) == u"ALTER") return u"CREATE OR ALTER " + word(k + 2);
+        if (word(k) == u"UNIQUE") ++k;
+        if (word(k) == u"CLUSTERED" || word(k) == u"NONCLUSTERED") ++k;
+    }
+    const String object = word(k);
+    if (object == u"TABLE" && k + 1 < t.size() && t[k + 1].Is(K::Word) && t[k + 1].Text[0] == u'#')
+        return u"temporary tables (" + t[k + 1].Text + u")";
+    if (object == u"TABLE" && verb == u"ALTER") {
+        int depth = 0;
+        for (size_t i = k + 1; i + 1 < t.size(); ++i) {
+            if (IsOpen(t[i])) ++depth;
+            if (IsClose(t[i])) --depth;
+            if (depth == 0 && t[i].IsWord(u"ALTER") && t[i + 1].IsWord(u"COLUMN"))
+                return u"ALTER TABLE ... ALTER COLUMN";
+        }
+        return String();
+    }
+    if (object == u"TABLE" || (object == u"INDEX" && verb != u"ALTER")) return String();
+    return verb + (object.empty() ? String() : u" " + object);
+}
+
 class TBatchParser {
 public:
     TBatchParser(StringView Batch, const TTsqlTableColumns& Database) : t(Significant(Batch)), database(Database) {
@@ -62,7 +98,8 @@ private:
     Toks t;
     size_t p = 0;
     int nextParam = 1;
-    int nesting = 0;  // statements open around the one read now (IF, BEGIN ... END)
+    int nesting = 0;   // statements open around the one read now (IF, BEGIN ... END)
+    int branches = 0;  // of them, the IFs and ELSEs: a statement there runs as the data decide
     const TTsqlTableColumns& database;
     TTsqlTableColumns columns;  // the batch's own tables first, then the database's
     std::map<String, std::vector<TTsqlColumn>>
@@ -95,7 +132,7 @@ private:
         TTypedStatement typed;
         typed.Variables = &variables;
         typed.AssignTo = std::move(AssignTo);
-        RewriteStatement(part, nextParam, columns, &typed);
+        RewriteStatement(part, nextParam, columns, IsQueryStatement(part) ? &typed : nullptr);
         Learn(part);
         if (Plain) {
             Plain->BooleanColumns = BooleanColumns(part);
@@ -168,10 +205,12 @@ private:
             if ((tok.IsWord(u"DROP") || tok.IsWord(u"ALTER")) && t[From].IsWord(u"ALTER") && i + 1 < t.size() &&
                 (t[i + 1].IsWord(u"COLUMN") || t[i + 1].IsWord(u"CONSTRAINT")))
                 continue;
-            // ALTER TABLE ... ADD ... WITH VALUES, ALTER TABLE T WITH NOCHECK ADD ..., CREATE INDEX ... WITH FILLFACTOR
+            // ALTER TABLE ... ADD ... WITH VALUES, ALTER TABLE T WITH NOCHECK ADD ..., CREATE INDEX ... WITH
+            // FILLFACTOR, GROUP BY ... WITH ROLLUP, TOP n WITH TIES
             if (tok.IsWord(u"WITH") && i + 1 < t.size() &&
                 (t[i + 1].IsWord(u"VALUES") || t[i + 1].IsWord(u"NOCHECK") || t[i + 1].IsWord(u"CHECK") ||
-                 t[i + 1].IsWord(u"FILLFACTOR")))
+                 t[i + 1].IsWord(u"FILLFACTOR") || t[i + 1].IsWord(u"ROLLUP") || t[i + 1].IsWord(u"CUBE") ||
+                 t[i + 1].IsWord(u"TIES")))
                 continue;
             if (tok.IsWord(u"IF") &&
                 (t[i - 1].IsWord(u"TABLE") || t[i - 1].IsWord(u"INDEX") || t[i - 1].IsWord(u"VIEW")))
@@ -193,7 +232,8 @@ private:
 
     TTsqlStep Statement() {
         // IF and BEGIN ... END nest as deep as parentheses may.
-        if (++nesting > MaxNesting) Unsupported(u"statements nested deeper than " + IntToStr(MaxNesting) + u" levels");
+        if (++nesting > MaxStatementNesting)
+            Unsupported(u"statements nested deeper than " + IntToStr(MaxStatementNesting) + u" levels");
         struct TLeave {
             int& Nesting;
             ~TLeave() { --Nesting; }
@@ -261,8 +301,21 @@ private:
                 return s;
             }
         }
-        if (At(u"SELECT") || At(u"INSERT") || At(u"UPDATE") || At(u"DELETE") || At(u"WITH") || At(u"CREATE") ||
-            At(u"DROP") || At(u"ALTER")) {
+        if (At(u"CREATE") || At(u"DROP") || At(u"ALTER")) {
+            Toks part = Take(StatementEnd(p));
+            const String unserved = UnservedSchemaStatement(part);
+            if (unserved.empty()) {
+                s.Sql = Rewritten(std::move(part), &s);
+                return s;
+            }
+            // Under IF or ELSE the statement is refused when it runs (the library's IF EXISTS ... DROP
+            // VIEW runs while the object is missing); elsewhere the batch is.
+            const String refusal = u"The embedded database does not support " + unserved + u".";
+            if (branches == 0) throw ETsqlUnsupported(refusal);
+            s.Sql = String(u"SELECT ") + TsqlFunctions::Raise + u"(0, " + QuotedText(refusal) + u")";
+            return s;
+        }
+        if (At(u"SELECT") || At(u"INSERT") || At(u"UPDATE") || At(u"DELETE") || At(u"WITH") || IsOpen(t[p])) {
             s.Sql = Rewritten(Take(StatementEnd(p)), &s);
             return s;
         }
@@ -285,6 +338,11 @@ private:
         Append(cond, Take(end));
         Append(cond, Lex(u"THEN 1 ELSE 0 END"));
         s.Sql = Rewritten(cond);
+        ++branches;
+        struct TLeave {
+            int& Branches;
+            ~TLeave() { --Branches; }
+        } leave{branches};
         s.Then.push_back(Statement());
         SkipSemicolon();
         if (At(u"ELSE")) {
@@ -508,6 +566,7 @@ TTsqlPlan TranslateTsql(StringView Batch, const TTsqlTableColumns& Columns) {
 
 String TranslateTsqlStatement(StringView Statement, int FirstParam) {
     Toks t = Significant(Statement);
-    RewriteStatement(t, FirstParam);
+    TTypedStatement typed;
+    RewriteStatement(t, FirstParam, nullptr, IsQueryStatement(t) ? &typed : nullptr);
     return Join(t);
 }

@@ -272,7 +272,8 @@ TEST_F(SqliteBackend, ABatchItCannotServeWhollyRunsNothingOfIt) {
          u"Could not find stored procedure 'spNotThere'."},
         {u"UPDATE Customer SET Amount = 5; SELECT nosuchfunction(Amount) FROM Customer",
          u"no such function: nosuchfunction"},
-        {u"DELETE FROM Customer; DROP STATISTICS Customer.ST_Name", u"syntax error"},
+        {u"DELETE FROM Customer; DROP STATISTICS Customer.ST_Name",
+         u"The embedded database does not support DROP STATISTICS."},
         {u"UPDATE Customer SET Amount = 5 SELECT @Undeclared", u"Must declare the scalar variable \"@Undeclared\"."},
     };
     for (bool inTransaction : {false, true}) {
@@ -695,12 +696,17 @@ TEST_F(SqliteBackend, ABatchNestedPastTheLimitFailsBeforeAnyOfItRuns) {
         A.Execute(u"DELETE FROM Customer; " + deep);
         ADD_FAILURE() << "the batch ran";
     } catch (const EDbError& e) {
-        EXPECT_EQ(e.Message(), u"The embedded database does not support expressions nested deeper than 256 levels.");
+        EXPECT_EQ(e.Message(), u"The embedded database does not support expressions nested deeper than 100 levels.");
     }
     EXPECT_EQ(One(u"SELECT COUNT(*) FROM Customer").AsInteger(), 3);
-    // SQLite's own parser takes fewer levels than the translator; deeper ones are its clean error.
+    // SQLite's own parser takes fewer levels than the translator; deeper ones are refused by name.
     EXPECT_EQ(One(u"SELECT " + String(50, u'(') + u"7" + String(50, u')')).AsInteger(), 7);
-    EXPECT_THROW(A.Execute(u"SELECT " + String(256, u'(') + u"7" + String(256, u')')), EDbError);
+    try {
+        A.Execute(u"SELECT " + String(99, u'(') + u"7" + String(99, u')'));
+        ADD_FAILURE() << "99 parentheses served";
+    } catch (const EDbError& e) {
+        EXPECT_EQ(e.Message(), u"The embedded database does not support expressions nested this deep.");
+    }
 }
 
 TEST_F(SqliteBackend, AMissingFileIsNotCreatedUnlessAsked) {

@@ -49,6 +49,9 @@ TAnswer Column(std::initializer_list<const char16_t*> Values) {
     return a;
 }
 TAnswer Error(int Number, const char16_t* Start) { return {{}, Number, Start}; }
+// The embedded database's refusal of a construct it does not serve (no number of the server's).
+constexpr int kRefusal = -1;
+TAnswer Refused(const char16_t* Start) { return {{}, kRefusal, Start}; }
 
 Variant At(int Y, int M, int D, int H, int N, int S, int Ms) {
     return Variant::FromDateTime(EncodeDate(Y, M, D) + EncodeTime(H, N, S, Ms));
@@ -243,7 +246,9 @@ private:
             if (C.Setup) Db.Execute(C.Setup);
             r = Db.Execute(C.Sql, C.Params);
         } catch (const EDbError& e) {
-            const bool same = want.Error && want.Error == e.NativeCode && Pos(String(want.Message), e.Message()) == 1;
+            // A refusal is known by its text.
+            const bool number = want.Error == kRefusal || want.Error == e.NativeCode;
+            const bool same = want.Error && number && Pos(String(want.Message), e.Message()) == 1;
             return {"the server gives " + server + "; here error " + std::to_string(e.NativeCode) + ": " +
                         U8(e.Message()),
                     !same};
@@ -1199,5 +1204,89 @@ std::vector<TCase> StatementFormCases() {
 const std::set<std::string> kKnownDifferences11 = {};
 
 TEST_F(TsqlServerAnswers, TheServersStatementFormsAndErrors) { Check(StatementFormCases(), kKnownDifferences11); }
+
+// ---- 12. What the reading reads answers as the server; what it does not is refused by name ----
+
+std::vector<TCase> ReadOrRefusedCases() {
+    return {
+        {"12.offset-fetch", nullptr, u"SELECT Id FROM Codes ORDER BY Id OFFSET 1 ROWS FETCH NEXT 1 ROWS ONLY",
+         Value(u"2")},
+        {"12.offset", nullptr, u"SELECT Id FROM Codes ORDER BY Id DESC OFFSET 2 ROWS", Value(u"1")},
+        {"12.offset-parameter",
+         nullptr,
+         u"SELECT Id FROM Codes ORDER BY Id OFFSET ? ROWS FETCH FIRST ? ROW ONLY",
+         Value(u"3"),
+         {Variant(2), Variant(5)}},
+        {"12.derived-unnamed", nullptr, u"SELECT * FROM (SELECT Id FROM Codes)",
+         Error(102, u"Incorrect syntax near ')'.")},
+        {"12.derived-unnamed-where", nullptr, u"SELECT * FROM (SELECT Id FROM Codes) WHERE Id = 1",
+         Error(102, u"Incorrect syntax near the keyword 'WHERE'.")},
+        {"12.insert-default-values", u"CREATE TABLE D (Id int NULL DEFAULT 5)",
+         u"INSERT INTO D DEFAULT VALUES\r\nSELECT Id FROM D", Value(u"5")},
+        {"12.default-in-values", nullptr, u"INSERT INTO Codes (Id, Name) VALUES (8, DEFAULT)",
+         Refused(u"The embedded database does not support DEFAULT in a VALUES list.")},
+        {"12.view", nullptr, u"CREATE VIEW v AS SELECT 1 AS one",
+         Refused(u"The embedded database does not support CREATE VIEW.")},
+        {"12.procedure", nullptr, u"CREATE PROCEDURE p AS SELECT 1",
+         Refused(u"The embedded database does not support CREATE PROCEDURE.")},
+        {"12.alter-view", nullptr, u"ALTER VIEW v AS SELECT 1 AS one",
+         Refused(u"The embedded database does not support ALTER VIEW.")},
+        {"12.drop-view-under-if", nullptr, u"IF 1 = 1 DROP VIEW v",
+         Refused(u"The embedded database does not support DROP VIEW.")},
+        {"12.drop-view-not-run", nullptr, u"IF 1 = 0 DROP VIEW v\r\nSELECT 1", Value(u"1")},
+        {"12.alter-column", nullptr, u"ALTER TABLE Codes ALTER COLUMN Name varchar(40) NULL",
+         Refused(u"The embedded database does not support ALTER TABLE ... ALTER COLUMN.")},
+        {"12.temporary-table", nullptr, u"CREATE TABLE #t (Id int)",
+         Refused(u"The embedded database does not support temporary tables (#t).")},
+        {"12.temporary-table-read", nullptr, u"SELECT * FROM ##t",
+         Refused(u"The embedded database does not support temporary tables (##t).")},
+        {"12.select-into", nullptr, u"SELECT Id INTO Copy FROM Codes",
+         Refused(u"The embedded database does not support SELECT ... INTO.")},
+        {"12.group-by-all", nullptr, u"SELECT Name, COUNT(*) FROM Codes GROUP BY ALL Name",
+         Refused(u"The embedded database does not support GROUP BY ALL.")},
+        {"12.rollup", nullptr, u"SELECT Name, COUNT(*) FROM Codes GROUP BY ROLLUP (Name)",
+         Refused(u"The embedded database does not support GROUP BY ROLLUP.")},
+        {"12.cube", nullptr, u"SELECT Name, COUNT(*) FROM Codes GROUP BY CUBE (Name)",
+         Refused(u"The embedded database does not support GROUP BY CUBE.")},
+        {"12.with-rollup", nullptr, u"SELECT Name, COUNT(*) FROM Codes GROUP BY Name WITH ROLLUP",
+         Refused(u"The embedded database does not support GROUP BY ... WITH ROLLUP.")},
+        {"12.money-literal", nullptr, u"SELECT $1.50",
+         Refused(u"The embedded database does not support money literals ($1.50).")},
+        {"12.output", nullptr, u"INSERT INTO Codes (Id) OUTPUT inserted.Id VALUES (9)",
+         Refused(u"The embedded database does not support the OUTPUT clause.")},
+        {"12.output-delete", nullptr, u"DELETE FROM Codes OUTPUT deleted.Id WHERE Id = 1",
+         Refused(u"The embedded database does not support the OUTPUT clause.")},
+        {"12.openjson", nullptr, u"SELECT * FROM OPENJSON('[1]')",
+         Refused(u"The embedded database does not support the table function OPENJSON.")},
+        {"12.for-xml", nullptr, u"SELECT Id FROM Codes FOR XML PATH",
+         Refused(u"The embedded database does not support FOR XML.")},
+        {"12.for-json", nullptr, u"SELECT Id FROM Codes FOR JSON AUTO",
+         Refused(u"The embedded database does not support FOR JSON.")},
+        {"12.tablesample", nullptr, u"SELECT Id FROM Codes TABLESAMPLE (10 PERCENT)",
+         Refused(u"The embedded database does not support TABLESAMPLE.")},
+        {"12.system-time", nullptr, u"SELECT Id FROM Codes FOR SYSTEM_TIME AS OF '20230101'",
+         Refused(u"The embedded database does not support FOR SYSTEM_TIME.")},
+        {"12.join-hint", nullptr, u"SELECT C.Id FROM Codes C INNER LOOP JOIN Numbers N ON N.Id = C.Id",
+         Refused(u"The embedded database does not support the join hint LOOP.")},
+        {"12.join-hint-hash", nullptr, u"SELECT C.Id FROM Codes C LEFT OUTER HASH JOIN Numbers N ON N.Id = C.Id",
+         Refused(u"The embedded database does not support the join hint HASH.")},
+        {"12.using", nullptr, u"SELECT Id FROM Codes JOIN Numbers USING (Id)",
+         Refused(u"The embedded database does not support JOIN ... USING.")},
+        {"12.incomplete", nullptr, u"SELECT Id FROM",
+         Refused(u"The embedded database does not support a statement that ends after 'FROM'.")},
+        {"12.unclosed", nullptr, u"SELECT (Id FROM Codes",
+         Refused(u"The embedded database does not support the syntax near 'FROM'.")},
+        {"12.stray-token", nullptr, u"SELECT Id FROM Codes #",
+         Refused(u"The embedded database does not support the syntax near '#'.")},
+        {"12.limit", nullptr, u"SELECT 1 WHERE 1 = 1 ORDER BY 1 LIMIT 1",
+         Refused(u"The embedded database does not support the syntax near 'LIMIT'.")},
+    };
+}
+
+const std::set<std::string> kKnownDifferences12 = {};
+
+TEST_F(TsqlServerAnswers, WhatTheReadingDoesNotReadIsRefusedByName) {
+    Check(ReadOrRefusedCases(), kKnownDifferences12);
+}
 
 }  // namespace server_answers

@@ -293,14 +293,14 @@ TEST(TsqlTranslator, NestingUpToTheLimitTranslatesAndDeeperIsRefused) {
         {u"(CASE WHEN A = 1 THEN ", u"'x'", u" END)", u"(CASE WHEN A = 1 THEN ", u"'x'", u" END)"},
     };
     for (const auto& s : shapes) {
-        for (int depth : {1, 2, 256}) {
+        for (int depth : {1, 2, 100}) {
             const int n = s.Open.find(u'(') != String::npos && s.Open.find(u"CASE") != String::npos ? depth / 2 : depth;
             const String tsql = u"SELECT " + Repeat(s.Open, n) + s.Inner + Repeat(s.Close, n);
             EXPECT_EQ(TranslateTsqlStatement(tsql),
                       u"SELECT " + Repeat(s.SqlOpen, n) + s.SqlInner + Repeat(s.SqlClose, n))
                 << U8(s.Open) << " " << depth;
         }
-        for (int depth : {257, 10000}) {
+        for (int depth : {101, 10000}) {
             const int n =
                 s.Open.find(u'(') != String::npos && s.Open.find(u"CASE") != String::npos ? (depth + 1) / 2 : depth;
             const String tsql = u"SELECT " + Repeat(s.Open, n) + s.Inner + Repeat(s.Close, n);
@@ -309,34 +309,38 @@ TEST(TsqlTranslator, NestingUpToTheLimitTranslatesAndDeeperIsRefused) {
                 ADD_FAILURE() << U8(s.Open) << " " << depth << " deep was accepted";
             } catch (const ETsqlUnsupported& e) {
                 EXPECT_EQ(e.Message(),
-                          u"The embedded database does not support expressions nested deeper than 256 levels.");
+                          u"The embedded database does not support expressions nested deeper than 100 levels.");
             }
         }
     }
     // Unclosed parentheses count as they open.
     EXPECT_THROW(TranslateTsql(Repeat(u"SELECT (", 100000)), ETsqlUnsupported);
     // IF and BEGIN ... END nest as deep.
-    EXPECT_EQ(TranslateTsql(Repeat(u"IF 1 = 1 ", 255) + u"SELECT 1").Steps.size(), 1u);
-    EXPECT_EQ(TranslateTsql(Repeat(u"BEGIN ", 255) + u"SELECT 1" + Repeat(u" END", 255)).Steps.size(), 1u);
+    EXPECT_EQ(TranslateTsql(Repeat(u"IF 1 = 1 ", 63) + u"SELECT 1").Steps.size(), 1u);
+    EXPECT_EQ(TranslateTsql(Repeat(u"BEGIN ", 63) + u"SELECT 1" + Repeat(u" END", 63)).Steps.size(), 1u);
     for (const String& batch :
-         {Repeat(u"IF 1 = 1 ", 256) + u"SELECT 1", Repeat(u"BEGIN ", 256) + u"SELECT 1" + Repeat(u" END", 256),
+         {Repeat(u"IF 1 = 1 ", 64) + u"SELECT 1", Repeat(u"BEGIN ", 64) + u"SELECT 1" + Repeat(u" END", 64),
           Repeat(u"IF 1 = 1 BEGIN ", 10000) + u"SELECT 1"}) {
         try {
             TranslateTsql(batch);
             ADD_FAILURE() << "accepted: " << U8(batch.substr(0, 30));
         } catch (const ETsqlUnsupported& e) {
-            EXPECT_EQ(e.Message(), u"The embedded database does not support statements nested deeper than 256 levels.");
+            EXPECT_EQ(e.Message(), u"The embedded database does not support statements nested deeper than 64 levels.");
         }
     }
 }
 
-// A long chain of + is one pass: each + its own tsql_plus, from the left, a - among them kept.
+// A long chain of + folds from the left, each + its own tsql_plus, a - among them kept; a chain
+// deeper than the reading's bound is refused by name, however long.
 TEST(TsqlTranslator, LongPlusChainsFoldFromTheLeft) {
     EXPECT_EQ(TranslateTsqlStatement(u"SELECT A + B - C + 'x' FROM T"),
               u"SELECT tsql_plus(tsql_plus(A, B) - C, 'x') FROM T");
-    const int n = 20000;
+    const int n = 250;
     EXPECT_EQ(TranslateTsqlStatement(u"SELECT " + Repeat(u"A + ", n) + u"1 FROM T"),
               u"SELECT " + Repeat(u"tsql_plus(", n) + u"A" + Repeat(u", A)", n - 1) + u", 1) FROM T");
+    for (const int deep : {301, 20000})
+        EXPECT_EQ(RefusalOf(u"SELECT " + Repeat(u"A + ", deep) + u"1 FROM T"),
+                  u"The embedded database does not support expressions nested deeper than 300 levels.");
 }
 
 // A statement of thousands of rewrites of one kind is each of them rewritten as it is alone.
@@ -368,17 +372,18 @@ TEST(TsqlTranslator, TopsRewrittenOneByOneAreAsInAShortStatement) {
     const int n = 4000;
     EXPECT_EQ(TranslateTsqlStatement(u"SELECT TOP " + sub + u" " + sub + Repeat(u", " + sub, n - 1) + u" FROM T"),
               u"SELECT " + limited + Repeat(u", " + limited, n - 1) + u" FROM T LIMIT " + limited);
-    EXPECT_EQ(TranslateTsqlStatement(u"SELECT TOP " + sub + Repeat(u" TOP 1", n) + u" A FROM T"),
-              u"SELECT A FROM T LIMIT " + limited + Repeat(u" LIMIT 1", n));
+    // TOP after TOP is no T-SQL: the reading refuses it, however many follow.
+    EXPECT_EQ(RefusalOf(u"SELECT TOP " + sub + Repeat(u" TOP 1", n) + u" A FROM T"),
+              u"The embedded database does not support the syntax near 'TOP'.");
     const struct {
         String TSql;
         const char16_t* Message;
     } refused[] = {
-        {u"SELECT" + Repeat(u" TOP 1", n) + u" A FROM T TOP", u"TOP outside a SELECT"},
-        {u"SELECT " + sub + Repeat(u", " + sub, n - 1) + u" FROM T TOP", u"TOP outside a SELECT"},
-        {u"SELECT" + Repeat(u" TOP 1", n) + u" A FROM T UNION SELECT TOP " + sub + u" A FROM T",
-         u"TOP in a SELECT joined by UNION"},
-        {u"SELECT" + Repeat(u" TOP 1", n) + u" A FROM T WHERE A IN (SELECT TOP 1", u"an unclosed parenthesis"},
+        {u"SELECT" + Repeat(u" TOP 1", n) + u" A FROM T TOP", u"the syntax near 'TOP'"},
+        {u"SELECT " + sub + Repeat(u", " + sub, n - 1) + u" FROM T TOP", u"the syntax near 'TOP'"},
+        {u"SELECT TOP 1 A FROM T UNION SELECT TOP " + sub + u" A FROM T", u"TOP in a SELECT joined by UNION"},
+        {u"SELECT" + Repeat(u" TOP 1", n) + u" A FROM T WHERE A IN (SELECT TOP 1", u"the syntax near 'TOP'"},
+        {u"SELECT TOP 1 A FROM T WHERE A IN (SELECT TOP 1", u"an unclosed parenthesis"},
     };
     for (const auto& c : refused)
         EXPECT_EQ(RefusalOf(c.TSql), u"The embedded database does not support " + String(c.Message) + u".")
@@ -396,10 +401,10 @@ TEST(TsqlTranslator, TheFirstFaultMetIsNamed) {
     } cases[] = {
         {u"SELECT CONVERT(varchar, A, 998), CONVERT(varchar, B, 999)", u"CONVERT with style 999"},
         {u"SELECT CONVERT(varchar, CONVERT(datetime, A, 999), 998)", u"CONVERT to a date with style 999"},
-        {u"SELECT CONVERT(CONVERT(int, A), B)", u"a conversion to CAST(A AS INTEGER)"},
-        {u"SELECT CAST(A AS CAST(B AS bit)), CONVERT(int, B, CONVERT(int, C))",
-         u"CONVERT with the style CAST(C AS INTEGER)"},
-        {u"SELECT CAST(A AS CAST(B AS bit))", u"a conversion to tsql_bit(B)"},
+        // a conversion to what is no type is named as written
+        {u"SELECT CONVERT(CONVERT(int, A), B)", u"a conversion to CONVERT(int, A)"},
+        {u"SELECT CAST(A AS CAST(B AS bit)), CONVERT(int, B, CONVERT(int, C))", u"a conversion to CAST(B AS bit)"},
+        {u"SELECT CAST(A AS CAST(B AS bit))", u"a conversion to CAST(B AS bit)"},
         // CHARINDEX keeps the order of its arguments: the first is met first
         {u"SELECT CHARINDEX(SPACE(1, 2), LEN(1, 2))", u"SPACE with 2 arguments"},
         {u"SELECT LEN(ISNULL(A), 1), SPACE()", u"LEN with 2 arguments"},
@@ -674,12 +679,11 @@ TEST(TsqlTranslator, ValuesComparedWithDateTimesAreConverted) {
         {u"SELECT * FROM E WHERE COALESCE(Date, '20250104' = ISNULL(Only, Date)) = '20250105'",
          u"SELECT * FROM E WHERE COALESCE(Date, date(tsql_datetime_column('20250104')) = IFNULL(Only, date(Date))) = "
          u"tsql_datetime_column('20250105')"},
-        // the tables are read when the first column is placed, with the conversions before it
-        {u"SELECT * FROM E WHERE GETDATE() IN (FROM E, '20250104') AND Date = '20250105' AND E.Date = '20250105'",
-         u"SELECT * FROM E WHERE strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime') IN (FROM E, "
-         u"tsql_datetime_column('20250104')) AND Date = '20250105' AND E.Date = tsql_datetime_column('20250105')"},
     };
     ExpectRewrites(cases, database);
+    // What is no expression is refused, never converted around.
+    EXPECT_EQ(RefusalOf(u"SELECT * FROM E WHERE GETDATE() IN (FROM E, '20250104') AND Date = '20250105'"),
+              u"The embedded database does not support the syntax near 'FROM'.");
     EXPECT_THROW(TranslateTsql(u"SELECT * FROM E WHERE Date = ('20250104'", database), ETsqlUnsupported);
 
     // An IF's condition, and a table the batch makes before it reads it.
@@ -713,7 +717,7 @@ TEST(TsqlTranslator, LongAndDeepStatementsAreConvertedAsShortOnes) {
     EXPECT_EQ(flat.Steps.at(0).Sql,
               u"SELECT * FROM E WHERE Id = 1" +
                   Repeat(u" AND Date BETWEEN tsql_datetime_column('1') AND tsql_datetime_column(Only)", n));
-    const int depth = 250;
+    const int depth = 100;
     const auto deep = TranslateTsql(u"SELECT * FROM E WHERE " + Repeat(u"ISNULL(", depth) + u"Only" +
                                         Repeat(u", Date)", depth) + u" = '20260203'",
                                     database);
@@ -723,63 +727,37 @@ TEST(TsqlTranslator, LongAndDeepStatementsAreConvertedAsShortOnes) {
 }
 
 // A statement whose parentheses and CASE ... END cross, or whose CASE ... END holds a part of an
-// UPDATE's SET list, is converted as its short form is when thousands of comparisons stand around
-// the construct: the comparisons before and after it are converted, and the construct as it is alone.
-TEST(TsqlTranslator, LongStatementsWithCrossingCaseAreConvertedAsShortOnes) {
+// UPDATE's SET list, is no T-SQL: it is refused by name, alone as among thousands of comparisons,
+// never converted around.
+TEST(TsqlTranslator, LongStatementsWithCrossingCaseAreRefusedAsShortOnes) {
     const TTsqlTableColumns database = DatabaseColumns;
     struct Shape {
         const char16_t* Head;
         const char16_t* Middle;
-        const char16_t* SqlHead;
-        const char16_t* SqlMiddle;
+        const char16_t* Refusal;
     };
     const Shape shapes[] = {
-        {u"SELECT Id FROM E WHERE Id = 0", u" AND CASE (Id END)", u"SELECT Id FROM E WHERE Id = 0",
-         u" AND CASE (Id END)"},
-        // the call around the CASE takes the ")" of the parenthesis inside it
-        {u"SELECT Id FROM E WHERE Id = 0", u" AND Date = CASE WHEN Id = 1 THEN (Id END)",
-         u"SELECT Id FROM E WHERE Id = 0", u" AND Date = tsql_datetime_column(CASE WHEN Id = 1 THEN (Id END))"},
-        {u"SELECT Id FROM E WHERE Id = 0", u" AND ((CASE WHEN Date = '1' THEN Id) END)",
-         u"SELECT Id FROM E WHERE Id = 0", u" AND ((CASE WHEN Date = tsql_datetime_column('1') THEN Id) END)"},
-        {u"SELECT Id FROM E WHERE Id = 0", u" AND (CASE WHEN Date = '1' THEN Id)", u"SELECT Id FROM E WHERE Id = 0",
-         u" AND (CASE WHEN Date = tsql_datetime_column('1') THEN Id)"},
-        // once the CASE is converted, the "=" inside it compares instead of assigning
+        {u"SELECT Id FROM E WHERE Id = 0", u" AND CASE (Id END)", u"the syntax near 'END'"},
+        {u"SELECT Id FROM E WHERE Id = 0", u" AND Date = CASE WHEN Id = 1 THEN (Id END)", u"the syntax near 'END'"},
+        {u"SELECT Id FROM E WHERE Id = 0", u" AND ((CASE WHEN Date = '1' THEN Id) END)", u"the syntax near ')'"},
+        {u"SELECT Id FROM E WHERE Id = 0", u" AND (CASE WHEN Date = '1' THEN Id)", u"the syntax near ')'"},
         {u"UPDATE E SET Id = 1 AND Date = CASE WHEN Id = 1 THEN '2' , Date = '3' END WHERE Id = 0", u"",
-         u"UPDATE E SET Id = tsql_store(1 AND Date = tsql_datetime_column(CASE WHEN Id = 1 THEN '2', Date = "
-         u"tsql_datetime_column('3') END), 'int', '') WHERE Id = 0",
-         u""},
-        // ... and the FROM inside it no longer ends the SET list
+         u"the syntax near ','"},
         {u"UPDATE E SET Id = 1 AND Date = CASE WHEN Id = 1 THEN '2' FROM E END , Date = '3' WHERE Id = 0", u"",
-         u"UPDATE E SET Id = tsql_store(1 AND Date = tsql_datetime_column(CASE WHEN Id = 1 THEN '2' FROM E END), 'int', "
-         u"''), Date = tsql_store('3', 'datetime', '') WHERE Id = 0",
-         u""},
+         u"the syntax near 'FROM'"},
     };
     const String comparison = u" AND Date = '2020-01-01'";
-    const String converted = u" AND Date = tsql_datetime_column('2020-01-01')";
-    // 16,000 comparisons before the construct and a few after it, and the short form of one each
     for (const Shape& s : shapes)
         for (const int n : {1, 16000}) {
-            const int after = n / 1000 + 1;
-            const auto plan =
-                TranslateTsql(s.Head + Repeat(comparison, n) + s.Middle + Repeat(comparison, after), database);
-            EXPECT_TRUE(plan.Steps.at(0).Sql ==
-                        s.SqlHead + Repeat(converted, n) + s.SqlMiddle + Repeat(converted, after))
-                << U8(s.Head) << U8(s.Middle) << " " << n;
+            const String batch = s.Head + Repeat(comparison, n) + s.Middle + Repeat(comparison, n / 1000 + 1);
+            try {
+                TranslateTsql(batch, database);
+                ADD_FAILURE() << "accepted: " << U8(s.Head) << U8(s.Middle) << " " << n;
+            } catch (const ETsqlUnsupported& e) {
+                EXPECT_EQ(e.Message(), u"The embedded database does not support " + String(s.Refusal) + u".")
+                    << U8(s.Head) << U8(s.Middle) << " " << n;
+            }
         }
-
-    // Each such conversion writes the statement again: a statement makes a few of them only.
-    const auto crossing = [&](int Count) {
-        return u"SELECT Id FROM E WHERE Id = 0" + Repeat(u" AND Date = CASE (Id END)", Count);
-    };
-    EXPECT_EQ(TranslateTsql(crossing(16), database).Steps.at(0).Sql,
-              u"SELECT Id FROM E WHERE Id = 0" + Repeat(u" AND Date = tsql_datetime_column(CASE (Id END))", 16));
-    try {
-        TranslateTsql(crossing(17), database);
-        ADD_FAILURE() << "17 crossing CASE ... END accepted";
-    } catch (const ETsqlUnsupported& e) {
-        EXPECT_EQ(e.Message(), u"The embedded database does not support a statement with more than 16 compared "
-                               u"CASE ... END that cross parentheses or hold a part of an UPDATE's SET list.");
-    }
 }
 
 TEST(TsqlTranslator, SessionOptionsBecomeBackendSteps) {

@@ -1214,12 +1214,8 @@ void ApplyTypedReading(Toks& t, const TTsqlTableColumns& Columns, TTypedStatemen
     Info.ResultTypes.clear();
     if (t.empty()) return;
     Typed::TTree tree(t);
-    try {
-        Typed::ParseStatement(tree);
-        Typed::CheckDepth(tree);
-    } catch (const Typed::TNotRead&) {
-        return;
-    }
+    Typed::ParseStatement(tree);
+    Typed::CheckDepth(tree);
     Info.ResultTypes = Typed::TTyper(tree, Columns, Info).Statement();
     t = Typed::WriteStatement(tree);
     Info.Typed = true;

@@ -2,8 +2,12 @@
 // common table expressions, read by recursive descent over the statement's tokens into queries,
 // sources and expression nodes, each node the range of tokens it covers. The operators bind as the
 // server binds them: * / % before + - & | ^, before the comparisons, before NOT, AND, OR. What it does
-// not know ends the reading (TNotRead); the statement is then left to the untyped rewrites.
+// not read is refused by name before the batch runs; a chain of unary operators or NOT, the one
+// recursion that no parenthesis bounds (the lexer bounds those), is counted as it is read.
 #include "platform/db/sqlite/tsql/TsqlTypedTree.h"
+
+#include "platform/db/DbBackend.h"
+#include "platform/db/ServerErrors.h"
 
 #include <algorithm>
 
@@ -39,7 +43,7 @@ bool IsReserved(const TSqlToken& t) {
 
 bool IsName(const TSqlToken& t) {
     if (t.Is(K::BracketName) || t.Is(K::QuotedName)) return true;
-    return t.Is(K::Word) && !t.Text.empty() && t.Text[0] != u'@' && !IsReserved(t);
+    return t.Is(K::Word) && !t.Text.empty() && t.Text[0] != u'@' && t.Text[0] != u'#' && !IsReserved(t);
 }
 
 class TParser {
@@ -73,26 +77,52 @@ public:
         } else if (At(u"DELETE")) {
             Delete();
         } else {
-            throw TNotRead{};
+            Unsupported(u"the statement " + UpperCase(t[p].Text));
         }
         if (AtSymbol(u";")) ++p;
-        if (p != t.size()) throw TNotRead{};
+        if (p != t.size()) NotReadHere();
     }
 
 private:
     TTree& tree;
     const Toks& t;
     size_t p = 0;
+    size_t unaryDepth = 0;  // unary operators and NOTs open around the one read now
+
+    // Where the reading meets what it does not read: the construct at p, by its first token.
+    [[noreturn]] void NotReadHere() const {
+        if (p >= t.size()) {
+            ptrdiff_t open = 0;
+            for (const TSqlToken& tok : t) open += IsOpen(tok) ? 1 : IsClose(tok) ? -1 : 0;
+            if (open > 0) Unsupported(u"an unclosed parenthesis");
+            Unsupported(u"a statement that ends after " + Quoted(t.empty() ? String() : t.back().Text));
+        }
+        Unsupported(u"the syntax near " + Quoted(t[p].Text));
+    }
+    static String Quoted(const String& Text) { return u"'" + Text + u"'"; }
+
+    // Counts one level of a unary operator or NOT for as long as it lives.
+    struct TUnaryLevel {
+        explicit TUnaryLevel(size_t& Depth) : depth(Depth) {
+            if (++depth > MaxTypedDepth)
+                Unsupported(u"expressions nested deeper than " + IntToStr(static_cast<int64_t>(MaxTypedDepth)) +
+                            u" levels");
+        }
+        ~TUnaryLevel() { --depth; }
+        TUnaryLevel(const TUnaryLevel&) = delete;
+        TUnaryLevel& operator=(const TUnaryLevel&) = delete;
+        size_t& depth;
+    };
 
     bool At(StringView Word, size_t Ahead = 0) const { return p + Ahead < t.size() && t[p + Ahead].IsWord(Word); }
     bool AtSymbol(StringView S, size_t Ahead = 0) const { return p + Ahead < t.size() && t[p + Ahead].IsSymbol(S); }
     bool IsOpenAt(size_t Ahead = 0) const { return AtSymbol(u"(", Ahead); }
     void Expect(StringView Word) {
-        if (!At(Word)) throw TNotRead{};
+        if (!At(Word)) NotReadHere();
         ++p;
     }
     void ExpectSymbol(StringView S) {
-        if (!AtSymbol(S)) throw TNotRead{};
+        if (!AtSymbol(S)) NotReadHere();
         ++p;
     }
     bool Take(StringView Word) {
@@ -102,8 +132,16 @@ private:
     }
 
     String NameText() {
-        if (p >= t.size() || !IsName(t[p])) throw TNotRead{};
+        if (p >= t.size() || !IsName(t[p])) NotReadHere();
         return Unbracket(t[p++]);
+    }
+
+    // The name of a table a statement reads or writes: a temporary table is none the embedded
+    // database keeps.
+    String TableName() {
+        if (p < t.size() && t[p].Is(K::Word) && t[p].Text[0] == u'#')
+            Unsupported(u"temporary tables (" + t[p].Text + u")");
+        return DottedName();
     }
 
     // A name of several parts (a.b.c) as its last part; Qualifier the one before it.
@@ -190,9 +228,43 @@ private:
                 ++p;
             }
         }
-        if (At(u"OFFSET") || At(u"FOR")) throw TNotRead{};
+        if (At(u"OFFSET")) Offset(*q);
+        if (At(u"FOR")) Unsupported(u"FOR " + (p + 1 < t.size() ? UpperCase(t[p + 1].Text) : String()));
         q->End = p;
         return q;
+    }
+
+    // OFFSET n ROWS [FETCH NEXT m ROWS ONLY] after ORDER BY: SQLite's LIMIT m OFFSET n (LIMIT -1
+    // without FETCH), written in the clause's place.
+    void Offset(TQuery& Q) {
+        if (Q.OrderBy.empty()) NotReadHere();
+        const size_t from = p++;
+        TNode* offset = Expr();
+        if (!Take(u"ROWS")) Expect(u"ROW");
+        TNode* fetch = nullptr;
+        if (At(u"FETCH")) {
+            ++p;
+            if (!Take(u"NEXT")) Expect(u"FIRST");
+            fetch = Expr();
+            if (!Take(u"ROWS")) Expect(u"ROW");
+            Expect(u"ONLY");
+        }
+        TNode* n = tree.Make(TNodeKind::Other, from, p);
+        n->Replaced = true;
+        n->Args = {offset};
+        n->Shape = {TSqlToken{K::Word, u"LIMIT"}};
+        if (fetch) {
+            n->Args.push_back(fetch);
+            Append(n->Shape, TCall::Hole(1));
+        } else {
+            n->Shape.push_back(TSqlToken{K::Number, u"-1"});
+        }
+        n->Shape.push_back(TSqlToken{K::Word, u"OFFSET"});
+        Append(n->Shape, TCall::Hole(0));
+        // Typed with the last SELECT's other expressions (a count is a constant, a parameter or a
+        // variable).
+        Q.Cores.back()->Others.push_back(offset);
+        if (fetch) Q.Cores.back()->Others.push_back(fetch);
     }
 
     TCore* Core() {
@@ -212,18 +284,21 @@ private:
             if (!AtSymbol(u",")) break;
             ++p;
         }
-        if (Take(u"INTO")) throw TNotRead{};  // SELECT ... INTO makes a table: left to the rewrites
+        if (At(u"INTO")) Unsupported(u"SELECT ... INTO");
         if (Take(u"FROM")) Sources(*c);
         if (Take(u"WHERE")) c->Conditions.push_back(Expr());
         if (At(u"GROUP") && At(u"BY", 1)) {
             p += 2;
-            if (At(u"ALL")) throw TNotRead{};
+            if (At(u"ALL")) Unsupported(u"GROUP BY ALL");
             for (;;) {
+                if ((At(u"ROLLUP") || At(u"CUBE")) && IsOpenAt(1)) Unsupported(u"GROUP BY " + UpperCase(t[p].Text));
+                if (At(u"GROUPING") && At(u"SETS", 1)) Unsupported(u"GROUP BY GROUPING SETS");
                 c->GroupBy.push_back(Expr());
                 if (!AtSymbol(u",")) break;
                 ++p;
             }
-            if (At(u"WITH")) throw TNotRead{};  // WITH ROLLUP / CUBE
+            if (At(u"WITH"))
+                Unsupported(u"GROUP BY ... WITH " + (p + 1 < t.size() ? UpperCase(t[p + 1].Text) : String()));
         }
         if (Take(u"HAVING")) c->Having = Expr();
         return c;
@@ -285,6 +360,8 @@ private:
                     ++p;
                     Take(u"OUTER");
                 }
+                if (p > from && (At(u"LOOP") || At(u"HASH") || At(u"MERGE") || At(u"REMOTE")))
+                    Unsupported(u"the join hint " + UpperCase(t[p].Text));
                 if (!At(u"JOIN")) {
                     p = from;
                     break;
@@ -307,7 +384,7 @@ private:
                 s.Derived = Query();
                 ExpectSymbol(u")");
                 s.Alias = Alias();
-                if (s.Alias.empty()) throw TNotRead{};
+                if (s.Alias.empty()) UnnamedDerivedTable();
                 if (IsOpenAt()) s.ColumnAliases = NameList();
                 Core.Sources.push_back(std::move(s));
                 return;
@@ -318,10 +395,12 @@ private:
             ExpectSymbol(u")");
             return;
         }
-        if (p < t.size() && t[p].Is(K::Word) && t[p].Text[0] == u'@') throw TNotRead{};  // a table variable
-        s.Name = DottedName();
+        if (p < t.size() && t[p].Is(K::Word) && t[p].Text[0] == u'@') Unsupported(u"table variables");
+        s.Name = TableName();
         if (IsOpenAt()) {
-            // A table function: its arguments are expressions, its columns unknown.
+            // A table function: only the embedded database's own (pragma_table_info ...), which its
+            // catalogue procedures read; the server's (OPENJSON ...) it has not.
+            if (UpperCase(s.Name).rfind(u"PRAGMA_", 0) != 0) Unsupported(u"the table function " + s.Name);
             s.Function = true;
             ++p;
             if (!AtSymbol(u")"))
@@ -332,10 +411,23 @@ private:
                 }
             ExpectSymbol(u")");
         }
+        if (At(u"FOR") && At(u"SYSTEM_TIME", 1)) Unsupported(u"FOR SYSTEM_TIME");
+        if (At(u"USING") && IsOpenAt(1)) Unsupported(u"JOIN ... USING");
         s.Alias = Alias();
         if (s.Alias.empty()) s.Alias = s.Name;
-        if (At(u"WITH") && IsOpenAt(1)) throw TNotRead{};
+        if (At(u"TABLESAMPLE")) Unsupported(u"TABLESAMPLE");
+        if (At(u"FOR") && At(u"SYSTEM_TIME", 1)) Unsupported(u"FOR SYSTEM_TIME");
+        if (At(u"WITH") && IsOpenAt(1)) Unsupported(u"table hints here");
         Core.Sources.push_back(std::move(s));
+    }
+
+    // A derived table without an alias: the server's syntax error at the token after its ")".
+    [[noreturn]] void UnnamedDerivedTable() const {
+        String near = u"')'";
+        if (p < t.size() && t[p].IsSymbol(u";") && p + 1 == t.size()) near = u"')'";
+        else if (p < t.size() && t[p].Is(K::Word)) near = u"the keyword '" + t[p].Text + u"'";
+        else if (p < t.size()) near = u"'" + t[p].Text + u"'";
+        throw EDbError(u"Incorrect syntax near " + near + u".", ServerError::IncorrectSyntax, u"42000", false);
     }
 
     // ---- INSERT, UPDATE, DELETE ----------------------------------------------------------------
@@ -345,15 +437,22 @@ private:
         s.Kind = TStatementKind::Insert;
         ++p;
         Take(u"INTO");
-        s.Target.Name = DottedName();
+        s.Target.Name = TableName();
         s.Target.Alias = s.Target.Name;
         if (IsOpenAt() && !At(u"SELECT", 1)) s.InsertColumns = NameList();
+        if (At(u"OUTPUT")) Unsupported(u"the OUTPUT clause");
+        if (At(u"DEFAULT") && At(u"VALUES", 1)) {
+            p += 2;
+            return;
+        }
         if (Take(u"VALUES")) {
             for (;;) {
                 ExpectSymbol(u"(");
                 std::vector<TNode*> row;
                 for (;;) {
-                    row.push_back(At(u"DEFAULT") ? Token(TNodeKind::Other) : Expr());
+                    // SQLite has no DEFAULT in a VALUES row.
+                    if (At(u"DEFAULT")) Unsupported(u"DEFAULT in a VALUES list");
+                    row.push_back(Expr());
                     if (!AtSymbol(u",")) break;
                     ++p;
                 }
@@ -368,7 +467,8 @@ private:
             s.Query = Query();
             return;
         }
-        throw TNotRead{};  // DEFAULT VALUES, EXEC
+        if (At(u"EXEC") || At(u"EXECUTE")) Unsupported(u"INSERT ... EXEC");
+        NotReadHere();
     }
 
     void Update() {
@@ -378,7 +478,7 @@ private:
         tree.Cores.emplace_back();
         s.Body = &tree.Cores.back();
         if (Take(u"TOP")) s.Body->Others.push_back(Primary());
-        s.Target.Name = DottedName();
+        s.Target.Name = TableName();
         s.Target.Alias = s.Target.Name;
         Expect(u"SET");
         for (;;) {
@@ -392,18 +492,24 @@ private:
                 }
             } else {
                 column = DottedName();
-                if (!AtSymbol(u"=")) throw TNotRead{};  // += and the other compound assignments
-                ++p;
+                if (p + 1 < t.size() && t[p + 1].IsSymbol(u"=") && t[p].Is(K::Symbol) && !t[p].IsSymbol(u"="))
+                    Unsupported(u"compound assignments (" + t[p].Text + u"=)");
+                ExpectSymbol(u"=");
             }
-            s.Sets.emplace_back(column, At(u"DEFAULT") ? Token(TNodeKind::Other) : Expr());
+            if (At(u"DEFAULT")) Unsupported(u"SET ... = DEFAULT");  // SQLite has none
+            s.Sets.emplace_back(column, Expr());
             if (!AtSymbol(u",")) break;
             ++p;
         }
+        if (At(u"OUTPUT")) Unsupported(u"the OUTPUT clause");
         if (Take(u"FROM")) Sources(*s.Body);
-        if (Take(u"WHERE")) {
-            if (At(u"CURRENT")) throw TNotRead{};
-            s.Body->Conditions.push_back(Expr());
-        }
+        Where(*s.Body);
+    }
+
+    void Where(TCore& Body) {
+        if (!Take(u"WHERE")) return;
+        if (At(u"CURRENT") && At(u"OF", 1)) Unsupported(u"cursors (WHERE CURRENT OF)");
+        Body.Conditions.push_back(Expr());
     }
 
     void Delete() {
@@ -414,13 +520,11 @@ private:
         s.Body = &tree.Cores.back();
         if (Take(u"TOP")) s.Body->Others.push_back(Primary());
         Take(u"FROM");
-        s.Target.Name = DottedName();
+        s.Target.Name = TableName();
         s.Target.Alias = s.Target.Name;
+        if (At(u"OUTPUT")) Unsupported(u"the OUTPUT clause");
         if (Take(u"FROM")) Sources(*s.Body);
-        if (Take(u"WHERE")) {
-            if (At(u"CURRENT")) throw TNotRead{};
-            s.Body->Conditions.push_back(Expr());
-        }
+        Where(*s.Body);
     }
 
     // ---- expressions ---------------------------------------------------------------------------
@@ -461,6 +565,7 @@ private:
 
     TNode* NotExpr() {
         if (At(u"NOT")) {
+            const TUnaryLevel level(unaryDepth);
             const size_t from = p++;
             TNode* a = NotExpr();
             TNode* n = tree.Make(TNodeKind::Not, from, a->End);
@@ -473,7 +578,7 @@ private:
     TNode* Predicate() {
         if (At(u"EXISTS")) {
             const size_t from = p++;
-            if (!IsOpenAt()) throw TNotRead{};
+            if (!IsOpenAt()) NotReadHere();
             TNode* q = SubqueryAt();
             TNode* n = tree.Make(TNodeKind::Exists, from, q->End);
             n->Args = {q};
@@ -485,7 +590,7 @@ private:
             String op = t[p++].Text;
             if (At(u"ANY") || At(u"ALL") || At(u"SOME")) {
                 ++p;
-                if (!IsOpenAt()) throw TNotRead{};
+                if (!IsOpenAt()) NotReadHere();
                 TNode* n = Binary(TNodeKind::Quantified, op, a, SubqueryAt());
                 return n;
             }
@@ -506,7 +611,7 @@ private:
             return n;
         }
         if (Take(u"IN")) {
-            if (!IsOpenAt()) throw TNotRead{};
+            if (!IsOpenAt()) NotReadHere();
             if (At(u"SELECT", 1) || (IsOpenAt(1) && At(u"SELECT", 2))) {
                 TNode* n = Binary(TNodeKind::InQuery, u"IN", a, SubqueryAt());
                 n->Negated = negated;
@@ -538,11 +643,11 @@ private:
             n->Negated = negated;
             return n;
         }
-        if (negated) throw TNotRead{};
+        if (negated) NotReadHere();
         if (At(u"IS")) {
             ++p;
             const bool isNot = Take(u"NOT");
-            if (!At(u"NULL")) throw TNotRead{};
+            if (!At(u"NULL")) NotReadHere();
             TNode* n = tree.Make(TNodeKind::IsNull, a->Begin, p + 1);
             ++p;
             n->Args = {a};
@@ -556,9 +661,10 @@ private:
         TNode* a = Multiplicative();
         while (AtSymbol(u"+") || AtSymbol(u"-") || AtSymbol(u"&") || AtSymbol(u"|") || AtSymbol(u"^") ||
                AtSymbol(u"||")) {
-            if (AtSymbol(u"||")) throw TNotRead{};
             String op = t[p++].Text;
-            a = Binary(TNodeKind::Arith, op, a, Multiplicative());
+            // || is no T-SQL but SQLite's joining of texts, which programs written for the embedded
+            // database send: read, and left to SQLite untyped.
+            a = Binary(op == u"||" ? TNodeKind::Other : TNodeKind::Arith, op, a, Multiplicative());
         }
         return a;
     }
@@ -574,6 +680,7 @@ private:
 
     TNode* Unary() {
         if (AtSymbol(u"-") || AtSymbol(u"+") || AtSymbol(u"~")) {
+            const TUnaryLevel level(unaryDepth);
             const size_t from = p;
             String op = t[p++].Text;
             TNode* a = Unary();
@@ -585,7 +692,10 @@ private:
         TNode* a = Primary();
         while (At(u"COLLATE")) {
             p += 2;
-            if (p > t.size()) throw TNotRead{};
+            if (p > t.size()) {
+                p = t.size();
+                NotReadHere();
+            }
             TNode* n = tree.Make(TNodeKind::Collate, a->Begin, p);
             n->Args = {a};
             n->Op = Unbracket(t[p - 1]);
@@ -605,7 +715,7 @@ private:
     }
 
     TNode* Primary() {
-        if (p >= t.size()) throw TNotRead{};
+        if (p >= t.size()) NotReadHere();
         const TSqlToken& tok = t[p];
         if (tok.IsSymbol(u"(")) {
             if (At(u"SELECT", 1) || At(u"WITH", 1) || (IsOpenAt(1) && At(u"SELECT", 2))) return SubqueryAt();
@@ -630,17 +740,19 @@ private:
             n->Name = UpperCase(tok.Text);
             return n;
         }
-        if (tok.Is(K::Word) && tok.Text[0] == u'$') throw TNotRead{};  // $1.50: money literals
+        if (tok.Is(K::Word) && tok.Text[0] == u'$') Unsupported(u"money literals (" + tok.Text + u")");
+        if (tok.IsSymbol(u"$"))
+            Unsupported(u"money literals ($" + (p + 1 < t.size() ? t[p + 1].Text : String()) + u")");
         if ((tok.IsWord(u"CAST") || tok.IsWord(u"TRY_CAST")) && IsOpenAt(1)) return Cast();
         if ((tok.IsWord(u"CONVERT") || tok.IsWord(u"TRY_CONVERT")) && IsOpenAt(1)) return Convert();
         if ((tok.IsWord(u"LEFT") || tok.IsWord(u"RIGHT")) && IsOpenAt(1)) return Call();
-        if (!IsName(tok)) throw TNotRead{};
+        if (!IsName(tok)) NotReadHere();
         if (tok.Is(K::Word) && IsOpenAt(1)) return Call();
         // a column, or a function of a schema: dbo.f(...) is gone with the prefix, s.f( is not read
         const size_t from = p;
         String qualifier;
         String name = DottedName(&qualifier);
-        if (IsOpenAt()) throw TNotRead{};
+        if (IsOpenAt()) Unsupported(u"the function " + qualifier + u"." + name);
         TNode* n = tree.Make(TNodeKind::Column, from, p);
         n->Qualifier = qualifier;
         n->Name = name;
@@ -676,7 +788,7 @@ private:
     // A type name as CAST and CONVERT write it: varchar without a length is 30 characters long.
     TTsqlType TypeName(bool& LengthGiven) {
         const size_t from = p;
-        if (p >= t.size() || !(t[p].Is(K::Word) || t[p].Is(K::BracketName))) throw TNotRead{};
+        if (p >= t.size() || !(t[p].Is(K::Word) || t[p].Is(K::BracketName))) NotReadHere();
         String text = Unbracket(t[p++]);
         if (At(u"PRECISION") || At(u"VARYING")) text += u" " + t[p++].Text;
         LengthGiven = false;
@@ -689,10 +801,9 @@ private:
             text += u")";
         }
         TTsqlType type = TsqlTypeOf(text);
-        if (type.Base == TTsqlBase::Unknown) {
-            p = from;
-            throw TNotRead{};
-        }
+        if (type.Base == TTsqlBase::Unknown)
+            Unsupported(u"a conversion to " + Join(Toks(t.begin() + static_cast<std::ptrdiff_t>(from),
+                                                        t.begin() + static_cast<std::ptrdiff_t>(p))));
         if (!LengthGiven && (type.IsText() || type.Base == TTsqlBase::VarBinary || type.Base == TTsqlBase::Binary) &&
             type.Length != TTsqlType::MaxLength)
             type.Length = 30;
@@ -791,12 +902,12 @@ private:
                 // The frame (UNBOUNDED PRECEDING, BETWEEN n PRECEDING AND CURRENT ROW ...) holds words
                 // and numbers only, written as they stand.
                 for (++p; p < t.size() && !AtSymbol(u")"); ++p)
-                    if (!t[p].Is(K::Word) && !t[p].Is(K::Number)) throw TNotRead{};
+                    if (!t[p].Is(K::Word) && !t[p].Is(K::Number)) NotReadHere();
             }
             ExpectSymbol(u")");
             n->End = p;
         }
-        if (At(u"WITHIN")) throw TNotRead{};
+        if (At(u"WITHIN")) Unsupported(u"WITHIN GROUP");
         return n;
     }
 };

@@ -148,17 +148,16 @@ struct TTree {
     }
 };
 
-// Thrown where the parser meets what it does not read: the statement goes to the rewrites untyped.
-struct TNotRead {};
-
-// Reads the statement t (a SELECT, INSERT, UPDATE, DELETE or WITH ...) into Tree; TNotRead for one it
-// does not know.
+// Reads the statement t (a SELECT, INSERT, UPDATE, DELETE or WITH ...) into Tree. What it does not
+// read is refused by name (ETsqlUnsupported): nothing it has not read reaches SQLite.
 void ParseStatement(TTree& Tree);
-// The tokens of the statement with the conversions recorded on the tree's nodes; TNotRead for a tree
-// nested deeper than MaxTypedDepth.
-inline constexpr size_t MaxTypedDepth = 1000;
-Toks WriteStatement(TTree& Tree);
-// Throws TNotRead for a tree nested deeper than MaxTypedDepth, before it is typed.
+// Expressions nest at most this deep, parentheses not counted (SQLite keeps no level for them): the
+// typing and the writing go down the tree by recursion, and the SQLite text written from it, whose
+// conversions add a level or two to each of the statement's, stays inside SQLite's own bound of 1000.
+inline constexpr size_t MaxTypedDepth = 300;
+// Refuses a tree nested deeper than MaxTypedDepth by name, before it is typed.
 void CheckDepth(TTree& Tree);
+// The tokens of the statement with the conversions recorded on the tree's nodes.
+Toks WriteStatement(TTree& Tree);
 
 }  // namespace TsqlRewrite::Typed

@@ -14,7 +14,7 @@ class TWriter {
 public:
     explicit TWriter(TTree& Tree) : tree(Tree), t(Tree.t) {}
 
-    // The deepest nesting of nodes within each other.
+    // The deepest nesting of nodes within each other, parentheses not counted (the lexer bounds them).
     size_t Depth() {
         Nest();
         return depth;
@@ -56,12 +56,17 @@ private:
             return a->Created > b->Created;
         });
         std::vector<TNode*> open;
+        size_t parens = 0;  // of the open nodes, those that are parentheses
         for (TNode* n : all) {
-            while (!open.empty() && open.back()->End <= n->Begin) open.pop_back();
+            while (!open.empty() && open.back()->End <= n->Begin) {
+                if (open.back()->Kind == TNodeKind::Paren) --parens;
+                open.pop_back();
+            }
             if (open.empty()) top.push_back(n);
             else open.back()->Kids.push_back(n);
             open.push_back(n);
-            depth = std::max(depth, open.size());
+            if (n->Kind == TNodeKind::Paren) ++parens;
+            depth = std::max(depth, open.size() - parens);
         }
     }
 
@@ -90,15 +95,10 @@ private:
 }  // namespace
 
 void CheckDepth(TTree& Tree) {
-    if (TWriter(Tree).Depth() > MaxTypedDepth) throw TNotRead{};
+    if (TWriter(Tree).Depth() > MaxTypedDepth)
+        Unsupported(u"expressions nested deeper than " + IntToStr(static_cast<int64_t>(MaxTypedDepth)) + u" levels");
 }
 
-Toks WriteStatement(TTree& Tree) {
-    TWriter writer(Tree);
-    // The typing and the writing go down the tree by recursion: a statement nested deeper (a chain
-    // of thousands of + in one expression) is left to the rewrites that read it in one pass.
-    if (writer.Depth() > MaxTypedDepth) throw TNotRead{};
-    return writer.Write();
-}
+Toks WriteStatement(TTree& Tree) { return TWriter(Tree).Write(); }
 
 }  // namespace TsqlRewrite::Typed
