@@ -502,6 +502,13 @@ void TSqliteBackend::Fail(int Rc) const {
     // SQLite's parser and its expression trees take fewer levels than a statement may nest.
     if (msg.rfind(u"parser stack overflow", 0) == 0 || msg.rfind(u"Expression tree is too large", 0) == 0)
         throw EDbError(u"The embedded database does not support expressions nested this deep.", 0, u"42000", false);
+    // A name that names nothing, as the server words it (a name in double quotes among them).
+    const auto named = [&](const char16_t* Start) {
+        const String start = Start;
+        return msg.rfind(start, 0) == 0 ? msg.substr(start.size()) : String();
+    };
+    if (const String column = named(u"no such column: "); !column.empty() && column.find(u'.') == String::npos)
+        throw EDbError(u"Invalid column name '" + column + u"'.", ServerError::InvalidColumnName, u"42S22", false);
     // An error a T-SQL function raised carries the server's number and SQLSTATE.
     const int native = NativeErrorOf(Rc);
     throw EDbError(std::move(msg), native, native != Rc ? SqlStateOfServerError(native) : SqlStateOf(Rc), false);

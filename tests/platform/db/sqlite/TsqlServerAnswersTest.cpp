@@ -1223,6 +1223,12 @@ std::vector<TCase> ReadOrRefusedCases() {
          Error(102, u"Incorrect syntax near the keyword 'WHERE'.")},
         {"12.insert-default-values", u"CREATE TABLE D (Id int NULL DEFAULT 5)",
          u"INSERT INTO D DEFAULT VALUES\r\nSELECT Id FROM D", Value(u"5")},
+        // with QUOTED_IDENTIFIER ON a name in double quotes is a name, never a text
+        {"12.quoted-name", nullptr, u"SELECT \"Label\" FROM Stamps WHERE Id = 2", Value(u"second")},
+        {"12.quoted-name-missing", nullptr, u"SELECT \"Lable\" FROM Stamps",
+         Error(207, u"Invalid column name 'Lable'.")},
+        {"12.quoted-name-in-where", nullptr, u"SELECT Id FROM Stamps WHERE \"Nothing\" = 'x'",
+         Error(207, u"Invalid column name 'Nothing'.")},
         {"12.default-in-values", nullptr, u"INSERT INTO Codes (Id, Name) VALUES (8, DEFAULT)",
          Refused(u"The embedded database does not support DEFAULT in a VALUES list.")},
         {"12.view", nullptr, u"CREATE VIEW v AS SELECT 1 AS one",
