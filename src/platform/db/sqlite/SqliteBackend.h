@@ -23,6 +23,13 @@
 // make (a missing table, a constraint) comes from the statement that meets it, after the
 // statements before it, as on the server.
 //
+// Kept translations: a session keeps the plans of the texts it runs (SqlitePlanCache.h), with their
+// SQLite statements prepared, keyed by the text and the kinds of the values bound, for the version of
+// the schema they were made at. Before each text the session reads the schema's version: a change of
+// the schema, by this session or another connection, is seen there and the plans kept go. Inside a
+// transaction that has changed the schema itself, nothing is kept or taken from them: what it made
+// may yet be rolled back, and the version number with it.
+//
 // Parameters: "Database" the file; "Create" "1" makes a missing file (otherwise opening a missing
 // file fails). Other parameters (HostName, User_Name, Password) are accepted and not used.
 //
@@ -35,6 +42,7 @@
 
 #include "platform/db/DbBackend.h"
 #include "platform/db/sqlite/SqliteColumns.h"
+#include "platform/db/sqlite/SqlitePlanCache.h"
 
 #include <map>
 #include <optional>
@@ -61,7 +69,8 @@ public:
     TDbResult Execute(StringView Sql, const std::vector<Variant>& Params = {}) override;
     std::unique_ptr<TDbCursor> OpenCursor(StringView Sql, const std::vector<Variant>& Params = {}) override;
     // One statement is translated once and kept prepared; each run binds its values, steps it and
-    // resets it. A batch of several steps runs through Execute each time.
+    // resets it, translated again first when the schema has changed since. A batch of several steps
+    // runs through Execute each time.
     std::unique_ptr<TDbStatement> Prepare(StringView Sql) override;
     void StartTransaction() override;
     void Commit() override;
@@ -93,28 +102,44 @@ public:
     // 1222 after the lock time-out, leaving the transaction as it was.
     void BeginWrite();
 
+    // The most translations the session keeps (0: none, every text is translated each time it runs);
+    // TSqlitePlanCache::DefaultCapacity unless set.
+    void SetKeptPlans(size_t Count) { FPlans.SetCapacity(Count); }
+    size_t KeptPlans() const { return FPlans.Size(); }
+    // The texts the session has translated since it was made (each run of a text not kept counts).
+    int64_t Translations() const { return FTranslations; }
+
 private:
     struct TBatch;
     class TCursor;
     class TPrepared;
     // The translation of a text, told the columns of the database's tables (see TTsqlTableColumns).
     TTsqlPlan Translate(StringView Sql);
-    // The translation of a text with that many parameter values; the session's cursors settled.
-    TTsqlPlan Plan(StringView Sql, size_t ParamCount);
+    // The checked plan of a text run with Params, kept or translated now; the session's cursors
+    // settled, the text recorded as the last statement.
+    std::shared_ptr<TSqliteKeptPlan> Plan(StringView Sql, const std::vector<Variant>& Params);
+    // The translation of a text, refused as the server refuses a statement where the translator
+    // cannot serve it.
+    TTsqlPlan TranslateOrRefuse(StringView Sql);
+    // The version of the schema the session's plans are kept for now; -1 when none may be kept or
+    // taken (see the head of this file). Read before each text.
+    int64_t KeepingSchema();
+    // The schema's version, -1 inside a transaction that has changed the schema (or when it cannot be
+    // read): what is translated then holds only as long as the transaction.
+    int64_t CommittedSchema();
     void RunSteps(const std::vector<TTsqlStep>& Steps, TBatch& Batch);
     void RunStep(const TTsqlStep& Step, TBatch& Batch);
-    // Runs one SQLite statement; the rows go to Into when given.
-    void RunSql(const String& Sql, TBatch& Batch, TDbResultSet* Into, bool CountChanges);
-    // Prepares one SQLite statement into St (which the caller frees) and binds its parameters.
-    void PrepareSql(const String& Sql, TBatch& Batch, sqlite3_stmt*& St);
-    void CompileSql(const String& Sql, sqlite3_stmt*& St);
+    // Runs the SQLite statement of a step; the rows go to Into when given.
+    void RunSql(const TTsqlStep& Step, TBatch& Batch, TDbResultSet* Into, bool CountChanges);
+    // Compiles one SQLite statement into St (which the caller frees); Persistent: to be kept.
+    void CompileSql(const String& Sql, sqlite3_stmt*& St, bool Persistent = false);
     void BindParams(sqlite3_stmt* St, TBatch& Batch);
     // Runs a prepared statement; one that makes, changes or drops a table keeps the column ids with it.
     void RunPrepared(sqlite3_stmt* St, TBatch& Batch, TDbResultSet* Into, bool CountChanges);
     void RunStatement(sqlite3_stmt* St, TBatch& Batch, TDbResultSet* Into, bool CountChanges);
     // Reads the rows left of every open cursor into memory and closes their statements.
     void SettleCursors();
-    Variant FirstValue(const String& Sql, TBatch& Batch, std::vector<Variant>* Row = nullptr);
+    Variant FirstValue(const TTsqlStep& Step, TBatch& Batch, std::vector<Variant>* Row = nullptr);
     void Exec(const char* Sql);
     // Inside a transaction: takes the database's write lock for a statement WITH (UPDLOCK).
     void LockForUpdate(const std::vector<String>& Tables);
@@ -161,6 +186,11 @@ private:
     String FTranName;                   // the outermost BEGIN TRAN's name (TranName), or none
     std::vector<String> FSavepoints;    // the transaction's savepoints' names (TranName), oldest first
     std::vector<TPrepared*> FPrepared;  // prepared statements, not owned
+    TSqlitePlanCache FPlans;            // the translations kept
+    TSqliteSchemaVersion FSchema;       // read before each text
+    int64_t FWriteSchema = -1;          // the schema's version when SQLite's transaction began
+    bool FColumnsUncommitted = false;   // FTableColumns has read a schema the transaction changed
+    int64_t FTranslations = 0;
 };
 
 // Frees the table of open sessions when none is open (the module's unload).

@@ -51,27 +51,66 @@ void RequireDeclared(const std::vector<String>& Names, const std::vector<String>
 
 }  // namespace
 
+// What the translation reads of the session is the text and the columns of the tables it names, which
+// the schema's version stands for; a kept plan's key (TSqlitePlanKey) holds the rest. Whatever else
+// the translator is given here must go into the key too.
 TTsqlPlan TSqliteBackend::Translate(StringView Sql) {
     return TranslateTsql(Sql, [this](const String& Table) -> const std::vector<TTsqlColumn>& {
         return FTableColumns.Columns(FDb, Table);
     });
 }
 
-TTsqlPlan TSqliteBackend::Plan(StringView Sql, size_t ParamCount) {
-    RequireOpen();
-    SettleCursors();
-    FLastStatement = String(Sql);
-    TTsqlPlan plan;
+int64_t TSqliteBackend::KeepingSchema() {
+    const int64_t schema = CommittedSchema();
+    return FPlans.Capacity() == 0 ? -1 : schema;
+}
+
+int64_t TSqliteBackend::CommittedSchema() {
+    const int64_t schema = FSchema.Read(FDb);
+    // A transaction that has changed the schema reads versions that, after a rollback, a later change
+    // reaches with another schema: neither the plans made meanwhile nor the tables' columns read for
+    // them are kept past it.
+    const bool uncommitted = FWriting && schema != FWriteSchema;
+    if (uncommitted) {
+        FColumnsUncommitted = true;
+    } else if (FColumnsUncommitted) {
+        FTableColumns.Forget();
+        FColumnsUncommitted = false;
+    }
+    return uncommitted ? -1 : schema;
+}
+
+TTsqlPlan TSqliteBackend::TranslateOrRefuse(StringView Sql) {
     try {
-        plan = Translate(Sql);
+        ++FTranslations;
+        return Translate(Sql);
     } catch (const ETsqlUnsupported& e) {
         FLastError = 0;
         throw EDbError(e.Message(), 0, u"42000", false);
     }
-    if (plan.ParamCount > static_cast<int>(ParamCount)) throw TooFewValues(plan.ParamCount, ParamCount);
+}
+
+std::shared_ptr<TSqliteKeptPlan> TSqliteBackend::Plan(StringView Sql, const std::vector<Variant>& Params) {
+    RequireOpen();
+    SettleCursors();
+    FLastStatement.assign(Sql);
+    const int64_t schema = KeepingSchema();
+    TSqlitePlanKey key;
+    if (schema >= 0) {
+        key = TSqlitePlanKey(Sql, Params);
+        if (std::shared_ptr<TSqliteKeptPlan> kept = FPlans.Find(key, schema)) {
+            // The procedures a batch calls are looked up again: the stand-ins may have changed since.
+            std::vector<String> declared;
+            CheckSteps(kept->Plan().Steps, false, declared, true);
+            return kept;
+        }
+    }
+    TTsqlPlan plan = TranslateOrRefuse(Sql);
+    if (plan.ParamCount > static_cast<int>(Params.size())) throw TooFewValues(plan.ParamCount, Params.size());
     std::vector<String> declared;
     CheckSteps(plan.Steps, StepCount(plan.Steps) > 1, declared, true);
-    return plan;
+    if (schema < 0) return std::make_shared<TSqliteKeptPlan>(std::move(plan));
+    return FPlans.Keep(std::move(key), std::move(plan), schema);
 }
 
 void TSqliteBackend::CheckSteps(const std::vector<TTsqlStep>& Steps, bool Compile, std::vector<String>& Declared,

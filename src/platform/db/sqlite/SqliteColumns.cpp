@@ -389,14 +389,33 @@ bool Prepare(sqlite3* Db, const char* Sql, sqlite3_stmt*& St) {
     return false;
 }
 
+int64_t ReadCookie(sqlite3_stmt* St) {
+    const int64_t v = sqlite3_step(St) == SQLITE_ROW ? sqlite3_column_int64(St, 0) : -1;
+    sqlite3_reset(St);
+    return v;
+}
+
 }  // namespace
 
+int64_t TSqliteSchemaVersion::Read(sqlite3* Db) {
+    if (!Prepare(Db, "PRAGMA schema_version", FMain) || !Prepare(Db, "PRAGMA temp.schema_version", FTemp)) return -1;
+    const int64_t main = ReadCookie(FMain);
+    const int64_t temp = main < 0 ? -1 : ReadCookie(FTemp);
+    if (temp < 0) return -1;
+    // The database's cookie is a 32-bit counter; the temporary schema's, which only this session
+    // changes, stays far below 2^31: one number tells the pairs apart.
+    return static_cast<int64_t>((static_cast<uint64_t>(main) & 0xFFFFFFFFu) << 31 |
+                                (static_cast<uint64_t>(temp) & 0x7FFFFFFFu));
+}
+
+void TSqliteSchemaVersion::Close() noexcept {
+    sqlite3_finalize(std::exchange(FMain, nullptr));
+    sqlite3_finalize(std::exchange(FTemp, nullptr));
+}
+
 const std::vector<TTsqlColumn>& TSqliteTableColumns::Columns(sqlite3* Db, const String& Table) {
-    if (!Prepare(Db, "PRAGMA schema_version", FVersion) ||
-        !Prepare(Db, "SELECT name, type FROM pragma_table_info(?1)", FQuery))
-        return FUnread;
-    const int64_t schema = sqlite3_step(FVersion) == SQLITE_ROW ? sqlite3_column_int64(FVersion, 0) : -1;
-    sqlite3_reset(FVersion);
+    if (!Prepare(Db, "SELECT name, type FROM pragma_table_info(?1)", FQuery)) return FUnread;
+    const int64_t schema = FVersion.Read(Db);
     if (schema < 0) return FUnread;
     // A table's entry is read again in place when the schema has changed since, so that a list
     // handed out earlier stays a valid list.
@@ -415,7 +434,7 @@ const std::vector<TTsqlColumn>& TSqliteTableColumns::Columns(sqlite3* Db, const 
 }
 
 void TSqliteTableColumns::Close() noexcept {
-    sqlite3_finalize(std::exchange(FVersion, nullptr));
+    FVersion.Close();
     sqlite3_finalize(std::exchange(FQuery, nullptr));
     FTables.clear();
 }

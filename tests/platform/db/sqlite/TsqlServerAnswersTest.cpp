@@ -2,8 +2,10 @@
 // (the types of results, date-time comparisons, the text forms of dates, what is stored and how it is
 // rounded, CONVERT's styles, named transactions, trailing blanks, numbers, the collation, the server's
 // UPDATE and DELETE forms and its errors), each run on a fresh database in its own session, with the
-// rows or the error the server gives. The rows the embedded database does not answer as the server yet
-// are listed by name: each of them must still differ, every other row must give the server's answer.
+// rows or the error the server gives: once in a session that keeps no translation, and twice in a
+// session that keeps them, so that a kept translation answers as a fresh one does. The rows the
+// embedded database does not answer as the server yet are listed by name: each of them must still
+// differ, every other row must give the server's answer.
 #include "common/TempFolder.h"
 #include "platform/db/sqlite/SqliteBackend.h"
 #include "platform/db/sqlite/SqliteColumns.h"
@@ -11,6 +13,7 @@
 #include "platform/rtl/DateTime.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <set>
@@ -157,28 +160,79 @@ struct TOutcome {
     bool Differs = false;
 };
 
+// How a row is run: in a session that keeps no translation, and twice in one session that keeps
+// them, the second run from what the first kept (the tables put back between the two).
+enum class TRunMode { Unkept, KeptTwice };
+
 class TsqlServerAnswers : public TempFolderTest {
 protected:
-    // Runs each case on a database of its own and checks it against the list of rows known to differ.
+    // Runs each case on a database of its own, each way a row runs (TRunMode), and checks every run
+    // against the list of rows known to differ.
     void Check(const std::vector<TCase>& Cases, const std::set<std::string>& KnownDifferences) {
         std::set<std::string> ids;
         for (const auto& c : Cases) {
-            SCOPED_TRACE(std::string(c.Id) + ": " + U8(c.Sql));
             EXPECT_TRUE(ids.insert(c.Id).second) << "two rows named " << c.Id;
-            const TOutcome o = Run(c);
             const bool known = KnownDifferences.count(c.Id) != 0;
-            if (known && !o.Differs) ADD_FAILURE() << c.Id << " now answers as the server: remove it from the list";
-            if (!known && o.Differs) ADD_FAILURE() << c.Id << " differs from the server: " << o.Text;
+            for (const TRunMode mode : {TRunMode::Unkept, TRunMode::KeptTwice}) {
+                const std::vector<TOutcome> runs = Run(c, mode);
+                for (size_t i = 0; i < runs.size(); ++i) {
+                    const char* how = mode == TRunMode::Unkept ? "no translation kept"
+                                      : i == 0                 ? "first run, translations kept"
+                                                               : "run again from the translations kept";
+                    SCOPED_TRACE(std::string(c.Id) + " (" + how + "): " + U8(c.Sql));
+                    if (known && !runs[i].Differs)
+                        ADD_FAILURE() << c.Id << " now answers as the server: remove it from the list";
+                    if (!known && runs[i].Differs)
+                        ADD_FAILURE() << c.Id << " differs from the server: " << runs[i].Text;
+                }
+            }
         }
         for (const auto& id : KnownDifferences) EXPECT_TRUE(ids.count(id)) << id << " is not a row of the table";
     }
 
 private:
-    TOutcome Run(const TCase& C) {
+    // SQLite's schema cookie of the session's database, read past the backend.
+    static int64_t SchemaCookie(TSqliteBackend& Db) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(Db.Handle(), "PRAGMA schema_version", -1, &st, nullptr);
+        const int64_t v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+        sqlite3_finalize(st);
+        return v;
+    }
+
+    // The tables put back as kTables makes them, in the same session: their rows again where the
+    // schema is still the one Cookie names, else every table made again.
+    static void Restore(TSqliteBackend& Db, int64_t Cookie) {
+        if (Db.InTransaction()) Db.Rollback();
+        if (SchemaCookie(Db) == Cookie) {
+            for (const char16_t* table : {u"Stamps", u"Codes", u"Numbers", u"Pairs", u"Texts"})
+                Db.Execute(u"DELETE FROM " + String(table));
+            for (const char16_t* s : kTables)
+                if (String(s).rfind(u"INSERT", 0) == 0) Db.Execute(s);
+            return;
+        }
+        const TDbResult tables = Db.Execute(u"SELECT name FROM sysobjects WHERE xtype = 'U'");
+        for (const auto& row : tables.Sets.at(0).Rows) Db.Execute(u"DROP TABLE [" + row.at(0).AsString() + u"]");
+        for (const char16_t* s : kTables) Db.Execute(s);
+    }
+
+    std::vector<TOutcome> Run(const TCase& C, TRunMode Mode) {
         static int n = 0;
         TSqliteBackend db;
+        if (Mode == TRunMode::Unkept) db.SetKeptPlans(0);
         db.Open({{u"Database", Root() + u"/answers-" + IntToStr(++n) + u".db"}, {u"Create", u"1"}});
         for (const char16_t* s : kTables) db.Execute(s);
+        const int64_t tables = SchemaCookie(db);
+        std::vector<TOutcome> out{RunOnce(db, C)};
+        if (Mode == TRunMode::KeptTwice) {
+            Restore(db, tables);
+            out.push_back(RunOnce(db, C));
+        }
+        db.Close();
+        return out;
+    }
+
+    TOutcome RunOnce(TSqliteBackend& Db, const TCase& C) {
         const TAnswer& want = C.Answer;
         std::vector<std::vector<std::string>> wanted;
         for (const auto& row : want.Rows) {
@@ -189,10 +243,9 @@ private:
             want.Error ? "error " + std::to_string(want.Error) + ": " + U8(want.Message) + "..." : RowsText(wanted);
         TDbResult r;
         try {
-            if (C.Setup) db.Execute(C.Setup);
-            r = db.Execute(C.Sql, C.Params);
+            if (C.Setup) Db.Execute(C.Setup);
+            r = Db.Execute(C.Sql, C.Params);
         } catch (const EDbError& e) {
-            db.Close();
             // A refusal is known by its text.
             const bool number = want.Error == kRefusal || want.Error == e.NativeCode;
             const bool same = want.Error && number && Pos(String(want.Message), e.Message()) == 1;
@@ -201,10 +254,8 @@ private:
                     !same};
         } catch (const std::exception& e) {
             // Anything but a database error is a fault of the backend, never the server's answer.
-            db.Close();
             return {"the server gives " + server + "; here " + e.what(), true};
         }
-        db.Close();
         if (want.Error) return {"the server gives " + server + "; here it answers", true};
         std::vector<std::vector<std::string>> got;
         TKind kind = TKind::Unchecked;
