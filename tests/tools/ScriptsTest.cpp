@@ -92,7 +92,9 @@ TEST(Scripts, TheBenchTableStaysInColumnsForEveryRatio) {
         EXPECT_EQ(l.size(), header.size()) << l << "\n" << out;
         for (size_t e : ends) {
             EXPECT_NE(l[e - 1], ' ') << "a cell ends at column " << e << ": " << l << "\n" << out;
-            if (e < l.size()) EXPECT_EQ(l[e], ' ') << "a cell ends at column " << e << ": " << l << "\n" << out;
+            if (e < l.size()) {
+                EXPECT_EQ(l[e], ' ') << "a cell ends at column " << e << ": " << l << "\n" << out;
+            }
         }
     }
     EXPECT_GE(full, 5u) << out;

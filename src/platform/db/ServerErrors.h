@@ -9,6 +9,8 @@ namespace ServerError {
 inline constexpr int IncorrectSyntax = 102;
 // "Must declare the scalar variable ..."
 inline constexpr int UndeclaredVariable = 137;
+// "Incorrect syntax near the keyword 'IS'."
+inline constexpr int SyntaxNearKeyword = 156;
 // "Procedure or function ... expects parameter ..., which was not supplied."
 inline constexpr int ParameterNotSupplied = 201;
 // "Operand type clash: ... is incompatible with ..."
@@ -28,22 +30,33 @@ inline constexpr int TextOverflowedSmallInteger = 244;
 inline constexpr int TextConversion = 245;
 // "The conversion of the varchar value '3000000000' overflowed an int column."
 inline constexpr int TextOverflowedInteger = 248;
+// "Recursive common table expression ... does not contain a top-level UNION ALL operator."
+inline constexpr int RecursionWithoutUnionAll = 252;
 // "... is not a valid style number when converting from datetime to a character string."
 inline constexpr int InvalidDateStyle = 281;
 // "Conversion failed when converting character string to smalldatetime data type."
 inline constexpr int SmallDateTimeText = 295;
 // "The conversion of a varchar data type to a smalldatetime data type resulted in an out-of-range value."
 inline constexpr int SmallDateTimeOutOfRange = 296;
+// "The value 40000 specified for the MAXRECURSION option exceeds the allowed maximum of 32767."
+inline constexpr int MaxRecursionOption = 310;
 // "Adding a value to a 'datetime' column caused an overflow."
 inline constexpr int DateAddOverflow = 517;
 // "Subquery returned more than 1 value. ..." (a subquery used as an expression)
 inline constexpr int SubqueryRows = 512;
+// "The statement terminated. The maximum recursion 100 has been exhausted before statement completion."
+inline constexpr int MaxRecursion = 530;
 // "Invalid length parameter passed to the left function." (also right)
 inline constexpr int InvalidLength = 536;
+// "Invalid length parameter passed to the substring function."
+inline constexpr int SubstringLength = 537;
 // "Explicit conversion from data type date to int is not allowed."
 inline constexpr int ConversionNotAllowed = 529;
 // A SAVE TRANSACTION without a transaction begun.
 inline constexpr int SaveWithoutTransaction = 628;
+// "The ORDER BY clause is invalid in views, inline functions, derived tables, subqueries, and common
+// table expressions, unless TOP, OFFSET or FOR XML is also specified."
+inline constexpr int OrderByInNestedQuery = 1033;
 // The session was chosen as a deadlock's victim (the embedded database: a write conflict that
 // cannot wait); its transaction is rolled back.
 inline constexpr int Deadlock = 1205;
@@ -65,6 +78,8 @@ inline constexpr int CommitWithoutTransaction = 3902;
 inline constexpr int RollbackWithoutTransaction = 3903;
 // The transaction can no longer be committed (the database rolled it back).
 inline constexpr int UncommittableTransaction = 3930;
+// "An expression of non-boolean type specified in a context where a condition is expected, near ..."
+inline constexpr int NonBooleanCondition = 4145;
 // "Cannot find the object ... because it does not exist or you do not have permissions."
 inline constexpr int ObjectNotFound = 4902;
 // "Cannot roll back ... No transaction or savepoint of that name was found."
@@ -86,6 +101,8 @@ inline constexpr int DivideByZero = 8134;
 inline constexpr int TooManyArguments = 8144;
 // "String or binary data would be truncated."
 inline constexpr int Truncated = 8152;
+// "No column name was specified for column 1 of 'C'." (a common table expression, a derived table)
+inline constexpr int NoColumnName = 8155;
 // "The object ... does not exist in database ... or is invalid for this operation."
 inline constexpr int ObjectNotInDatabase = 15009;
 // "There is no text for object ..."

@@ -164,6 +164,8 @@ struct TSqliteBackend::TBatch {
     TDbResult Result;
     // The server's types of the result columns of the statement run now (TTsqlStep::ColumnTypes).
     const std::vector<String>* ColumnTypes = nullptr;
+    // The plan that keeps the statements of the steps, when the session keeps it.
+    TSqliteKeptPlan* Kept = nullptr;
 };
 
 namespace {
@@ -192,6 +194,28 @@ bool HasBoundColumnTypes(const std::vector<String>& Types) {
         if (!type.empty() && type[0] == u'?') return true;
     return false;
 }
+
+// The statement of a step for one run: the one its kept plan holds, taken out while it runs, else
+// none (to be compiled for the run); handed back to the plan after the run, or finalized without one.
+class TStepStatement {
+public:
+    TStepStatement(TSqliteKeptPlan* Plan, const TTsqlStep& Step)
+        : St(Plan ? Plan->Take(Step) : nullptr), plan(Plan), step(Step) {}
+    ~TStepStatement() {
+        if (plan) plan->Give(step, St);
+        else sqlite3_finalize(St);
+    }
+    TStepStatement(const TStepStatement&) = delete;
+    TStepStatement& operator=(const TStepStatement&) = delete;
+    // For a cursor that reads it and hands it back itself.
+    sqlite3_stmt* Release() { return std::exchange(St, nullptr); }
+
+    sqlite3_stmt* St;
+
+private:
+    TSqliteKeptPlan* plan;
+    const TTsqlStep& step;
+};
 
 // The result types of the statement run now, for as long as it runs.
 class TColumnTypesScope {
@@ -222,10 +246,13 @@ private:
 // statement runs in the session's snapshot of the database from its first step on, so the rows are
 // those it would have read all at once. Before the session runs anything else, the rows left are read
 // into memory and the statement closed (Settle): nothing else ever finds it open, and the session's
-// server variables (@@ROWCOUNT, @@ERROR) are set as by a statement read whole.
+// server variables (@@ROWCOUNT, @@ERROR) are set as by a statement read whole. A statement of a kept
+// plan goes back to the plan when it closes (while the plan is still kept), else it is finalized.
 class TSqliteBackend::TCursor : public TDbCursor {
 public:
-    TCursor(TSqliteBackend& Session, sqlite3_stmt* St) : FSession(&Session), FSt(St) {
+    TCursor(TSqliteBackend& Session, sqlite3_stmt* St, const std::shared_ptr<TSqliteKeptPlan>& Kept,
+            const TTsqlStep& Step)
+        : FSession(&Session), FSt(St), FKept(Kept), FStep(&Step) {
         Session.FCursors.push_back(this);
     }
     ~TCursor() override;
@@ -251,11 +278,13 @@ private:
 
     TSqliteBackend* FSession;
     sqlite3_stmt* FSt;
-    std::vector<TFieldType> FTypes;       // as each column is read
-    std::vector<size_t> FBooleanAt;       // the columns converted to bit
-    std::vector<TSqliteDateMemo> FDates;  // the last date of each column
-    std::vector<int> FPads;               // the length each column's texts are padded to
-    bool FOnRow = false;                  // the statement stands on a row not read yet
+    std::weak_ptr<TSqliteKeptPlan> FKept;  // the plan the statement goes back to
+    const TTsqlStep* FStep;                // its step in that plan
+    std::vector<TFieldType> FTypes;        // as each column is read
+    std::vector<size_t> FBooleanAt;        // the columns converted to bit
+    std::vector<TSqliteDateMemo> FDates;   // the last date of each column
+    std::vector<int> FPads;                // the length each column's texts are padded to
+    bool FOnRow = false;                   // the statement stands on a row not read yet
     bool FStepping = false;
     int64_t FRows = 0;
     std::deque<TDbRow> FAhead;  // rows read by Settle
@@ -263,14 +292,15 @@ private:
 };
 
 // A text of one statement, translated once, its SQLite statement prepared at the first run and kept
-// for the next ones. Each run does what Execute does with the text: the open cursors settled, the
-// statement recorded, the values counted, the UPDLOCK tables locked, the values bound, the rows
-// read whole. When the session closes the SQLite statement goes; a run on the reopened session
-// prepares it again.
+// for the next ones, both made again when the schema's version has changed since (CommittedSchema). Each run does what
+// Execute does with the text: the open cursors settled, the statement recorded, the values counted, the UPDLOCK tables
+// locked, the values bound, the rows read whole. When the session closes the SQLite statement goes; a run on the
+// reopened session prepares it again.
 class TSqliteBackend::TPrepared : public TDbStatement {
 public:
-    TPrepared(TSqliteBackend& Session, String Text, TTsqlPlan Plan)
-        : FSession(&Session), FText(std::move(Text)), FStep(std::move(Plan.Steps[0])), FParamCount(Plan.ParamCount) {
+    TPrepared(TSqliteBackend& Session, String Text, TTsqlPlan Plan, int64_t Schema)
+        : FSession(&Session), FText(std::move(Text)), FStep(std::move(Plan.Steps[0])), FParamCount(Plan.ParamCount),
+          FSchema(Schema) {
         Session.FPrepared.push_back(this);
     }
     ~TPrepared() override {
@@ -299,6 +329,7 @@ private:
     String FText;
     TTsqlStep FStep;
     int FParamCount;
+    int64_t FSchema;  // the schema's version FStep was translated at
     sqlite3_stmt* FSt = nullptr;
 };
 
@@ -308,9 +339,19 @@ TDbResult TSqliteBackend::TPrepared::Execute(const std::vector<Variant>& Params)
     session.RequireOpen();
     session.SettleCursors();
     session.FLastStatement = FText;
+    const int64_t schema = session.CommittedSchema();
+    if (schema < 0 || schema != FSchema) {
+        TTsqlPlan plan = session.TranslateOrRefuse(FText);
+        // A text of one statement stays one whatever the schema holds.
+        if (plan.Steps.size() != 1 || plan.Steps[0].Kind != TTsqlStepKind::Sql) return session.Execute(FText, Params);
+        Finalize();
+        FStep = std::move(plan.Steps[0]);
+        FParamCount = plan.ParamCount;
+        FSchema = schema;
+    }
     if (FParamCount > static_cast<int>(Params.size())) throw TooFewValues(FParamCount, Params.size());
     if (!FStep.LockTables.empty()) session.LockForUpdate(FStep.LockTables);
-    if (!FSt) session.CompileSql(FStep.Sql, FSt);
+    if (!FSt) session.CompileSql(FStep.Sql, FSt, true);
     TBatch batch{Params, {}, {}};
     const TColumnTypesScope types(batch.ColumnTypes, Params, FStep.ColumnTypes);
     TDbResultSet set;
@@ -346,7 +387,10 @@ TSqliteBackend::TCursor::~TCursor() {
 }
 
 void TSqliteBackend::TCursor::Close() noexcept {
-    if (FSt) sqlite3_finalize(FSt);
+    if (FSt) {
+        if (const auto kept = FKept.lock()) kept->Give(*FStep, FSt);
+        else sqlite3_finalize(FSt);
+    }
     FSt = nullptr;
     FOnRow = false;
     if (!FSession) return;
@@ -535,8 +579,12 @@ void TSqliteBackend::Open(const TDbParams& Params) {
     }
     FTranCount = 0;
     FWriting = false;
+    FWriteSchema = -1;
+    FColumnsUncommitted = false;
     FLastRowCount = 0;
     FLastError = 0;
+    FIdentity.reset();
+    FScopeIdentity.reset();
     FNoCount = false;
     FSavepoints.clear();
     FSpid = NextSpid++;
@@ -550,6 +598,8 @@ void TSqliteBackend::Close() noexcept {
     for (TCursor* c : FCursors) c->Detach();  // still stepping: the statement closes the session itself
     FCursors.clear();
     for (TPrepared* p : FPrepared) p->Finalize();
+    FPlans.Clear();
+    FSchema.Close();
     {
         std::lock_guard lock(SessionsLock());
         Sessions().erase(FSpid);
@@ -616,19 +666,24 @@ void TSqliteBackend::Rollback() {
     FTranCount = 0;
     FSavepoints.clear();
     const bool writing = std::exchange(FWriting, false);
-    if (writing && !sqlite3_get_autocommit(FDb)) Exec("ROLLBACK");
+    if (writing && !sqlite3_get_autocommit(FDb)) {
+        const auto seeds = IdentitySeeds();
+        Exec("ROLLBACK");
+        KeepIdentitySeeds(seeds);
+    }
 }
 
 TDbResult TSqliteBackend::Execute(StringView Sql, const std::vector<Variant>& Params) {
-    const TTsqlPlan plan = Plan(Sql, Params.size());
-    TBatch batch{Params, {}, {}};
-    RunSteps(plan.Steps, batch);
+    const std::shared_ptr<TSqliteKeptPlan> kept = Plan(Sql, Params);
+    TBatch batch{Params, {}, {}, {}, kept.get()};
+    RunSteps(kept->Plan().Steps, batch);
     return std::move(batch.Result);
 }
 
 std::unique_ptr<TDbCursor> TSqliteBackend::OpenCursor(StringView Sql, const std::vector<Variant>& Params) {
-    const TTsqlPlan plan = Plan(Sql, Params.size());
-    TBatch batch{Params, {}, {}};
+    const std::shared_ptr<TSqliteKeptPlan> kept = Plan(Sql, Params);
+    const TTsqlPlan& plan = kept->Plan();
+    TBatch batch{Params, {}, {}, {}, kept.get()};
     // One statement is read as the rows are asked for, where readers never hold up the writers of
     // other sessions (a write-ahead log); a batch of several steps is run whole.
     if (!FWal || plan.Steps.size() != 1 || plan.Steps[0].Kind != TTsqlStepKind::Sql) {
@@ -637,14 +692,15 @@ std::unique_ptr<TDbCursor> TSqliteBackend::OpenCursor(StringView Sql, const std:
     }
     const TTsqlStep& step = plan.Steps[0];
     if (!step.LockTables.empty()) LockForUpdate(step.LockTables);
-    TStatement st;
-    PrepareSql(step.Sql, batch, st.St);
+    TStepStatement st(kept.get(), step);
+    if (!st.St) CompileSql(step.Sql, st.St, true);
+    BindParams(st.St, batch);
     if (!sqlite3_stmt_readonly(st.St)) BeginWrite();
     if (sqlite3_column_count(st.St) == 0) {
         RunPrepared(st.St, batch, nullptr, true);
         return nullptr;
     }
-    auto cursor = std::make_unique<TCursor>(*this, std::exchange(st.St, nullptr));
+    auto cursor = std::make_unique<TCursor>(*this, st.Release(), kept, step);
     cursor->Start(step.BooleanColumns, HasBoundColumnTypes(step.ColumnTypes)
                                            ? BoundColumnTypes(step.ColumnTypes, batch.Params)
                                            : step.ColumnTypes);
@@ -654,6 +710,7 @@ std::unique_ptr<TDbCursor> TSqliteBackend::OpenCursor(StringView Sql, const std:
 std::unique_ptr<TDbStatement> TSqliteBackend::Prepare(StringView Sql) {
     RequireOpen();
     // A text the translator refuses, or a batch, runs through Execute, which reports and runs it as ever.
+    const int64_t schema = CommittedSchema();
     TTsqlPlan plan;
     try {
         plan = Translate(Sql);
@@ -661,7 +718,7 @@ std::unique_ptr<TDbStatement> TSqliteBackend::Prepare(StringView Sql) {
         return TDbBackend::Prepare(Sql);
     }
     if (plan.Steps.size() != 1 || plan.Steps[0].Kind != TTsqlStepKind::Sql) return TDbBackend::Prepare(Sql);
-    return std::make_unique<TPrepared>(*this, String(Sql), std::move(plan));
+    return std::make_unique<TPrepared>(*this, String(Sql), std::move(plan), schema);
 }
 
 std::vector<TDbProcParam> TSqliteBackend::ProcedureParams(StringView Schema, StringView Name) {
@@ -679,9 +736,9 @@ void TSqliteBackend::RunSteps(const std::vector<TTsqlStep>& Steps, TBatch& Batch
     for (const auto& s : Steps) RunStep(s, Batch);
 }
 
-Variant TSqliteBackend::FirstValue(const String& Sql, TBatch& Batch, std::vector<Variant>* Row) {
+Variant TSqliteBackend::FirstValue(const TTsqlStep& Step, TBatch& Batch, std::vector<Variant>* Row) {
     TDbResultSet set;
-    RunSql(Sql, Batch, &set, false);
+    RunSql(Step, Batch, &set, false);
     if (Row) *Row = set.Rows.empty() ? std::vector<Variant>(set.Columns.size(), Null()) : set.Rows[0];
     return set.Rows.empty() || set.Rows[0].empty() ? Null() : set.Rows[0][0];
 }
@@ -693,7 +750,7 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
         TDbResultSet set;
         {
             const TColumnTypesScope types(Batch.ColumnTypes, Batch.Params, Step.ColumnTypes);
-            RunSql(Step.Sql, Batch, &set, true);
+            RunSql(Step, Batch, &set, true);
         }
         MarkBooleanColumns(set, Step.BooleanColumns);
         if (!set.Columns.empty()) Batch.Result.Sets.push_back(std::move(set));
@@ -705,7 +762,7 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
         TDbResultSet set;
         {
             const TColumnTypesScope types(Batch.ColumnTypes, Batch.Params, Step.ColumnTypes);
-            RunSql(Step.Sql, Batch, &set, false);
+            RunSql(Step, Batch, &set, false);
         }
         if (set.Rows.empty()) return;
         const std::vector<Variant>& row = set.Rows.back();
@@ -717,7 +774,7 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
         for (const auto& n : Step.Names) Batch.Variables[UpperCase(n)] = Null();
         return;
     case TTsqlStepKind::If: {
-        const Variant v = FirstValue(Step.Sql, Batch);
+        const Variant v = FirstValue(Step, Batch);
         RunSteps(!v.IsNull() && v.AsInt64() != 0 ? Step.Then : Step.Else, Batch);
         return;
     }
@@ -726,6 +783,7 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
         // Only the outermost transaction's name counts: a nested BEGIN TRAN's is not kept.
         const bool outermost = FTranCount == 0;
         StartTransaction();
+        FLastRowCount = 0;
         if (outermost && !Step.Names.empty()) FTranName = TranName(Step.Names[0]);
         return;
     }
@@ -733,6 +791,7 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
         if (FTranCount == 1) Commit();
         else if (FTranCount > 1) --FTranCount;
         else Commit();  // raises: no transaction
+        FLastRowCount = 0;
         return;
     case TTsqlStepKind::RollbackTran: {
         if (Step.Names.empty()) return Rollback();
@@ -751,7 +810,11 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
         // The savepoints made after it are gone; it stays. Before the first write nothing was
         // written since it.
         const size_t at = static_cast<size_t>(FSavepoints.rend() - it) - 1;
-        if (FWriting) Exec(("ROLLBACK TO " + SqliteSavepoint(at)).c_str());
+        if (FWriting) {
+            const auto seeds = IdentitySeeds();
+            Exec(("ROLLBACK TO " + SqliteSavepoint(at)).c_str());
+            KeepIdentitySeeds(seeds);
+        }
         FSavepoints.resize(at + 1);
         return;
     }
@@ -768,14 +831,22 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
         // Before the first write the savepoint is only noted: BeginWrite makes it.
         if (FWriting) Exec(("SAVEPOINT " + SqliteSavepoint(FSavepoints.size() - 1)).c_str());
         return;
-    case TTsqlStepKind::SetLockTimeout: SetLockTimeout(static_cast<int>(Step.Number)); return;
+    // SET of an option leaves no rows counted.
+    case TTsqlStepKind::SetLockTimeout:
+        SetLockTimeout(static_cast<int>(Step.Number));
+        FLastRowCount = 0;
+        return;
     case TTsqlStepKind::SetIsolation:
         // Readers see the last committed state and never wait, in every isolation level the
         // library asks for.
+        FLastRowCount = 0;
         return;
-    case TTsqlStepKind::SetNoCount: FNoCount = Step.Number != 0; return;
+    case TTsqlStepKind::SetNoCount:
+        FNoCount = Step.Number != 0;
+        FLastRowCount = 0;
+        return;
     case TTsqlStepKind::InputBuffer: {
-        const Variant spid = FirstValue(Step.Sql, Batch);
+        const Variant spid = FirstValue(Step, Batch);
         String text;
         bool found = false;
         {
@@ -801,7 +872,7 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
         std::vector<TSqliteProcArg> args;
         if (!Step.Sql.empty()) {
             std::vector<Variant> row;
-            FirstValue(Step.Sql, Batch, &row);
+            FirstValue(Step, Batch, &row);
             for (size_t i = 0; i < row.size(); ++i) {
                 TSqliteProcArg a{Step.Names[i + 1], row[i], i < Step.Outputs.size() && !Step.Outputs[i].empty()};
                 if (a.Name.empty() && !entry->Params.empty()) {
@@ -813,16 +884,20 @@ void TSqliteBackend::RunStep(const TTsqlStep& Step, TBatch& Batch) {
                 args.push_back(std::move(a));
             }
         }
-        // The stand-in's own statements do not replace the call, also when it fails.
+        // The stand-in's own statements do not replace the call, also when it fails, nor the
+        // identity value of the batch's own scope.
         const String statement = FLastStatement;
+        const std::optional<int64_t> scopeIdentity = FScopeIdentity;
         TDbResult r;
         try {
             r = entry->Procedure(*this, args);
         } catch (...) {
             FLastStatement = statement;
+            FScopeIdentity = scopeIdentity;
             throw;
         }
         FLastStatement = statement;
+        FScopeIdentity = scopeIdentity;
         for (size_t i = 0; i < args.size() && i < Step.Outputs.size(); ++i)
             if (!Step.Outputs[i].empty()) Batch.Variables[UpperCase(Step.Outputs[i])] = args[i].Value;
         // A stand-in that returns ends normally: status 0, as a procedure without RETURN.
@@ -855,6 +930,8 @@ void TSqliteBackend::BeginWrite() {
         Fail(rc);
     }
     FWriting = true;
+    // What is translated after the transaction changes the schema is not kept (KeepingSchema).
+    FWriteSchema = FSchema.Read(FDb);
     for (size_t i = 0; i < FSavepoints.size(); ++i) Exec(("SAVEPOINT " + SqliteSavepoint(i)).c_str());
 }
 
@@ -869,19 +946,16 @@ bool TSqliteBackend::OtherStatementOpen(sqlite3_stmt* St) const {
     return false;
 }
 
-void TSqliteBackend::RunSql(const String& Sql, TBatch& Batch, TDbResultSet* Into, bool CountChanges) {
-    TStatement st;
-    PrepareSql(Sql, Batch, st.St);
+void TSqliteBackend::RunSql(const TTsqlStep& Step, TBatch& Batch, TDbResultSet* Into, bool CountChanges) {
+    TStepStatement st(Batch.Kept, Step);
+    if (!st.St) CompileSql(Step.Sql, st.St, Batch.Kept != nullptr);
+    BindParams(st.St, Batch);
     RunPrepared(st.St, Batch, Into, CountChanges);
 }
 
-void TSqliteBackend::PrepareSql(const String& Sql, TBatch& Batch, sqlite3_stmt*& St) {
-    CompileSql(Sql, St);
-    BindParams(St, Batch);
-}
-
-void TSqliteBackend::CompileSql(const String& Sql, sqlite3_stmt*& St) {
-    const int rc = sqlite3_prepare16_v2(FDb, Sql.data(), static_cast<int>(Sql.size() * 2), &St, nullptr);
+void TSqliteBackend::CompileSql(const String& Sql, sqlite3_stmt*& St, bool Persistent) {
+    const int rc = sqlite3_prepare16_v3(FDb, Sql.data(), static_cast<int>(Sql.size() * 2),
+                                        Persistent ? SQLITE_PREPARE_PERSISTENT : 0, &St, nullptr);
     if (rc != SQLITE_OK) {
         FLastError = NativeErrorOf(rc);
         Fail(rc);
@@ -944,6 +1018,7 @@ void TSqliteBackend::RunStatement(sqlite3_stmt* St, TBatch& Batch, TDbResultSet*
         described = true;
         if (Into) Into->Columns = DescribeSqliteColumns(St, HaveRow, Batch.ColumnTypes, &pads);
     };
+    BeginValues();
     for (int rc = FirstStep(St);; rc = sqlite3_step(St)) {
         if (rc != SQLITE_ROW) {
             if (rc != SQLITE_DONE) {
@@ -963,6 +1038,7 @@ void TSqliteBackend::RunStatement(sqlite3_stmt* St, TBatch& Batch, TDbResultSet*
         Into->Rows.push_back(std::move(row));
     }
     if (!described && columns > 0) describe(false);
+    EndValues(St);
     FLastError = 0;
     if (columns > 0) {
         FLastRowCount = rows;

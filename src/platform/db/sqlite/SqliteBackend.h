@@ -23,20 +23,31 @@
 // make (a missing table, a constraint) comes from the statement that meets it, after the
 // statements before it, as on the server.
 //
+// Kept translations: a session keeps the plans of the texts it runs (SqlitePlanCache.h), with their
+// SQLite statements prepared, keyed by the text and the kinds of the values bound, for the version of
+// the schema they were made at. Before each text the session reads the schema's version: a change of
+// the schema, by this session or another connection, is seen there and the plans kept go. Inside a
+// transaction that has changed the schema itself, nothing is kept or taken from them: what it made
+// may yet be rolled back, and the version number with it.
+//
 // Parameters: "Database" the file; "Create" "1" makes a missing file (otherwise opening a missing
 // file fails). Other parameters (HostName, User_Name, Password) are accepted and not used.
 //
 // TSqliteBackend is implemented in SqliteBackend.cpp (the session, its transactions and the running
 // of statements), SqliteBatchPlan.cpp (the translation and the checks of a batch) and
-// SqliteSessionFunctions.cpp (what each session installs on its connection); the values, the
+// SqliteSessionFunctions.cpp (what each session installs on its connection, and the identity values
+// its statements leave); the values, the
 // comparison rules and the helpers they share are SqliteBackendInternal.h.
 #pragma once
 
 #include "platform/db/DbBackend.h"
 #include "platform/db/sqlite/SqliteColumns.h"
+#include "platform/db/sqlite/SqlitePlanCache.h"
 
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -58,7 +69,8 @@ public:
     TDbResult Execute(StringView Sql, const std::vector<Variant>& Params = {}) override;
     std::unique_ptr<TDbCursor> OpenCursor(StringView Sql, const std::vector<Variant>& Params = {}) override;
     // One statement is translated once and kept prepared; each run binds its values, steps it and
-    // resets it. A batch of several steps runs through Execute each time.
+    // resets it, translated again first when the schema has changed since. A batch of several steps
+    // runs through Execute each time.
     std::unique_ptr<TDbStatement> Prepare(StringView Sql) override;
     void StartTransaction() override;
     void Commit() override;
@@ -77,6 +89,11 @@ public:
     int TranCount() const { return FTranCount; }
     int XactState() const;
     int64_t LastRowCount() const { return FLastRowCount; }
+    // The last identity value the session's inserts gave (@@IDENTITY), and the last of the statements
+    // the batch runs itself, not those of a procedure it calls (SCOPE_IDENTITY()); none after an
+    // insert into a table without an identity column.
+    std::optional<int64_t> LastIdentity() const { return FIdentity; }
+    std::optional<int64_t> ScopeIdentity() const { return FScopeIdentity; }
     int LastError() const { return FLastError; }
     sqlite3* Handle() const { return FDb; }
 
@@ -85,28 +102,44 @@ public:
     // 1222 after the lock time-out, leaving the transaction as it was.
     void BeginWrite();
 
+    // The most translations the session keeps (0: none, every text is translated each time it runs);
+    // TSqlitePlanCache::DefaultCapacity unless set.
+    void SetKeptPlans(size_t Count) { FPlans.SetCapacity(Count); }
+    size_t KeptPlans() const { return FPlans.Size(); }
+    // The texts the session has translated since it was made (each run of a text not kept counts).
+    int64_t Translations() const { return FTranslations; }
+
 private:
     struct TBatch;
     class TCursor;
     class TPrepared;
     // The translation of a text, told the columns of the database's tables (see TTsqlTableColumns).
     TTsqlPlan Translate(StringView Sql);
-    // The translation of a text with that many parameter values; the session's cursors settled.
-    TTsqlPlan Plan(StringView Sql, size_t ParamCount);
+    // The checked plan of a text run with Params, kept or translated now; the session's cursors
+    // settled, the text recorded as the last statement.
+    std::shared_ptr<TSqliteKeptPlan> Plan(StringView Sql, const std::vector<Variant>& Params);
+    // The translation of a text, refused as the server refuses a statement where the translator
+    // cannot serve it.
+    TTsqlPlan TranslateOrRefuse(StringView Sql);
+    // The version of the schema the session's plans are kept for now; -1 when none may be kept or
+    // taken (see the head of this file). Read before each text.
+    int64_t KeepingSchema();
+    // The schema's version, -1 inside a transaction that has changed the schema (or when it cannot be
+    // read): what is translated then holds only as long as the transaction.
+    int64_t CommittedSchema();
     void RunSteps(const std::vector<TTsqlStep>& Steps, TBatch& Batch);
     void RunStep(const TTsqlStep& Step, TBatch& Batch);
-    // Runs one SQLite statement; the rows go to Into when given.
-    void RunSql(const String& Sql, TBatch& Batch, TDbResultSet* Into, bool CountChanges);
-    // Prepares one SQLite statement into St (which the caller frees) and binds its parameters.
-    void PrepareSql(const String& Sql, TBatch& Batch, sqlite3_stmt*& St);
-    void CompileSql(const String& Sql, sqlite3_stmt*& St);
+    // Runs the SQLite statement of a step; the rows go to Into when given.
+    void RunSql(const TTsqlStep& Step, TBatch& Batch, TDbResultSet* Into, bool CountChanges);
+    // Compiles one SQLite statement into St (which the caller frees); Persistent: to be kept.
+    void CompileSql(const String& Sql, sqlite3_stmt*& St, bool Persistent = false);
     void BindParams(sqlite3_stmt* St, TBatch& Batch);
     // Runs a prepared statement; one that makes, changes or drops a table keeps the column ids with it.
     void RunPrepared(sqlite3_stmt* St, TBatch& Batch, TDbResultSet* Into, bool CountChanges);
     void RunStatement(sqlite3_stmt* St, TBatch& Batch, TDbResultSet* Into, bool CountChanges);
     // Reads the rows left of every open cursor into memory and closes their statements.
     void SettleCursors();
-    Variant FirstValue(const String& Sql, TBatch& Batch, std::vector<Variant>* Row = nullptr);
+    Variant FirstValue(const TTsqlStep& Step, TBatch& Batch, std::vector<Variant>* Row = nullptr);
     void Exec(const char* Sql);
     // Inside a transaction: takes the database's write lock for a statement WITH (UPDLOCK).
     void LockForUpdate(const std::vector<String>& Tables);
@@ -123,6 +156,14 @@ private:
     void CheckCompiles(const String& Sql, const std::vector<String>& Declared);
     void SetLockTimeout(int Ms);
     void RegisterFunctions();
+    // The session's values a statement sets (SqliteSessionFunctions.cpp): BeginValues before it
+    // runs, EndValues after it ran (or failed) with the rows it changed or read.
+    void BeginValues();
+    void EndValues(sqlite3_stmt* St);
+    // The identity values the transaction gave, which a rollback does not give back: read before
+    // SQLite's ROLLBACK (or ROLLBACK TO) and written again after it.
+    std::vector<std::pair<String, int64_t>> IdentitySeeds();
+    void KeepIdentitySeeds(const std::vector<std::pair<String, int64_t>>& Seeds);
     void RequireOpen() const;
     [[noreturn]] void Fail(int Rc) const;
 
@@ -132,6 +173,10 @@ private:
     int FLockTimeout = -1;
     int64_t FLastRowCount = 0;
     int FLastError = 0;
+    std::optional<int64_t> FIdentity, FScopeIdentity;
+    // The rows the statement running now inserted: the table and the row id of the last of each run
+    // of rows into one table, in order (SQLite's update hook).
+    std::vector<std::pair<std::string, int64_t>> FInserted;
     bool FNoCount = false;
     bool FWriting = false;  // the transaction has begun SQLite's, holding the write lock
     bool FWal = false;      // the database keeps a write-ahead log
@@ -141,6 +186,11 @@ private:
     String FTranName;                   // the outermost BEGIN TRAN's name (TranName), or none
     std::vector<String> FSavepoints;    // the transaction's savepoints' names (TranName), oldest first
     std::vector<TPrepared*> FPrepared;  // prepared statements, not owned
+    TSqlitePlanCache FPlans;            // the translations kept
+    TSqliteSchemaVersion FSchema;       // read before each text
+    int64_t FWriteSchema = -1;          // the schema's version when SQLite's transaction began
+    bool FColumnsUncommitted = false;   // FTableColumns has read a schema the transaction changed
+    int64_t FTranslations = 0;
 };
 
 // Frees the table of open sessions when none is open (the module's unload).

@@ -38,29 +38,79 @@ bool IsMissingConstruct(const char* Message) {
     return false;
 }
 
+[[noreturn]] void Undeclared(const String& Variable) {
+    throw EDbError(u"Must declare the scalar variable \"" + Variable + u"\".", ServerError::UndeclaredVariable,
+                   u"42000", false);
+}
+
+// A variable is declared before a value is set into it, whether the statement runs or not.
+void RequireDeclared(const std::vector<String>& Names, const std::vector<String>& Declared) {
+    for (const String& n : Names)
+        if (std::find(Declared.begin(), Declared.end(), UpperCase(n)) == Declared.end()) Undeclared(n);
+}
+
 }  // namespace
 
+// What the translation reads of the session is the text and the columns of the tables it names, which
+// the schema's version stands for; a kept plan's key (TSqlitePlanKey) holds the rest. Whatever else
+// the translator is given here must go into the key too.
 TTsqlPlan TSqliteBackend::Translate(StringView Sql) {
     return TranslateTsql(Sql, [this](const String& Table) -> const std::vector<TTsqlColumn>& {
         return FTableColumns.Columns(FDb, Table);
     });
 }
 
-TTsqlPlan TSqliteBackend::Plan(StringView Sql, size_t ParamCount) {
-    RequireOpen();
-    SettleCursors();
-    FLastStatement = String(Sql);
-    TTsqlPlan plan;
+int64_t TSqliteBackend::KeepingSchema() {
+    const int64_t schema = CommittedSchema();
+    return FPlans.Capacity() == 0 ? -1 : schema;
+}
+
+int64_t TSqliteBackend::CommittedSchema() {
+    const int64_t schema = FSchema.Read(FDb);
+    // A transaction that has changed the schema reads versions that, after a rollback, a later change
+    // reaches with another schema: neither the plans made meanwhile nor the tables' columns read for
+    // them are kept past it.
+    const bool uncommitted = FWriting && schema != FWriteSchema;
+    if (uncommitted) {
+        FColumnsUncommitted = true;
+    } else if (FColumnsUncommitted) {
+        FTableColumns.Forget();
+        FColumnsUncommitted = false;
+    }
+    return uncommitted ? -1 : schema;
+}
+
+TTsqlPlan TSqliteBackend::TranslateOrRefuse(StringView Sql) {
     try {
-        plan = Translate(Sql);
+        ++FTranslations;
+        return Translate(Sql);
     } catch (const ETsqlUnsupported& e) {
         FLastError = 0;
         throw EDbError(e.Message(), 0, u"42000", false);
     }
-    if (plan.ParamCount > static_cast<int>(ParamCount)) throw TooFewValues(plan.ParamCount, ParamCount);
+}
+
+std::shared_ptr<TSqliteKeptPlan> TSqliteBackend::Plan(StringView Sql, const std::vector<Variant>& Params) {
+    RequireOpen();
+    SettleCursors();
+    FLastStatement.assign(Sql);
+    const int64_t schema = KeepingSchema();
+    TSqlitePlanKey key;
+    if (schema >= 0) {
+        key = TSqlitePlanKey(Sql, Params);
+        if (std::shared_ptr<TSqliteKeptPlan> kept = FPlans.Find(key, schema)) {
+            // The procedures a batch calls are looked up again: the stand-ins may have changed since.
+            std::vector<String> declared;
+            CheckSteps(kept->Plan().Steps, false, declared, true);
+            return kept;
+        }
+    }
+    TTsqlPlan plan = TranslateOrRefuse(Sql);
+    if (plan.ParamCount > static_cast<int>(Params.size())) throw TooFewValues(plan.ParamCount, Params.size());
     std::vector<String> declared;
     CheckSteps(plan.Steps, StepCount(plan.Steps) > 1, declared, true);
-    return plan;
+    if (schema < 0) return std::make_shared<TSqliteKeptPlan>(std::move(plan));
+    return FPlans.Keep(std::move(key), std::move(plan), schema);
 }
 
 void TSqliteBackend::CheckSteps(const std::vector<TTsqlStep>& Steps, bool Compile, std::vector<String>& Declared,
@@ -69,8 +119,9 @@ void TSqliteBackend::CheckSteps(const std::vector<TTsqlStep>& Steps, bool Compil
         if (!Runs) {
             // A statement of IF or ELSE runs only as the data decide, and then meets what it
             // lacks itself (a procedure missing, as on the server): only its variables count.
-            if (step.Kind == TTsqlStepKind::Declare || step.Kind == TTsqlStepKind::Assign)
+            if (step.Kind == TTsqlStepKind::Declare)
                 for (const String& n : step.Names) Declared.push_back(UpperCase(n));
+            if (step.Kind == TTsqlStepKind::Assign) RequireDeclared(step.Names, Declared);
             CheckSteps(step.Then, Compile, Declared, false);
             CheckSteps(step.Else, Compile, Declared, false);
             continue;
@@ -89,9 +140,8 @@ void TSqliteBackend::CheckSteps(const std::vector<TTsqlStep>& Steps, bool Compil
             break;
         }
         case TTsqlStepKind::Assign:
+            RequireDeclared(step.Names, Declared);
             if (Compile) CheckCompiles(step.Sql, Declared);
-            // A variable set without DECLARE is served as one declared there.
-            for (const String& n : step.Names) Declared.push_back(UpperCase(n));
             break;
         case TTsqlStepKind::Sql:
         case TTsqlStepKind::If:
@@ -122,8 +172,6 @@ void TSqliteBackend::CheckCompiles(const String& Sql, const std::vector<String>&
         const char* name = sqlite3_bind_parameter_name(st.St, i);
         if (!name || name[0] != '@') continue;
         const String variable = Utf8ToString(name);
-        if (std::find(Declared.begin(), Declared.end(), UpperCase(variable)) == Declared.end())
-            throw EDbError(u"Must declare the scalar variable \"" + variable + u"\".", ServerError::UndeclaredVariable,
-                           u"42000", false);
+        if (std::find(Declared.begin(), Declared.end(), UpperCase(variable)) == Declared.end()) Undeclared(variable);
     }
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -45,6 +46,9 @@ struct TSchemaCache {
 
 using TRowSource = TRows (*)(sqlite3* Db, TSchemaCache& Cache);
 
+// An object's type code as the server's char(2) holds it: 'U ', 'PK'.
+String XType(const String& Code) { return Code.size() < 2 ? Code + String(2 - Code.size(), u' ') : Code; }
+
 template <typename F> TRows SchemaRows(sqlite3* Db, TSchemaCache& Cache, unsigned Part, F Make) {
     TSessionCatalog::TPart& session = Cache.Session->Parts[Part == SchemaObjects ? 0 : Part == SchemaColumns ? 1 : 2];
     int version = -1;
@@ -70,12 +74,12 @@ TRows ServerObjectRows(sqlite3*, TSchemaCache&) {
     const auto& procs = SqliteProcedures();
     for (size_t i = 0; i < procs.size(); ++i)
         if (procs[i].Scope == TSqliteObjectScope::Database)
-            rows.push_back({FirstProcedureId + static_cast<int64_t>(i), procs[i].Name, String(u"P")});
+            rows.push_back({FirstProcedureId + static_cast<int64_t>(i), procs[i].Name, XType(u"P")});
     const auto& fns = SqliteFunctions();
     for (size_t i = 0; i < fns.size(); ++i) {
         bool seen = false;  // a function registered for several argument counts is one object
         for (size_t j = 0; j < i; ++j) seen = seen || SameText(fns[j].Name, fns[i].Name);
-        if (!seen) rows.push_back({FirstFunctionId + static_cast<int64_t>(i), fns[i].Name, String(u"FN")});
+        if (!seen) rows.push_back({FirstFunctionId + static_cast<int64_t>(i), fns[i].Name, XType(u"FN")});
     }
     return std::make_shared<const std::vector<TRow>>(std::move(rows));
 }
@@ -96,7 +100,7 @@ TRows ServerObjectParamRows(sqlite3*, TSchemaCache&) {
 TRows SchemaObjectRows(sqlite3* Db, TSchemaCache& Cache) {
     return SchemaRows(Db, Cache, SchemaObjects, [](const TSchemaCatalog& Catalog) {
         std::vector<TRow> rows;
-        for (const auto& o : Catalog.Objects) rows.push_back({o.Id, o.Name, o.XType, o.Parent, o.Text});
+        for (const auto& o : Catalog.Objects) rows.push_back({o.Id, o.Name, XType(o.XType), o.Parent, o.Text});
         return rows;
     });
 }
@@ -338,48 +342,47 @@ int RegisterSqliteCatalogTables(sqlite3* Db) {
 }
 
 const char* SqliteCatalogViewsSql() {
-    return "CREATE TEMP VIEW sysobjects AS"
-           // xtype is the tables' own column, so that it reads as the server's char(2): 'U '.
-           " SELECT id, name COLLATE TSQL AS name, xtype,"
-           " (CASE WHEN xtype IN ('PK', 'UQ') THEN 'K' ELSE xtype END) COLLATE TSQL AS type,"
-           " 1 AS uid, parent_obj, 0 AS status FROM ("
-           "  SELECT id, name, xtype, parent_obj FROM tsql_schema_objects"
-           "  UNION ALL SELECT id, name, xtype, 0 FROM tsql_server_objects);"
-           // Every column of the tables and views with what the server's views say of it.
-           "CREATE TEMP VIEW tsql_columns AS"
-           " SELECT id, table_name COLLATE TSQL AS table_name, name COLLATE TSQL AS name, colid, isnullable, type_name, xtype,"
-           " length, charmax, cdefault, column_default, isidentity, iscomputed, computed_text FROM tsql_schema_columns;"
-           "CREATE TEMP VIEW syscolumns AS"
-           " SELECT id, name, colid, colid AS colorder, isnullable, xtype, length, iscomputed, cdefault FROM tsql_columns"
-           " UNION ALL SELECT id, '@' || name, colid, colid, 1, NULL, NULL, 0, 0 FROM tsql_server_object_params;"
-           "CREATE TEMP VIEW tsql_information_schema_columns AS"
-           " SELECT 'dbo' COLLATE TSQL AS TABLE_SCHEMA, table_name AS TABLE_NAME, name AS COLUMN_NAME, colid AS ORDINAL_POSITION,"
-           " column_default AS COLUMN_DEFAULT, CASE isnullable WHEN 1 THEN 'YES' ELSE 'NO' END AS IS_NULLABLE,"
-           " type_name COLLATE TSQL AS DATA_TYPE, charmax AS CHARACTER_MAXIMUM_LENGTH FROM tsql_columns;"
-           "CREATE TEMP VIEW systypes AS"
-           " SELECT column1 COLLATE TSQL AS name, column2 AS xtype, column3 AS length, column2 AS xusertype FROM (VALUES"
-           "  ('image', 34, 16), ('text', 35, 16), ('uniqueidentifier', 36, 16), ('date', 40, 3), ('time', 41, 5),"
-           "  ('datetime2', 42, 8), ('tinyint', 48, 1), ('smallint', 52, 2), ('int', 56, 4), ('smalldatetime', 58, 4),"
-           "  ('real', 59, 4), ('money', 60, 8), ('datetime', 61, 8), ('float', 62, 8), ('ntext', 99, 16), ('bit', 104, 1),"
-           "  ('decimal', 106, 17), ('numeric', 108, 17), ('smallmoney', 122, 4), ('bigint', 127, 8), ('varbinary', 165, 8000),"
-           "  ('varchar', 167, 8000), ('binary', 173, 8000), ('char', 175, 8000), ('timestamp', 189, 8), ('nvarchar', 231, 8000),"
-           "  ('sysname', 231, 256), ('nchar', 239, 8000), ('sql_variant', 98, 8016));"
-           "CREATE TEMP VIEW sysusers AS"
-           " SELECT column1 AS uid, column2 COLLATE TSQL AS name FROM (VALUES (0, 'public'), (1, 'dbo'), (2, 'guest'),"
-           "  (3, 'INFORMATION_SCHEMA'), (4, 'sys'));"
-           "CREATE TEMP VIEW sysindexes AS"
-           " SELECT id, indid, name COLLATE TSQL AS name, 0 AS OrigFillFactor,"
-           " (CASE WHEN is_unique THEN 2 ELSE 0 END) + (CASE WHEN is_clustered THEN 16 ELSE 0 END) AS status,"
-           " (SELECT COUNT(*) FROM tsql_schema_indexkeys k WHERE k.id = i.id AND k.indid = i.indid) AS keycnt"
-           " FROM tsql_schema_indexes i;"
-           "CREATE TEMP VIEW sysindexkeys AS SELECT id, indid, colid, keyno FROM tsql_schema_indexkeys;"
-           // The server keeps the text of defaults and checks here, and of computed columns under
-           // their table with the column's id as number; the embedded database keeps no other text
-           // of the server's kind.
-           "CREATE TEMP VIEW syscomments AS"
-           " SELECT id, 0 AS number, 1 AS colid, text FROM tsql_schema_objects WHERE xtype IN ('D', 'C')"
-           " UNION ALL SELECT id, colid, 1, computed_text FROM tsql_schema_columns WHERE iscomputed;"
-           // Descriptions of columns: the embedded database has no way to write one.
-           "CREATE TEMP VIEW tsql_extended_properties AS"
-           " SELECT 0 AS class, 0 AS major_id, 0 AS minor_id, '' COLLATE TSQL AS name, NULL AS value WHERE 0;";
+    static const std::string sql =
+        std::string(
+            "CREATE TEMP VIEW sysobjects AS"
+            // xtype and type are the server's char(2), padded ('U ') wherever they are read.
+            " SELECT id, name COLLATE TSQL AS name, xtype,"
+            " (CASE WHEN xtype IN ('PK', 'UQ') THEN 'K ' ELSE xtype END) COLLATE TSQL AS type,"
+            " 1 AS uid, parent_obj, 0 AS status FROM ("
+            "  SELECT id, name, xtype, parent_obj FROM tsql_schema_objects"
+            "  UNION ALL SELECT id, name, xtype, 0 FROM tsql_server_objects);"
+            // Every column of the tables and views with what the server's views say of it.
+            "CREATE TEMP VIEW tsql_columns AS"
+            " SELECT id, table_name COLLATE TSQL AS table_name, name COLLATE TSQL AS name, colid, isnullable, type_name, xtype,"
+            " length, charmax, cdefault, column_default, isidentity, iscomputed, computed_text FROM tsql_schema_columns;"
+            "CREATE TEMP VIEW syscolumns AS"
+            " SELECT id, name, colid, colid AS colorder, isnullable, xtype, length, iscomputed, cdefault FROM tsql_columns"
+            " UNION ALL SELECT id, '@' || name, colid, colid, 1, NULL, NULL, 0, 0 FROM tsql_server_object_params;"
+            "CREATE TEMP VIEW tsql_information_schema_columns AS"
+            " SELECT 'dbo' COLLATE TSQL AS TABLE_SCHEMA, table_name AS TABLE_NAME, name AS COLUMN_NAME, colid AS ORDINAL_POSITION,"
+            " column_default AS COLUMN_DEFAULT, CASE isnullable WHEN 1 THEN 'YES' ELSE 'NO' END AS IS_NULLABLE,"
+            " type_name COLLATE TSQL AS DATA_TYPE, charmax AS CHARACTER_MAXIMUM_LENGTH FROM tsql_columns;"
+            "CREATE TEMP VIEW systypes AS"
+            " SELECT column1 COLLATE TSQL AS name, column2 AS xtype, column3 AS length, column2 AS xusertype FROM (VALUES ") +
+        ServerTypeRowsSql() +
+        ");"
+        "CREATE TEMP VIEW sysusers AS"
+        " SELECT column1 AS uid, column2 COLLATE TSQL AS name FROM (VALUES (0, 'public'), (1, 'dbo'), (2, 'guest'),"
+        "  (3, 'INFORMATION_SCHEMA'), (4, 'sys'));"
+        "CREATE TEMP VIEW sysindexes AS"
+        " SELECT id, indid, name COLLATE TSQL AS name, 0 AS OrigFillFactor,"
+        " (CASE WHEN is_unique THEN 2 ELSE 0 END) + (CASE WHEN is_clustered THEN 16 ELSE 0 END) AS status,"
+        " (SELECT COUNT(*) FROM tsql_schema_indexkeys k WHERE k.id = i.id AND k.indid = i.indid) AS keycnt"
+        " FROM tsql_schema_indexes i;"
+        "CREATE TEMP VIEW sysindexkeys AS SELECT id, indid, colid, keyno FROM tsql_schema_indexkeys;"
+        // The server keeps the text of defaults and checks here, and of computed columns under
+        // their table with the column's id as number; the embedded database keeps no other text
+        // of the server's kind.
+        "CREATE TEMP VIEW syscomments AS"
+        " SELECT id, 0 AS number, 1 AS colid, text FROM tsql_schema_objects WHERE xtype IN ('D', 'C')"
+        " UNION ALL SELECT id, colid, 1, computed_text FROM tsql_schema_columns WHERE iscomputed;"
+        // Descriptions of columns: the embedded database has no way to write one.
+        "CREATE TEMP VIEW tsql_extended_properties AS"
+        " SELECT 0 AS class, 0 AS major_id, 0 AS minor_id, '' COLLATE TSQL AS name, NULL AS value WHERE 0;";
+    return sql.c_str();
 }

@@ -1,6 +1,7 @@
 // The values of the embedded database's result columns (see SqliteColumns.h).
 #include "platform/db/sqlite/SqliteColumns.h"
 
+#include "platform/db/sqlite/tsql/TsqlTypes.h"
 #include "platform/rtl/DateTime.h"
 
 #include <sqlite3.h>
@@ -93,70 +94,94 @@ struct TDeclared {
     bool Fixed = false;  // a text of the fixed length Size: char(n), nchar(n)
 };
 
-// The declared type of a table column ("varchar(40)", "decimal(19,4)", "datetime" ...).
-TDeclared ParseDeclared(const char* Decl) {
+// The field of a server type ("varchar(40)", "decimal(19,4)", "datetime" ...: the translator's types
+// read it), or of a type name SQLite has of its own (INTEGER, BLOB, CLOB, BOOLEAN ...).
+TDeclared ParseDeclared(StringView Decl) {
     TDeclared d;
-    if (!Decl || !*Decl) return d;
-    std::string s;
-    for (const char* c = Decl; *c; ++c) s += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
-    std::string base = s.substr(0, s.find('('));
-    while (!base.empty() && base.back() == ' ') base.pop_back();
-    std::vector<int> args;
-    if (auto open = s.find('('); open != std::string::npos) {
-        int v = 0;
-        bool any = false;
-        for (size_t i = open + 1; i < s.size() && s[i] != ')'; ++i) {
-            if (std::isdigit(static_cast<unsigned char>(s[i]))) {
-                v = v * 10 + (s[i] - '0');
-                any = true;
-            } else if (s[i] == ',') {
-                args.push_back(v);
-                v = 0;
-                any = false;
-            }
-        }
-        if (any) args.push_back(v);
+    if (Decl.empty()) return d;
+    String name;
+    for (const Char c : Decl) {
+        if (c == u'(') break;
+        if (c != u'[' && c != u']') name += c;
     }
-    auto is = [&](std::initializer_list<const char*> names) {
-        for (auto* n : names)
-            if (base == n) return true;
-        return false;
-    };
-    if (is({"VARCHAR", "NVARCHAR", "CHAR", "NCHAR", "CHARACTER", "VARYING CHARACTER", "NATIVE CHARACTER"})) {
+    name = UpperCase(Trim(name));
+    const bool sized = Decl.find(u'(') != StringView::npos;
+    const TTsqlType t = name == u"TIMESTAMP" ? TTsqlType{} : TsqlTypeOf(Decl);
+    using B = TTsqlBase;
+    switch (t.Base) {
+    case B::Char:
+    case B::NChar:
         d.Type = ftString;
-        d.Size = args.empty() ? 0 : args[0];
-        if (d.Size == 0 && base.find("VAR") != std::string::npos) d.Type = ftMemo;
-        // char and nchar without a length are one character long.
-        d.Fixed = base.find("VAR") == std::string::npos;
-        if (d.Fixed && d.Size == 0) d.Size = 1;
-    } else if (is({"TEXT", "NTEXT", "CLOB", "MEMO"})) d.Type = ftMemo;
-    else if (is({"INT", "INTEGER", "MEDIUMINT"})) d.Type = ftInteger;
-    else if (is({"SMALLINT"})) d.Type = ftSmallint;
-    else if (is({"TINYINT"})) d.Type = ftByte;
-    else if (is({"BIGINT", "INT8"})) d.Type = ftLargeint;
-    else if (is({"IDENTITY", "AUTOINC", "AUTOINCREMENT"})) d.Type = ftAutoInc;
-    else if (is({"BIT", "BOOLEAN"})) d.Type = ftBoolean;
-    else if (is({"FLOAT", "REAL", "DOUBLE", "DOUBLE PRECISION"})) d.Type = ftFloat;
-    else if (is({"MONEY", "SMALLMONEY"})) {
+        d.Size = t.Length;
+        d.Fixed = true;
+        return d;
+    case B::Varchar:
+    case B::NVarchar:
+        // without a length (or of max) a text of any length
+        d.Type = !sized || t.Length == TTsqlType::MaxLength ? ftMemo : ftString;
+        d.Size = d.Type == ftString ? t.Length : 0;
+        return d;
+    case B::Text:
+    case B::NText: d.Type = ftMemo; return d;
+    case B::Int: d.Type = ftInteger; return d;
+    case B::SmallInt: d.Type = ftSmallint; return d;
+    case B::TinyInt: d.Type = ftByte; return d;
+    case B::BigInt: d.Type = ftLargeint; return d;
+    case B::Bit: d.Type = ftBoolean; return d;
+    case B::Real:
+    case B::Float: d.Type = ftFloat; return d;
+    case B::Money:
+    case B::SmallMoney:
         d.Type = ftCurrency;
         d.Precision = 19;
         d.Scale = 4;
-    } else if (is({"DECIMAL", "NUMERIC"})) {
-        d.Precision = args.size() > 0 ? args[0] : 18;
-        d.Scale = args.size() > 1 ? args[1] : 0;
+        return d;
+    case B::Decimal:
+        d.Precision = t.Precision;
+        d.Scale = t.Scale;
         d.Type = d.Scale <= 4 && d.Precision <= 18 ? ftBCD : ftFMTBcd;
-    } else if (is({"DATETIME", "SMALLDATETIME", "DATETIME2", "TIMESTAMP"})) d.Type = ftDateTime;
-    else if (is({"DATE"})) d.Type = ftDate;
-    else if (is({"TIME"})) d.Type = ftTime;
-    else if (is({"BLOB", "IMAGE", "VARBINARY", "BINARY"})) {
-        d.Type = base == "BINARY" ? ftBytes : base == "VARBINARY" && !args.empty() ? ftVarBytes : ftBlob;
-        d.Size = args.empty() ? 0 : args[0];
-    } else if (is({"UNIQUEIDENTIFIER", "GUID"})) {
+        return d;
+    case B::SmallDateTime:
+    case B::DateTime:
+    case B::DateTime2: d.Type = ftDateTime; return d;
+    case B::Date: d.Type = ftDate; return d;
+    case B::Time: d.Type = ftTime; return d;
+    case B::Binary:
+        d.Type = ftBytes;
+        d.Size = sized ? t.Length : 0;
+        return d;
+    case B::VarBinary:
+        d.Type = sized && t.Length != TTsqlType::MaxLength ? ftVarBytes : ftBlob;
+        d.Size = d.Type == ftVarBytes ? t.Length : 0;
+        return d;
+    case B::Image: d.Type = ftBlob; return d;
+    case B::UniqueIdentifier:
+        d.Type = ftGuid;
+        d.Size = 38;
+        return d;
+    default: break;
+    }
+    // SQLite's own names
+    auto is = [&](std::initializer_list<const char16_t*> names) {
+        for (const char16_t* n : names)
+            if (name == n) return true;
+        return false;
+    };
+    if (is({u"TIMESTAMP"})) d.Type = ftDateTime;
+    else if (is({u"CLOB", u"MEMO"})) d.Type = ftMemo;
+    else if (is({u"MEDIUMINT"})) d.Type = ftInteger;
+    else if (is({u"INT8"})) d.Type = ftLargeint;
+    else if (is({u"IDENTITY", u"AUTOINC", u"AUTOINCREMENT"})) d.Type = ftAutoInc;
+    else if (is({u"BOOLEAN"})) d.Type = ftBoolean;
+    else if (is({u"BLOB"})) d.Type = ftBlob;
+    else if (is({u"GUID"})) {
         d.Type = ftGuid;
         d.Size = 38;
     } else d.Type = ftString;
     return d;
 }
+
+TDeclared ParseDeclared(const char* Decl) { return Decl ? ParseDeclared(Utf8ToString(Decl)) : TDeclared{}; }
 
 bool LooksLikeDateTime(StringView s) {
     TDateTime dummy;
@@ -345,7 +370,7 @@ std::vector<TDbColumn> DescribeSqliteColumns(sqlite3_stmt* St, bool HaveRow, con
         const bool typed = Types && at < Types->size() && !(*Types)[at].empty();
         TDeclared declared;
         if (typed && (*Types)[at] == TsqlTextValueType) declared.Type = ftString;
-        else declared = typed ? ParseDeclared(U8((*Types)[at]).c_str()) : ParseDeclared(sqlite3_column_decltype(St, c));
+        else declared = typed ? ParseDeclared(StringView((*Types)[at])) : ParseDeclared(sqlite3_column_decltype(St, c));
         if (PadTo && declared.Fixed && declared.Type == ftString) (*PadTo)[at] = declared.Size;
         if (declared.Type == ftUnknown) declared.Type = HaveRow ? TypeOfValue(St, c) : ftString;
         const auto* name = static_cast<const char16_t*>(sqlite3_column_name16(St, c));
@@ -364,14 +389,33 @@ bool Prepare(sqlite3* Db, const char* Sql, sqlite3_stmt*& St) {
     return false;
 }
 
+int64_t ReadCookie(sqlite3_stmt* St) {
+    const int64_t v = sqlite3_step(St) == SQLITE_ROW ? sqlite3_column_int64(St, 0) : -1;
+    sqlite3_reset(St);
+    return v;
+}
+
 }  // namespace
 
+int64_t TSqliteSchemaVersion::Read(sqlite3* Db) {
+    if (!Prepare(Db, "PRAGMA schema_version", FMain) || !Prepare(Db, "PRAGMA temp.schema_version", FTemp)) return -1;
+    const int64_t main = ReadCookie(FMain);
+    const int64_t temp = main < 0 ? -1 : ReadCookie(FTemp);
+    if (temp < 0) return -1;
+    // The database's cookie is a 32-bit counter; the temporary schema's, which only this session
+    // changes, stays far below 2^31: one number tells the pairs apart.
+    return static_cast<int64_t>((static_cast<uint64_t>(main) & 0xFFFFFFFFu) << 31 |
+                                (static_cast<uint64_t>(temp) & 0x7FFFFFFFu));
+}
+
+void TSqliteSchemaVersion::Close() noexcept {
+    sqlite3_finalize(std::exchange(FMain, nullptr));
+    sqlite3_finalize(std::exchange(FTemp, nullptr));
+}
+
 const std::vector<TTsqlColumn>& TSqliteTableColumns::Columns(sqlite3* Db, const String& Table) {
-    if (!Prepare(Db, "PRAGMA schema_version", FVersion) ||
-        !Prepare(Db, "SELECT name, type FROM pragma_table_info(?1)", FQuery))
-        return FUnread;
-    const int64_t schema = sqlite3_step(FVersion) == SQLITE_ROW ? sqlite3_column_int64(FVersion, 0) : -1;
-    sqlite3_reset(FVersion);
+    if (!Prepare(Db, "SELECT name, type FROM pragma_table_info(?1)", FQuery)) return FUnread;
+    const int64_t schema = FVersion.Read(Db);
     if (schema < 0) return FUnread;
     // A table's entry is read again in place when the schema has changed since, so that a list
     // handed out earlier stays a valid list.
@@ -390,7 +434,7 @@ const std::vector<TTsqlColumn>& TSqliteTableColumns::Columns(sqlite3* Db, const 
 }
 
 void TSqliteTableColumns::Close() noexcept {
-    sqlite3_finalize(std::exchange(FVersion, nullptr));
+    FVersion.Close();
     sqlite3_finalize(std::exchange(FQuery, nullptr));
     FTables.clear();
 }

@@ -41,6 +41,25 @@ struct TSqliteDateMemo {
 void ReadSqliteValue(sqlite3_stmt* St, int Col, TFieldType Type, Variant& Into, TSqliteDateMemo* Memo = nullptr,
                      int PadTo = 0);
 
+// The version of the schemas of Db, the database's and the session's temporary one: SQLite's schema
+// cookies, which every change of a schema by this or another connection raises, read through
+// statements kept for them. -1 when they cannot be read.
+class TSqliteSchemaVersion {
+public:
+    TSqliteSchemaVersion() = default;
+    TSqliteSchemaVersion(const TSqliteSchemaVersion&) = delete;
+    TSqliteSchemaVersion& operator=(const TSqliteSchemaVersion&) = delete;
+    ~TSqliteSchemaVersion() { Close(); }
+
+    int64_t Read(sqlite3* Db);
+    // Finalizes the statements; before the connection closes.
+    void Close() noexcept;
+
+private:
+    sqlite3_stmt* FMain = nullptr;
+    sqlite3_stmt* FTemp = nullptr;
+};
+
 // The columns of the tables of a session's database with their declared types, in their order, as
 // the translator asks for them (TTsqlTableColumns); none for a table the database does not hold.
 // What it has read is kept while the schema stays as it is.
@@ -53,12 +72,15 @@ public:
 
     // The list stays valid until Close (a change of the schema reads it again in place).
     const std::vector<TTsqlColumn>& Columns(sqlite3* Db, const String& Table);
+    // Forgets what it has read, while no list it has handed out is in use: what it read inside a
+    // transaction that changed the schema, whose version a later change may reach with another schema.
+    void Forget() noexcept { FTables.clear(); }
     // Finalizes its statements and forgets what it has read; before the session closes.
     void Close() noexcept;
 
 private:
-    sqlite3_stmt* FVersion = nullptr;  // the schema's version
-    sqlite3_stmt* FQuery = nullptr;    // the columns of a table
+    TSqliteSchemaVersion FVersion;
+    sqlite3_stmt* FQuery = nullptr;  // the columns of a table
     struct TTable {
         int64_t Schema = -1;  // the schema's version the columns were read at
         std::vector<TTsqlColumn> Columns;

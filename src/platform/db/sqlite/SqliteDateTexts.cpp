@@ -4,6 +4,7 @@
 #include "platform/db/sqlite/SqliteTsqlFunctions.h"
 
 #include "platform/db/ServerErrors.h"
+#include "platform/db/sqlite/tsql/TsqlTypes.h"
 #include "platform/rtl/DateTime.h"
 
 #include <sqlite3.h>
@@ -313,12 +314,14 @@ String Meridiem(const TParts& P, bool Seconds) {
 }  // namespace
 
 bool TsqlDateTypeOf(StringView Name, TTsqlDateType& Type) {
-    const StringView base = Name.substr(0, Name.find(u'('));
-    static const TTsqlDateType types[] = {TTsqlDateType::DateTime, TTsqlDateType::SmallDateTime, TTsqlDateType::Date,
-                                          TTsqlDateType::Time, TTsqlDateType::DateTime2};
-    for (TTsqlDateType t : types)
-        if (SameText(Trim(base), TypeName(t))) return Type = t, true;
-    return false;
+    switch (TsqlTypeOf(Name).Base) {
+    case TTsqlBase::DateTime: Type = TTsqlDateType::DateTime; return true;
+    case TTsqlBase::SmallDateTime: Type = TTsqlDateType::SmallDateTime; return true;
+    case TTsqlBase::Date: Type = TTsqlDateType::Date; return true;
+    case TTsqlBase::Time: Type = TTsqlDateType::Time; return true;
+    case TTsqlBase::DateTime2: Type = TTsqlDateType::DateTime2; return true;
+    default: return false;
+    }
 }
 
 bool TryTsqlRoundDate(int64_t& Ms, TTsqlDateType Type, TTsqlDateError& Error) {

@@ -20,6 +20,72 @@ using namespace SqliteSchemaInternal;
 
 // ---- types -------------------------------------------------------------------------------------
 
+namespace {
+
+using B = TTsqlBase;
+
+// The server's types as systypes lists them; the sized ones keep Bytes for each character.
+struct TServerTypeRow {
+    const char* Name;
+    int XType;
+    int Length;      // systypes.length: of a column of the type, or the most a sized one takes
+    TTsqlBase Base;  // Unknown for the names only systypes lists (sysname, timestamp, sql_variant)
+    int Bytes;       // per character of a sized type; 0 for the others
+    int CharMax;     // information_schema's CHARACTER_MAXIMUM_LENGTH of the large types; -2 for none
+};
+
+constexpr TServerTypeRow kServerTypes[] = {
+    {"image", 34, 16, B::Image, 0, 2147483647},
+    {"text", 35, 16, B::Text, 0, 2147483647},
+    {"uniqueidentifier", 36, 16, B::UniqueIdentifier, 0, -2},
+    {"date", 40, 3, B::Date, 0, -2},
+    {"time", 41, 5, B::Time, 0, -2},
+    {"datetime2", 42, 8, B::DateTime2, 0, -2},
+    {"tinyint", 48, 1, B::TinyInt, 0, -2},
+    {"smallint", 52, 2, B::SmallInt, 0, -2},
+    {"int", 56, 4, B::Int, 0, -2},
+    {"smalldatetime", 58, 4, B::SmallDateTime, 0, -2},
+    {"real", 59, 4, B::Real, 0, -2},
+    {"money", 60, 8, B::Money, 0, -2},
+    {"datetime", 61, 8, B::DateTime, 0, -2},
+    {"float", 62, 8, B::Float, 0, -2},
+    {"ntext", 99, 16, B::NText, 0, 1073741823},
+    {"bit", 104, 1, B::Bit, 0, -2},
+    {"decimal", 106, 17, B::Decimal, 0, -2},
+    {"numeric", 108, 17, B::Decimal, 0, -2},
+    {"smallmoney", 122, 4, B::SmallMoney, 0, -2},
+    {"bigint", 127, 8, B::BigInt, 0, -2},
+    {"varbinary", 165, 8000, B::VarBinary, 1, -2},
+    {"varchar", 167, 8000, B::Varchar, 1, -2},
+    {"binary", 173, 8000, B::Binary, 1, -2},
+    {"char", 175, 8000, B::Char, 1, -2},
+    {"timestamp", 189, 8, B::Unknown, 0, -2},
+    {"nvarchar", 231, 8000, B::NVarchar, 2, -2},
+    {"sysname", 231, 256, B::Unknown, 0, -2},
+    {"nchar", 239, 8000, B::NChar, 2, -2},
+    {"sql_variant", 98, 8016, B::Unknown, 0, -2},
+};
+
+const TServerTypeRow& ServerTypeRow(const char* Name) {
+    for (const auto& r : kServerTypes)
+        if (std::string(r.Name) == Name) return r;
+    return kServerTypes[0];
+}
+
+TServerType FixedType(const TServerTypeRow& R) {
+    return TServerType{Utf8ToString(R.Name), R.XType, R.Length, R.CharMax};
+}
+
+}  // namespace
+
+std::string ServerTypeRowsSql() {
+    std::string out;
+    for (const auto& r : kServerTypes)
+        out += (out.empty() ? "" : ", ") + std::string("('") + r.Name + "', " + std::to_string(r.XType) + ", " +
+               std::to_string(r.Length) + ")";
+    return out;
+}
+
 bool ServerTypeOf(StringView Declared, TServerType& Out) {
     // One name, with its arguments in parentheses or without; the translator's types read it.
     const Toks t = Significant(Declared);
@@ -27,79 +93,32 @@ bool ServerTypeOf(StringView Declared, TServerType& Out) {
     const bool arguments = t.size() >= 3 && IsOpen(t[1]) && Matching(t, 1) == t.size() - 1;
     if (t.size() != 1 && !arguments) return false;
     const String name = LowerCase(Unbracket(t[0]));
-    if (name == u"sql_variant" && !arguments) {
-        Out = TServerType{name, 98, 8016, -2};
+    if ((name == u"sql_variant" || name == u"timestamp" || name == u"rowversion") && !arguments) {
+        Out = FixedType(ServerTypeRow(name == u"sql_variant" ? "sql_variant" : "timestamp"));
         return true;
     }
-    const TTsqlType type = TsqlTypeOf(Declared);
-    using B = TTsqlBase;
-    struct Fixed {
-        TTsqlBase Base;
-        const char16_t* Name;
-        int XType;
-        int Length;
-        int CharMax;
-    };
-    static const Fixed fixed[] = {
-        {B::Image, u"image", 34, 16, 2147483647},
-        {B::Text, u"text", 35, 16, 2147483647},
-        {B::UniqueIdentifier, u"uniqueidentifier", 36, 16, -2},
-        {B::Date, u"date", 40, 3, -2},
-        {B::Time, u"time", 41, 5, -2},
-        {B::DateTime2, u"datetime2", 42, 8, -2},
-        {B::TinyInt, u"tinyint", 48, 1, -2},
-        {B::SmallInt, u"smallint", 52, 2, -2},
-        {B::Int, u"int", 56, 4, -2},
-        {B::SmallDateTime, u"smalldatetime", 58, 4, -2},
-        {B::Real, u"real", 59, 4, -2},
-        {B::Money, u"money", 60, 8, -2},
-        {B::DateTime, u"datetime", 61, 8, -2},
-        {B::Float, u"float", 62, 8, -2},
-        {B::NText, u"ntext", 99, 16, 1073741823},
-        {B::Bit, u"bit", 104, 1, -2},
-        {B::SmallMoney, u"smallmoney", 122, 4, -2},
-        {B::BigInt, u"bigint", 127, 8, -2},
-    };
-    if (name == u"timestamp" || name == u"rowversion") {
-        if (arguments) return false;
-        Out = TServerType{u"timestamp", 189, 8, -2};
-        return true;
-    }
-    for (const auto& f : fixed)
-        if (type.Base == f.Base) {
-            // Only float, datetime2 and time take a number after their name.
-            if (arguments && f.Base != B::Float && f.Base != B::Real && f.Base != B::DateTime2 && f.Base != B::Time)
-                return false;
-            Out = TServerType{f.Name, f.XType, f.Length, f.CharMax};
-            return true;
-        }
-    if (type.Base == B::Decimal) {
-        const bool numeric = name == u"numeric";
-        const int p = type.Precision;
-        Out = TServerType{numeric ? u"numeric" : u"decimal", numeric ? 108 : 106,
-                          p <= 9    ? 5
-                          : p <= 19 ? 9
-                          : p <= 28 ? 13
-                                    : 17,
-                          -2};
-        return true;
-    }
-    struct Sized {
-        TTsqlBase Base;
-        const char16_t* Name;
-        int XType;
-        int Bytes;  // per character
-    };
-    static const Sized sized[] = {{B::VarBinary, u"varbinary", 165, 1}, {B::Varchar, u"varchar", 167, 1},
-                                  {B::Binary, u"binary", 173, 1},       {B::Char, u"char", 175, 1},
-                                  {B::NVarchar, u"nvarchar", 231, 2},   {B::NChar, u"nchar", 239, 2}};
     if (name == u"sysname" && arguments) return false;
-    for (const auto& z : sized)
-        if (type.Base == z.Base) {
+    const TTsqlType type = TsqlTypeOf(Declared);
+    if (type.Base == B::Decimal) {
+        const int p = type.Precision;
+        Out = FixedType(ServerTypeRow(name == u"numeric" ? "numeric" : "decimal"));
+        Out.Length = p <= 9 ? 5 : p <= 19 ? 9 : p <= 28 ? 13 : 17;
+        return true;
+    }
+    for (const auto& r : kServerTypes) {
+        if (r.Base != type.Base || type.Base == B::Unknown) continue;
+        if (r.Bytes > 0) {
             const int chars = type.Length;  // MaxLength (-1) for max
-            Out = TServerType{z.Name, z.XType, chars < 0 ? -1 : chars * z.Bytes, chars};
+            Out = TServerType{Utf8ToString(r.Name), r.XType, chars < 0 ? -1 : chars * r.Bytes, chars};
             return true;
         }
+        // Only float, datetime2 and time take a number after their name.
+        if (arguments && type.Base != B::Float && type.Base != B::Real && type.Base != B::DateTime2 &&
+            type.Base != B::Time)
+            return false;
+        Out = FixedType(r);
+        return true;
+    }
     return false;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/rtl/String.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -32,6 +33,8 @@ struct TServerType {
 // The server's type of a column declared with Declared (the embedded schema's or a CREATE TABLE's
 // text); False for a type the server has no name for.
 bool ServerTypeOf(StringView Declared, TServerType& Out);
+// The rows of the server's systypes as an SQL VALUES list: "('image', 34, 16), ('text', 35, 16), ...".
+std::string ServerTypeRowsSql();
 
 struct TTableConstraint {
     String Name;

@@ -1,6 +1,7 @@
 // What each session of the embedded database installs on its connection (TSqliteBackend::
 // RegisterFunctions), and the SQL functions that read the session itself: the server variables,
-// T-SQL's + and the registered stand-in functions.
+// T-SQL's + and the registered stand-in functions; and the identity values the session's inserts
+// leave, kept as the server keeps them (by the statement, never given twice, a rollback aside).
 #include "platform/db/sqlite/SqliteBackend.h"
 
 #include "platform/db/ServerErrors.h"
@@ -34,10 +35,13 @@ void RowCountFunction(sqlite3_context* Ctx, int, sqlite3_value**) {
     sqlite3_result_int64(Ctx, Session(Ctx).LastRowCount());
 }
 void ErrorFunction(sqlite3_context* Ctx, int, sqlite3_value**) { sqlite3_result_int(Ctx, Session(Ctx).LastError()); }
-void IdentityFunction(sqlite3_context* Ctx, int, sqlite3_value**) {
-    const int64_t id = sqlite3_last_insert_rowid(Session(Ctx).Handle());
-    if (id == 0) return sqlite3_result_null(Ctx);
-    sqlite3_result_int64(Ctx, id);
+void ResultIdentity(sqlite3_context* Ctx, const std::optional<int64_t>& Id) {
+    if (!Id) return sqlite3_result_null(Ctx);
+    sqlite3_result_int64(Ctx, *Id);
+}
+void IdentityFunction(sqlite3_context* Ctx, int, sqlite3_value**) { ResultIdentity(Ctx, Session(Ctx).LastIdentity()); }
+void ScopeIdentityFunction(sqlite3_context* Ctx, int, sqlite3_value**) {
+    ResultIdentity(Ctx, Session(Ctx).ScopeIdentity());
 }
 void VersionFunction(sqlite3_context* Ctx, int, sqlite3_value**) {
     const std::string v = std::string("Velmora embedded database on SQLite ") + sqlite3_libversion();
@@ -87,6 +91,36 @@ void PlusFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
     sqlite3_result_double(Ctx, da + db);
 }
 
+// ---- the values a statement sets ----------------------------------------------------------------
+
+// Each row a statement inserts, SQLite's own tables' aside: the last of a run into one table is kept.
+void InsertHook(void* Rows, int Op, const char*, const char* Table, sqlite3_int64 RowId) {
+    if (Op != SQLITE_INSERT) return;
+    auto& rows = *static_cast<std::vector<std::pair<std::string, int64_t>>*>(Rows);
+    if (!rows.empty() && rows.back().first == Table) rows.back().second = RowId;
+    else rows.emplace_back(Table, RowId);
+}
+
+// Whether the SQLite statement is an INSERT (its first word; a WITH before it is read by the rows).
+bool IsInsert(const char* Sql) {
+    while (*Sql == ' ' || *Sql == '\t' || *Sql == '\r' || *Sql == '\n') ++Sql;
+    return sqlite3_strnicmp(Sql, "INSERT", 6) == 0 || sqlite3_strnicmp(Sql, "REPLACE", 7) == 0;
+}
+
+// The tables with an identity column (SQLite's AUTOINCREMENT) among Tables: those sqlite_sequence
+// counts for, as an insert into one always leaves it a row.
+bool HasIdentity(sqlite3* Db, const std::string& Table) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(Db, "SELECT 1 FROM sqlite_sequence WHERE name = ?1", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return false;  // no table of the database has one
+    }
+    sqlite3_bind_text(st, 1, Table.c_str(), -1, SQLITE_STATIC);
+    const bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    return found;
+}
+
 // A stand-in function as one session holds it: its own copy, so the registry may change meanwhile.
 struct TStandInBinding {
     TSqliteBackend* Session;
@@ -113,7 +147,8 @@ void TSqliteBackend::RegisterFunctions() {
         {TsqlFunctions::Spid, 0, SpidFunction},           {TsqlFunctions::TranCount, 0, TranCountFunction},
         {TsqlFunctions::Identity, 0, IdentityFunction},   {TsqlFunctions::RowCount, 0, RowCountFunction},
         {TsqlFunctions::Error, 0, ErrorFunction},         {TsqlFunctions::Version, 0, VersionFunction},
-        {TsqlFunctions::XactState, 0, XactStateFunction}, {TsqlFunctions::Plus, 2, PlusFunction}};
+        {TsqlFunctions::XactState, 0, XactStateFunction}, {TsqlFunctions::Plus, 2, PlusFunction},
+        {u"scope_identity", 0, ScopeIdentityFunction}};
     for (const auto& f : fns) {
         // + depends on its values alone, so that a computed column may use it.
         const int flags = SQLITE_UTF8 | (f.Call == PlusFunction ? SQLITE_DETERMINISTIC : 0);
@@ -151,7 +186,61 @@ void TSqliteBackend::RegisterFunctions() {
                                   [](void* p) { delete static_cast<TStandInBinding*>(p); });
         if (rc != SQLITE_OK) Fail(rc);
     }
+    sqlite3_update_hook(FDb, InsertHook, &FInserted);
     rc = RegisterSqliteCatalogTables(FDb);
     if (rc != SQLITE_OK) Fail(rc);
     Exec(SqliteCatalogViewsSql());
+}
+
+// ---- the values a statement sets (see TSqliteBackend::BeginValues) -----------------------------
+
+void TSqliteBackend::BeginValues() { FInserted.clear(); }
+
+// An INSERT sets the identity values to the last it gave to a table with an identity column, or to
+// none; a statement of another kind that inserted rows nowhere leaves them.
+void TSqliteBackend::EndValues(sqlite3_stmt* St) {
+    const bool insert = IsInsert(sqlite3_sql(St));
+    if (!insert && FInserted.empty()) return;
+    std::optional<int64_t> id;
+    for (auto it = FInserted.rbegin(); it != FInserted.rend() && !id; ++it)
+        if (HasIdentity(FDb, it->first)) id = it->second;
+    FInserted.clear();
+    if (!insert && !id) return;
+    FIdentity = id;
+    FScopeIdentity = id;
+}
+
+std::vector<std::pair<String, int64_t>> TSqliteBackend::IdentitySeeds() {
+    std::vector<std::pair<String, int64_t>> seeds;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(FDb, "SELECT name, seq FROM sqlite_sequence", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            seeds.emplace_back(Utf8ToString(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                               sqlite3_column_int64(st, 1));
+    sqlite3_finalize(st);
+    return seeds;
+}
+
+// As the server's identity values, which are never given twice: a table that still exists counts
+// on from the highest value its inserts took, rolled back or not. A failure leaves the rollback done.
+void TSqliteBackend::KeepIdentitySeeds(const std::vector<std::pair<String, int64_t>>& Seeds) {
+    if (Seeds.empty()) return;
+    const char* sql =
+        "INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2 WHERE EXISTS (SELECT 1 FROM sqlite_master "
+        "WHERE type = 'table' AND name = ?1) AND NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = ?1);"
+        "UPDATE sqlite_sequence SET seq = ?2 WHERE name = ?1 AND seq < ?2";
+    for (const auto& seed : Seeds) {
+        const std::string name = U8(seed.first);
+        for (const char* next = sql; next && *next;) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(FDb, next, -1, &st, &next) != SQLITE_OK) {
+                sqlite3_finalize(st);
+                return;
+            }
+            sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_int64(st, 2, seed.second);
+            sqlite3_step(st);
+            sqlite3_finalize(st);
+        }
+    }
 }

@@ -22,11 +22,11 @@
 // with no base letter follow the alphabet (þ after z) as they do there.
 //
 // A varchar column of the embedded database holds any character, where the server's column would
-// hold only those of the code page (it keeps the nearest one, else "?"). Such a character sorts
-// just after the code page's character it is made from (ā after a, before á; Ą after a as well), and one that
-// is made from none sorts after every character of the code page, by its code point. Two texts that
-// differ in such a character never compare equal, so that a unique index the embedded database built
-// before keeps holding its rows.
+// hold only those of the code page (it keeps the nearest one, else "?"). Such a character sorts just
+// after the code page's character it is made from (ā and Ą after a, before á), and one that is made
+// from none sorts after every character of the code page, by its code point. Two texts that differ in
+// such a character never compare equal, so that a unique index the embedded database built before
+// keeps holding its rows.
 //
 // Every comparison is a total order, and two texts that compare equal are those SQLite's indexes
 // must take for one value: the case pairs, and for nvarchar what the Unicode rules take as equal.

@@ -71,6 +71,46 @@ template <bool Right> void SideFunction(sqlite3_context* Ctx, int, sqlite3_value
     ResultText(Ctx, Right ? in.substr(in.size() - keep) : in.substr(0, keep));
 }
 
+// SUBSTRING(value, start, length): the characters (of a binary value its bytes) from start on, as
+// many as length, where those before the first count too (SUBSTRING('abc', 0, 2) is 'a'); a negative
+// length is the server's error. It takes SQLite's substring, which counts a start below one from
+// the end.
+void SubstringFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
+    for (int i = 0; i < 3; ++i)
+        if (sqlite3_value_type(Argv[i]) == SQLITE_NULL) return sqlite3_result_null(Ctx);
+    const int64_t start = sqlite3_value_int64(Argv[1]), length = sqlite3_value_int64(Argv[2]);
+    if (length < 0)
+        return ResultServerError(Ctx, u"Invalid length parameter passed to the substring function.",
+                                 ServerError::SubstringLength);
+    // The positions [from, to) of the value, counted from 0.
+    auto range = [&](size_t Size, size_t& From, size_t& To) {
+        const int64_t first = std::max<int64_t>(start, 1);
+        int64_t end = 0;
+        if (__builtin_add_overflow(start, length, &end)) end = INT64_MAX;
+        From = static_cast<size_t>(std::min<int64_t>(first - 1, static_cast<int64_t>(Size)));
+        To = end <= first ? From : static_cast<size_t>(std::min<int64_t>(end - 1, static_cast<int64_t>(Size)));
+    };
+    size_t from = 0, to = 0;
+    if (sqlite3_value_type(Argv[0]) == SQLITE_BLOB) {
+        const auto* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(Argv[0]));
+        range(static_cast<size_t>(sqlite3_value_bytes(Argv[0])), from, to);
+        return sqlite3_result_blob(Ctx, bytes ? bytes + from : nullptr, static_cast<int>(to - from), SQLITE_TRANSIENT);
+    }
+    const String in = ValueText(Argv[0]);
+    range(in.size(), from, to);
+    ResultText(Ctx, in.substr(from, to - from));
+}
+
+void RecursionLevelFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
+    const int64_t level = sqlite3_value_int64(Argv[0]), limit = sqlite3_value_int64(Argv[1]);
+    if (level > limit)
+        return ResultServerError(Ctx,
+                                 u"The statement terminated. The maximum recursion " + IntToStr(limit) +
+                                     u" has been exhausted before statement completion.",
+                                 ServerError::MaxRecursion);
+    sqlite3_result_int64(Ctx, level);
+}
+
 // ---- dates -------------------------------------------------------------------------------------
 
 // The date type an optional argument names; datetime without it.
@@ -197,7 +237,7 @@ int RegisterSqliteTsqlFunctions(sqlite3* Db) {
     const std::string dateTime = U8(TsqlFunctions::DateTime), bit = U8(TsqlFunctions::Bit),
                       varchar = U8(TsqlFunctions::Varchar), dateTimeColumn = U8(TsqlFunctions::DateTimeColumn),
                       left = U8(TsqlFunctions::Left), right = U8(TsqlFunctions::Right),
-                      shown = U8(TsqlFunctions::ShownText);
+                      shown = U8(TsqlFunctions::ShownText), recursion = U8(TsqlFunctions::RecursionLevel);
     const Fn fns[] = {{"upper", 1, CaseFunction<u_toupper>},
                       {"lower", 1, CaseFunction<u_tolower>},
                       {dateTime.c_str(), 2, DateTimeFunction},
@@ -209,7 +249,9 @@ int RegisterSqliteTsqlFunctions(sqlite3* Db) {
                       {dateTimeColumn.c_str(), 2, DateTimeColumnFunction},
                       {left.c_str(), 2, SideFunction<false>},
                       {right.c_str(), 2, SideFunction<true>},
-                      {shown.c_str(), 2, ShownTextFunction}};
+                      {shown.c_str(), 2, ShownTextFunction},
+                      {"substring", 3, SubstringFunction},
+                      {recursion.c_str(), 2, RecursionLevelFunction}};
     for (const auto& f : fns) {
         const int rc = CreateSqliteFunction(Db, f.Name, f.Args, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, f.Call);
         if (rc != SQLITE_OK) return rc;

@@ -4,6 +4,7 @@
 // (a double read by its 15 significant digits, as SQLite writes it) and handed back to SQLite as an
 // integer or a double.
 #include "platform/db/sqlite/SqliteTypedValues.h"
+#include "platform/db/sqlite/tsql/TsqlTypes.h"
 
 #include "platform/db/ServerErrors.h"
 #include "platform/db/sqlite/SqliteBackendInternal.h"
@@ -71,6 +72,8 @@ struct TType {
     std::string Name;  // as the server's messages name the type
 };
 
+// A type's name as the translator's types read it (TsqlTypes.h), with the name the server's
+// messages give it.
 TType ParseType(StringView Text) {
     std::string s;
     for (Char c : Text)
@@ -79,51 +82,41 @@ TType ParseType(StringView Text) {
     TType t;
     const size_t open = s.find('(');
     t.Name = s.substr(0, open);
-    std::vector<std::string> args;
-    if (open != std::string::npos) {
-        std::string arg;
-        for (size_t i = open + 1; i < s.size() && s[i] != ')'; ++i) {
-            if (s[i] == ',') args.push_back(std::exchange(arg, std::string()));
-            else arg += s[i];
-        }
-        args.push_back(arg);
-    }
-    auto number = [&](size_t K, int Default) { return K < args.size() ? std::atoi(args[K].c_str()) : Default; };
+    if (t.Name.empty()) return t;
+    const TTsqlType type = TsqlTypeOf(Text);
+    using B = TTsqlBase;
     static const struct {
-        const char* Name;
+        TTsqlBase Base;
         TKind Kind;
-    } kinds[] = {{"tinyint", TKind::TinyInt},
-                 {"smallint", TKind::SmallInt},
-                 {"int", TKind::Int},
-                 {"integer", TKind::Int},
-                 {"bigint", TKind::BigInt},
-                 {"bit", TKind::Bit},
-                 {"decimal", TKind::Decimal},
-                 {"numeric", TKind::Decimal},
-                 {"money", TKind::Money},
-                 {"smallmoney", TKind::SmallMoney},
-                 {"float", TKind::Float},
-                 {"real", TKind::Real},
-                 {"varchar", TKind::Text},
-                 {"nvarchar", TKind::Text},
-                 {"char", TKind::Text},
-                 {"nchar", TKind::Text},
-                 {"text", TKind::Text},
-                 {"ntext", TKind::Text},
-                 {"sysname", TKind::Text},
-                 {"datetime", TKind::DateTime},
-                 {"smalldatetime", TKind::SmallDateTime},
-                 {"datetime2", TKind::DateTime2},
-                 {"date", TKind::Date},
-                 {"time", TKind::Time}};
-    t.Kind = t.Name.empty() ? TKind::Unknown : TKind::Other;
+    } kinds[] = {{B::TinyInt, TKind::TinyInt},
+                 {B::SmallInt, TKind::SmallInt},
+                 {B::Int, TKind::Int},
+                 {B::BigInt, TKind::BigInt},
+                 {B::Bit, TKind::Bit},
+                 {B::Decimal, TKind::Decimal},
+                 {B::Money, TKind::Money},
+                 {B::SmallMoney, TKind::SmallMoney},
+                 {B::Float, TKind::Float},
+                 {B::Real, TKind::Real},
+                 {B::Varchar, TKind::Text},
+                 {B::NVarchar, TKind::Text},
+                 {B::Char, TKind::Text},
+                 {B::NChar, TKind::Text},
+                 {B::Text, TKind::Text},
+                 {B::NText, TKind::Text},
+                 {B::DateTime, TKind::DateTime},
+                 {B::SmallDateTime, TKind::SmallDateTime},
+                 {B::DateTime2, TKind::DateTime2},
+                 {B::Date, TKind::Date},
+                 {B::Time, TKind::Time}};
+    t.Kind = TKind::Other;
     for (const auto& k : kinds)
-        if (t.Name == k.Name) t.Kind = k.Kind;
+        if (type.Base == k.Base) t.Kind = k.Kind;
     switch (t.Kind) {
     case TKind::Decimal:
         t.Name = "numeric";
-        t.Precision = number(0, 18);
-        t.Scale = number(1, 0);
+        t.Precision = type.Precision;
+        t.Scale = type.Scale;
         break;
     case TKind::Money:
         t.Precision = 19;
@@ -135,15 +128,13 @@ TType ParseType(StringView Text) {
         break;
     case TKind::Int: t.Name = "int"; break;
     case TKind::DateTime2:
-    case TKind::Time: t.Scale = std::clamp(number(0, 7), 0, 7); break;
-    case TKind::Float:
-        if (number(0, 53) <= 24) t.Kind = TKind::Real;
-        break;
+    case TKind::Time: t.Scale = type.Scale; break;
     case TKind::Text:
-        t.Unicode = t.Name[0] == 'n' || t.Name == "sysname";
-        t.Fixed = t.Name == "char" || t.Name == "nchar";
-        if (t.Name == "sysname") t.Length = 128;
-        else if (!args.empty() && args[0] != "max") t.Length = number(0, -1);
+        t.Unicode = type.Base == B::NVarchar || type.Base == B::NChar || type.Base == B::NText;
+        t.Fixed = type.Base == B::Char || type.Base == B::NChar;
+        // a text type written without a length takes any
+        if (t.Name == "sysname" || (open != std::string::npos && type.Length != TTsqlType::MaxLength))
+            t.Length = type.Length;
         break;
     default: break;
     }

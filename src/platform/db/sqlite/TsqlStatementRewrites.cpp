@@ -111,16 +111,26 @@ std::vector<String> UpdateLockTables(const Toks& t) {
     return tables;
 }
 
-// OPTION (FAST n) only tunes the plan of SQL Server.
+// OPTION (FAST n) only tunes the plan of SQL Server; OPTION (MAXRECURSION n) is left for the typed
+// reading, which limits the recursion by it.
 void RewriteOptionClause(Toks& t) {
     const std::vector<size_t> partner = Partners(t);
     Toks out;
     out.reserve(t.size());
     for (size_t i = 0; i < t.size(); ++i) {
         if (i + 1 < t.size() && t[i].IsWord(u"OPTION") && IsOpen(t[i + 1])) {
-            for (const auto& [first, end] : ArgRanges(t, partner, i + 1))
-                if (end - first != 2 || !t[first].IsWord(u"FAST") || !t[first + 1].Is(K::Number))
+            Toks kept;
+            for (const auto& [first, end] : ArgRanges(t, partner, i + 1)) {
+                const bool number = end - first == 2 && t[first + 1].Is(K::Number);
+                if (number && t[first].IsWord(u"MAXRECURSION")) kept = Toks(t.begin() + first, t.begin() + end);
+                else if (!number || !t[first].IsWord(u"FAST"))
                     Unsupported(u"the query option " + Join(Toks(t.begin() + first, t.begin() + end)));
+            }
+            if (!kept.empty()) {
+                out.insert(out.end(), {t[i], t[i + 1]});
+                Append(out, kept);
+                out.push_back(t[Closing(partner, i + 1)]);
+            }
             i = Closing(partner, i + 1);
             continue;
         }

@@ -137,6 +137,9 @@ inline constexpr const char16_t* NationalLike = u"tsql_nlike";
 // (of a number its text); a negative n is the server's error.
 inline constexpr const char16_t* Left = u"tsql_left";
 inline constexpr const char16_t* Right = u"tsql_right";
+// tsql_recursion_level(level, limit): the level of a row of a recursive common table expression,
+// past the limit the server's error 530.
+inline constexpr const char16_t* RecursionLevel = u"tsql_recursion_level";
 // tsql_shown_text(value, text): the value; text is the T-SQL the expression was written in, which
 // the catalogue shows (computed columns, CHECK constraints).
 inline constexpr const char16_t* ShownText = u"tsql_shown_text";

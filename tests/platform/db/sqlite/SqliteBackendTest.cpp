@@ -385,7 +385,8 @@ TEST_F(SqliteBackend, ServerVariablesAndTheLastStatementOfASession) {
     EXPECT_NE(A.SessionId(), B.SessionId());
     EXPECT_EQ(One(u"SELECT @@spid").AsInt64(), A.SessionId());
     EXPECT_TRUE(B.Execute(u"SELECT @@Identity").Sets[0].Rows[0][0].IsNull());
-    A.Execute(u"CREATE TABLE Log (LogNumber INTEGER PRIMARY KEY, Text varchar(10))");
+    // The embedded schema gives a table its identity column as SQLite's AUTOINCREMENT key.
+    A.Execute(u"CREATE TABLE Log (LogNumber INTEGER PRIMARY KEY AUTOINCREMENT, Text varchar(10))");
     A.Execute(u"INSERT INTO Log (Text) VALUES ('a'), ('b')");
     EXPECT_EQ(One(u"SELECT @@Identity").AsInteger(), 2);
     A.Execute(u"UPDATE Customer SET Amount = 1 WHERE CustomerNumber < 3");

@@ -208,6 +208,15 @@ TEST_F(SqliteTextOrder, ADatabaseIndexedInTheOldOrderFindsEveryRowByItsIndex) {
         });
     for (auto& t : sessions) t.join();
     for (const auto& f : failures) EXPECT_EQ(f, "");
+    // The order is recorded, so that the next session finds the indexes in its order.
+    sqlite3* done = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &done), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(done, "PRAGMA user_version", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_NE(sqlite3_column_int(st, 0), 0);
+    sqlite3_finalize(st);
+    sqlite3_close(done);
 }
 
 }  // namespace text_order

@@ -4,6 +4,7 @@
 // result's type as the server writes its values (a decimal's places, an integer without any).
 #include "common/TempFolder.h"
 #include "platform/db/sqlite/SqliteBackend.h"
+#include "platform/db/sqlite/SqliteColumns.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,11 @@ private:
                     char buffer[40];
                     std::snprintf(buffer, sizeof buffer, "%.15g", row[i].AsDouble());
                     out += Utf8ToString(buffer);
+                } else if (row[i].VarType() == varDate) {
+                    // as the database keeps it, a date without its midnight
+                    String text = DateTimeToDbText(row[i].AsDateTime());
+                    if (text.size() > 10 && text.substr(10) == u" 00:00:00.000") text.resize(10);
+                    out += text;
                 } else {
                     out += row[i].AsString();
                 }
@@ -123,6 +129,16 @@ TEST_F(TsqlFunctionTable, LogarithmsAndRootsByTheServersRules) {
         {u"SELECT LOG10(-1)", u"error 3623: An invalid floating point operation occurred."},
         {u"SELECT ASIN(2)", u"error 3623: An invalid floating point operation occurred."},
         {u"SELECT ACOS(1), LOG(NULL), SQRT(NULL)", u"0|NULL|NULL"},
+    });
+}
+
+// EOMONTH: the last day of the month of a date-time, a text read as one, as a date.
+TEST_F(TsqlFunctionTable, EndOfMonthIsTheMonthsLastDay) {
+    Check({
+        {u"SELECT EOMONTH('20240215'), EOMONTH('2023-12-31 23:59'), EOMONTH(CAST('20230131' AS datetime))",
+         u"2024-02-29|2023-12-31|2023-01-31"},
+        {u"SELECT EOMONTH(NULL)", u"NULL"},
+        {u"SELECT DATEDIFF(day, '20230401', EOMONTH('20230410'))", u"29"},
     });
 }
 

@@ -2,8 +2,10 @@
 // (the types of results, date-time comparisons, the text forms of dates, what is stored and how it is
 // rounded, CONVERT's styles, named transactions, trailing blanks, numbers, the collation, the server's
 // UPDATE and DELETE forms and its errors), each run on a fresh database in its own session, with the
-// rows or the error the server gives. The rows the embedded database does not answer as the server yet
-// are listed by name: each of them must still differ, every other row must give the server's answer.
+// rows or the error the server gives: once in a session that keeps no translation, and twice in a
+// session that keeps them, so that a kept translation answers as a fresh one does. The rows the
+// embedded database does not answer as the server yet are listed by name: each of them must still
+// differ, every other row must give the server's answer.
 #include "common/TempFolder.h"
 #include "platform/db/sqlite/SqliteBackend.h"
 #include "platform/db/sqlite/SqliteColumns.h"
@@ -11,6 +13,7 @@
 #include "platform/rtl/DateTime.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <set>
@@ -157,28 +160,79 @@ struct TOutcome {
     bool Differs = false;
 };
 
+// How a row is run: in a session that keeps no translation, and twice in one session that keeps
+// them, the second run from what the first kept (the tables put back between the two).
+enum class TRunMode { Unkept, KeptTwice };
+
 class TsqlServerAnswers : public TempFolderTest {
 protected:
-    // Runs each case on a database of its own and checks it against the list of rows known to differ.
+    // Runs each case on a database of its own, each way a row runs (TRunMode), and checks every run
+    // against the list of rows known to differ.
     void Check(const std::vector<TCase>& Cases, const std::set<std::string>& KnownDifferences) {
         std::set<std::string> ids;
         for (const auto& c : Cases) {
-            SCOPED_TRACE(std::string(c.Id) + ": " + U8(c.Sql));
             EXPECT_TRUE(ids.insert(c.Id).second) << "two rows named " << c.Id;
-            const TOutcome o = Run(c);
             const bool known = KnownDifferences.count(c.Id) != 0;
-            if (known && !o.Differs) ADD_FAILURE() << c.Id << " now answers as the server: remove it from the list";
-            if (!known && o.Differs) ADD_FAILURE() << c.Id << " differs from the server: " << o.Text;
+            for (const TRunMode mode : {TRunMode::Unkept, TRunMode::KeptTwice}) {
+                const std::vector<TOutcome> runs = Run(c, mode);
+                for (size_t i = 0; i < runs.size(); ++i) {
+                    const char* how = mode == TRunMode::Unkept ? "no translation kept"
+                                      : i == 0                 ? "first run, translations kept"
+                                                               : "run again from the translations kept";
+                    SCOPED_TRACE(std::string(c.Id) + " (" + how + "): " + U8(c.Sql));
+                    if (known && !runs[i].Differs)
+                        ADD_FAILURE() << c.Id << " now answers as the server: remove it from the list";
+                    if (!known && runs[i].Differs)
+                        ADD_FAILURE() << c.Id << " differs from the server: " << runs[i].Text;
+                }
+            }
         }
         for (const auto& id : KnownDifferences) EXPECT_TRUE(ids.count(id)) << id << " is not a row of the table";
     }
 
 private:
-    TOutcome Run(const TCase& C) {
+    // SQLite's schema cookie of the session's database, read past the backend.
+    static int64_t SchemaCookie(TSqliteBackend& Db) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(Db.Handle(), "PRAGMA schema_version", -1, &st, nullptr);
+        const int64_t v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+        sqlite3_finalize(st);
+        return v;
+    }
+
+    // The tables put back as kTables makes them, in the same session: their rows again where the
+    // schema is still the one Cookie names, else every table made again.
+    static void Restore(TSqliteBackend& Db, int64_t Cookie) {
+        if (Db.InTransaction()) Db.Rollback();
+        if (SchemaCookie(Db) == Cookie) {
+            for (const char16_t* table : {u"Stamps", u"Codes", u"Numbers", u"Pairs", u"Texts"})
+                Db.Execute(u"DELETE FROM " + String(table));
+            for (const char16_t* s : kTables)
+                if (String(s).rfind(u"INSERT", 0) == 0) Db.Execute(s);
+            return;
+        }
+        const TDbResult tables = Db.Execute(u"SELECT name FROM sysobjects WHERE xtype = 'U'");
+        for (const auto& row : tables.Sets.at(0).Rows) Db.Execute(u"DROP TABLE [" + row.at(0).AsString() + u"]");
+        for (const char16_t* s : kTables) Db.Execute(s);
+    }
+
+    std::vector<TOutcome> Run(const TCase& C, TRunMode Mode) {
         static int n = 0;
         TSqliteBackend db;
+        if (Mode == TRunMode::Unkept) db.SetKeptPlans(0);
         db.Open({{u"Database", Root() + u"/answers-" + IntToStr(++n) + u".db"}, {u"Create", u"1"}});
         for (const char16_t* s : kTables) db.Execute(s);
+        const int64_t tables = SchemaCookie(db);
+        std::vector<TOutcome> out{RunOnce(db, C)};
+        if (Mode == TRunMode::KeptTwice) {
+            Restore(db, tables);
+            out.push_back(RunOnce(db, C));
+        }
+        db.Close();
+        return out;
+    }
+
+    TOutcome RunOnce(TSqliteBackend& Db, const TCase& C) {
         const TAnswer& want = C.Answer;
         std::vector<std::vector<std::string>> wanted;
         for (const auto& row : want.Rows) {
@@ -189,10 +243,9 @@ private:
             want.Error ? "error " + std::to_string(want.Error) + ": " + U8(want.Message) + "..." : RowsText(wanted);
         TDbResult r;
         try {
-            if (C.Setup) db.Execute(C.Setup);
-            r = db.Execute(C.Sql, C.Params);
+            if (C.Setup) Db.Execute(C.Setup);
+            r = Db.Execute(C.Sql, C.Params);
         } catch (const EDbError& e) {
-            db.Close();
             // A refusal is known by its text.
             const bool number = want.Error == kRefusal || want.Error == e.NativeCode;
             const bool same = want.Error && number && Pos(String(want.Message), e.Message()) == 1;
@@ -201,10 +254,8 @@ private:
                     !same};
         } catch (const std::exception& e) {
             // Anything but a database error is a fault of the backend, never the server's answer.
-            db.Close();
             return {"the server gives " + server + "; here " + e.what(), true};
         }
-        db.Close();
         if (want.Error) return {"the server gives " + server + "; here it answers", true};
         std::vector<std::vector<std::string>> got;
         TKind kind = TKind::Unchecked;
@@ -1293,5 +1344,264 @@ const std::set<std::string> kKnownDifferences12 = {};
 TEST_F(TsqlServerAnswers, WhatTheReadingDoesNotReadIsRefusedByName) {
     Check(ReadOrRefusedCases(), kKnownDifferences12);
 }
+
+// ---- 13. The server's rules of a statement's form ----
+
+std::vector<TCase> StatementRuleCases() {
+    const char16_t* const nested = u"The ORDER BY clause is invalid in views, inline functions, derived tables, "
+                                   u"subqueries, and common table expressions, unless TOP, OFFSET or FOR XML is also "
+                                   u"specified.";
+    const char16_t* const noCondition =
+        u"An expression of non-boolean type specified in a context where a condition is expected";
+    return {
+        // a select list's alias names a column in ORDER BY only
+        {"13.alias-in-where", nullptr, u"SELECT Id AS X FROM Codes WHERE X = 1",
+         Error(207, u"Invalid column name 'X'.")},
+        {"13.alias-in-group-by", nullptr, u"SELECT Name AS N, COUNT(*) FROM Codes GROUP BY N",
+         Error(207, u"Invalid column name 'N'.")},
+        {"13.alias-in-having", nullptr, u"SELECT Name, COUNT(*) AS C FROM Codes GROUP BY Name HAVING C > 1",
+         Error(207, u"Invalid column name 'C'.")},
+        {"13.alias-in-select-list", nullptr, u"SELECT Id AS X, X + 1 FROM Codes",
+         Error(207, u"Invalid column name 'X'.")},
+        {"13.alias-in-subquery", nullptr,
+         u"SELECT Id AS X FROM Codes WHERE EXISTS (SELECT 1 FROM Numbers WHERE Numbers.Id = X)",
+         Error(207, u"Invalid column name 'X'.")},
+        {"13.alias-in-order-by", nullptr, u"SELECT Id AS X FROM Codes ORDER BY X DESC", Column({u"3", u"2", u"1"})},
+        {"13.alias-named-as-a-column", nullptr, u"SELECT Id AS Code FROM Codes WHERE Code = '10'", Value(u"1")},
+        {"13.alias-of-derived-table", nullptr, u"SELECT X.C FROM (SELECT Id AS C FROM Codes) X WHERE C = 2",
+         Value(u"2")},
+        // ORDER BY in a nested query needs TOP
+        {"13.order-derived", nullptr, u"SELECT X.Id FROM (SELECT Id FROM Codes ORDER BY Id) X", Error(1033, nested)},
+        {"13.order-subquery", nullptr, u"SELECT Id FROM Codes WHERE Id IN (SELECT Id FROM Numbers ORDER BY Id)",
+         Error(1033, nested)},
+        {"13.order-cte", nullptr, u"WITH C AS (SELECT Id FROM Codes ORDER BY Id) SELECT Id FROM C",
+         Error(1033, nested)},
+        {"13.order-union-derived", nullptr,
+         u"SELECT COUNT(*) FROM (SELECT Id FROM Codes UNION SELECT Id FROM Numbers ORDER BY Id) X",
+         Error(1033, nested)},
+        {"13.order-top-derived", nullptr,
+         u"SELECT X.Id FROM (SELECT TOP 2 Id FROM Codes ORDER BY Id DESC) X ORDER BY X.Id", Column({u"2", u"3"})},
+        {"13.order-top-subquery", nullptr, u"SELECT (SELECT TOP 1 Name FROM Codes ORDER BY Id DESC)", Value(nullptr)},
+        // SUBSTRING counts from a start before the text, and a negative length is an error
+        {"13.substring", nullptr, u"SELECT SUBSTRING(Name, 2, 2) FROM Codes WHERE Id = 1", Value(u"nn")},
+        {"13.substring-negative-length", nullptr, u"SELECT SUBSTRING('abc', 1, -1)",
+         Error(537, u"Invalid length parameter passed to the substring function.")},
+        {"13.substring-negative-length-column", nullptr, u"SELECT SUBSTRING(Name, 1, Id - 2) FROM Codes",
+         Error(537, u"Invalid length parameter passed to the substring function.")},
+        {"13.substring-from-zero", nullptr, u"SELECT SUBSTRING('abc', 0, 2)", Value(u"a")},
+        {"13.substring-before-start", nullptr, u"SELECT SUBSTRING('abcdef', -1, 4)", Value(u"ab")},
+        {"13.substring-past-end", nullptr, u"SELECT SUBSTRING('abc', 5, 2)", Value(u"")},
+        {"13.substring-zero-length", nullptr, u"SELECT SUBSTRING('abc', 2, 0)", Value(u"")},
+        {"13.substring-null", nullptr, u"SELECT SUBSTRING(Name, 1, 2) FROM Codes WHERE Id = 3", Value(nullptr)},
+        // WHEN of a searched CASE is a condition
+        {"13.case-when-value", nullptr, u"SELECT CASE WHEN Id THEN 1 ELSE 0 END FROM Codes", Error(4145, noCondition)},
+        {"13.case-when-column", nullptr, u"SELECT CASE WHEN B THEN 'y' END FROM Numbers", Error(4145, noCondition)},
+        {"13.case-when-condition", nullptr, u"SELECT CASE WHEN Id > 1 THEN 'b' ELSE 'a' END FROM Codes ORDER BY Id",
+         Column({u"a", u"b", u"b"})},
+        {"13.case-simple", nullptr, u"SELECT CASE Id WHEN 2 THEN 'two' ELSE 'other' END FROM Codes ORDER BY Id",
+         Column({u"other", u"two", u"other"})},
+    };
+}
+
+const std::set<std::string> kKnownDifferences13 = {};
+
+TEST_F(TsqlServerAnswers, TheServersRulesOfAStatementsForm) { Check(StatementRuleCases(), kKnownDifferences13); }
+
+// ---- 14. No Boolean values: a condition is no value, a value no condition ----
+
+std::vector<TCase> BooleanCases() {
+    const char16_t* const noCondition =
+        u"An expression of non-boolean type specified in a context where a condition is expected";
+    return {
+        {"14.true", nullptr, u"SELECT TRUE", Error(207, u"Invalid column name 'TRUE'.")},
+        {"14.false-compared", nullptr, u"SELECT Id FROM Numbers WHERE B = FALSE",
+         Error(207, u"Invalid column name 'FALSE'.")},
+        {"14.true-stored", nullptr, u"INSERT INTO Numbers (Id, B) VALUES (4, true)",
+         Error(207, u"Invalid column name 'true'.")},
+        {"14.where-column", nullptr, u"SELECT Id FROM Numbers WHERE B", Error(4145, noCondition)},
+        {"14.where-not-column", nullptr, u"SELECT Id FROM Numbers WHERE NOT Id", Error(4145, noCondition)},
+        {"14.where-and-column", nullptr, u"SELECT Id FROM Numbers WHERE B = 1 AND N", Error(4145, noCondition)},
+        {"14.where-number", nullptr, u"SELECT Id FROM Numbers WHERE 1", Error(4145, noCondition)},
+        {"14.where-parenthesised-value", nullptr, u"SELECT Id FROM Numbers WHERE (B)", Error(4145, noCondition)},
+        {"14.on-column", nullptr, u"SELECT Codes.Id FROM Codes JOIN Numbers ON Numbers.B", Error(4145, noCondition)},
+        {"14.having-aggregate", nullptr, u"SELECT B FROM Numbers GROUP BY B HAVING COUNT(*)", Error(4145, noCondition)},
+        {"14.update-where-column", nullptr, u"UPDATE Numbers SET N = 0 WHERE B", Error(4145, noCondition)},
+        {"14.comparison-as-value", nullptr, u"SELECT Id > 1 FROM Numbers", Error(102, u"Incorrect syntax near '>'.")},
+        {"14.comparison-in-parentheses", nullptr, u"SELECT (Id = 1) FROM Numbers",
+         Error(102, u"Incorrect syntax near '='.")},
+        {"14.is-null-as-value", nullptr, u"SELECT N IS NULL FROM Numbers",
+         Error(156, u"Incorrect syntax near the keyword 'IS'.")},
+        {"14.not-as-value", nullptr, u"SELECT NOT B FROM Numbers",
+         Error(156, u"Incorrect syntax near the keyword 'NOT'.")},
+        {"14.comparison-as-argument", nullptr, u"SELECT ISNULL(Id = 1, 0) FROM Numbers",
+         Error(102, u"Incorrect syntax near '='.")},
+        {"14.comparison-stored", nullptr, u"UPDATE Numbers SET B = Id > 1", Error(102, u"Incorrect syntax near '>'.")},
+        {"14.join-using", nullptr, u"SELECT * FROM Codes A JOIN Numbers B USING (Id)",
+         Refused(u"The embedded database does not support JOIN ... USING.")},
+        {"14.join-using-no-alias", nullptr, u"SELECT * FROM Codes JOIN Numbers USING (Id)",
+         Refused(u"The embedded database does not support JOIN ... USING.")},
+        {"14.where-parenthesised-condition", nullptr, u"SELECT Id FROM Numbers WHERE (B = 1) AND NOT (N IS NULL)",
+         Value(u"1")},
+        {"14.bit-compared", nullptr, u"SELECT Id FROM Numbers WHERE B = 0", Value(u"2")},
+        {"14.iif-condition", nullptr, u"SELECT IIF(Id > 1, 'b', 'a') FROM Numbers ORDER BY Id",
+         Column({u"a", u"b", u"b"})},
+        {"14.iif-value", nullptr, u"SELECT IIF(B, 'b', 'a') FROM Numbers", Error(4145, noCondition)},
+    };
+}
+
+const std::set<std::string> kKnownDifferences14 = {};
+
+TEST_F(TsqlServerAnswers, NoBooleanValues) { Check(BooleanCases(), kKnownDifferences14); }
+
+// ---- 15. A variable is declared before it is used ----
+
+std::vector<TCase> VariableCases() {
+    const char16_t* const nowhere = u"Must declare the scalar variable \"@nowhere\".";
+    return {
+        {"15.set", nullptr, u"SET @nowhere = 5", Error(137, nowhere)},
+        {"15.read", nullptr, u"SELECT @nowhere", Error(137, nowhere)},
+        {"15.select-assign", nullptr, u"SELECT @nowhere = Name FROM Codes WHERE Id = 1", Error(137, nowhere)},
+        {"15.declared-later", nullptr, u"SET @nowhere = 1\r\nDECLARE @nowhere int\r\nSELECT @nowhere",
+         Error(137, nowhere)},
+        {"15.set-under-if", nullptr, u"IF 1 = 0 SET @nowhere = 1\r\nSELECT 1", Error(137, nowhere)},
+        {"15.nothing-runs", u"DECLARE @v int\r\nUPDATE Codes SET Name = 'x'\r\nSET @nowhere = 1",
+         u"SELECT COUNT(*) FROM Codes WHERE Name = 'x'", Error(137, nowhere)},
+        {"15.declared", nullptr, u"DECLARE @v int\r\nSET @v = 5\r\nSELECT @v", Value(u"5")},
+        {"15.declared-with-value", nullptr, u"DECLARE @v int = 3\r\nSELECT @v + 1", Value(u"4")},
+        {"15.declared-in-other-letters", nullptr,
+         u"DECLARE @Name varchar(20)\r\nSELECT @NAME = Name FROM Codes "
+         u"WHERE Id = 2\r\nSELECT @name",
+         Value(u"bob")},
+    };
+}
+
+const std::set<std::string> kKnownDifferences15 = {};
+
+TEST_F(TsqlServerAnswers, AVariableIsDeclaredBeforeItIsUsed) { Check(VariableCases(), kKnownDifferences15); }
+
+// ---- 16. A recursive common table expression stops at its recursion limit ----
+
+std::vector<TCase> RecursionCases() {
+    const char16_t* const count = u"WITH C (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM C WHERE n < ";
+    return {
+        {"16.hundred-levels", nullptr, count + String(u"101) SELECT COUNT(*) FROM C"), Value(u"101")},
+        {"16.past-hundred", nullptr, count + String(u"150) SELECT COUNT(*) FROM C"),
+         Error(530, u"The statement terminated. The maximum recursion 100 has been exhausted before statement "
+                    u"completion.")},
+        {"16.option-higher", nullptr, count + String(u"150) SELECT COUNT(*) FROM C OPTION (MAXRECURSION 200)"),
+         Value(u"150")},
+        {"16.option-lower", nullptr, count + String(u"12) SELECT COUNT(*) FROM C OPTION (MAXRECURSION 10)"),
+         Error(530, u"The statement terminated. The maximum recursion 10 has been exhausted")},
+        {"16.option-just-enough", nullptr, count + String(u"11) SELECT COUNT(*) FROM C OPTION (MAXRECURSION 10)"),
+         Value(u"11")},
+        {"16.option-none", nullptr, count + String(u"1000) SELECT MAX(n) FROM C OPTION (MAXRECURSION 0)"),
+         Value(u"1000")},
+        {"16.endless", nullptr, u"WITH C (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM C) SELECT n FROM C",
+         Error(530, u"The statement terminated. The maximum recursion 100 has been exhausted")},
+        {"16.endless-in-a-join", nullptr,
+         u"WITH C (Id, Depth) AS (SELECT Id, 0 FROM Codes UNION ALL SELECT C.Id, C.Depth + 1 FROM C JOIN Codes K "
+         u"ON K.Id = C.Id) SELECT COUNT(*) FROM C",
+         Error(530, u"The statement terminated. The maximum recursion 100 has been exhausted")},
+        // the columns are the query's own
+        {"16.columns", nullptr, count + String(u"3) SELECT * FROM C"), Column({u"1", u"2", u"3"})},
+        {"16.columns-named-by-the-query", nullptr,
+         u"WITH C AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM C WHERE n < 3) SELECT * FROM C",
+         Column({u"1", u"2", u"3"})},
+        {"16.tree", nullptr,
+         u"WITH C (Id, Depth) AS (SELECT Id, 0 FROM Codes WHERE Id = 1 UNION ALL SELECT K.Id, C.Depth + 1 FROM C "
+         u"JOIN Codes K ON K.Id = C.Id + 1) SELECT Id, Depth FROM C ORDER BY Id",
+         Rows({{u"1", u"0"}, {u"2", u"1"}, {u"3", u"2"}})},
+        {"16.two-references", nullptr, count + String(u"3) SELECT COUNT(*) FROM C A JOIN C B ON B.n >= A.n"),
+         Value(u"6")},
+        {"16.union", nullptr, u"WITH C (n) AS (SELECT 1 UNION SELECT n + 1 FROM C WHERE n < 3) SELECT n FROM C",
+         Error(252, u"Recursive common table expression 'C' does not contain a top-level UNION ALL operator.")},
+        {"16.option-too-high", nullptr, count + String(u"3) SELECT n FROM C OPTION (MAXRECURSION 40000)"),
+         Error(310, u"The value 40000 specified for the MAXRECURSION option exceeds the allowed maximum of 32767.")},
+        {"16.not-recursive", nullptr,
+         u"WITH C AS (SELECT Id FROM Codes) SELECT COUNT(*) FROM C OPTION (MAXRECURSION 1)", Value(u"3")},
+    };
+}
+
+const std::set<std::string> kKnownDifferences16 = {};
+
+TEST_F(TsqlServerAnswers, ARecursionStopsAtItsLimit) { Check(RecursionCases(), kKnownDifferences16); }
+
+// ---- 17. @@IDENTITY, SCOPE_IDENTITY() and @@ROWCOUNT as the session keeps them ----
+
+std::vector<TCase> SessionValueCases() {
+    // The embedded schema gives a table its identity column as SQLite's AUTOINCREMENT key.
+    const char16_t* const log = u"CREATE TABLE Log (Id INTEGER PRIMARY KEY AUTOINCREMENT, Text varchar(10) NULL)";
+    return {
+        {"17.identity-none", nullptr, u"SELECT @@IDENTITY, SCOPE_IDENTITY()", Rows({{nullptr, nullptr}})},
+        {"17.identity-rows", log, u"INSERT INTO Log (Text) VALUES ('a'), ('b')\r\nSELECT @@IDENTITY, SCOPE_IDENTITY()",
+         Rows({{u"2", u"2"}})},
+        {"17.identity-insert-select", log,
+         u"INSERT INTO Log (Text) SELECT Name FROM Codes\r\nSELECT @@IDENTITY, SCOPE_IDENTITY()", Rows({{u"3", u"3"}})},
+        {"17.table-without-identity", log,
+         u"INSERT INTO Log (Text) VALUES ('a')\r\nINSERT INTO Codes (Id) VALUES (4)\r\nSELECT @@IDENTITY, "
+         u"SCOPE_IDENTITY()",
+         Rows({{nullptr, nullptr}})},
+        {"17.insert-of-no-rows", log,
+         u"INSERT INTO Log (Text) VALUES ('a')\r\nINSERT INTO Log (Text) SELECT Name FROM Codes WHERE Id > 9\r\n"
+         u"SELECT @@IDENTITY",
+         Value(nullptr)},
+        {"17.update-keeps", log,
+         u"INSERT INTO Log (Text) VALUES ('a')\r\nUPDATE Codes SET Name = 'x'\r\nDELETE FROM Log\r\nSELECT @@IDENTITY",
+         Value(u"1")},
+        {"17.rolled-back-identity-stays", log,
+         u"BEGIN TRANSACTION\r\nINSERT INTO Log (Text) VALUES ('a')\r\nROLLBACK\r\nSELECT @@IDENTITY", Value(u"1")},
+        {"17.rolled-back-identity-not-given-again", log,
+         u"BEGIN TRANSACTION\r\nINSERT INTO Log (Text) VALUES ('a'), ('b')\r\nROLLBACK\r\n"
+         u"INSERT INTO Log (Text) VALUES ('c')\r\nSELECT Id, Text FROM Log",
+         Rows({{u"3", u"c"}})},
+        {"17.savepoint-identity-not-given-again", log,
+         u"BEGIN TRANSACTION\r\nINSERT INTO Log (Text) VALUES ('a')\r\nSAVE TRANSACTION s\r\n"
+         u"INSERT INTO Log (Text) VALUES ('b')\r\nROLLBACK TRANSACTION s\r\nINSERT INTO Log (Text) VALUES ('c')\r\n"
+         u"COMMIT\r\nSELECT Id, Text FROM Log ORDER BY Id",
+         Rows({{u"1", u"a"}, {u"3", u"c"}})},
+        {"17.first-rows-rolled-back", log,
+         u"BEGIN TRANSACTION\r\nINSERT INTO Log (Text) VALUES ('a')\r\nROLLBACK\r\nSELECT @@IDENTITY\r\n"
+         u"INSERT INTO Log (Text) VALUES ('b')\r\nSELECT @@IDENTITY",
+         Value(u"2")},
+        {"17.rowcount-update", nullptr, u"UPDATE Codes SET Name = 'x' WHERE Id > 1\r\nSELECT @@ROWCOUNT", Value(u"2")},
+        {"17.rowcount-select", nullptr, u"SELECT Id FROM Codes\r\nSELECT @@ROWCOUNT", Value(u"3")},
+        {"17.rowcount-begin-transaction", nullptr,
+         u"UPDATE Codes SET Name = 'x'\r\nBEGIN TRANSACTION\r\nSELECT @@ROWCOUNT", Value(u"0")},
+        {"17.rowcount-commit", nullptr,
+         u"BEGIN TRANSACTION\r\nUPDATE Codes SET Name = 'x'\r\nCOMMIT\r\nSELECT @@ROWCOUNT", Value(u"0")},
+        {"17.rowcount-set-option", nullptr, u"UPDATE Codes SET Name = 'x'\r\nSET NOCOUNT ON\r\nSELECT @@ROWCOUNT",
+         Value(u"0")},
+        {"17.rowcount-set-lock-timeout", nullptr,
+         u"UPDATE Codes SET Name = 'x'\r\nSET LOCK_TIMEOUT 1000\r\nSELECT @@ROWCOUNT", Value(u"0")},
+        {"17.rowcount-set-variable", nullptr,
+         u"DECLARE @v int\r\nUPDATE Codes SET Name = 'x'\r\nSET @v = 7\r\nSELECT @@ROWCOUNT", Value(u"1")},
+        {"17.rowcount-select-variable", nullptr, u"DECLARE @v int\r\nSELECT @v = Id FROM Codes\r\nSELECT @@ROWCOUNT",
+         Value(u"3")},
+    };
+}
+
+const std::set<std::string> kKnownDifferences17 = {};
+
+TEST_F(TsqlServerAnswers, TheSessionsIdentityAndRowCount) { Check(SessionValueCases(), kKnownDifferences17); }
+
+// ---- 18. The catalogue's char(n) columns read padded as a table's ----
+
+std::vector<TCase> CatalogueTextCases() {
+    return {
+        {"18.xtype", nullptr, u"SELECT xtype FROM sysobjects WHERE name = 'Codes'", Value(u"U ")},
+        {"18.xtype-joined", nullptr, u"SELECT '[' + xtype + ']' FROM sysobjects WHERE name = 'Codes'", Value(u"[U ]")},
+        {"18.type-joined", nullptr, u"SELECT type + '|' FROM sysobjects WHERE name = 'Codes'", Value(u"U |")},
+        {"18.xtype-length", nullptr, u"SELECT LEN(xtype), DATALENGTH(xtype) FROM sysobjects WHERE name = 'Codes'",
+         Rows({{u"1", u"2"}})},
+        {"18.xtype-compared", nullptr, u"SELECT name FROM sysobjects WHERE xtype = 'U' AND name = 'Codes'",
+         Value(u"Codes")},
+        {"18.xtype-of-key", nullptr,
+         u"SELECT xtype + '|' FROM sysobjects WHERE parent_obj = OBJECT_ID('Codes') AND xtype = 'PK'", Value(u"PK|")},
+    };
+}
+
+const std::set<std::string> kKnownDifferences18 = {};
+
+TEST_F(TsqlServerAnswers, CatalogueTextsReadPaddedAsATablesDo) { Check(CatalogueTextCases(), kKnownDifferences18); }
 
 }  // namespace server_answers

@@ -676,9 +676,9 @@ TEST(TsqlTranslator, ValuesComparedWithDateTimesAreConverted) {
         {u"SELECT * FROM E WHERE '20250104' = ISNULL(Only, Date) AND ISNULL(Only, Date) = '20250104'",
          u"SELECT * FROM E WHERE date(tsql_datetime_column('20250104')) = IFNULL(Only, date(Date)) AND "
          u"IFNULL(Only, date(Date)) = date(tsql_datetime_column('20250104'))"},
-        {u"SELECT * FROM E WHERE COALESCE(Date, '20250104' = ISNULL(Only, Date)) = '20250105'",
-         u"SELECT * FROM E WHERE COALESCE(Date, date(tsql_datetime_column('20250104')) = IFNULL(Only, date(Date))) = "
-         u"tsql_datetime_column('20250105')"},
+        {u"SELECT * FROM E WHERE COALESCE(Date, CASE WHEN '20250104' = ISNULL(Only, Date) THEN Date END) = '20250105'",
+         u"SELECT * FROM E WHERE COALESCE(Date, CASE WHEN date(tsql_datetime_column('20250104')) = IFNULL(Only, "
+         u"date(Date)) THEN Date END) = tsql_datetime_column('20250105')"},
     };
     ExpectRewrites(cases, database);
     // What is no expression is refused, never converted around.
@@ -871,11 +871,13 @@ struct TAlone {
 };
 
 // Each piece between Head and Tail translated alone.
-std::vector<TAlone> TranslateAlone(const String& Head, const std::vector<const char16_t*>& Pieces, const String& Tail) {
-    const String frame = TranslateTsql(Head + u"1" + Tail, DatabaseColumns).Steps.at(0).Sql;
-    const size_t one = frame.find(u" 1 ");
+// Placeholder: a piece that translates as it is written, where a piece stands (a value or a condition).
+std::vector<TAlone> TranslateAlone(const String& Head, const std::vector<const char16_t*>& Pieces, const String& Tail,
+                                   const String& Placeholder = u"1") {
+    const String frame = TranslateTsql(Head + Placeholder + Tail, DatabaseColumns).Steps.at(0).Sql;
+    const size_t one = frame.find(u" " + Placeholder + u" ");
     EXPECT_NE(one, String::npos);
-    const String before = frame.substr(0, one + 1), after = frame.substr(one + 2);
+    const String before = frame.substr(0, one + 1), after = frame.substr(one + 1 + Placeholder.size());
     std::vector<TAlone> out;
     for (const char16_t* piece : Pieces) {
         const TTsqlPlan plan = TranslateTsql(Head + piece + Tail, DatabaseColumns);
@@ -950,7 +952,7 @@ TEST(TsqlTranslator, ThousandsOfRewritesInOneStatementEachTranslateAsAlone) {
     constexpr int count = 1200;
     const std::vector<TAlone> itemsAlone = TranslateAlone(u"SELECT ", items, u" FROM dbo.E WITH (NOLOCK)");
     const std::vector<TAlone> conditionsAlone =
-        TranslateAlone(u"SELECT Id FROM E WHERE Id = 0 AND ", conditions, u" AND Id = 0");
+        TranslateAlone(u"SELECT Id FROM E WHERE Id = 0 AND ", conditions, u" AND Id = 0", u"1 = 1");
 
     String select = u"SELECT ";
     String expected = u"SELECT ";

@@ -67,6 +67,8 @@ const TTsqlFunction kFunctions[] = {
     {u"DATEDIFF_BIG", 3, 3, R::Fixed, kBigInt, C::Same, nullptr, ""},
     {u"DATEPART", 2, 2, R::Fixed, kInt, C::Same, nullptr, ""},
     {u"DATENAME", 2, 2, R::Fixed, TTsqlType{B::NVarchar, 30}, C::Same, nullptr, ""},
+    {u"EOMONTH", 1, 1, R::Fixed, TTsqlType{B::Date}, C::Shape, u"date(?1, 'start of month', '+1 month', '-1 day')",
+     "d"},
     {u"YEAR", 1, 1, R::Fixed, kInt, C::Shape, u"tsql_datepart('year', ?1)", "d"},
     {u"MONTH", 1, 1, R::Fixed, kInt, C::Shape, u"tsql_datepart('month', ?1)", "d"},
     {u"DAY", 1, 1, R::Fixed, kInt, C::Shape, u"tsql_datepart('day', ?1)", "d"},

@@ -164,6 +164,7 @@ private:
     const std::map<String, TTsqlType>* variables;
     const std::vector<TTsqlType>* assignTo;
     std::map<String, TCteInfo> ctes;
+    std::vector<const TCore*> typing;  // the cores being typed, the innermost last
 
     // The values a SELECT gives its variables, stored as the variables' types hold them.
     void Assign(TQuery& Q) {
@@ -335,6 +336,7 @@ private:
                 String name = i < Src.ColumnAliases.size() ? Src.ColumnAliases[i] : Src.Derived->Names[i];
                 s.Columns.push_back({std::move(name), Src.Derived->Types[i], false});
             }
+            s.Known = !s.Columns.empty();  // a star over a source of unknown columns
             return s;
         }
         if (Src.Function) {
@@ -344,6 +346,7 @@ private:
         if (const auto it = ctes.find(UpperCase(Src.Name)); it != ctes.end()) {
             for (size_t i = 0; i < it->second.Types.size(); ++i)
                 s.Columns.push_back({it->second.Names[i], it->second.Types[i], false});
+            s.Known = !s.Columns.empty();
             return s;
         }
         if (columns) {
@@ -453,7 +456,24 @@ private:
         WrapParens(N, {Word(u"COLLATE"), CollationOf(N.Type)});
     }
 
+    // A name no source has: TRUE and FALSE are no values, and a select list's alias is a name in
+    // ORDER BY only (SQLite would read all three).
+    void NoColumn(const TNode& N) const {
+        if (!N.Qualifier.empty()) return;
+        bool alias = SameText(N.Name, u"TRUE") || SameText(N.Name, u"FALSE");
+        for (const TCore* core : typing)
+            for (const TItem& item : core->Items)
+                alias = alias || (!item.Alias.empty() && SameText(item.Alias, N.Name));
+        if (alias)
+            throw EDbError(u"Invalid column name '" + N.Name + u"'.", ServerError::InvalidColumnName, u"42S22", false);
+    }
+
     void TypeCore(TCore& C, const TScope* Outer, TScope& Scope) {
+        typing.push_back(&C);
+        struct TPop {
+            std::vector<const TCore*>& Cores;
+            ~TPop() { Cores.pop_back(); }
+        } pop{typing};
         Scope.Outer = Outer;
         for (const TSource& src : C.Sources) Scope.Sources.push_back(SourceOf(src, Outer));
         for (TNode* n : C.Others) Type(*n, Scope);
@@ -665,7 +685,10 @@ private:
                 if (const auto it = variables->find(N.Name); it != variables->end()) N.Type = it->second;
             break;
         case TNodeKind::Column:
-            if (!Resolve(N, Scope)) N.Type = NiladicType(N.Name);
+            if (!Resolve(N, Scope)) {
+                NoColumn(N);
+                N.Type = NiladicType(N.Name);
+            }
             break;
         case TNodeKind::Paren:
         case TNodeKind::Collate: N.Type = N.Args[0]->Type; break;
@@ -1235,14 +1258,37 @@ private:
 
 }  // namespace Typed
 
+namespace {
+
+// The statement's recursion limit: OPTION (MAXRECURSION n) at its end, taken off, or the server's 100.
+int TakeMaxRecursion(Toks& t) {
+    size_t end = t.size();
+    if (end > 0 && t[end - 1].IsSymbol(u";")) --end;
+    if (end < 5 || !t[end - 5].IsWord(u"OPTION") || !t[end - 4].IsSymbol(u"(") || !t[end - 3].IsWord(u"MAXRECURSION") ||
+        !t[end - 2].Is(K::Number) || !t[end - 1].IsSymbol(u")"))
+        return 100;
+    int limit = -1;
+    if (!TryStrToInt(t[end - 2].Text, limit) || limit < 0 || limit > 32767)
+        throw EDbError(u"The value " + t[end - 2].Text +
+                           u" specified for the MAXRECURSION option exceeds the allowed maximum of 32767.",
+                       ServerError::MaxRecursionOption, u"42000", false);
+    t.erase(t.begin() + static_cast<std::ptrdiff_t>(end - 5), t.begin() + static_cast<std::ptrdiff_t>(end));
+    return limit;
+}
+
+}  // namespace
+
 void ApplyTypedReading(Toks& t, const TTsqlTableColumns& Columns, TTypedStatement& Info) {
     Info.Typed = false;
     Info.ResultTypes.clear();
     if (t.empty()) return;
+    const int maxRecursion = TakeMaxRecursion(t);
     Typed::TTree tree(t);
     Typed::ParseStatement(tree);
     Typed::CheckDepth(tree);
+    Typed::CheckStatementRules(tree);
     Info.ResultTypes = Typed::TTyper(tree, Columns, Info).Statement();
+    Typed::LimitRecursion(tree, t, maxRecursion);
     t = Typed::WriteStatement(tree);
     Info.Typed = true;
 }

@@ -56,11 +56,14 @@ public:
             ++p;
             for (;;) {
                 TCte cte;
+                cte.NameAt = p;
                 cte.Name = NameText();
                 if (IsOpenAt()) cte.Columns = NameList();
+                cte.As = p;
                 Expect(u"AS");
                 ExpectSymbol(u"(");
                 cte.Query = Query();
+                cte.Close = p;
                 ExpectSymbol(u")");
                 s.Ctes.push_back(std::move(cte));
                 if (!AtSymbol(u",")) break;
@@ -281,6 +284,7 @@ private:
         }
         for (;;) {
             c->Items.push_back(Item(*c));
+            c->Items.back().End = p;
             if (!AtSymbol(u",")) break;
             ++p;
         }
@@ -397,6 +401,7 @@ private:
         }
         if (p < t.size() && t[p].Is(K::Word) && t[p].Text[0] == u'@') Unsupported(u"table variables");
         s.Name = TableName();
+        s.NameAt = p - 1;
         if (IsOpenAt()) {
             // A table function: only the embedded database's own (pragma_table_info ...), which its
             // catalogue procedures read; the server's (OPENJSON ...) it has not.
@@ -414,6 +419,9 @@ private:
         if (At(u"FOR") && At(u"SYSTEM_TIME", 1)) Unsupported(u"FOR SYSTEM_TIME");
         if (At(u"USING") && IsOpenAt(1)) Unsupported(u"JOIN ... USING");
         s.Alias = Alias();
+        s.AliasGiven = !s.Alias.empty();
+        if ((SameText(s.Alias, u"USING") && IsOpenAt()) || (At(u"USING") && IsOpenAt(1)))
+            Unsupported(u"JOIN ... USING");
         if (s.Alias.empty()) s.Alias = s.Name;
         if (At(u"TABLESAMPLE")) Unsupported(u"TABLESAMPLE");
         if (At(u"FOR") && At(u"SYSTEM_TIME", 1)) Unsupported(u"FOR SYSTEM_TIME");

@@ -9,6 +9,7 @@
 #include "platform/db/sqlite/tsql/TsqlTypes.h"
 
 #include <deque>
+#include <map>
 #include <memory>
 
 namespace TsqlRewrite::Typed {
@@ -77,6 +78,8 @@ struct TSource {
     TQuery* Derived = nullptr;
     std::vector<String> ColumnAliases;  // X (a, b) after a derived table
     bool Function = false;              // a table function: its columns are not known
+    size_t NameAt = 0;                  // the token of its name (of a table)
+    bool AliasGiven = false;
 };
 
 struct TItem {
@@ -84,6 +87,7 @@ struct TItem {
     String Alias;
     bool Star = false;
     String StarQualifier;
+    size_t End = 0;  // the token after it and its alias
 };
 
 struct TCore {
@@ -113,6 +117,7 @@ struct TCte {
     String Name;
     std::vector<String> Columns;
     TQuery* Query = nullptr;
+    size_t NameAt = 0, As = 0, Close = 0;  // the tokens of its name, of AS and of the ")" after its query
 };
 
 enum class TStatementKind { Select, Insert, Update, Delete };
@@ -136,6 +141,9 @@ struct TTree {
     std::deque<TCore> Cores;
     std::deque<TQuery> Queries;
     TStatement Statement;
+    // Tokens the writer puts before the token of that index (or at the end, after the last), where
+    // no node holds the place: a column that only the SQLite text has.
+    std::map<size_t, Toks> Before;
 
     TNode* Make(TNodeKind Kind, size_t Begin, size_t End) {
         Nodes.emplace_back();
@@ -157,6 +165,14 @@ void ParseStatement(TTree& Tree);
 inline constexpr size_t MaxTypedDepth = 300;
 // Refuses a tree nested deeper than MaxTypedDepth by name, before it is typed.
 void CheckDepth(TTree& Tree);
+// Raises the server's error for a statement whose form the server refuses (TsqlStatementRules.cpp):
+// a value where a condition is expected or a condition where a value is, an ORDER BY in a nested
+// query without TOP.
+void CheckStatementRules(const TTree& Tree);
+// The recursive common table expressions of a typed tree end with the server's error past Limit
+// levels (TsqlRecursion.cpp): each keeps a level in a column of its own that the statement does not
+// see. Renames tokens of t, the tree's tokens.
+void LimitRecursion(TTree& Tree, Toks& t, int Limit);
 // The tokens of the statement with the conversions recorded on the tree's nodes.
 Toks WriteStatement(TTree& Tree);
 

@@ -26,12 +26,12 @@ public:
         out.reserve(t.size() + 16);
         size_t i = 0;
         for (TNode* n : top) {
-            out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(i),
-                       t.begin() + static_cast<std::ptrdiff_t>(n->Begin));
+            Copy(i, n->Begin, out);
             Node(*n, out);
             i = n->End;
         }
-        out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(i), t.end());
+        Copy(i, t.size(), out);
+        Inserted(t.size(), out);
         return out;
     }
 
@@ -70,6 +70,24 @@ private:
         }
     }
 
+    // The tokens [From, To), each after what the tree puts before it.
+    void Copy(size_t From, size_t To, Toks& Out) const {
+        if (tree.Before.empty()) {
+            Out.insert(Out.end(), t.begin() + static_cast<std::ptrdiff_t>(From),
+                       t.begin() + static_cast<std::ptrdiff_t>(To));
+            return;
+        }
+        for (size_t k = From; k < To; ++k) {
+            Inserted(k, Out);
+            Out.push_back(t[k]);
+        }
+    }
+
+    void Inserted(size_t At, Toks& Out) const {
+        if (const auto it = tree.Before.find(At); it != tree.Before.end())
+            Out.insert(Out.end(), it->second.begin(), it->second.end());
+    }
+
     void Node(const TNode& n, Toks& Out) {
         Out.insert(Out.end(), n.Pre.begin(), n.Pre.end());
         if (n.Replaced) {
@@ -80,13 +98,11 @@ private:
         } else {
             size_t i = n.Begin;
             for (const TNode* kid : n.Kids) {
-                Out.insert(Out.end(), t.begin() + static_cast<std::ptrdiff_t>(i),
-                           t.begin() + static_cast<std::ptrdiff_t>(kid->Begin));
+                Copy(i, kid->Begin, Out);
                 Node(*kid, Out);
                 i = kid->End;
             }
-            Out.insert(Out.end(), t.begin() + static_cast<std::ptrdiff_t>(i),
-                       t.begin() + static_cast<std::ptrdiff_t>(n.End));
+            Copy(i, n.End, Out);
         }
         Out.insert(Out.end(), n.Post.begin(), n.Post.end());
     }

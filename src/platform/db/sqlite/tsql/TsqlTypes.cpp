@@ -168,6 +168,11 @@ TTsqlType TsqlTypeOf(StringView Written) {
         // float(1) to float(24) is real.
         if (!args.empty() && args[0] <= 24) t.Base = B::Real;
         break;
+    case B::DateTime2:
+    case B::Time:
+        // places of a second: seven unless written
+        t.Scale = args.empty() ? 7 : std::clamp(args[0], 0, 7);
+        break;
     default: break;
     }
     return t;
