@@ -113,11 +113,12 @@ void BM_Rewrites8kVs1kTimes8(benchmark::State& state) {
 }
 BENCHMARK(BM_Rewrites8kVs1kTimes8)->Apply(bench::AsComparison);
 
-void BM_Nesting256Vs32Times8(benchmark::State& state) {
-    bench::Compare(state, Translating(NestedShapes(256), 1), Translating(NestedShapes(32), 8));
-    state.counters["depth"] = 256;
+// The translator refuses nesting past 100 levels of parentheses, so the deep side stays inside it.
+void BM_Nesting96Vs12Times8(benchmark::State& state) {
+    bench::Compare(state, Translating(NestedShapes(96), 1), Translating(NestedShapes(12), 8));
+    state.counters["depth"] = 96;
 }
-BENCHMARK(BM_Nesting256Vs32Times8)->Apply(bench::AsComparison);
+BENCHMARK(BM_Nesting96Vs12Times8)->Apply(bench::AsComparison);
 
 }  // namespace
 
